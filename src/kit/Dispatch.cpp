@@ -1,0 +1,457 @@
+// Dispatch: queues, the timer scheduler and the process clock.
+#include "kit/Dispatch.h"
+
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <map>
+#include <optional>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace korvanta::kit {
+
+namespace {
+
+// Recorded during static initialisation, which runs on the process's first thread.
+const std::thread::id gMainThreadId = std::this_thread::get_id();
+
+SystemClock gSystemClock;
+ManualClock gManualClock;
+std::atomic<const Clock*> gClock{&gSystemClock};
+
+// Every queue change wakes pumps waiting in runUntilIdle()/runUntil().
+std::mutex gActivityMutex;
+std::condition_variable gActivity;
+uint64_t gActivityGeneration = 0;
+
+void signalActivity() {
+    {
+        std::lock_guard lock(gActivityMutex);
+        ++gActivityGeneration;
+    }
+    gActivity.notify_all();
+}
+
+}  // namespace
+
+Duration seconds(double s) { return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s)); }
+double toSeconds(Duration d) { return std::chrono::duration<double>(d).count(); }
+
+Duration SystemClock::now() const { return std::chrono::steady_clock::now().time_since_epoch(); }
+
+const Clock& processClock() { return *gClock.load(); }
+
+ManualClock& useManualClock() {
+    gClock.store(&gManualClock);
+    signalActivity();
+    return gManualClock;
+}
+
+void useSystemClock() {
+    gClock.store(&gSystemClock);
+    signalActivity();
+}
+
+struct QueueCore {
+    std::string label;
+    bool isMain = false;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<Task> tasks;
+    bool busy = false;
+    bool stopping = false;
+    std::thread::id threadId;
+
+    void push(Task task) {
+        {
+            std::lock_guard lock(mutex);
+            tasks.push_back(std::move(task));
+        }
+        cv.notify_one();
+        signalActivity();
+    }
+    bool idle() {
+        std::lock_guard lock(mutex);
+        return tasks.empty() && !busy;
+    }
+};
+
+namespace {
+
+// Serial queues alive now, so that a pump can wait for background work to settle.
+std::mutex gRegistryMutex;
+std::vector<std::weak_ptr<QueueCore>> gSerialCores;
+
+void registerSerial(const std::shared_ptr<QueueCore>& core) {
+    std::lock_guard lock(gRegistryMutex);
+    std::erase_if(gSerialCores, [](const auto& w) { return w.expired(); });
+    gSerialCores.push_back(core);
+}
+
+bool allSerialIdle() {
+    std::vector<std::shared_ptr<QueueCore>> cores;
+    {
+        std::lock_guard lock(gRegistryMutex);
+        for (auto& w : gSerialCores)
+            if (auto c = w.lock()) cores.push_back(std::move(c));
+    }
+    for (auto& c : cores)
+        if (!c->idle()) return false;
+    return true;
+}
+
+// One scheduler for every delay and timer of the process. On the system clock its thread fires
+// them; on the manual clock only the main thread's pumps do, as time is moved.
+class Scheduler {
+public:
+    struct Entry {
+        std::weak_ptr<QueueCore> queue;
+        Task handler;
+        Duration interval{0};
+        std::shared_ptr<std::atomic<bool>> cancelled;
+    };
+
+    ~Scheduler() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+    void add(Duration deadline, Entry entry) {
+        {
+            std::lock_guard lock(mutex_);
+            entries_.emplace(std::make_pair(deadline, seq_++), std::move(entry));
+            if (!thread_.joinable()) thread_ = std::thread([this] { loop(); });
+        }
+        cv_.notify_all();
+        signalActivity();
+    }
+
+    // Posts every entry due at `now` to its queue, in deadline order. Returns how many fired.
+    size_t fireDue(Duration now) {
+        std::vector<Entry> due;
+        {
+            std::lock_guard lock(mutex_);
+            collectDue(now, due);
+        }
+        for (auto& e : due) post(e);
+        return due.size();
+    }
+
+    std::optional<Duration> earliest() {
+        std::lock_guard lock(mutex_);
+        dropCancelled();
+        if (entries_.empty()) return std::nullopt;
+        return entries_.begin()->first.first;
+    }
+
+private:
+    using Key = std::pair<Duration, uint64_t>;
+
+    void dropCancelled() {
+        std::erase_if(entries_, [](const auto& kv) {
+            return kv.second.cancelled->load() || kv.second.queue.expired();
+        });
+    }
+
+    void collectDue(Duration now, std::vector<Entry>& due) {
+        dropCancelled();
+        while (!entries_.empty() && entries_.begin()->first.first <= now) {
+            auto node = entries_.extract(entries_.begin());
+            Entry& e = node.mapped();
+            if (e.interval.count() > 0) {
+                Entry again = e;
+                entries_.emplace(std::make_pair(node.key().first + e.interval, seq_++), std::move(again));
+            }
+            due.push_back(std::move(e));
+        }
+    }
+
+    static void post(const Entry& e) {
+        auto queue = e.queue.lock();
+        if (!queue) return;
+        queue->push([handler = e.handler, cancelled = e.cancelled] {
+            if (!cancelled->load()) handler();
+        });
+    }
+
+    void loop() {
+        std::unique_lock lock(mutex_);
+        while (!stop_) {
+            const Clock& c = processClock();
+            if (c.isManual() || entries_.empty()) {
+                cv_.wait_for(lock, std::chrono::milliseconds(50));
+                continue;
+            }
+            Duration now = c.now();
+            Duration next = entries_.begin()->first.first;
+            if (next > now) {
+                cv_.wait_for(lock, std::min<Duration>(next - now, std::chrono::milliseconds(50)));
+                continue;
+            }
+            std::vector<Entry> due;
+            collectDue(now, due);
+            lock.unlock();
+            for (auto& e : due) post(e);
+            lock.lock();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::map<Key, Entry> entries_;
+    uint64_t seq_ = 0;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+Scheduler& scheduler() {
+    static Scheduler s;
+    return s;
+}
+
+}  // namespace
+
+DispatchQueue::DispatchQueue(std::string label) : core_(std::make_shared<QueueCore>()) {
+    core_->label = std::move(label);
+}
+
+void DispatchQueue::async(Task task) { core_->push(std::move(task)); }
+
+TimerHandle DispatchQueue::asyncAfter(double delaySeconds, Task task) {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    Duration delay = delaySeconds > 0 ? seconds(delaySeconds) : Duration(0);
+    scheduler().add(processClock().now() + delay, {core_, std::move(task), Duration(0), cancelled});
+    return TimerHandle(cancelled);
+}
+
+TimerHandle DispatchQueue::scheduleRepeating(double firstDelay, double interval, Task handler) {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    Duration first = firstDelay > 0 ? seconds(firstDelay) : Duration(0);
+    Duration every = interval > 0 ? seconds(interval) : seconds(1.0);
+    scheduler().add(processClock().now() + first, {core_, std::move(handler), every, cancelled});
+    return TimerHandle(cancelled);
+}
+
+void DispatchQueue::sync(Task task) {
+    if (isCurrent()) {
+        task();
+        return;
+    }
+    std::promise<void> done;
+    auto future = done.get_future();
+    async([&] {
+        task();
+        done.set_value();
+    });
+    future.wait();
+}
+
+// ---- MainQueue ----
+
+MainQueue::MainQueue() : DispatchQueue("com.apple.main-thread") {
+    core_->isMain = true;
+    core_->threadId = gMainThreadId;
+}
+
+MainQueue& MainQueue::shared() {
+    static MainQueue* queue = new MainQueue();  // never destroyed: background threads may post late
+    return *queue;
+}
+
+bool MainQueue::isMainThread() { return std::this_thread::get_id() == gMainThreadId; }
+
+size_t MainQueue::runReady() {
+    size_t ran = 0;
+    for (;;) {
+        Task task;
+        {
+            std::lock_guard lock(core_->mutex);
+            if (core_->tasks.empty()) break;
+            task = std::move(core_->tasks.front());
+            core_->tasks.pop_front();
+        }
+        task();
+        ++ran;
+    }
+    return ran;
+}
+
+size_t MainQueue::runUntilIdle() {
+    size_t total = 0;
+    for (;;) {
+        uint64_t generation;
+        {
+            std::lock_guard lock(gActivityMutex);
+            generation = gActivityGeneration;
+        }
+        size_t ran = runReady();
+        total += ran;
+        size_t fired = scheduler().fireDue(processClock().now());
+        if (ran || fired) continue;
+        if (core_->idle() && allSerialIdle()) {
+            // A background queue may have posted between the checks; one more look settles it.
+            if (core_->idle()) break;
+            continue;
+        }
+        std::unique_lock lock(gActivityMutex);
+        gActivity.wait_for(lock, std::chrono::milliseconds(20),
+                           [&] { return gActivityGeneration != generation; });
+    }
+    return total;
+}
+
+bool MainQueue::runUntil(const std::function<bool()>& predicate, double timeoutSeconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                           std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+        uint64_t generation;
+        {
+            std::lock_guard lock(gActivityMutex);
+            generation = gActivityGeneration;
+        }
+        if (predicate()) return true;
+        size_t ran = runReady();
+        size_t fired = scheduler().fireDue(processClock().now());
+        if (ran || fired) continue;
+        if (predicate()) return true;
+        auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        std::unique_lock lock(gActivityMutex);
+        gActivity.wait_for(lock, std::min<std::chrono::steady_clock::duration>(deadline - now,
+                                                                                std::chrono::milliseconds(20)),
+                           [&] { return gActivityGeneration != generation; });
+    }
+}
+
+void MainQueue::runFor(double secs) {
+    if (!processClock().isManual()) {
+        runUntil([] { return false; }, secs);
+        runUntilIdle();
+        return;
+    }
+    Duration target = processClock().now() + seconds(secs);
+    for (;;) {
+        runUntilIdle();
+        auto next = scheduler().earliest();
+        if (!next || *next > target) break;
+        if (*next > gManualClock.now()) gManualClock.set(*next);
+    }
+    gManualClock.set(target);
+    runUntilIdle();
+}
+
+// ---- SerialQueue ----
+
+namespace {
+void serialLoop(std::shared_ptr<QueueCore> core) {
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock lock(core->mutex);
+            core->cv.wait(lock, [&] { return core->stopping || !core->tasks.empty(); });
+            if (core->tasks.empty()) return;  // stopping and drained
+            task = std::move(core->tasks.front());
+            core->tasks.pop_front();
+            core->busy = true;
+        }
+        task();
+        task = nullptr;
+        {
+            std::lock_guard lock(core->mutex);
+            core->busy = false;
+        }
+        signalActivity();
+    }
+}
+
+struct SerialThreads {
+    std::mutex mutex;
+    std::map<QueueCore*, std::thread> threads;
+};
+SerialThreads& serialThreads() {
+    static SerialThreads* t = new SerialThreads();
+    return *t;
+}
+}  // namespace
+
+SerialQueue::SerialQueue(std::string label) : DispatchQueue(std::move(label)) {
+    registerSerial(core_);
+    std::thread thread(serialLoop, core_);
+    core_->threadId = thread.get_id();
+    auto& reg = serialThreads();
+    std::lock_guard lock(reg.mutex);
+    reg.threads.emplace(core_.get(), std::move(thread));
+}
+
+SerialQueue::~SerialQueue() {
+    {
+        std::lock_guard lock(core_->mutex);
+        core_->stopping = true;
+    }
+    core_->cv.notify_all();
+    std::thread thread;
+    {
+        auto& reg = serialThreads();
+        std::lock_guard lock(reg.mutex);
+        auto it = reg.threads.find(core_.get());
+        if (it != reg.threads.end()) {
+            thread = std::move(it->second);
+            reg.threads.erase(it);
+        }
+    }
+    if (!thread.joinable()) return;
+    // Released from one of its own tasks: the thread finishes the queue and exits by itself.
+    if (thread.get_id() == std::this_thread::get_id())
+        thread.detach();
+    else
+        thread.join();
+}
+
+bool SerialQueue::isCurrent() const { return std::this_thread::get_id() == core_->threadId; }
+const std::string& SerialQueue::label() const { return core_->label; }
+
+// ---- DispatchGroup ----
+
+struct DispatchGroup::State {
+    std::mutex mutex;
+    int count = 0;
+    std::vector<std::pair<std::weak_ptr<QueueCore>, Task>> waiters;
+};
+
+DispatchGroup::DispatchGroup() : state_(std::make_shared<State>()) {}
+
+void DispatchGroup::enter() {
+    std::lock_guard lock(state_->mutex);
+    ++state_->count;
+}
+
+void DispatchGroup::leave() {
+    std::vector<std::pair<std::weak_ptr<QueueCore>, Task>> ready;
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->count > 0) --state_->count;
+        if (state_->count == 0) ready.swap(state_->waiters);
+    }
+    for (auto& [queue, task] : ready)
+        if (auto q = queue.lock()) q->push(std::move(task));
+}
+
+void DispatchGroup::notify(DispatchQueue& queue, Task task) {
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->count > 0) {
+            state_->waiters.emplace_back(queue.core(), std::move(task));
+            return;
+        }
+    }
+    queue.async(std::move(task));
+}
+
+}  // namespace korvanta::kit

@@ -1,0 +1,145 @@
+// Dispatch: the one main queue, serial background queues, timers and the clock they all read.
+//
+// Threading contract:
+// - The main thread is the thread that ran the program's static initialisers (the process's first
+//   thread). Everything that touches views runs there, through MainQueue.
+// - Nothing runs on the main queue by itself: the owner of the main thread pumps it with
+//   runUntilIdle(), runUntil() or runFor(), as a phone's run loop would.
+// - Every delay and timer reads the process clock (processClock()). With the manual clock installed,
+//   time moves only through runFor(), so a 900-second countdown runs in microseconds.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace korvanta::kit {
+
+using Task = std::function<void()>;
+using Duration = std::chrono::nanoseconds;
+
+Duration seconds(double s);
+double toSeconds(Duration d);
+
+// Monotonic time since an arbitrary epoch.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual Duration now() const = 0;
+    virtual bool isManual() const { return false; }
+};
+
+class SystemClock final : public Clock {
+public:
+    Duration now() const override;
+};
+
+// Time that moves only when told to. Only MainQueue::runFor() should move it while timers are
+// pending, so that they fire in deadline order.
+class ManualClock final : public Clock {
+public:
+    Duration now() const override { return Duration(now_.load()); }
+    bool isManual() const override { return true; }
+    void set(Duration t) { now_.store(t.count()); }
+
+private:
+    std::atomic<int64_t> now_{0};
+};
+
+// The process clock. Installing a clock drops every pending timer's claim on the old one, so do it
+// before scheduling anything (tests do it in their fixture).
+const Clock& processClock();
+ManualClock& useManualClock();
+void useSystemClock();
+
+struct QueueCore;
+
+// Cancels a pending delay or a repeating timer. A cancelled handler that has not started never
+// starts. Dropping the handle does not cancel.
+class TimerHandle {
+public:
+    TimerHandle() = default;
+    explicit TimerHandle(std::shared_ptr<std::atomic<bool>> cancelled) : cancelled_(std::move(cancelled)) {}
+    void cancel() const {
+        if (cancelled_) cancelled_->store(true);
+    }
+    bool isCancelled() const { return !cancelled_ || cancelled_->load(); }
+
+private:
+    std::shared_ptr<std::atomic<bool>> cancelled_;
+};
+
+class DispatchQueue {
+public:
+    virtual ~DispatchQueue() = default;
+    DispatchQueue(const DispatchQueue&) = delete;
+    DispatchQueue& operator=(const DispatchQueue&) = delete;
+
+    // FIFO; callable from any thread.
+    void async(Task task);
+    // Runs `task` on this queue once the clock has moved `delaySeconds` on.
+    TimerHandle asyncAfter(double delaySeconds, Task task);
+    // A repeating timer source: first fire after `firstDelay`, then every `interval`.
+    TimerHandle scheduleRepeating(double firstDelay, double interval, Task handler);
+    // Blocks the caller until `task` has run on this queue; runs inline when already on it.
+    void sync(Task task);
+    virtual bool isCurrent() const = 0;
+
+    const std::shared_ptr<QueueCore>& core() const { return core_; }
+
+protected:
+    explicit DispatchQueue(std::string label);
+    std::shared_ptr<QueueCore> core_;
+};
+
+class MainQueue final : public DispatchQueue {
+public:
+    static MainQueue& shared();
+    static bool isMainThread();
+    bool isCurrent() const override { return isMainThread(); }
+
+    // Runs what is ready (including due timers and work that background queues post meanwhile)
+    // until the main queue and every serial queue are idle. Returns the number of main tasks run.
+    // Must be called on the main thread.
+    size_t runUntilIdle();
+    // Pumps until `predicate` holds or `timeoutSeconds` of real time pass; true when it holds.
+    bool runUntil(const std::function<bool()>& predicate, double timeoutSeconds);
+    // Lets `seconds` of clock time pass while pumping. On the manual clock the clock jumps from
+    // timer deadline to timer deadline; on the system clock this waits in real time.
+    void runFor(double seconds);
+
+private:
+    MainQueue();
+    size_t runReady();
+};
+
+// A background queue with a thread of its own. Destruction waits for tasks already queued.
+class SerialQueue final : public DispatchQueue {
+public:
+    explicit SerialQueue(std::string label);
+    ~SerialQueue() override;
+    bool isCurrent() const override;
+    const std::string& label() const;
+};
+
+// Enter/leave counting with a notification when the count returns to zero.
+class DispatchGroup {
+public:
+    DispatchGroup();
+    void enter();
+    void leave();
+    // Runs `task` on `queue` once every enter has been left (at once if none is pending).
+    void notify(DispatchQueue& queue, Task task);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// Convenience for the common hop.
+inline void onMain(Task task) { MainQueue::shared().async(std::move(task)); }
+
+}  // namespace korvanta::kit

@@ -1,0 +1,103 @@
+// Main-queue order, sync from background, timers on the manual clock.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "kit/Dispatch.h"
+
+using namespace korvanta::kit;
+
+namespace {
+
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override { useManualClock(); }
+    void TearDown() override {
+        MainQueue::shared().runUntilIdle();
+        useSystemClock();
+    }
+};
+
+TEST_F(DispatchTest, MainQueueRunsInOrderAndOnlyWhenPumped) {
+    std::vector<int> order;
+    auto& main = MainQueue::shared();
+    for (int i = 0; i < 5; ++i) main.async([&, i] {
+        order.push_back(i);
+        if (i == 0) main.async([&] { order.push_back(99); });
+    });
+    EXPECT_TRUE(order.empty());
+    EXPECT_EQ(main.runUntilIdle(), 6u);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 99}));
+}
+
+TEST_F(DispatchTest, SyncFromBackgroundBlocksUntilMainRunsIt) {
+    auto& main = MainQueue::shared();
+    std::atomic<bool> ranOnMain{false}, returned{false};
+    std::thread worker([&] {
+        main.sync([&] { ranOnMain = MainQueue::isMainThread(); });
+        returned = true;
+    });
+    EXPECT_TRUE(main.runUntil([&] { return returned.load(); }, 5.0));
+    worker.join();
+    EXPECT_TRUE(ranOnMain);
+}
+
+TEST_F(DispatchTest, SerialQueueRunsOffMainInOrderAndHopsBack) {
+    SerialQueue queue("test.serial");
+    std::vector<int> seen;
+    for (int i = 0; i < 3; ++i)
+        queue.async([&, i] {
+            EXPECT_FALSE(MainQueue::isMainThread());
+            EXPECT_TRUE(queue.isCurrent());
+            onMain([&, i] { seen.push_back(i); });
+        });
+    MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(seen, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(DispatchTest, RunUntilTimesOutInsteadOfDeadlocking) {
+    EXPECT_FALSE(MainQueue::shared().runUntil([] { return false; }, 0.05));
+}
+
+TEST_F(DispatchTest, DelaysFireInDeadlineOrderOnTheManualClock) {
+    auto& main = MainQueue::shared();
+    std::vector<std::string> fired;
+    main.asyncAfter(2.0, [&] { fired.push_back("2s"); });
+    main.asyncAfter(0.5, [&] { fired.push_back("0.5s"); });
+    auto cancelled = main.asyncAfter(1.0, [&] { fired.push_back("cancelled"); });
+    cancelled.cancel();
+    main.runFor(1.9);
+    EXPECT_EQ(fired, (std::vector<std::string>{"0.5s"}));
+    main.runFor(0.2);
+    EXPECT_EQ(fired, (std::vector<std::string>{"0.5s", "2s"}));
+}
+
+TEST_F(DispatchTest, RepeatingTimerOnSerialQueueRunsFifteenMinutesInstantly) {
+    SerialQueue queue("com.korv.timer");
+    std::atomic<int> ticks{0};
+    TimerHandle timer;
+    timer = queue.scheduleRepeating(0, 1.0, [&] {
+        if (++ticks == 900) timer.cancel();
+    });
+    Duration before = processClock().now();
+    MainQueue::shared().runFor(1000);
+    EXPECT_EQ(ticks.load(), 900);
+    EXPECT_NEAR(toSeconds(processClock().now() - before), 1000.0, 1e-6);
+}
+
+TEST_F(DispatchTest, GroupNotifiesOnceAllLeft) {
+    DispatchGroup group;
+    bool notified = false;
+    group.enter();
+    group.enter();
+    group.notify(MainQueue::shared(), [&] { notified = true; });
+    group.leave();
+    MainQueue::shared().runUntilIdle();
+    EXPECT_FALSE(notified);
+    group.leave();
+    MainQueue::shared().runUntilIdle();
+    EXPECT_TRUE(notified);
+}
+
+}  // namespace
