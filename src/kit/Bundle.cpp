@@ -1,0 +1,143 @@
+// Bundle: resource lookup in a folder, string tables and the info file, cached per folder.
+#include "kit/Bundle.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "kit/FileManager.h"
+
+namespace korvanta::kit {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex& registryMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<fs::path, std::shared_ptr<Bundle>>& registry() {
+    static std::map<fs::path, std::shared_ptr<Bundle>> bundles;
+    return bundles;
+}
+std::optional<fs::path>& mainSetting() {
+    static std::optional<fs::path> folder;
+    return folder;
+}
+
+fs::path executableFolder() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path(ec) : exe.parent_path();
+}
+
+bool isPlainName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+}  // namespace
+
+Bundle::Bundle(Key, Path folder) : path_(std::move(folder)) {}
+
+fs::path Bundle::mainResourcesPath() {
+    if (const char* env = std::getenv("KORVANTA_RESOURCES"); env && *env) return fs::path(env);
+    {
+        std::lock_guard lock(registryMutex());
+        if (mainSetting()) return *mainSetting();
+    }
+#ifdef KORVANTA_DEFAULT_RESOURCES
+    if (FileManager::isDirectory(KORVANTA_DEFAULT_RESOURCES)) return fs::path(KORVANTA_DEFAULT_RESOURCES);
+#endif
+    return executableFolder() / "resources";
+}
+
+void Bundle::setMainResourcesPath(std::optional<Path> folder) {
+    std::lock_guard lock(registryMutex());
+    mainSetting() = std::move(folder);
+}
+
+std::shared_ptr<Bundle> Bundle::main() {
+    fs::path folder = mainResourcesPath();
+    if (auto bundle = atPath(folder)) return bundle;
+    return std::make_shared<Bundle>(Key(), folder);
+}
+
+std::shared_ptr<Bundle> Bundle::atPath(const Path& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return nullptr;
+    fs::path key = fs::weakly_canonical(folder, ec);
+    if (ec) key = fs::absolute(folder, ec);
+    std::lock_guard lock(registryMutex());
+    auto& bundle = registry()[key];
+    if (!bundle) bundle = std::make_shared<Bundle>(Key(), key);
+    return bundle;
+}
+
+std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::string_view type) const {
+    if (!isPlainName(name) || (!type.empty() && type.find('/') != std::string_view::npos))
+        return std::nullopt;
+    std::string file(name);
+    if (!type.empty()) file.append(".").append(type);
+    fs::path candidate = path_ / file;
+    if (!FileManager::fileExists(candidate)) return std::nullopt;
+    return candidate;
+}
+
+Result<std::shared_ptr<const StringsTable>> Bundle::stringsTable(std::string_view table) const {
+    std::lock_guard lock(mutex_);
+    if (auto found = tables_.find(table); found != tables_.end()) return found->second;
+
+    Result<std::shared_ptr<const StringsTable>> result = Error("no table");
+    auto file = pathForResource(table, "strings");
+    if (!file) {
+        result = Error("no table \"" + std::string(table) + "\" in " + path_.string());
+    } else if (auto bytes = FileManager::readBytes(*file); !bytes.ok()) {
+        result = bytes.error();
+    } else {
+        auto parsed =
+            parseStringsFile(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        if (parsed.ok()) {
+            result = std::shared_ptr<const StringsTable>(std::make_shared<StringsTable>(std::move(*parsed)));
+        } else {
+            // A broken table in the bundle is a packaging fault worth seeing once.
+            result = Error(file->string() + ": " + parsed.error().message);
+            std::fprintf(stderr, "kit::Bundle: %s\n", result.error().message.c_str());
+        }
+    }
+    tables_.emplace(std::string(table), result);
+    return result;
+}
+
+std::string Bundle::localizedString(std::string_view key, std::string_view value,
+                                    std::string_view table) const {
+    auto strings = stringsTable(table);
+    if (strings.ok()) {
+        if (auto found = (*strings)->find(key); found != (*strings)->end()) return found->second;
+    }
+    return std::string(value.empty() ? key : value);
+}
+
+std::optional<std::string> Bundle::infoValue(std::string_view key) const {
+    std::lock_guard lock(mutex_);
+    if (!info_) {
+        info_.emplace();
+        if (auto file = pathForResource("Info", "json")) {
+            if (auto bytes = FileManager::readBytes(*file); bytes.ok()) {
+                auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+                if (json.is_object()) {
+                    for (const auto& [name, item] : json.items()) {
+                        if (item.is_string()) info_->emplace(name, item.get<std::string>());
+                    }
+                }
+            }
+        }
+    }
+    if (auto found = info_->find(key); found != info_->end()) return found->second;
+    return std::nullopt;
+}
+
+}  // namespace korvanta::kit

@@ -1,0 +1,128 @@
+// Regex: ICU's RegexPattern and RegexMatcher over UTF-8 text, so that match positions come out as
+// UTF-8 offsets without conversion.
+#include "kit/Regex.h"
+
+#include <unicode/regex.h>
+#include <unicode/unistr.h>
+#include <unicode/utext.h>
+
+namespace korvanta::kit {
+
+struct Regex::Impl {
+    std::string source;
+    std::unique_ptr<icu::RegexPattern> pattern;
+    Options options;
+};
+
+namespace {
+
+// A matcher over one text. ICU keeps a reference to the text, so the text must outlive this.
+class Search {
+  public:
+    Search(const icu::RegexPattern& pattern, int32_t timeLimit, std::string_view text) {
+        input_ = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status_);
+        if (U_FAILURE(status_)) return;
+        matcher_.reset(pattern.matcher(status_));
+        if (U_FAILURE(status_)) return;
+        matcher_->reset(input_);
+        if (timeLimit > 0) matcher_->setTimeLimit(timeLimit, status_);
+    }
+    ~Search() {
+        matcher_.reset();  // it holds a clone of input_
+        utext_close(input_);
+    }
+    Search(const Search&) = delete;
+    Search& operator=(const Search&) = delete;
+
+    bool ready() const { return U_SUCCESS(status_); }
+    UErrorCode& status() { return status_; }
+    icu::RegexMatcher& matcher() { return *matcher_; }
+
+    Error failure() const {
+        if (status_ == U_REGEX_TIME_OUT) return Error("regular expression timed out", Regex::kTimedOut);
+        return Error(std::string("regular expression failed: ") + u_errorName(status_), Regex::kMatchFailed);
+    }
+
+  private:
+    UErrorCode status_ = U_ZERO_ERROR;
+    UText* input_ = nullptr;
+    std::unique_ptr<icu::RegexMatcher> matcher_;
+};
+
+RegexMatch currentMatch(Search& search, std::string_view text) {
+    auto begin = static_cast<size_t>(search.matcher().start64(search.status()));
+    auto end = static_cast<size_t>(search.matcher().end64(search.status()));
+    return RegexMatch{begin, end - begin, std::string(text.substr(begin, end - begin))};
+}
+
+}  // namespace
+
+Result<Regex> Regex::compile(std::string_view pattern, Options options) {
+    auto impl = std::make_shared<Impl>();
+    impl->source = std::string(pattern);
+    impl->options = options;
+    UErrorCode status = U_ZERO_ERROR;
+    UParseError where{};
+    icu::UnicodeString source =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
+    impl->pattern.reset(icu::RegexPattern::compile(
+        source, options.caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, where, status));
+    if (U_FAILURE(status) || !impl->pattern) {
+        return Error("invalid regular expression at offset " + std::to_string(where.offset) + ": " +
+                         u_errorName(status),
+                     kInvalidPattern);
+    }
+    return Regex(std::move(impl));
+}
+
+const std::string& Regex::pattern() const { return impl_->source; }
+
+Result<bool> Regex::wholeMatch(std::string_view text) const {
+    Search search(*impl_->pattern, impl_->options.timeLimit, text);
+    if (!search.ready()) return search.failure();
+    bool matched = search.matcher().matches(search.status());
+    if (U_FAILURE(search.status())) return search.failure();
+    return matched;
+}
+
+bool Regex::matches(std::string_view text) const { return wholeMatch(text).valueOr(false); }
+
+std::optional<RegexMatch> Regex::firstMatch(std::string_view text) const {
+    Search search(*impl_->pattern, impl_->options.timeLimit, text);
+    if (!search.ready() || !search.matcher().find(search.status()) || U_FAILURE(search.status())) {
+        return std::nullopt;
+    }
+    RegexMatch match = currentMatch(search, text);
+    if (U_FAILURE(search.status())) return std::nullopt;
+    return match;
+}
+
+std::vector<RegexMatch> Regex::allMatches(std::string_view text) const {
+    Search search(*impl_->pattern, impl_->options.timeLimit, text);
+    std::vector<RegexMatch> matches;
+    if (!search.ready()) return matches;
+    while (search.matcher().find(search.status()) && U_SUCCESS(search.status())) {
+        matches.push_back(currentMatch(search, text));
+    }
+    if (U_FAILURE(search.status())) matches.clear();
+    return matches;
+}
+
+Result<std::string> Regex::replacingAll(std::string_view text, std::string_view replacement) const {
+    Search search(*impl_->pattern, impl_->options.timeLimit, text);
+    if (!search.ready()) return search.failure();
+    icu::UnicodeString with = icu::UnicodeString::fromUTF8(
+        icu::StringPiece(replacement.data(), static_cast<int32_t>(replacement.size())));
+    icu::UnicodeString replaced = search.matcher().replaceAll(with, search.status());
+    if (U_FAILURE(search.status())) return search.failure();
+    std::string out;
+    replaced.toUTF8String(out);
+    return out;
+}
+
+bool matchesPattern(std::string_view pattern, std::string_view text, int32_t timeLimit) {
+    auto regex = Regex::compile(pattern, Regex::Options{.caseInsensitive = false, .timeLimit = timeLimit});
+    return regex.ok() && regex->matches(text);
+}
+
+}  // namespace korvanta::kit
