@@ -1,9 +1,24 @@
-// View tree bookkeeping.
+// View tree bookkeeping, touches, the first responder, layout and the constraint resolver.
 #include "kit/View.h"
 
+#include "kit/Describe.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace korvanta::kit {
+
+namespace {
+
+// Below this opacity a view counts as invisible and takes no touches, as on the phone.
+constexpr double kInvisibleAlpha = 0.01;
+
+std::weak_ptr<View>& firstResponderSlot() {
+    static std::weak_ptr<View> slot;
+    return slot;
+}
+
+}  // namespace
 
 void View::addSubview(const std::shared_ptr<View>& view) { insertSubview(view, subviews_.size()); }
 
@@ -22,9 +37,22 @@ void View::removeFromSuperview() {
     auto parent = superview_.lock();
     if (!parent) return;
     auto keep = shared_from_this();
+    // A view leaving the tree takes the keyboard with it.
+    if (auto responder = currentFirstResponder(); responder && (responder.get() == this || responder->isDescendant(*this)))
+        responder->resignResponder(true);
     std::erase_if(parent->subviews_, [this](const auto& v) { return v.get() == this; });
     superview_.reset();
     didMoveToSuperview();
+}
+
+void View::bringSubviewToFront(const std::shared_ptr<View>& view) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    if (it != subviews_.end()) std::rotate(it, it + 1, subviews_.end());
+}
+
+void View::sendSubviewToBack(const std::shared_ptr<View>& view) {
+    auto it = std::find(subviews_.begin(), subviews_.end(), view);
+    if (it != subviews_.end()) std::rotate(subviews_.begin(), it, it + 1);
 }
 
 bool View::isDescendant(const View& ancestor) const {
@@ -45,6 +73,319 @@ std::shared_ptr<View> View::viewWithIdentifier(const std::string& id) {
     for (auto& s : subviews_)
         if (auto found = s->viewWithIdentifier(id)) return found;
     return nullptr;
+}
+
+// --- Appearance and layer ---
+
+Color View::tintColor() const {
+    for (const View* v = this; v; v = v->superview_.lock().get())
+        if (v->tintColor_) return *v->tintColor_;
+    return Color::systemBlue();
+}
+
+void View::insertSublayer(Layer layer, size_t index) {
+    index = std::min(index, sublayers_.size());
+    sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), std::move(layer));
+}
+
+size_t View::removeSublayers(const std::string& name) {
+    return std::erase_if(sublayers_, [&](const Layer& l) { return l.name == name; });
+}
+
+// --- Touches ---
+
+bool View::isVisibleInTree() const {
+    for (const View* v = this; v; v = v->superview_.lock().get())
+        if (v->hidden_ || v->alpha_ < kInvisibleAlpha) return false;
+    return true;
+}
+
+bool View::receivesTouches() const {
+    if (!isVisibleInTree()) return false;
+    for (const View* v = this; v; v = v->superview_.lock().get())
+        if (!v->userInteractionEnabled_) return false;
+    return true;
+}
+
+std::shared_ptr<View> View::hitTest(Point point) {
+    if (hidden_ || alpha_ < kInvisibleAlpha || !userInteractionEnabled_) return nullptr;
+    if (!bounds().contains(point)) return nullptr;
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+        const auto& s = *it;
+        Point local{point.x - s->frame_.origin.x, point.y - s->frame_.origin.y};
+        if (auto hit = s->hitTest(local)) return hit;
+    }
+    return shared_from_this();
+}
+
+Point View::convert(Point point, const View* other) const {
+    // Up to the root in root coordinates, then down into `other`.
+    Point p = point;
+    for (const View* v = this; v; v = v->superview_.lock().get()) {
+        if (!v->superview_.lock()) break;
+        p.x += v->frame_.origin.x;
+        p.y += v->frame_.origin.y;
+    }
+    if (!other) return p;
+    for (const View* v = other; v; v = v->superview_.lock().get()) {
+        if (!v->superview_.lock()) break;
+        p.x -= v->frame_.origin.x;
+        p.y -= v->frame_.origin.y;
+    }
+    return p;
+}
+
+// --- First responder ---
+
+std::shared_ptr<View> View::currentFirstResponder() { return firstResponderSlot().lock(); }
+
+bool View::isFirstResponder() const { return firstResponderSlot().lock().get() == this; }
+
+void View::setCurrentFirstResponder(const std::shared_ptr<View>& view) { firstResponderSlot() = view; }
+
+bool View::resignResponder(bool /*forced*/) {
+    if (isFirstResponder()) setCurrentFirstResponder(nullptr);
+    return true;
+}
+
+bool View::endEditing(bool force) {
+    auto responder = currentFirstResponder();
+    if (!responder || (responder.get() != this && !responder->isDescendant(*this))) return true;
+    return responder->resignResponder(force);
+}
+
+// --- Layout ---
+
+Size View::sizeThatFits(Size size) const {
+    Size intrinsic = intrinsicContentSize();
+    return Size{intrinsic.width >= 0 ? intrinsic.width : size.width,
+                intrinsic.height >= 0 ? intrinsic.height : size.height};
+}
+
+void View::sizeToFit() {
+    Size fitted = sizeThatFits(frame_.size);
+    frame_.size = fitted;
+}
+
+EdgeInsets View::safeAreaInsets() const {
+    if (safeAreaInsets_) return *safeAreaInsets_;
+    auto parent = superview_.lock();
+    if (!parent) return {};
+    EdgeInsets p = parent->safeAreaInsets();
+    Rect pb = parent->bounds();
+    return EdgeInsets{std::max(0.0, p.top - frame_.minY()), std::max(0.0, p.left - frame_.minX()),
+                      std::max(0.0, p.bottom - (pb.height() - frame_.maxY())),
+                      std::max(0.0, p.right - (pb.width() - frame_.maxX()))};
+}
+
+void View::layoutSubviews() { applyConstraintsToSubviews(); }
+
+void View::layoutIfNeeded() {
+    layoutSubviews();
+    // Layout may add or remove subviews (a table's cells); walk a copy.
+    auto children = subviews_;
+    for (auto& s : children) s->layoutIfNeeded();
+}
+
+LayoutConstraintPtr View::constantConstraint(LayoutAttribute attribute) const {
+    for (const auto& c : constraints_)
+        if (c->first().attribute == attribute && !c->secondItem() && c->second().attribute == LayoutAttribute::none &&
+            c->relation() == LayoutRelation::equal)
+            return c;
+    return nullptr;
+}
+
+namespace {
+
+// The value of an edge, centre or size of `view` in its superview's coordinates; `container` (the
+// superview itself) is measured in its own bounds.
+std::optional<double> anchorValue(const View& view, LayoutAttribute attribute, bool safeArea, const View& container) {
+    Rect r = &view == &container ? container.bounds() : view.frame();
+    if (safeArea) {
+        EdgeInsets in = view.safeAreaInsets();
+        r = Rect(r.minX() + in.left, r.minY() + in.top, std::max(0.0, r.width() - in.left - in.right),
+                 std::max(0.0, r.height() - in.top - in.bottom));
+    }
+    switch (attribute) {
+        case LayoutAttribute::leading: return r.minX();
+        case LayoutAttribute::trailing: return r.maxX();
+        case LayoutAttribute::centerX: return r.minX() + r.width() / 2;
+        case LayoutAttribute::width: return r.width();
+        case LayoutAttribute::top: return r.minY();
+        case LayoutAttribute::bottom: return r.maxY();
+        case LayoutAttribute::centerY: return r.minY() + r.height() / 2;
+        case LayoutAttribute::height: return r.height();
+        case LayoutAttribute::none: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+struct AxisValues {
+    std::optional<double> start, end, center, length;
+};
+
+// Frame along one axis from what the constraints fixed: the length first (given, or from two of
+// the edges and centre), then the position.
+void solveAxis(const AxisValues& a, double& origin, double& length) {
+    if (a.length)
+        length = *a.length;
+    else if (a.start && a.end)
+        length = *a.end - *a.start;
+    else if (a.start && a.center)
+        length = 2 * (*a.center - *a.start);
+    else if (a.end && a.center)
+        length = 2 * (*a.end - *a.center);
+    length = std::max(0.0, length);
+    if (a.start)
+        origin = *a.start;
+    else if (a.end)
+        origin = *a.end - length;
+    else if (a.center)
+        origin = *a.center - length / 2;
+}
+
+}  // namespace
+
+void View::applyConstraintsToSubviews() {
+    // Constraints that involve a subview live on this view or on the subviews themselves.
+    std::vector<LayoutConstraintPtr> all = constraints_;
+    for (const auto& s : subviews_) all.insert(all.end(), s->constraints_.begin(), s->constraints_.end());
+
+    auto related = [this](const View* v) { return v == this || (v && v->superview_.lock().get() == this); };
+
+    // Two passes, so that a subview placed against a later sibling sees that sibling's new frame.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& sub : subviews_) {
+            if (sub->translatesAutoresizing_) continue;
+            AxisValues h, v;
+            for (const auto& c : all) {
+                if (c->relation() != LayoutRelation::equal) continue;
+                auto first = c->firstItem();
+                auto second = c->secondItem();
+                LayoutAttribute attr;
+                std::optional<double> value;
+                if (first.get() == sub.get()) {
+                    attr = c->first().attribute;
+                    if (c->second().attribute == LayoutAttribute::none) {
+                        value = c->constant();
+                    } else if (second && related(second.get()) && second != sub) {
+                        auto other = anchorValue(*second, c->second().attribute, c->second().safeArea, *this);
+                        if (other) value = c->multiplier() * *other + c->constant();
+                    }
+                } else if (second.get() == sub.get() && first && related(first.get()) && c->multiplier() != 0) {
+                    attr = c->second().attribute;
+                    auto other = anchorValue(*first, c->first().attribute, c->first().safeArea, *this);
+                    if (other) value = (*other - c->constant()) / c->multiplier();
+                } else {
+                    continue;
+                }
+                if (!value) continue;
+                switch (attr) {
+                    case LayoutAttribute::leading: h.start = value; break;
+                    case LayoutAttribute::trailing: h.end = value; break;
+                    case LayoutAttribute::centerX: h.center = value; break;
+                    case LayoutAttribute::width: h.length = value; break;
+                    case LayoutAttribute::top: v.start = value; break;
+                    case LayoutAttribute::bottom: v.end = value; break;
+                    case LayoutAttribute::centerY: v.center = value; break;
+                    case LayoutAttribute::height: v.length = value; break;
+                    case LayoutAttribute::none: break;
+                }
+            }
+            Rect f = sub->frame_;
+            Size intrinsic = sub->intrinsicContentSize();
+            double x = f.minX(), y = f.minY(), w = f.width(), hgt = f.height();
+            if (!h.length && !(h.start && (h.end || h.center)) && !(h.end && h.center) && intrinsic.width >= 0)
+                w = intrinsic.width;
+            if (!v.length && !(v.start && (v.end || v.center)) && !(v.end && v.center) && intrinsic.height >= 0)
+                hgt = intrinsic.height;
+            solveAxis(h, x, w);
+            solveAxis(v, y, hgt);
+            sub->frame_ = Rect(x, y, w, hgt);
+        }
+    }
+}
+
+// --- Snapshots ---
+
+void View::describeAttributes(std::vector<std::string>& out) const {
+    if (alpha_ < 1) out.push_back("alpha=" + snapshotNumber(alpha_));
+}
+
+// --- Constraints ---
+
+LayoutConstraintPtr LayoutAnchor::relate(LayoutRelation relation, const LayoutAnchor& other, double multiplier,
+                                         double constant) const {
+    return std::make_shared<LayoutConstraint>(LayoutConstraint::Item{view_, attribute_, safeArea_}, relation,
+                                              LayoutConstraint::Item{other.view_, other.attribute_, other.safeArea_},
+                                              multiplier, constant);
+}
+
+LayoutConstraintPtr LayoutXAxisAnchor::constraintEqualTo(const LayoutXAxisAnchor& o, double c) const {
+    return relate(LayoutRelation::equal, o, 1, c);
+}
+LayoutConstraintPtr LayoutXAxisAnchor::constraintGreaterThanOrEqualTo(const LayoutXAxisAnchor& o, double c) const {
+    return relate(LayoutRelation::greaterThanOrEqual, o, 1, c);
+}
+LayoutConstraintPtr LayoutXAxisAnchor::constraintLessThanOrEqualTo(const LayoutXAxisAnchor& o, double c) const {
+    return relate(LayoutRelation::lessThanOrEqual, o, 1, c);
+}
+LayoutConstraintPtr LayoutYAxisAnchor::constraintEqualTo(const LayoutYAxisAnchor& o, double c) const {
+    return relate(LayoutRelation::equal, o, 1, c);
+}
+LayoutConstraintPtr LayoutYAxisAnchor::constraintGreaterThanOrEqualTo(const LayoutYAxisAnchor& o, double c) const {
+    return relate(LayoutRelation::greaterThanOrEqual, o, 1, c);
+}
+LayoutConstraintPtr LayoutYAxisAnchor::constraintLessThanOrEqualTo(const LayoutYAxisAnchor& o, double c) const {
+    return relate(LayoutRelation::lessThanOrEqual, o, 1, c);
+}
+
+namespace {
+LayoutConstraintPtr sizeConstraint(const LayoutDimension& d, LayoutRelation relation, double constant) {
+    return std::make_shared<LayoutConstraint>(LayoutConstraint::Item{d.view(), d.attribute(), d.isSafeArea()},
+                                              relation, LayoutConstraint::Item{}, 0, constant);
+}
+}  // namespace
+
+LayoutConstraintPtr LayoutDimension::constraintEqualToConstant(double c) const {
+    return sizeConstraint(*this, LayoutRelation::equal, c);
+}
+LayoutConstraintPtr LayoutDimension::constraintGreaterThanOrEqualToConstant(double c) const {
+    return sizeConstraint(*this, LayoutRelation::greaterThanOrEqual, c);
+}
+LayoutConstraintPtr LayoutDimension::constraintLessThanOrEqualToConstant(double c) const {
+    return sizeConstraint(*this, LayoutRelation::lessThanOrEqual, c);
+}
+LayoutConstraintPtr LayoutDimension::constraintEqualTo(const LayoutDimension& o, double c) const {
+    return relate(LayoutRelation::equal, o, 1, c);
+}
+LayoutConstraintPtr LayoutDimension::constraintEqualToMultiple(const LayoutDimension& o, double m, double c) const {
+    return relate(LayoutRelation::equal, o, m, c);
+}
+
+void LayoutConstraint::setActive(bool active) {
+    if (active == active_) return;
+    auto owner = first_.view.lock();
+    if (!owner) {
+        active_ = false;
+        return;
+    }
+    auto self = shared_from_this();
+    if (active)
+        owner->constraints_.push_back(self);
+    else
+        std::erase(owner->constraints_, self);
+    active_ = active;
+}
+
+void LayoutConstraint::activate(const std::vector<LayoutConstraintPtr>& constraints) {
+    for (const auto& c : constraints)
+        if (c) c->setActive(true);
+}
+
+void LayoutConstraint::deactivate(const std::vector<LayoutConstraintPtr>& constraints) {
+    for (const auto& c : constraints)
+        if (c) c->setActive(false);
 }
 
 }  // namespace korvanta::kit

@@ -1,0 +1,184 @@
+// Font: faces from the registry, the system font, and registration through fontconfig.
+#include "kit/Font.h"
+
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+
+namespace korvanta::kit {
+
+int cssWeight(FontWeight weight) {
+    switch (weight) {
+        case FontWeight::light: return 300;
+        case FontWeight::regular: return 400;
+        case FontWeight::medium: return 500;
+        case FontWeight::semibold: return 600;
+        case FontWeight::bold: return 700;
+    }
+    return 400;
+}
+
+std::string_view weightName(FontWeight weight) {
+    switch (weight) {
+        case FontWeight::light: return "light";
+        case FontWeight::regular: return "regular";
+        case FontWeight::medium: return "medium";
+        case FontWeight::semibold: return "semibold";
+        case FontWeight::bold: return "bold";
+    }
+    return "regular";
+}
+
+namespace {
+
+FontWeight nearestWeight(int css) {
+    if (css <= 350) return FontWeight::light;
+    if (css <= 450) return FontWeight::regular;
+    if (css <= 550) return FontWeight::medium;
+    if (css <= 650) return FontWeight::semibold;
+    return FontWeight::bold;
+}
+
+std::string patternString(FcPattern* p, const char* object) {
+    FcChar8* value = nullptr;
+    if (FcPatternGetString(p, object, 0, &value) == FcResultMatch && value)
+        return reinterpret_cast<const char*>(value);
+    return {};
+}
+
+FontFace faceFromPattern(FcPattern* p, const std::string& file) {
+    FontFace face;
+    face.postScriptName = patternString(p, FC_POSTSCRIPT_NAME);
+    face.fullName = patternString(p, FC_FULLNAME);
+    face.family = patternString(p, FC_FAMILY);
+    face.file = file;
+    double weight = FC_WEIGHT_REGULAR;
+    if (FcPatternGetDouble(p, FC_WEIGHT, 0, &weight) != FcResultMatch) {
+        int w = FC_WEIGHT_REGULAR;
+        if (FcPatternGetInteger(p, FC_WEIGHT, 0, &w) == FcResultMatch) weight = w;
+    }
+    face.weight = static_cast<int>(FcWeightToOpenTypeDouble(weight));
+    int slant = FC_SLANT_ROMAN;
+    if (FcPatternGetInteger(p, FC_SLANT, 0, &slant) == FcResultMatch) face.italic = slant != FC_SLANT_ROMAN;
+    return face;
+}
+
+std::string formatSize(double size) {
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, size);
+    return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+}  // namespace
+
+std::optional<Font> Font::named(std::string_view name, double size) {
+    auto face = FontRegistry::shared().face(name);
+    if (!face) return std::nullopt;
+    Font font;
+    font.name_ = face->postScriptName;
+    font.family_ = face->family;
+    font.size_ = size;
+    font.cssWeight_ = face->weight;
+    font.weight_ = nearestWeight(face->weight);
+    font.italic_ = face->italic;
+    return font;
+}
+
+Font Font::system(double size, FontWeight weight) {
+    Font font;
+    font.name_ = "System";
+    font.family_ = "sans-serif";
+    font.size_ = size;
+    font.weight_ = weight;
+    font.cssWeight_ = kit::cssWeight(weight);
+    font.system_ = true;
+    return font;
+}
+
+Font Font::withSize(double size) const {
+    Font copy = *this;
+    copy.size_ = size;
+    return copy;
+}
+
+std::string Font::description() const {
+    if (system_) return "System-" + std::string(weightName(weight_)) + " " + formatSize(size_);
+    return name_ + " " + formatSize(size_);
+}
+
+FontRegistry& FontRegistry::shared() {
+    static FontRegistry registry;
+    return registry;
+}
+
+FontRegistry::Registration FontRegistry::registerFile(const std::string& path) {
+    Registration result;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        result.error = "no font file at " + path;
+        return result;
+    }
+    // Read the file's faces first, so that a second registration of the same faces is a no-op.
+    FcFontSet* set = FcFontSetCreate();
+    int count = 0;
+    const auto* file = reinterpret_cast<const FcChar8*>(path.c_str());
+    FcFreeTypeQueryAll(file, static_cast<unsigned>(-1), nullptr, &count, set);
+    for (int i = 0; i < set->nfont; ++i) {
+        auto face = faceFromPattern(set->fonts[i], path);
+        if (!face.postScriptName.empty()) result.faces.push_back(std::move(face));
+    }
+    FcFontSetDestroy(set);
+    if (result.faces.empty()) {
+        result.error = "not a font file: " + path;
+        return result;
+    }
+
+    std::lock_guard lock(mutex_);
+    auto known = [this](const FontFace& f) {
+        return std::any_of(faces_.begin(), faces_.end(),
+                           [&](const FontFace& g) { return g.postScriptName == f.postScriptName; });
+    };
+    if (std::all_of(result.faces.begin(), result.faces.end(), known)) {
+        result.outcome = Outcome::alreadyRegistered;
+        return result;
+    }
+    if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), file)) {
+        result.error = "fontconfig refused " + path;
+        return result;
+    }
+    for (auto& f : result.faces)
+        if (!known(f)) faces_.push_back(f);
+    ++generation_;
+    result.outcome = Outcome::registered;
+    return result;
+}
+
+std::optional<FontFace> FontRegistry::face(std::string_view name) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& f : faces_)
+        if (f.postScriptName == name) return f;
+    for (const auto& f : faces_)
+        if (f.fullName == name) return f;
+    return std::nullopt;
+}
+
+std::vector<FontFace> FontRegistry::faces() const {
+    std::lock_guard lock(mutex_);
+    return faces_;
+}
+
+unsigned FontRegistry::generation() const {
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
+void FontRegistry::resetForTesting() {
+    std::lock_guard lock(mutex_);
+    FcConfigAppFontClear(FcConfigGetCurrent());
+    faces_.clear();
+    ++generation_;
+}
+
+}  // namespace korvanta::kit

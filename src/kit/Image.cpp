@@ -1,0 +1,288 @@
+// Image: decoding (PNG through cairo, JPEG through stb), text drawing, one-colour redraws, PNG output.
+#include "kit/Image.h"
+
+#include <cairo.h>
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <vector>
+
+#include "kit/Describe.h"
+#include "kit/TextLayout.h"
+
+namespace korvanta::kit {
+
+// Pixels in cairo's ARGB32 layout: premultiplied, one native-endian 32-bit word per pixel.
+struct Image::Bitmap {
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+    std::vector<unsigned char> data;
+
+    static std::shared_ptr<Bitmap> make(int w, int h) {
+        auto b = std::make_shared<Bitmap>();
+        b->width = w;
+        b->height = h;
+        b->stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+        b->data.assign(static_cast<size_t>(b->stride) * static_cast<size_t>(h), 0);
+        return b;
+    }
+    uint32_t& word(int x, int y) {
+        return *reinterpret_cast<uint32_t*>(data.data() + static_cast<size_t>(y) * stride + 4 * static_cast<size_t>(x));
+    }
+    uint32_t word(int x, int y) const {
+        uint32_t w;
+        std::memcpy(&w, data.data() + static_cast<size_t>(y) * stride + 4 * static_cast<size_t>(x), 4);
+        return w;
+    }
+};
+
+namespace {
+
+constexpr int kMaxSide = 16384;
+constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+
+bool sizeAllowed(long long w, long long h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
+
+uint32_t pack(unsigned a, unsigned r, unsigned g, unsigned b) { return (a << 24) | (r << 16) | (g << 8) | b; }
+
+unsigned premultiply(unsigned c, unsigned a) { return (c * a + 127) / 255; }
+
+std::mutex gResolverMutex;
+Image::NamedResolver& resolver() {
+    static Image::NamedResolver r;
+    return r;
+}
+
+bool isPng(std::span<const unsigned char> b) {
+    static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return b.size() >= 8 && std::equal(sig, sig + 8, b.begin());
+}
+bool isJpeg(std::span<const unsigned char> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+uint32_t bigEndian32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+struct PngReader {
+    std::span<const unsigned char> bytes;
+    size_t pos = 0;
+};
+
+cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
+    auto* r = static_cast<PngReader*>(closure);
+    if (r->bytes.size() - r->pos < length) return CAIRO_STATUS_READ_ERROR;
+    std::memcpy(out, r->bytes.data() + r->pos, length);
+    r->pos += length;
+    return CAIRO_STATUS_SUCCESS;
+}
+
+Result<std::shared_ptr<Image::Bitmap>> decodePng(std::span<const unsigned char> bytes) {
+    // The header's size is checked before cairo allocates anything for it.
+    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) return Error("truncated PNG");
+    if (!sizeAllowed(bigEndian32(bytes.data() + 16), bigEndian32(bytes.data() + 20)))
+        return Error("PNG too large or empty");
+    PngReader reader{bytes, 0};
+    cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readPng, &reader);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        std::string why = cairo_status_to_string(cairo_surface_status(s));
+        cairo_surface_destroy(s);
+        return Error("cannot decode PNG: " + why);
+    }
+    cairo_surface_flush(s);
+    int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    auto format = cairo_image_surface_get_format(s);
+    auto bitmap = Image::Bitmap::make(w, h);
+    const unsigned char* src = cairo_image_surface_get_data(s);
+    int srcStride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint32_t px;
+            if (format == CAIRO_FORMAT_ARGB32 || format == CAIRO_FORMAT_RGB24) {
+                std::memcpy(&px, src + static_cast<size_t>(y) * srcStride + 4 * static_cast<size_t>(x), 4);
+                if (format == CAIRO_FORMAT_RGB24) px |= 0xFF000000u;
+            } else if (format == CAIRO_FORMAT_A8) {
+                unsigned a = src[static_cast<size_t>(y) * srcStride + x];
+                px = pack(a, 0, 0, 0);
+            } else {
+                cairo_surface_destroy(s);
+                return Error("unsupported PNG pixel format");
+            }
+            bitmap->word(x, y) = px;
+        }
+    }
+    cairo_surface_destroy(s);
+    return bitmap;
+}
+
+Result<std::shared_ptr<Image::Bitmap>> decodeJpeg(std::span<const unsigned char> bytes) {
+    if (bytes.size() > static_cast<size_t>(INT32_MAX)) return Error("JPEG too large");
+    int len = static_cast<int>(bytes.size());
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), len, &w, &h, &channels))
+        return Error(std::string("cannot read JPEG: ") + stbi_failure_reason());
+    if (!sizeAllowed(w, h)) return Error("JPEG too large or empty");
+    unsigned char* rgba = stbi_load_from_memory(bytes.data(), len, &w, &h, &channels, 4);
+    if (!rgba) return Error(std::string("cannot decode JPEG: ") + stbi_failure_reason());
+    auto bitmap = Image::Bitmap::make(w, h);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = rgba + (static_cast<size_t>(y) * w + x) * 4;
+            unsigned a = p[3];
+            bitmap->word(x, y) = pack(a, premultiply(p[0], a), premultiply(p[1], a), premultiply(p[2], a));
+        }
+    }
+    stbi_image_free(rgba);
+    return bitmap;
+}
+
+}  // namespace
+
+Image::Image() = default;
+
+Result<Image> Image::fromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Error("cannot open " + path);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return Error("cannot read " + path);
+    auto image = fromData(bytes);
+    if (!image) return Error(image.error().message + " (" + path + ")");
+    image->source_ = Source::file;
+    image->name_ = path;
+    return image;
+}
+
+Result<Image> Image::fromData(std::span<const unsigned char> bytes) {
+    Result<std::shared_ptr<Bitmap>> bitmap = Error("not a PNG or JPEG image");
+    if (isPng(bytes))
+        bitmap = decodePng(bytes);
+    else if (isJpeg(bytes))
+        bitmap = decodeJpeg(bytes);
+    if (!bitmap) return bitmap.error();
+    Image image;
+    image.bitmap_ = std::move(*bitmap);
+    image.source_ = Source::data;
+    return image;
+}
+
+Image Image::systemNamed(std::string symbolName) {
+    Image image;
+    image.source_ = Source::system;
+    image.name_ = std::move(symbolName);
+    return image;
+}
+
+Result<Image> Image::fromText(const AttributedString& text, std::optional<Size> size) {
+    Size box = size ? *size : measureText(text);
+    int w = static_cast<int>(std::ceil(box.width)), h = static_cast<int>(std::ceil(box.height));
+    if (!sizeAllowed(w, h)) return Error("no area to draw the text in");
+    auto bitmap = Bitmap::make(w, h);
+    if (!drawText(text, box, RasterTarget{bitmap->data.data(), w, h, bitmap->stride}))
+        return Error("drawing the text failed");
+    Image image;
+    image.bitmap_ = std::move(bitmap);
+    image.source_ = Source::text;
+    image.name_ = text.string();
+    return image;
+}
+
+Result<Image> Image::fromText(const std::string& text, const Font& font, const Color& color) {
+    return fromText(AttributedString(text, font, color));
+}
+
+std::optional<Image> Image::named(const std::string& name) {
+    NamedResolver r;
+    {
+        std::lock_guard lock(gResolverMutex);
+        r = resolver();
+    }
+    if (!r) return std::nullopt;
+    auto found = r(name);
+    if (!found) return std::nullopt;
+    found->source_ = Source::bundle;
+    found->name_ = name;
+    return found;
+}
+
+void Image::setNamedResolver(NamedResolver r) {
+    std::lock_guard lock(gResolverMutex);
+    resolver() = std::move(r);
+}
+
+bool Image::isEmpty() const { return !bitmap_ && source_ != Source::system; }
+
+Size Image::size() const {
+    return bitmap_ ? Size{static_cast<double>(bitmap_->width), static_cast<double>(bitmap_->height)} : Size{};
+}
+int Image::pixelWidth() const { return bitmap_ ? bitmap_->width : 0; }
+int Image::pixelHeight() const { return bitmap_ ? bitmap_->height : 0; }
+
+std::optional<Color> Image::pixelAt(int x, int y) const {
+    if (!bitmap_ || x < 0 || y < 0 || x >= bitmap_->width || y >= bitmap_->height) return std::nullopt;
+    uint32_t px = bitmap_->word(x, y);
+    double a = ((px >> 24) & 0xFF) / 255.0;
+    auto un = [&](int shift) { return a == 0 ? 0.0 : std::min(1.0, ((px >> shift) & 0xFF) / 255.0 / a); };
+    return Color(un(16), un(8), un(0), a);
+}
+
+Image Image::withRenderingMode(RenderingMode mode) const {
+    Image copy = *this;
+    copy.mode_ = mode;
+    return copy;
+}
+
+Image Image::withTintColor(const Color& color) const {
+    Image copy = *this;
+    copy.tint_ = color;
+    copy.mode_ = RenderingMode::alwaysOriginal;
+    if (!bitmap_) return copy;
+    auto tinted = Bitmap::make(bitmap_->width, bitmap_->height);
+    auto channel = [](double c) { return static_cast<unsigned>(std::lround(std::clamp(c, 0.0, 1.0) * 255.0)); };
+    unsigned tr = channel(color.r), tg = channel(color.g), tb = channel(color.b), ta = channel(color.a);
+    for (int y = 0; y < bitmap_->height; ++y) {
+        for (int x = 0; x < bitmap_->width; ++x) {
+            unsigned a = premultiply((bitmap_->word(x, y) >> 24) & 0xFF, ta);
+            tinted->word(x, y) = pack(a, premultiply(tr, a), premultiply(tg, a), premultiply(tb, a));
+        }
+    }
+    copy.bitmap_ = std::move(tinted);
+    return copy;
+}
+
+std::string Image::snapshotName() const {
+    switch (source_) {
+        case Source::system:
+        case Source::bundle: return name_;
+        case Source::file: return std::filesystem::path(name_).filename().string();
+        case Source::text: return "text:" + quotedText(name_);
+        case Source::data: return "data:" + std::to_string(pixelWidth()) + "x" + std::to_string(pixelHeight());
+        case Source::none: return "empty";
+    }
+    return "empty";
+}
+
+Result<void> Image::writePNG(const std::string& path) const {
+    if (!bitmap_) return Error("the image has no pixels");
+    // cairo wants a mutable buffer; write from a copy so the shared pixels stay untouched.
+    std::vector<unsigned char> copy = bitmap_->data;
+    cairo_surface_t* s = cairo_image_surface_create_for_data(copy.data(), CAIRO_FORMAT_ARGB32, bitmap_->width,
+                                                             bitmap_->height, bitmap_->stride);
+    cairo_status_t status = cairo_surface_write_to_png(s, path.c_str());
+    cairo_surface_destroy(s);
+    if (status != CAIRO_STATUS_SUCCESS)
+        return Error("cannot write " + path + ": " + cairo_status_to_string(status));
+    return {};
+}
+
+bool Image::operator==(const Image& other) const {
+    return bitmap_ == other.bitmap_ && source_ == other.source_ && name_ == other.name_ &&
+           mode_ == other.mode_ && tint_ == other.tint_;
+}
+
+}  // namespace korvanta::kit

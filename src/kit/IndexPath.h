@@ -1,0 +1,17 @@
+// IndexPath: a row (or item) in a section of a table or collection.
+#pragma once
+
+#include <compare>
+
+namespace korvanta::kit {
+
+struct IndexPath {
+    int section = 0;
+    int row = 0;
+    // Collections call the row an item.
+    int item() const { return row; }
+    static IndexPath forItem(int item, int section) { return IndexPath{section, item}; }
+    auto operator<=>(const IndexPath&) const = default;
+};
+
+}  // namespace korvanta::kit

@@ -1,0 +1,43 @@
+// ScrollView: offsets and scrolling a rectangle into view.
+#include "kit/ScrollView.h"
+
+#include "kit/Describe.h"
+
+#include <algorithm>
+
+namespace korvanta::kit {
+
+namespace {
+
+// The offset along one axis that shows [lo, hi) in a window of `extent`, clamped to the content.
+double scrolledOffset(double offset, double lo, double hi, double extent, double insetLo, double insetHi,
+                      double content) {
+    double visibleHi = offset + extent - insetHi;
+    if (hi > visibleHi) offset += hi - visibleHi;
+    if (lo < offset + insetLo) offset = lo - insetLo;
+    double minOffset = -insetLo;
+    double maxOffset = std::max(minOffset, content + insetHi - extent);
+    return std::clamp(offset, minOffset, maxOffset);
+}
+
+}  // namespace
+
+void ScrollView::setContentOffset(Point offset, bool /*animated*/) { contentOffset_ = offset; }
+
+void ScrollView::scrollRectToVisible(Rect rect, bool animated) {
+    lastScrolledToRect_ = rect;
+    Rect b = bounds();
+    Point target{scrolledOffset(contentOffset_.x, rect.minX(), rect.maxX(), b.width(), contentInset_.left,
+                                contentInset_.right, contentSize_.width),
+                 scrolledOffset(contentOffset_.y, rect.minY(), rect.maxY(), b.height(), contentInset_.top,
+                                contentInset_.bottom, contentSize_.height)};
+    setContentOffset(target, animated);
+}
+
+void ScrollView::describeAttributes(std::vector<std::string>& out) const {
+    View::describeAttributes(out);
+    if (contentOffset_.x != 0 || contentOffset_.y != 0)
+        out.push_back("offset=" + snapshotNumber(contentOffset_.x) + "," + snapshotNumber(contentOffset_.y));
+}
+
+}  // namespace korvanta::kit

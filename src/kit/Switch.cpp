@@ -1,0 +1,18 @@
+// Switch: the tap rule.
+#include "kit/Switch.h"
+
+namespace korvanta::kit {
+
+bool Switch::toggle() {
+    if (!isEnabled() || !receivesTouches()) return false;
+    on_ = !on_;
+    sendActions(ControlEvent::valueChanged);
+    return true;
+}
+
+void Switch::describeAttributes(std::vector<std::string>& out) const {
+    Control::describeAttributes(out);
+    out.push_back(on_ ? "on" : "off");
+}
+
+}  // namespace korvanta::kit

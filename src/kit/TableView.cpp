@@ -1,0 +1,275 @@
+// TableView: row geometry, visible cells with reuse, and selection.
+#include "kit/TableView.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace korvanta::kit {
+
+TableView::TableView() : TableView(Rect()) {}
+
+TableView::TableView(Rect frame) : ScrollView(frame) {}
+
+void TableView::registerCell(const std::string& reuseIdentifier,
+                             std::function<std::shared_ptr<TableViewCell>()> factory) {
+    pool_.registerFactory(reuseIdentifier, std::move(factory));
+}
+
+std::shared_ptr<TableViewCell> TableView::dequeueReusableCell(const std::string& reuseIdentifier) {
+    return pool_.dequeue(reuseIdentifier);
+}
+
+int TableView::numberOfRows(int section) const {
+    if (section < 0 || section >= numberOfSections()) return 0;
+    return static_cast<int>(rowHeights_[static_cast<size_t>(section)].size());
+}
+
+double TableView::heightForRow(IndexPath indexPath, const TableViewCell* cell) {
+    std::optional<double> asked;
+    if (auto d = delegate()) asked = d->heightForRowAt(*this, indexPath);
+    double h = asked.value_or(rowHeight_);
+    if (h != automaticDimension) {
+        automaticRows_.erase(indexPath);
+        return std::max(0.0, h);
+    }
+    automaticRows_.insert(indexPath);
+    return cell ? cellHeight(*cell) : 44;  // an estimate until the cell exists
+}
+
+double TableView::cellHeight(const TableViewCell& cell) {
+    if (auto c = cell.constantConstraint(LayoutAttribute::height)) return c->constant();
+    return cell.frame().height();
+}
+
+double TableView::rowY(IndexPath indexPath) const {
+    double y = headerView_ ? headerView_->frame().height() : 0;
+    for (int s = 0; s < indexPath.section && s < numberOfSections(); ++s)
+        for (double h : rowHeights_[static_cast<size_t>(s)]) y += h;
+    if (indexPath.section < numberOfSections()) {
+        const auto& rows = rowHeights_[static_cast<size_t>(indexPath.section)];
+        for (int r = 0; r < indexPath.row && r < static_cast<int>(rows.size()); ++r) y += rows[static_cast<size_t>(r)];
+    }
+    return y;
+}
+
+Rect TableView::rectForRow(IndexPath indexPath) const {
+    if (indexPath.row < 0 || indexPath.row >= numberOfRows(indexPath.section)) return Rect();
+    return Rect(0, rowY(indexPath), bounds().width(),
+                rowHeights_[static_cast<size_t>(indexPath.section)][static_cast<size_t>(indexPath.row)]);
+}
+
+void TableView::recomputeGeometry() {
+    double width = bounds().width();
+    double y = headerView_ ? headerView_->frame().height() : 0;
+    if (headerView_) headerView_->setFrame(Rect(0, 0, width, headerView_->frame().height()));
+    for (const auto& section : rowHeights_)
+        for (double h : section) y += h;
+    if (footerView_) {
+        footerView_->setFrame(Rect(0, y, width, footerView_->frame().height()));
+        y += footerView_->frame().height();
+    }
+    setContentSize(Size{width, y});
+}
+
+std::pair<double, double> TableView::visibleRange() const {
+    double height = bounds().height();
+    // A table that was never given a height shows every row.
+    if (height <= 0) return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    return {contentOffset().y, contentOffset().y + height};
+}
+
+void TableView::placeCell(const std::shared_ptr<TableViewCell>& cell, IndexPath indexPath) {
+    cell->setFrame(rectForRow(indexPath));
+    cell->layoutIfNeeded();
+}
+
+void TableView::reloadData() {
+    auto keep = shared_from_this();
+    for (auto& [ip, cell] : visible_) {
+        cell->indexPath_.reset();
+        cell->setSelected(false);
+        cell->removeFromSuperview();
+        pool_.recycle(cell);
+    }
+    visible_.clear();
+    selected_.reset();
+    rowHeights_.clear();
+    automaticRows_.clear();
+    loaded_ = true;
+    auto ds = dataSource();
+    int sections = ds ? std::max(0, ds->numberOfSections(*this)) : 0;
+    for (int s = 0; s < sections; ++s) {
+        int rows = std::max(0, ds->numberOfRowsInSection(*this, s));
+        std::vector<double> heights;
+        heights.reserve(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r) heights.push_back(heightForRow(IndexPath{s, r}, nullptr));
+        rowHeights_.push_back(std::move(heights));
+    }
+    recomputeGeometry();
+    updateVisibleCells();
+}
+
+void TableView::endUpdates() {
+    if (!loaded_) return;
+    for (int s = 0; s < numberOfSections(); ++s)
+        for (int r = 0; r < numberOfRows(s); ++r) {
+            IndexPath ip{s, r};
+            auto it = visible_.find(ip);
+            rowHeights_[static_cast<size_t>(s)][static_cast<size_t>(r)] =
+                heightForRow(ip, it == visible_.end() ? nullptr : it->second.get());
+        }
+    recomputeGeometry();
+    updateVisibleCells();
+}
+
+void TableView::updateVisibleCells() {
+    if (!loaded_ || updating_) return;
+    updating_ = true;
+    auto keep = shared_from_this();
+    auto [lo, hi] = visibleRange();
+    std::set<IndexPath> wanted;
+    double y = headerView_ ? headerView_->frame().height() : 0;
+    for (int s = 0; s < numberOfSections(); ++s) {
+        for (int r = 0; r < numberOfRows(s); ++r) {
+            double h = rowHeights_[static_cast<size_t>(s)][static_cast<size_t>(r)];
+            if (y < hi && (y + h > lo || (h == 0 && y >= lo))) wanted.insert(IndexPath{s, r});
+            y += h;
+        }
+    }
+    for (auto it = visible_.begin(); it != visible_.end();) {
+        if (wanted.count(it->first)) {
+            ++it;
+            continue;
+        }
+        auto cell = it->second;
+        it = visible_.erase(it);
+        cell->indexPath_.reset();
+        cell->setSelected(false);
+        cell->removeFromSuperview();
+        pool_.recycle(cell);
+    }
+    auto ds = dataSource();
+    std::vector<IndexPath> added;
+    for (const auto& ip : wanted) {
+        if (visible_.count(ip)) continue;
+        auto cell = ds ? ds->cellForRowAt(*this, ip) : nullptr;
+        if (!cell) cell = std::make_shared<TableViewCell>();
+        cell->indexPath_ = ip;
+        cell->attachContentView();
+        cell->setSelected(selected_ == ip);
+        // Keep the cells in row order among the subviews: before the first later row, else before
+        // the footer, else last.
+        size_t index = subviews().size();
+        std::shared_ptr<View> before;
+        for (auto later = visible_.upper_bound(ip); later != visible_.end(); ++later)
+            if (later->second->superview().get() == this) {
+                before = later->second;
+                break;
+            }
+        if (!before && footerView_ && footerView_->superview().get() == this) before = footerView_;
+        if (before) {
+            auto pos = std::find(subviews().begin(), subviews().end(), before);
+            index = static_cast<size_t>(pos - subviews().begin());
+        }
+        insertSubview(cell, index);
+        visible_[ip] = cell;
+        if (automaticRows_.count(ip))
+            rowHeights_[static_cast<size_t>(ip.section)][static_cast<size_t>(ip.row)] = cellHeight(*cell);
+        added.push_back(ip);
+    }
+    recomputeGeometry();
+    for (const auto& [ip, cell] : visible_) placeCell(cell, ip);
+    updating_ = false;
+    if (auto d = delegate())
+        for (const auto& ip : added)
+            if (auto it = visible_.find(ip); it != visible_.end()) d->willDisplayCell(*this, *it->second, ip);
+}
+
+std::shared_ptr<TableViewCell> TableView::cellForRow(IndexPath indexPath) const {
+    auto it = visible_.find(indexPath);
+    return it == visible_.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<TableViewCell>> TableView::visibleCells() const {
+    std::vector<std::shared_ptr<TableViewCell>> out;
+    for (const auto& [ip, cell] : visible_) out.push_back(cell);
+    return out;
+}
+
+std::vector<IndexPath> TableView::indexPathsForVisibleRows() const {
+    std::vector<IndexPath> out;
+    for (const auto& [ip, cell] : visible_) out.push_back(ip);
+    return out;
+}
+
+std::optional<IndexPath> TableView::indexPathForCell(const TableViewCell& cell) const {
+    for (const auto& [ip, c] : visible_)
+        if (c.get() == &cell) return ip;
+    return std::nullopt;
+}
+
+bool TableView::selectRow(IndexPath indexPath) {
+    if (!receivesTouches() || !allowsSelection_) return false;
+    auto keep = shared_from_this();
+    if (!loaded_) reloadData();
+    if (indexPath.section < 0 || indexPath.row < 0 || indexPath.row >= numberOfRows(indexPath.section)) return false;
+    // A person scrolls a row into view before tapping it.
+    if (!cellForRow(indexPath)) scrollRectToVisible(rectForRow(indexPath), false);
+    if (selected_ && *selected_ != indexPath) {
+        IndexPath previous = *selected_;
+        selected_.reset();
+        if (auto c = cellForRow(previous)) c->setSelected(false);
+        if (auto d = delegate()) d->didDeselectRowAt(*this, previous);
+    }
+    selected_ = indexPath;
+    if (auto c = cellForRow(indexPath)) c->setSelected(true);
+    if (auto d = delegate()) d->didSelectRowAt(*this, indexPath);
+    return true;
+}
+
+void TableView::markRowSelected(std::optional<IndexPath> indexPath) {
+    if (selected_)
+        if (auto c = cellForRow(*selected_)) c->setSelected(false);
+    selected_ = indexPath;
+    if (selected_)
+        if (auto c = cellForRow(*selected_)) c->setSelected(true);
+}
+
+void TableView::deselectRow(IndexPath indexPath, bool /*animated*/) {
+    if (selected_ != indexPath) return;
+    selected_.reset();
+    if (auto c = cellForRow(indexPath)) c->setSelected(false);
+}
+
+void TableView::setTableHeaderView(std::shared_ptr<View> view) {
+    if (headerView_) headerView_->removeFromSuperview();
+    headerView_ = std::move(view);
+    if (headerView_) insertSubview(headerView_, 0);
+    recomputeGeometry();
+    updateVisibleCells();
+}
+
+void TableView::setTableFooterView(std::shared_ptr<View> view) {
+    if (footerView_) footerView_->removeFromSuperview();
+    footerView_ = std::move(view);
+    if (footerView_) addSubview(footerView_);
+    recomputeGeometry();
+    updateVisibleCells();
+}
+
+void TableView::setContentOffset(Point offset, bool animated) {
+    ScrollView::setContentOffset(offset, animated);
+    updateVisibleCells();
+}
+
+void TableView::layoutSubviews() {
+    ScrollView::layoutSubviews();
+    if (!loaded_) {
+        reloadData();
+        return;
+    }
+    recomputeGeometry();
+    updateVisibleCells();
+}
+
+}  // namespace korvanta::kit

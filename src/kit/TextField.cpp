@@ -1,0 +1,198 @@
+// TextField: focus, and edits asked of the delegate in UTF-16 ranges.
+#include "kit/TextField.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+#include "kit/Describe.h"
+#include "kit/TextLayout.h"
+
+namespace korvanta::kit {
+
+namespace {
+
+std::u16string toUtf16(std::string_view s) {
+    auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
+    return std::u16string(u.getBuffer(), static_cast<size_t>(u.length()));
+}
+
+std::string toUtf8(const std::u16string& s) {
+    icu::UnicodeString u(s.data(), static_cast<int32_t>(s.size()));
+    std::string out;
+    u.toUTF8String(out);
+    return out;
+}
+
+// Grapheme-cluster boundaries of `text` in UTF-16 offsets, from 0 to its length.
+std::vector<size_t> graphemeBoundaries(const std::u16string& text) {
+    std::vector<size_t> out{0};
+    if (text.empty()) return out;
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    icu::UnicodeString u(text.data(), static_cast<int32_t>(text.size()));
+    if (U_FAILURE(status) || !it) {
+        // Without ICU's rules, fall back to code points so that no surrogate pair is ever split.
+        for (int32_t i = 0; i < u.length();) {
+            i = u.moveIndex32(i, 1);
+            out.push_back(static_cast<size_t>(i));
+        }
+        return out;
+    }
+    it->setText(u);
+    it->first();
+    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) out.push_back(static_cast<size_t>(b));
+    return out;
+}
+
+bool cutsSurrogatePair(const std::u16string& s, size_t at) {
+    return at > 0 && at < s.size() && U16_IS_LEAD(s[at - 1]) && U16_IS_TRAIL(s[at]);
+}
+
+}  // namespace
+
+TextField::TextField() : TextField(Rect()) {}
+
+TextField::TextField(Rect frame) : Control(frame), font_(Font::system(17)) {}
+
+std::string TextField::text() const { return toUtf8(text_); }
+
+void TextField::setText(std::string_view text) { text_ = toUtf16(text); }
+
+void TextField::setPlaceholder(std::string placeholder) {
+    placeholder_ = std::move(placeholder);
+    attributedPlaceholder_.reset();
+}
+
+void TextField::setAttributedPlaceholder(std::optional<AttributedString> placeholder) {
+    attributedPlaceholder_ = std::move(placeholder);
+    placeholder_ = attributedPlaceholder_ ? attributedPlaceholder_->string() : std::string();
+}
+
+// --- Focus ---
+
+bool TextField::becomeFirstResponder() {
+    if (isFirstResponder()) return true;
+    if (!canBecomeFirstResponder()) return false;
+    auto self = std::static_pointer_cast<TextField>(shared_from_this());
+    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) return false;
+    if (auto current = currentFirstResponder(); current && current != self) {
+        if (!current->resignFirstResponder()) return false;
+    }
+    setCurrentFirstResponder(self);
+    if (auto d = delegate()) d->textFieldDidBeginEditing(*this);
+    sendActions(ControlEvent::editingDidBegin);
+    return true;
+}
+
+bool TextField::resignResponder(bool forced) {
+    if (!isFirstResponder()) return true;
+    auto keep = shared_from_this();
+    if (!forced) {
+        if (auto d = delegate(); d && !d->textFieldShouldEndEditing(*this)) return false;
+    }
+    setCurrentFirstResponder(nullptr);
+    if (auto d = delegate()) d->textFieldDidEndEditingWithReason(*this, TextFieldEndReason::committed);
+    sendActions(ControlEvent::editingDidEnd);
+    return true;
+}
+
+bool TextField::focus() {
+    if (!isEnabled() || !receivesTouches()) return false;
+    return becomeFirstResponder();
+}
+
+bool TextField::ensureFocus() { return isFirstResponder() || focus(); }
+
+// --- Edits ---
+
+bool TextField::edit(TextRange range, std::u16string replacement) {
+    auto keep = shared_from_this();
+    if (auto d = delegate()) {
+        if (!d->textFieldShouldChangeCharacters(*this, range, toUtf8(replacement))) return false;
+    }
+    // The delegate may have changed the text while it was asked; apply only where the range still fits.
+    if (range.end() > text_.size() || cutsSurrogatePair(text_, range.location) || cutsSurrogatePair(text_, range.end()))
+        return false;
+    text_.replace(range.location, range.length, replacement);
+    sendActions(ControlEvent::editingChanged);
+    return true;
+}
+
+size_t TextField::type(std::string_view text) {
+    if (!ensureFocus()) return 0;
+    std::u16string typed = toUtf16(text);
+    auto bounds = graphemeBoundaries(typed);
+    size_t accepted = 0;
+    for (size_t i = 1; i < bounds.size(); ++i) {
+        if (!isFirstResponder()) break;  // a handler ended the editing
+        std::u16string key = typed.substr(bounds[i - 1], bounds[i] - bounds[i - 1]);
+        if (edit(TextRange{text_.size(), 0}, std::move(key))) ++accepted;
+    }
+    return accepted;
+}
+
+bool TextField::paste(std::string_view text) {
+    if (!ensureFocus()) return false;
+    return edit(TextRange{text_.size(), 0}, toUtf16(text));
+}
+
+bool TextField::replace(TextRange range, std::string_view replacement) {
+    if (!ensureFocus()) return false;
+    if (range.end() < range.location || range.end() > text_.size() || cutsSurrogatePair(text_, range.location) ||
+        cutsSurrogatePair(text_, range.end()))
+        return false;
+    return edit(range, toUtf16(replacement));
+}
+
+void TextField::deleteBackward() {
+    if (!ensureFocus() || text_.empty()) return;
+    auto bounds = graphemeBoundaries(text_);
+    size_t start = bounds.size() >= 2 ? bounds[bounds.size() - 2] : 0;
+    edit(TextRange{start, text_.size() - start}, u"");
+}
+
+bool TextField::clear() {
+    if (!ensureFocus()) return false;
+    if (text_.empty()) return true;
+    edit(TextRange{0, text_.size()}, u"");
+    return text_.empty();
+}
+
+bool TextField::returnKey() {
+    if (!isFirstResponder()) return false;
+    auto keep = shared_from_this();
+    bool agreed = true;
+    if (auto d = delegate()) agreed = d->textFieldShouldReturn(*this);
+    if (agreed && actionCount(ControlEvent::editingDidEndOnExit) > 0) {
+        sendActions(ControlEvent::editingDidEndOnExit);
+        resignFirstResponder();
+    }
+    return agreed;
+}
+
+Size TextField::intrinsicContentSize() const {
+    std::string shown = text_.empty() ? placeholder_ : text();
+    return measureText(shown, font_);
+}
+
+void TextField::describeAttributes(std::vector<std::string>& out) const {
+    View::describeAttributes(out);
+    if (secure_) {
+        // Secrets never reach a snapshot: one bullet per character.
+        icu::UnicodeString u(text_.data(), static_cast<int32_t>(text_.size()));
+        std::string dots;
+        for (int32_t i = 0, n = u.countChar32(); i < n; ++i) dots += "\u2022";
+        out.push_back(quotedText(dots));
+    } else {
+        out.push_back(quotedText(text()));
+    }
+    if (text_.empty() && !placeholder_.empty()) out.push_back("placeholder=" + quotedText(placeholder_));
+    if (secure_) out.push_back("secure");
+    if (isFirstResponder()) out.push_back("first-responder");
+    if (!isEnabled()) out.push_back("disabled");
+}
+
+}  // namespace korvanta::kit

@@ -1,0 +1,164 @@
+// TextLayout: pango layouts built from attributed strings.
+#include "kit/TextLayout.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace korvanta::kit {
+
+namespace {
+
+constexpr double kDefaultFontSize = 17;
+
+// One font map per font-registry generation: a new map reads fontconfig's current configuration,
+// so faces registered since the last map was built are found.
+struct PangoState {
+    std::mutex mutex;
+    PangoFontMap* fontMap = nullptr;
+    PangoContext* context = nullptr;
+    unsigned generation = ~0u;
+
+    PangoContext* contextForCurrentFonts() {
+        unsigned g = FontRegistry::shared().generation();
+        if (context && g == generation) return context;
+        if (context) g_object_unref(context);
+        if (fontMap) g_object_unref(fontMap);
+        fontMap = pango_cairo_font_map_new();
+        context = pango_font_map_create_context(fontMap);
+        // Unhinted metrics keep measurements independent of the pixel grid.
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(context, options);
+        cairo_font_options_destroy(options);
+        generation = g;
+        return context;
+    }
+};
+
+PangoState& state() {
+    static PangoState s;
+    return s;
+}
+
+struct LayoutDeleter {
+    void operator()(PangoLayout* l) const { g_object_unref(l); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+PangoFontDescription* describe(const Font& font) {
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, font.family().c_str());
+    pango_font_description_set_weight(d, static_cast<PangoWeight>(font.cssWeight()));
+    pango_font_description_set_style(d, font.italic() ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    pango_font_description_set_absolute_size(d, font.size() * PANGO_SCALE);
+    return d;
+}
+
+guint16 channel(double c) { return static_cast<guint16>(std::lround(std::clamp(c, 0.0, 1.0) * 65535.0)); }
+
+LayoutPtr makeLayout(PangoContext* context, const AttributedString& text, double width, int maxLines) {
+    LayoutPtr layout(pango_layout_new(context));
+    std::string all = text.string();
+    pango_layout_set_text(layout.get(), all.c_str(), static_cast<int>(all.size()));
+
+    PangoFontDescription* base = describe(Font::system(kDefaultFontSize));
+    pango_layout_set_font_description(layout.get(), base);
+    pango_font_description_free(base);
+
+    PangoAttrList* attrs = pango_attr_list_new();
+    guint start = 0;
+    for (const auto& run : text.runs()) {
+        guint end = start + static_cast<guint>(run.text.size());
+        auto place = [&](PangoAttribute* a) {
+            a->start_index = start;
+            a->end_index = end;
+            pango_attr_list_insert(attrs, a);
+        };
+        if (run.font) {
+            PangoFontDescription* d = describe(*run.font);
+            place(pango_attr_font_desc_new(d));
+            pango_font_description_free(d);
+        }
+        if (run.color) {
+            place(pango_attr_foreground_new(channel(run.color->r), channel(run.color->g),
+                                            channel(run.color->b)));
+            place(pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(run.color->a))));
+        }
+        if (run.underline) place(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        start = end;
+    }
+    pango_layout_set_attributes(layout.get(), attrs);
+    pango_attr_list_unref(attrs);
+
+    ParagraphStyle style = text.paragraphStyle().value_or(ParagraphStyle{});
+    switch (style.alignment) {
+        case TextAlignment::center: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER); break;
+        case TextAlignment::right: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT); break;
+        case TextAlignment::justified: pango_layout_set_justify(layout.get(), TRUE); break;
+        default: pango_layout_set_auto_dir(layout.get(), TRUE); break;
+    }
+    pango_layout_set_spacing(layout.get(), static_cast<int>(style.lineSpacing * PANGO_SCALE));
+    pango_layout_set_indent(layout.get(),
+                            static_cast<int>((style.firstLineHeadIndent - style.headIndent) * PANGO_SCALE));
+    if (width > 0) {
+        pango_layout_set_width(layout.get(), static_cast<int>(width * PANGO_SCALE));
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    }
+    if (maxLines > 0) {
+        pango_layout_set_height(layout.get(), -maxLines);
+        pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+    }
+    return layout;
+}
+
+}  // namespace
+
+Size measureText(const AttributedString& text, double maxWidth, int maxLines) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    auto layout = makeLayout(s.contextForCurrentFonts(), text, maxWidth, maxLines);
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    double width = static_cast<double>(logical.width) / PANGO_SCALE;
+    double height = static_cast<double>(logical.height) / PANGO_SCALE;
+    if (maxWidth > 0) width = std::min(width, maxWidth);
+    return Size{width, height};
+}
+
+Size measureText(std::string_view text, const Font& font) {
+    return measureText(AttributedString(std::string(text), font));
+}
+
+bool drawText(const AttributedString& text, Size box, const RasterTarget& target) {
+    if (!target.data || target.width <= 0 || target.height <= 0) return false;
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(target.data, CAIRO_FORMAT_ARGB32,
+                                                                   target.width, target.height, target.stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    PangoContext* context = s.contextForCurrentFonts();
+    pango_cairo_update_context(cr, context);
+    auto layout = makeLayout(context, text, box.width, 0);
+    cairo_move_to(cr, 0, 0);
+    // Runs without a colour draw in black, as attributed text does by default.
+    cairo_set_source_rgba(cr, 0, 0, 0, 1);
+    pango_cairo_show_layout(cr, layout.get());
+    bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
+}  // namespace korvanta::kit

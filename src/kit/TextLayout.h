@@ -1,0 +1,31 @@
+// TextLayout: measuring and drawing text with pango, in the registry's faces (and, for characters
+// a face lacks, such as "₹" in OpenSans, a fallback face fontconfig picks).
+//
+// Sizes are in points; one point is one pixel at scale 1, the scale images are drawn at. Thread-safe
+// (one lock around pango), though views only call it from the main queue.
+#pragma once
+
+#include <string_view>
+
+#include "kit/AttributedString.h"
+#include "kit/Geometry.h"
+
+namespace korvanta::kit {
+
+// The size of the text's layout. `maxWidth` > 0 wraps lines at that width; `maxLines` > 0 keeps at
+// most that many lines. Runs without a font use the 17-point system font.
+Size measureText(const AttributedString& text, double maxWidth = 0, int maxLines = 0);
+Size measureText(std::string_view text, const Font& font);
+
+// Premultiplied 32-bit ARGB pixels in native byte order, rows `stride` bytes apart.
+struct RasterTarget {
+    unsigned char* data = nullptr;
+    int width = 0;
+    int height = 0;
+    int stride = 0;
+};
+
+// Draws the text from the top-left corner, wrapped and aligned within `box`'s width.
+bool drawText(const AttributedString& text, Size box, const RasterTarget& target);
+
+}  // namespace korvanta::kit
