@@ -1,0 +1,30 @@
+// MainModel: the fixed tables between the order's payment-type words, the gateway's option codes
+// and the titles shown for them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvanta {
+
+class MainModel {
+public:
+    static MainModel& shared();
+
+    // The localized title of an option code ("OPTNBK" gives the text under NETBANKING in the chosen
+    // language); the empty text for a code without a title.
+    std::string titleKey(std::string_view forOptionCode) const;
+
+    // The option code of a payment-type word already trimmed, without blanks and lower-cased
+    // ("netbanking" gives "OPTNBK", "card" gives "OPTCRDC|OPTDBCRD"); "ALL" for "all", "ALL-" for
+    // any word containing "all-", else the empty text.
+    std::string optionCode(std::string_view forPaymentType) const;
+
+    MainModel(const MainModel&) = delete;
+    MainModel& operator=(const MainModel&) = delete;
+
+private:
+    MainModel() = default;
+};
+
+}  // namespace korvanta

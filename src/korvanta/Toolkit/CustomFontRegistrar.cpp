@@ -1,0 +1,50 @@
+// CustomFontRegistrar: registers the bundle's OpenSans files and looks fonts up with a fallback.
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+
+#include "kit/Bundle.h"
+
+namespace korvanta {
+
+std::string_view rawValue(AppFontWeight weight) {
+    switch (weight) {
+        case AppFontWeight::regular: return "";
+        case AppFontWeight::semibold: return "Semibold";
+        case AppFontWeight::bold: return "Bold";
+    }
+    return "";
+}
+
+std::string openSansFontName(AppFontWeight weight) {
+    std::string_view raw = rawValue(weight);
+    return raw.empty() ? std::string("OpenSans") : "OpenSans-" + std::string(raw);
+}
+
+kit::Font fallbackFont(AppFontWeight weight, double size) {
+    switch (weight) {
+        case AppFontWeight::semibold: return kit::Font::system(size, kit::FontWeight::semibold);
+        case AppFontWeight::bold: return kit::Font::system(size, kit::FontWeight::bold);
+        case AppFontWeight::regular: break;
+    }
+    return kit::Font::system(size, kit::FontWeight::regular);
+}
+
+kit::Font openSansFont(AppFontWeight weight, double size) {
+    if (auto font = kit::Font::named(openSansFontName(weight), size)) return *font;
+    return fallbackFont(weight, size);
+}
+
+void CustomFontRegistrar::registerFont(std::string_view named, std::string_view withExtension) {
+    if (kit::Font::named(named, 18)) return;
+    auto path = kit::Bundle::main()->pathForResource(named, withExtension);
+    if (!path) return;
+    // A file that cannot be registered leaves the fallback in place; nothing to report.
+    (void)kit::FontRegistry::shared().registerFile(path->string());
+}
+
+void CustomFontRegistrar::registerBundledFonts() {
+    registerFont("OpenSans", "ttf");
+    registerFont("OpenSans-Bold", "ttf");
+    registerFont("OpenSans-Semibold", "ttf");
+}
+
+}  // namespace korvanta

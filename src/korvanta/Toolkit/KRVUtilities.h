@@ -1,0 +1,72 @@
+// KRVUtilities: images of the framework bundle by name, the temporary-folder image cache, and
+// remote logos and app-store icons loaded into image views.
+//
+// Threading: the lookups may run on any thread. loadImage and loadAppIcon are called on the main
+// queue and return at once; their downloads and file reads run on the image session's queue, and
+// the image view is changed on the main queue only. A pending load holds its image view weakly:
+// a view that is gone by then is left alone.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/Image.h"
+#include "kit/ImageView.h"
+#include "kit/URLSession.h"
+
+namespace korvanta {
+
+class KRVUtilities {
+public:
+    // The file of image `named` in the bundle's "Images" folder: "<name>.<type>", else the name
+    // lower-cased, else upper-cased, else cachedImagePath(named). Nothing for an empty name.
+    static std::optional<std::string> imagePath(std::string_view named, std::string_view ofType);
+
+    // The cache file kept for `named` in the temporary folder, when it exists.
+    static std::optional<std::string> cachedImagePath(std::string_view named);
+
+    // The cache file for a key (a URL or a name), whether or not it exists: the prefix
+    // "KorvantaCacheImages-" and the hex SHA-256 of the key, so no outside text becomes a path.
+    static std::filesystem::path cacheFile(std::string_view key);
+    static constexpr std::string_view cacheFilePrefix = "KorvantaCacheImages-";
+
+    // The "jpg" image of `named` (trimmed, blanks removed), else of `fallbackNamed`, in the given
+    // rendering mode; the empty image when neither is found.
+    static kit::Image image(const std::optional<std::string>& named, const std::optional<std::string>& fallbackNamed,
+                            kit::RenderingMode renderingMode = kit::RenderingMode::automatic);
+
+    // Both trimmed of white space and new lines, then equal ignoring case.
+    static bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+    // The app-store search host (such as "search.example.com", optionally with ":port"). None by
+    // default: the app icon search then makes no request and shows the placeholder.
+    static void setAppStoreSearchHost(std::optional<std::string> host);
+    static std::optional<std::string> appStoreSearchHost();
+
+    // The session image loads use; the process's shared session unless set (tests give one that
+    // trusts the local server's certificate). Null restores the default.
+    static void setImageSession(std::shared_ptr<kit::URLSession> session);
+    static std::shared_ptr<kit::URLSession> imageSession();
+};
+
+// Shows the picture at `url` in `imageView`, downloaded once into the cache and read from there
+// afterwards. Only https addresses are loaded (http only to the loopback host). An address that is
+// not a URL changes nothing; any other failure shows `placeholder`, or changes nothing without one.
+void loadImage(const std::shared_ptr<kit::ImageView>& imageView, std::string_view url,
+               std::optional<kit::Image> placeholder);
+
+// Looks the app up with the app-store search and shows its icon (cached under the app's name);
+// every failure shows `placeholder`, and an absent placeholder clears the image.
+void loadAppIcon(const std::shared_ptr<kit::ImageView>& imageView, std::string_view named,
+                 std::optional<kit::Image> placeholder);
+
+// Downloads `from` into the file `to`, replacing it. The completion gets the error's text, or none
+// on success; it runs on the image session's queue.
+void downloadImage(std::string_view from, const std::filesystem::path& to,
+                   std::function<void(std::optional<std::string> error)> completion);
+
+}  // namespace korvanta

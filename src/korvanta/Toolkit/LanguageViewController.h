@@ -1,0 +1,73 @@
+// LanguageViewController: the modal language picker opened from the checkout header.
+//
+// Threading: main queue. Ownership: the presenter owns the picker; the picker holds its delegate
+// weakly and never changes the stored language itself.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korvanta/Toolkit/LanguageCode.h"
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/Layout.h"
+#include "kit/ViewController.h"
+
+namespace korvanta::kit {
+class TableView;
+}
+
+namespace korvanta {
+
+// Implemented by the checkout screen, which presents and dismisses the picker.
+class LanguageViewControllerDelegate {
+public:
+    virtual ~LanguageViewControllerDelegate() = default;
+    // A row was picked (the picker itself changes nothing).
+    virtual void didSelectLanguage(LanguageCode language) = 0;
+    // The close button or the background was tapped.
+    virtual void closeLanguageView() = 0;
+};
+
+class LanguageViewController : public kit::ViewController {
+public:
+    // The storyboard and identifier the picker is registered under.
+    static constexpr const char* storyboardName = "AccountSB";
+    static constexpr const char* storyboardIdentifier = "LanguageViewController";
+    // Registers the picker's factory under those names.
+    static void registerInStoryboard();
+
+    LanguageViewController();
+
+    std::weak_ptr<LanguageViewControllerDelegate> delegate;
+
+    // Outlets.
+    std::weak_ptr<kit::View> headerView;
+    std::weak_ptr<kit::Button> closeBtn;
+    std::weak_ptr<kit::Label> headerLbl;
+    std::weak_ptr<kit::TableView> tableView;
+    std::weak_ptr<kit::LayoutConstraint> tableViewHeightConstraint;
+
+    // The names in display order (Bangla second) and their codes.
+    const std::vector<std::string> languageList;
+    const std::map<std::string, LanguageCode> languageDict;
+    // The code whose row carries the tick; "en" until the presenter sets it.
+    std::string selectedLanguageCode = "en";
+
+    virtual void applyTheme();
+    virtual void closeController();
+    // Fits the table's height constraint to the table's content height.
+    void updateTableHeight();
+
+    // Actions wired to the close button and the background tap.
+    void actionForCloseBtn();
+    void didTapToCloseController();
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
+};
+
+}  // namespace korvanta
