@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "TempFolder.h"
@@ -113,6 +114,26 @@ TEST_F(BundleTest, MainBundleFolderComesFromEnvironmentThenSettingThenDefault) {
     Bundle::setMainResourcesPath(std::nullopt);
     EXPECT_EQ(Bundle::mainResourcesPath(), defaultFolder);
     if (previous) setenv("KORVANTA_RESOURCES", previous->c_str(), 1);
+}
+
+TEST(ShippedBundleTest, EveryLanguageTableParsesWithExactlyTheListedKeys) {
+    auto main = Bundle::main();
+    std::ifstream list(main->bundlePath() / "strings-keys.txt");
+    ASSERT_TRUE(list) << main->bundlePath();
+    std::set<std::string> keys;
+    for (std::string line; std::getline(list, line);) {
+        if (!line.empty()) keys.insert(line);
+    }
+    ASSERT_FALSE(keys.empty());
+    for (const char* code : {"en", "hi", "mr", "bn", "gu", "ta", "te", "kn"}) {
+        auto folder = main->pathForResource(code, "lproj");
+        ASSERT_TRUE(folder) << code;
+        auto table = Bundle::atPath(*folder)->stringsTable("Localizable");
+        ASSERT_TRUE(table.ok()) << code << ": " << table.error().message;
+        std::set<std::string> found;
+        for (const auto& entry : **table) found.insert(entry.first);
+        EXPECT_EQ(found, keys) << code;
+    }
 }
 
 }  // namespace
