@@ -1,0 +1,41 @@
+// URLRequest: header bookkeeping.
+#include "kit/URLRequest.h"
+
+#include <algorithm>
+
+namespace korvanta::kit {
+
+bool headerNameEquals(std::string_view a, std::string_view b) {
+    auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : char(c); };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+void URLRequest::setValue(std::string value, std::string_view field) {
+    auto it = std::find_if(headers_.begin(), headers_.end(),
+                           [&](const auto& h) { return headerNameEquals(h.first, field); });
+    if (it == headers_.end()) {
+        headers_.emplace_back(std::string(field), std::move(value));
+        return;
+    }
+    it->second = std::move(value);
+    headers_.erase(std::remove_if(std::next(it), headers_.end(),
+                                  [&](const auto& h) { return headerNameEquals(h.first, field); }),
+                   headers_.end());
+}
+
+void URLRequest::removeValue(std::string_view field) {
+    headers_.erase(std::remove_if(headers_.begin(), headers_.end(),
+                                  [&](const auto& h) { return headerNameEquals(h.first, field); }),
+                   headers_.end());
+}
+
+std::optional<std::string> URLRequest::value(std::string_view field) const {
+    for (const auto& [name, value] : headers_)
+        if (headerNameEquals(name, field)) return value;
+    return std::nullopt;
+}
+
+void URLRequest::setHTTPBody(std::string_view text) { httpBody.emplace(text.begin(), text.end()); }
+
+}  // namespace korvanta::kit

@@ -1,0 +1,51 @@
+// URLRequest: what one HTTP request carries (address, method, headers, body, time-out, cache policy).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "kit/Bytes.h"
+
+namespace korvanta::kit {
+
+// The sessions keep no response cache, so both policies go to the network; the flag travels with the
+// request so that loaders which do cache (the web view) can honour it.
+enum class URLRequestCachePolicy { useProtocolCachePolicy, reloadIgnoringLocalCacheData };
+
+// A plain value. Header names are matched ignoring ASCII case; setting a header replaces every
+// earlier value of that name, and the order of first insertion is kept on the wire.
+class URLRequest {
+  public:
+    URLRequest() = default;
+    explicit URLRequest(std::string url,
+                        URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::useProtocolCachePolicy,
+                        std::optional<double> timeoutInterval = std::nullopt)
+        : url(std::move(url)), cachePolicy(cachePolicy), timeoutInterval(timeoutInterval) {}
+
+    std::string url;
+    std::string httpMethod = "GET";
+    // Absent and empty differ: an absent body sends nothing, an empty one an explicit zero length.
+    std::optional<Bytes> httpBody;
+    URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::useProtocolCachePolicy;
+    // Idle time-out in seconds; absent means the session's configured one.
+    std::optional<double> timeoutInterval;
+
+    void setValue(std::string value, std::string_view field);
+    void removeValue(std::string_view field);
+    std::optional<std::string> value(std::string_view field) const;
+    const std::vector<std::pair<std::string, std::string>>& allHTTPHeaderFields() const { return headers_; }
+
+    // Convenience for text bodies: the bytes of `text`, unchanged.
+    void setHTTPBody(std::string_view text);
+
+  private:
+    std::vector<std::pair<std::string, std::string>> headers_;
+};
+
+// ASCII case-insensitive comparison, the rule for HTTP header names.
+bool headerNameEquals(std::string_view a, std::string_view b);
+
+}  // namespace korvanta::kit

@@ -1,0 +1,181 @@
+// The local gateway: every operation answers from the standard fixtures, replies are chosen per path,
+// and scenario documents are read strictly.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+
+#include "gateway/Gateway.h"
+#include "kit/URLSession.h"
+
+using namespace korvanta::kit;
+using korvanta::gateway::Gateway;
+using korvanta::gateway::Reply;
+using korvanta::gateway::Scenario;
+
+namespace {
+
+struct Answer {
+    int status = 0;
+    std::string contentType;
+    std::string body;
+};
+
+// One POST through the platform's own transport; status 0 when the transport failed.
+Answer post(const Gateway& gateway, const std::string& path, std::string_view body = "a=1") {
+    URLSessionConfiguration configuration;
+    configuration.caFile = gateway.caFile().string();
+    auto session = URLSession::make(configuration);
+    URLRequest request(gateway.origin() + path);
+    request.httpMethod = "POST";
+    request.setHTTPBody(body);
+    std::promise<Answer> done;
+    session
+        ->dataTask(request,
+                   [&](auto data, auto response, auto) {
+                       Answer answer;
+                       if (data && response) {
+                           answer.status = response->statusCode();
+                           answer.contentType = response->mimeType().value_or("");
+                           answer.body.assign(data->begin(), data->end());
+                       }
+                       done.set_value(answer);
+                   })
+        ->resume();
+    auto future = done.get_future();
+    if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return {};
+    return future.get();
+}
+
+TEST(GatewayTest, StandardScenarioAnswersEveryOperation) {
+    const std::vector<std::string> api = {
+        "getMerchantSetting",  "getCountryList",        "getPaymentOptions",
+        "getchargeToCustomer", "checkCvvLessMid",       "getEmiPlans",
+        "deleteCustomerCard",  "validateCustomer",      "verifyCustomerOneClick",
+        "verifyEmail",         "verifyMobile",          "resendOtpEmail",
+        "resendOtpPhone",      "deleteShippingAddress", "validateCard",
+        "checkStatus",         "initiateAbort",         "verifyVPA",
+        "fetchZipDetails"};
+    const std::vector<std::string> bhim = {
+        "createDevice",   "validateDevice", "listKeys", "fetchToken", "listBanks",       "addAccount",
+        "getAllAccounts", "balanceEnquiry", "payment",  "setMPIN",    "activateAccount", "accountDelete"};
+    Gateway gateway;
+    ASSERT_TRUE(gateway.start()) << gateway.error();
+
+    auto transaction = post(gateway, std::string(Gateway::transactionBase) + "/initTrans");
+    EXPECT_EQ(transaction.status, 200);
+    EXPECT_EQ(transaction.contentType, "text/html");
+    EXPECT_NE(transaction.body.find("name=\"encResp\""), std::string::npos);
+
+    std::vector<std::pair<std::string, bool>> operations;
+    for (const auto& name : api) operations.emplace_back(std::string(Gateway::apiBase) + "/" + name, false);
+    for (const auto& name : bhim) operations.emplace_back(std::string(Gateway::bhimBase) + "/" + name, true);
+    for (const auto& [path, isBhim] : operations) {
+        SCOPED_TRACE(path);
+        auto answer = post(gateway, path);
+        EXPECT_EQ(answer.status, 200);
+        EXPECT_EQ(answer.contentType, "application/json");
+        auto reply = nlohmann::json::parse(answer.body, nullptr, false);
+        ASSERT_TRUE(reply.is_object());
+        EXPECT_EQ(reply.value("code", -1), 0);
+        if (isBhim) {
+            // The in-app UPI payload is a JSON document carried as text.
+            const auto& payload = reply["data"]["bhimRes"]["data"];
+            ASSERT_TRUE(payload.is_string());
+            EXPECT_TRUE(nlohmann::json::accept(payload.get<std::string>()));
+        }
+    }
+    EXPECT_EQ(gateway.requests().size(), operations.size() + 1);
+}
+
+TEST(GatewayTest, QueuedRepliesComeFirstThenTheDefaultAndUnknownPathsGet404) {
+    Gateway gateway;
+    ASSERT_TRUE(gateway.start()) << gateway.error();
+    const std::string path = std::string(Gateway::apiBase) + "/checkStatus";
+    gateway.enqueue(path, Reply::json(R"({"code":1})", 500));
+    gateway.enqueue(path, Reply::html("<p>maintenance</p>"));
+
+    EXPECT_EQ(post(gateway, path).status, 500);
+    EXPECT_EQ(post(gateway, path).contentType, "text/html");
+    auto standard = post(gateway, path);
+    EXPECT_EQ(standard.status, 200);
+    EXPECT_NE(standard.body.find("order_status"), std::string::npos);
+    EXPECT_EQ(post(gateway, path).status, 200);
+
+    auto unknown = post(gateway, "/TransKorvanta/v4/noSuchOperation");
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_TRUE(nlohmann::json::parse(unknown.body, nullptr, false).is_object());
+    EXPECT_EQ(gateway.requests(path).size(), 4u);
+}
+
+TEST(GatewayTest, ScenarioDocumentSetsDefaultsAndQueues) {
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(scenario.apply(R"({
+        "/a": {"status": 201, "body": {"code": 0}, "headers": {"X-Trace": "1"}},
+        "/b": [{"body": "first", "contentType": "text/plain"}, {"delivery": "dropped"}, {"delay": 0.5, "delivery": "truncated"}]
+    })",
+                               &error))
+        << error;
+
+    auto a = scenario.take("/a");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->status, 201);
+    EXPECT_EQ(a->body, R"({"code":0})");
+    EXPECT_EQ(a->headers, (std::vector<std::pair<std::string, std::string>>{{"X-Trace", "1"}}));
+    EXPECT_TRUE(scenario.take("/a"));  // a default stays
+
+    auto first = scenario.take("/b");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->body, "first");
+    EXPECT_EQ(first->contentType, "text/plain");
+    EXPECT_EQ(scenario.take("/b")->delivery, Reply::Delivery::dropped);
+    auto third = scenario.take("/b");
+    EXPECT_EQ(third->delivery, Reply::Delivery::truncated);
+    EXPECT_DOUBLE_EQ(third->delaySeconds, 0.5);
+    EXPECT_FALSE(scenario.take("/b"));  // queue used up, no default
+}
+
+TEST(GatewayTest, InvalidScenarioDocumentsAreRefusedWithAReasonAndChangeNothing) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"not JSON", "{"},
+        {"not an object", "[]"},
+        {"relative path", R"({"a": {}})"},
+        {"status as text", R"({"/a": {"status": "200"}})"},
+        {"status out of range", R"({"/a": {"status": 99}})"},
+        {"unknown key", R"({"/a": {"stauts": 200}})"},
+        {"negative delay", R"({"/a": {"delay": -1}})"},
+        {"unknown delivery", R"({"/a": {"delivery": "slow"}})"},
+        {"header not text", R"({"/a": {"headers": {"X": 1}}})"},
+        {"bad element in a queue", R"({"/ok": {}, "/a": [{}, {"contentType": 3}]})"},
+    };
+    for (const auto& [name, document] : cases) {
+        SCOPED_TRACE(name);
+        Scenario scenario;
+        std::string error;
+        EXPECT_FALSE(scenario.apply(document, &error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(scenario.paths().empty());
+    }
+}
+
+TEST(GatewayTest, BrokenFixtureStopsTheStart) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "korvanta-fixtures-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(pattern.data()));
+    const std::filesystem::path folder = pattern;
+    std::filesystem::create_directories(folder / "TransKorvanta/v4");
+    std::ofstream(folder / "TransKorvanta/v4/getMerchantSetting.json") << R"({"code": 0,)";
+    std::ofstream(folder / "TransKorvanta/v4/checkStatus.json") << R"({"code": 0})";
+
+    auto scenario = Scenario::fromDirectory(folder);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(scenario.paths(), std::vector<std::string>{"/TransKorvanta/v4/checkStatus"});
+    Gateway gateway(scenario);
+    EXPECT_FALSE(gateway.start());
+    EXPECT_NE(gateway.error().find("getMerchantSetting.json"), std::string::npos);
+}
+
+}  // namespace

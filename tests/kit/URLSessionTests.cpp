@@ -1,0 +1,282 @@
+// URLSession against the local gateway over loopback TLS: bodies on the wire, replies, transport
+// failures, cancellation, downloads; and Reachability's override.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <sstream>
+#include <thread>
+
+#include "gateway/Gateway.h"
+#include "kit/Reachability.h"
+#include "kit/URLSession.h"
+
+using namespace korvanta::kit;
+using korvanta::gateway::Gateway;
+using korvanta::gateway::Reply;
+
+namespace {
+
+struct Outcome {
+    std::optional<Bytes> data;
+    std::optional<HTTPURLResponse> response;
+    std::optional<URLError> error;
+    bool onMainThread = true;
+    bool onSessionQueue = false;
+
+    std::string text() const { return data ? std::string(data->begin(), data->end()) : "<absent>"; }
+};
+
+class URLSessionTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(gateway.start()) << gateway.error(); }
+
+    std::shared_ptr<URLSession> session(double timeout = 10) {
+        URLSessionConfiguration configuration;
+        configuration.caFile = gateway.caFile().string();
+        configuration.timeoutIntervalForRequest = timeout;
+        return URLSession::make(configuration);
+    }
+
+    std::string url(std::string_view path) const { return gateway.origin() + std::string(path); }
+
+    // Runs one data task to its end; the completion's thread is noted.
+    static Outcome run(const std::shared_ptr<URLSession>& session, URLRequest request) {
+        std::promise<Outcome> done;
+        auto queue = session->delegateQueue();
+        session
+            ->dataTask(std::move(request),
+                       [&done, queue](auto data, auto response, auto error) {
+                           done.set_value(Outcome{std::move(data), std::move(response), std::move(error),
+                                                  MainQueue::isMainThread(), queue->isCurrent()});
+                       })
+            ->resume();
+        auto future = done.get_future();
+        if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "no completion";
+            return {};
+        }
+        return future.get();
+    }
+
+    Gateway gateway;
+};
+
+TEST_F(URLSessionTest, FormPostArrivesByteExactAndCompletesOnTheSessionQueue) {
+    // Every byte value, so that nothing on the way re-encodes or trims the body.
+    std::string body = "currency=INR&amount=100.00&note=%252B91 a+b/c?d:e&raw=";
+    for (int c = 0; c < 256; ++c) body.push_back(char(c));
+
+    URLRequest request(url("/TransKorvanta/v4/getMerchantSetting?from=app%20x"));
+    request.httpMethod = "POST";
+    request.setValue("application/x-www-form-urlencoded", "Content-Type");
+    request.setHTTPBody(body);
+
+    auto outcome = run(session(), request);
+
+    ASSERT_FALSE(outcome.error) << outcome.error->message;
+    ASSERT_TRUE(outcome.response);
+    EXPECT_EQ(outcome.response->statusCode(), 200);
+    EXPECT_EQ(outcome.response->url(), request.url);
+    EXPECT_EQ(outcome.response->mimeType(), "application/json");
+    EXPECT_NE(outcome.text().find("\"MerchantSettings\""), std::string::npos);
+    EXPECT_FALSE(outcome.onMainThread);
+    EXPECT_TRUE(outcome.onSessionQueue);
+
+    auto received = gateway.requests("/TransKorvanta/v4/getMerchantSetting");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].method, "POST");
+    EXPECT_EQ(received[0].query, "from=app%20x");
+    EXPECT_EQ(received[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(received[0].body, body);
+}
+
+TEST_F(URLSessionTest, RepliesOfEveryShapeArriveAsResponsesWithTheirBody) {
+    struct Case {
+        const char* name;
+        Reply reply;
+        int status;
+        std::string body;
+    };
+    Reply redirect = Reply::html("<a href=\"/elsewhere\">moved</a>", 302);
+    redirect.headers = {{"Location", "/elsewhere"}};
+    const std::vector<Case> cases = {
+        {"empty 200 is present and empty", Reply::json("", 200), 200, ""},
+        {"500 keeps its body", Reply::json(R"({"code":1,"messageDesc":"Internal"})", 500), 500,
+         R"({"code":1,"messageDesc":"Internal"})"},
+        {"HTML where JSON was expected", Reply::html("<html><body>Service down</body></html>"), 200,
+         "<html><body>Service down</body></html>"},
+        {"redirect is not followed", redirect, 302, "<a href=\"/elsewhere\">moved</a>"},
+    };
+    auto s = session();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.enqueue("/shape", c.reply);
+        URLRequest request(url("/shape"));
+        request.httpMethod = "POST";
+        request.setHTTPBody("a=1");
+        auto outcome = run(s, request);
+        ASSERT_FALSE(outcome.error) << outcome.error->message;
+        ASSERT_TRUE(outcome.data);
+        ASSERT_TRUE(outcome.response);
+        EXPECT_EQ(outcome.response->statusCode(), c.status);
+        EXPECT_EQ(outcome.text(), c.body);
+        if (c.status == 302) {
+            EXPECT_EQ(outcome.response->value("location"), "/elsewhere");
+        }
+    }
+    EXPECT_TRUE(gateway.requests("/elsewhere").empty());
+}
+
+TEST_F(URLSessionTest, TransportFailuresGiveAnErrorAndNoData) {
+    // A port that was listening a moment ago and is closed now.
+    Gateway closed;
+    ASSERT_TRUE(closed.start()) << closed.error();
+    const std::string closedOrigin = closed.origin();
+    closed.stop();
+
+    // A server whose authority this session does not trust.
+    Gateway stranger;
+    ASSERT_TRUE(stranger.start()) << stranger.error();
+
+    gateway.setDefault("/truncated",
+                       Reply::json(R"({"code":0,"message":"a reply cut in half"})").truncated());
+    gateway.setDefault("/dropped", Reply::dropped());
+    gateway.setDefault("/slow", Reply::json(R"({"code":0})").delayed(3));
+
+    struct Case {
+        const char* name;
+        std::string url;
+        URLError::Code expected;
+    };
+    const std::vector<Case> cases = {
+        {"unreachable port", closedOrigin + "/TransKorvanta/v4/checkStatus",
+         URLError::Code::cannotConnectToHost},
+        {"truncated body", url("/truncated"), URLError::Code::networkConnectionLost},
+        {"dropped connection", url("/dropped"), URLError::Code::networkConnectionLost},
+        {"silent past the idle time-out", url("/slow"), URLError::Code::timedOut},
+        {"untrusted certificate", stranger.origin() + "/TransKorvanta/v4/checkStatus",
+         URLError::Code::serverCertificateUntrusted},
+        {"ftp scheme", "ftp://127.0.0.1:" + std::to_string(gateway.port()) + "/x",
+         URLError::Code::unsupportedURL},
+        {"file scheme", "file:///etc/hostname", URLError::Code::unsupportedURL},
+        {"no scheme", "127.0.0.1/x", URLError::Code::badURL},
+    };
+    auto s = session(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        URLRequest request(c.url);
+        request.httpMethod = "POST";
+        request.setHTTPBody("currency=INR");
+        auto outcome = run(s, request);
+        EXPECT_FALSE(outcome.data) << outcome.text();
+        EXPECT_FALSE(outcome.response);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code, c.expected) << outcome.error->message;
+        EXPECT_FALSE(outcome.error->message.empty());
+        EXPECT_FALSE(outcome.onMainThread);
+    }
+    EXPECT_TRUE(stranger.requests().empty());
+}
+
+TEST_F(URLSessionTest, FollowsRedirectsOnlyWhenConfiguredAndPostBecomesGet) {
+    Reply hop = Reply::html("moved", 302);
+    hop.headers = {{"Location", "/target"}};
+    gateway.setDefault("/hop", hop);
+    gateway.setDefault("/target", Reply::json(R"({"code":0})"));
+
+    URLSessionConfiguration configuration;
+    configuration.caFile = gateway.caFile().string();
+    configuration.followsRedirects = true;
+    URLRequest request(url("/hop"));
+    request.httpMethod = "POST";
+    request.setHTTPBody("a=1");
+    auto outcome = run(URLSession::make(configuration), request);
+
+    ASSERT_TRUE(outcome.response);
+    EXPECT_EQ(outcome.response->statusCode(), 200);
+    EXPECT_EQ(outcome.response->url(), url("/target"));
+    EXPECT_EQ(outcome.text(), R"({"code":0})");
+    auto target = gateway.requests("/target");
+    ASSERT_EQ(target.size(), 1u);
+    EXPECT_EQ(target[0].method, "GET");
+    EXPECT_EQ(target[0].body, "");
+}
+
+TEST_F(URLSessionTest, CancelCompletesOnceWithCancelled) {
+    gateway.setDefault("/slow", Reply::json("{}").delayed(5));
+    auto s = session();
+    std::atomic<int> calls{0};
+    std::promise<std::optional<URLError>> done;
+    auto task = s->dataTask(URLRequest(url("/slow")), [&](auto data, auto, auto error) {
+        if (calls.fetch_add(1) == 0) done.set_value(data ? std::nullopt : error);
+    });
+    task->resume();
+    // Wait until the request is on the server, so the cancel hits a transfer in flight.
+    for (int i = 0; i < 500 && gateway.requests("/slow").empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    task->cancel();
+    task->cancel();
+    task->resume();
+
+    auto future = done.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto error = future.get();
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, URLError::Code::cancelled);
+    EXPECT_EQ(task->state(), URLSessionTask::State::completed);
+    // Nothing more arrives: flush the session's queue once.
+    std::promise<void> flushed;
+    s->delegateQueue()->async([&] { flushed.set_value(); });
+    flushed.get_future().wait();
+    EXPECT_EQ(calls.load(), 1);
+}
+
+TEST_F(URLSessionTest, DownloadWritesTheBodyToAFileThatGoesAwayAfterTheCompletion) {
+    Reply image = Reply::json(std::string("\x89PNG\r\n\x1a\n\0\x01\x02", 11));
+    image.contentType = "image/png";
+    gateway.setDefault("/logo.png", image);
+    auto s = session();
+    std::promise<std::pair<std::string, std::filesystem::path>> done;
+    s->downloadTask(URLRequest(url("/logo.png")), [&](std::optional<std::filesystem::path> location,
+                                                      auto response, auto error) {
+         if (!location || error || !response) {
+             done.set_value({"<failed>", {}});
+             return;
+         }
+         std::ifstream in(*location, std::ios::binary);
+         std::stringstream content;
+         content << in.rdbuf();
+         done.set_value({content.str(), *location});
+     })->resume();
+    auto future = done.get_future();
+    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    auto [content, location] = future.get();
+    EXPECT_EQ(content, std::string("\x89PNG\r\n\x1a\n\0\x01\x02", 11));
+    // The completion has returned once the queue runs the next task.
+    std::promise<void> flushed;
+    s->delegateQueue()->async([&] { flushed.set_value(); });
+    flushed.get_future().wait();
+    EXPECT_FALSE(std::filesystem::exists(location));
+}
+
+TEST(ReachabilityTest, OverrideWinsAndLoopbackNeedsOnlyTheLoopbackInterface) {
+    struct Reset {
+        ~Reset() { Reachability::setOverride(std::nullopt); }
+    } reset;
+    // Every machine that runs these tests has its loopback interface up.
+    EXPECT_TRUE(Reachability::isReachable("https://127.0.0.1:8443/TransKorvanta/v4/getMerchantSetting"));
+    EXPECT_TRUE(Reachability::isReachable("https://localhost/"));
+    EXPECT_TRUE(Reachability::isReachable("https://[::1]:443/"));
+
+    Reachability::setOverride(false);
+    EXPECT_FALSE(Reachability::isReachable());
+    EXPECT_FALSE(Reachability::isReachable("https://127.0.0.1:8443/"));
+    Reachability::setOverride(true);
+    EXPECT_TRUE(Reachability::isReachable("https://gateway.korvanta.example/"));
+}
+
+}  // namespace

@@ -1,0 +1,232 @@
+// Gateway: cpp-httplib's TLS server with one catch-all handler that records, then replies from the
+// scenario, misbehaving where the reply says so.
+#include "gateway/Gateway.h"
+
+#include <httplib.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
+#include "gateway/LocalCertificate.h"
+
+namespace korvanta::gateway {
+
+namespace {
+
+bool sameName(std::string_view a, std::string_view b) {
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// httplib adds the peer's and its own address to the request's headers; they never came on the wire.
+bool isPseudoHeader(const std::string& name) {
+    return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
+}
+
+const char* notFoundBody =
+    R"({"code":404,"message":"NOT_FOUND","messageDesc":"The local gateway has no reply for this path"})";
+
+}  // namespace
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const {
+    for (const auto& [key, value] : headers)
+        if (sameName(key, name)) return value;
+    return std::nullopt;
+}
+
+struct Gateway::Impl {
+    mutable std::mutex mutex;
+    std::condition_variable stopped;  // wakes delayed replies when the server stops
+    bool stopping = false;
+    Scenario scenario;
+    std::vector<RecordedRequest> record;
+
+    std::string error;
+    int port = 0;
+    std::filesystem::path directory;
+    std::optional<LocalCertificate> certificate;
+    std::unique_ptr<httplib::SSLServer> server;
+    std::thread listener;
+
+    void handle(const httplib::Request& req, httplib::Response& res) {
+        RecordedRequest request;
+        request.method = req.method;
+        const auto question = req.target.find('?');
+        request.path = req.target.substr(0, question);
+        if (question != std::string::npos) request.query = req.target.substr(question + 1);
+        for (const auto& [name, value] : req.headers)
+            if (!isPseudoHeader(name)) request.headers.emplace_back(name, value);
+        request.body = req.body;
+
+        std::optional<Reply> reply;
+        {
+            std::lock_guard lock(mutex);
+            reply = scenario.take(request.path);
+            record.push_back(std::move(request));
+        }
+        if (!reply) reply = Reply::json(notFoundBody, 404);
+
+        if (reply->delaySeconds > 0) {
+            std::unique_lock lock(mutex);
+            const auto wait = std::chrono::duration<double>(reply->delaySeconds);
+            if (stopped.wait_for(lock, wait, [&] { return stopping; }))
+                reply->delivery = Reply::Delivery::dropped;
+        }
+
+        if (reply->delivery == Reply::Delivery::dropped) {
+            // Shut the socket under the TLS session: the client sees the connection end with no reply.
+            if (req.ssl) shutdown(SSL_get_fd(req.ssl), SHUT_RDWR);
+            return;
+        }
+
+        res.status = reply->status;
+        for (const auto& [name, value] : reply->headers) res.set_header(name, value);
+        if (reply->delivery == Reply::Delivery::truncated) {
+            auto body = std::make_shared<std::string>(std::move(reply->body));
+            const size_t promised = std::max<size_t>(body->size(), 1);
+            const size_t sent = body->size() / 2;
+            res.set_content_provider(promised, reply->contentType,
+                                     [body, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         if (offset >= sent) return false;  // closes the connection
+                                         sink.write(body->data() + offset, std::min(length, sent - offset));
+                                         return true;
+                                     });
+            return;
+        }
+        res.set_content(reply->body, reply->contentType);
+    }
+};
+
+Gateway::Gateway(Scenario scenario) : impl_(std::make_shared<Impl>()) {
+    impl_->scenario = std::move(scenario);
+}
+
+Gateway::~Gateway() { stop(); }
+
+bool Gateway::start(int port) {
+    auto& impl = *impl_;
+    if (impl.server) {
+        impl.error = "the gateway is running already";
+        return false;
+    }
+    if (!impl.scenario.problems().empty()) {
+        impl.error = impl.scenario.problems().front();
+        return false;
+    }
+
+    std::error_code ec;
+    auto pattern = (std::filesystem::temp_directory_path(ec) / "korvanta-gateway-XXXXXX").string();
+    if (ec || !mkdtemp(pattern.data())) {
+        impl.error = "cannot make a folder for the certificate";
+        return false;
+    }
+    impl.directory = pattern;
+    impl.certificate = LocalCertificate::make(impl.directory / "ca.pem", &impl.error);
+    if (!impl.certificate) {
+        stop();
+        return false;
+    }
+
+    impl.server = std::make_unique<httplib::SSLServer>(impl.certificate->serverCertificate(),
+                                                       impl.certificate->serverKey());
+    if (!impl.server->is_valid()) {
+        impl.error = "the TLS server cannot be set up";
+        stop();
+        return false;
+    }
+    // The catch-all handlers hold the state weakly: a late request after destruction finds nothing.
+    std::weak_ptr<Impl> weak = impl_;
+    auto handler = [weak](const httplib::Request& req, httplib::Response& res) {
+        if (auto self = weak.lock()) self->handle(req, res);
+    };
+    impl.server->Get(".*", handler);
+    impl.server->Post(".*", handler);
+    impl.server->Put(".*", handler);
+    impl.server->Patch(".*", handler);
+    impl.server->Delete(".*", handler);
+    impl.server->Options(".*", handler);
+    // One request per connection: every request meets its own reply on a fresh connection (a
+    // dropped reply cannot be retried into the next one), and stop() need not wait out keep-alive.
+    impl.server->set_keep_alive_max_count(1);
+
+    if (port == 0) {
+        impl.port = impl.server->bind_to_any_port("127.0.0.1");
+    } else {
+        impl.port = impl.server->bind_to_port("127.0.0.1", port) ? port : -1;
+    }
+    if (impl.port <= 0) {
+        impl.error = "cannot listen on 127.0.0.1" + (port ? ":" + std::to_string(port) : std::string());
+        stop();
+        return false;
+    }
+    {
+        std::lock_guard lock(impl.mutex);
+        impl.stopping = false;
+    }
+    impl.listener = std::thread([server = impl.server.get()] { server->listen_after_bind(); });
+    // httplib's stop() does nothing until its loop runs, so a stop right after start would hang.
+    while (!impl.server->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
+}
+
+void Gateway::stop() {
+    auto& impl = *impl_;
+    {
+        std::lock_guard lock(impl.mutex);
+        impl.stopping = true;
+    }
+    impl.stopped.notify_all();
+    if (impl.server) impl.server->stop();
+    if (impl.listener.joinable()) impl.listener.join();
+    impl.server.reset();
+    impl.certificate.reset();
+    if (!impl.directory.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(impl.directory, ec);
+        impl.directory.clear();
+    }
+}
+
+const std::string& Gateway::error() const { return impl_->error; }
+int Gateway::port() const { return impl_->port; }
+std::string Gateway::origin() const { return "https://127.0.0.1:" + std::to_string(impl_->port); }
+std::filesystem::path Gateway::caFile() const {
+    return impl_->directory.empty() ? std::filesystem::path() : impl_->directory / "ca.pem";
+}
+
+void Gateway::setDefault(std::string path, Reply reply) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->scenario.setDefault(std::move(path), std::move(reply));
+}
+
+void Gateway::enqueue(std::string path, Reply reply) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->scenario.enqueue(std::move(path), std::move(reply));
+}
+
+std::vector<RecordedRequest> Gateway::requests() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->record;
+}
+
+std::vector<RecordedRequest> Gateway::requests(std::string_view path) const {
+    std::lock_guard lock(impl_->mutex);
+    std::vector<RecordedRequest> result;
+    for (const auto& request : impl_->record)
+        if (request.path == path) result.push_back(request);
+    return result;
+}
+
+void Gateway::clearRequests() {
+    std::lock_guard lock(impl_->mutex);
+    impl_->record.clear();
+}
+
+}  // namespace korvanta::gateway

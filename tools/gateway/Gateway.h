@@ -1,0 +1,71 @@
+// Gateway: the local stand-in for the Korvanta gateway, a loopback HTTPS server that answers from
+// a scenario and records every request it receives.
+//
+// Threading: every method may be called from any thread. Requests are served on the server's own
+// threads; the scenario and the record are guarded by one lock.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gateway/Scenario.h"
+
+namespace korvanta::gateway {
+
+struct RecordedRequest {
+    std::string method;
+    std::string path;   // as sent, without the query
+    std::string query;  // as sent, after "?" (empty when none)
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;  // the bytes received
+
+    // The first value of `name`, matched ignoring ASCII case.
+    std::optional<std::string> header(std::string_view name) const;
+};
+
+class Gateway {
+  public:
+    // The three bases the gateway's operations hang under.
+    static constexpr std::string_view apiBase = "/TransKorvanta/v4";
+    static constexpr std::string_view transactionBase = "/transaction";
+    static constexpr std::string_view bhimBase = "/TransKorvanta/bhim";
+
+    explicit Gateway(Scenario scenario = Scenario::standard());
+    // Stops the server and removes its certificate files.
+    ~Gateway();
+    Gateway(const Gateway&) = delete;
+    Gateway& operator=(const Gateway&) = delete;
+
+    // Makes a fresh certificate and listens on 127.0.0.1 at `port` (0: a port the system picks).
+    // False, with the reason in error(), when the scenario has problems or the server cannot start.
+    bool start(int port = 0);
+    // Closes every connection; a reply still waiting out its delay is dropped. Idempotent.
+    void stop();
+    const std::string& error() const;
+
+    int port() const;
+    // "https://127.0.0.1:PORT".
+    std::string origin() const;
+    // The PEM file of the certificate authority a client must trust.
+    std::filesystem::path caFile() const;
+
+    void setDefault(std::string path, Reply reply);
+    void enqueue(std::string path, Reply reply);
+
+    // Every request received so far, in arrival order (a request is recorded before it is answered).
+    std::vector<RecordedRequest> requests() const;
+    // The requests to `path` alone.
+    std::vector<RecordedRequest> requests(std::string_view path) const;
+    void clearRequests();
+
+  private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+}  // namespace korvanta::gateway

@@ -1,0 +1,76 @@
+// Scenario: what the local gateway answers, path by path, including replies that misbehave.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace korvanta::gateway {
+
+// One reply of the gateway. Besides status, type and body it can misbehave: wait before answering,
+// send fewer body bytes than its Content-Length promises and close, or close without any reply.
+struct Reply {
+    enum class Delivery {
+        complete,
+        truncated,  // Content-Length of the whole body, then half of it, then the connection closes
+        dropped,    // the connection closes before anything is sent
+    };
+
+    int status = 200;
+    std::string contentType = "application/json";
+    std::string body;
+    std::vector<std::pair<std::string, std::string>> headers;  // extra headers (Location, Set-Cookie)
+    double delaySeconds = 0;
+    Delivery delivery = Delivery::complete;
+
+    static Reply json(std::string body, int status = 200);
+    static Reply html(std::string body, int status = 200);
+    static Reply dropped();
+    // This reply, cut short on the wire.
+    Reply truncated() const;
+    // This reply, sent after `seconds`.
+    Reply delayed(double seconds) const;
+};
+
+// Replies by request path (the path without query, as sent). For each path: replies queued for the
+// next requests, taken oldest first, then a default reply for every later request. Not thread-safe;
+// the gateway guards its own copy.
+class Scenario {
+  public:
+    // The fixture replies shipped with the gateway: every operation answers with success.
+    static Scenario standard();
+    // Every *.json and *.html file under `directory` becomes the default reply of the path named by
+    // its place in the tree: "TransKorvanta/v4/getMerchantSetting.json" answers
+    // "/TransKorvanta/v4/getMerchantSetting". JSON files are checked to parse.
+    static Scenario fromDirectory(const std::filesystem::path& directory);
+
+    // Merges a scenario document over this scenario (see tools/gateway/README.md for its form):
+    // a path given an object gets it as its default reply, a path given an array gets its elements
+    // queued. False, with the reason in `error`, when the document is not valid; nothing changes then.
+    bool apply(std::string_view document, std::string* error);
+    bool applyFile(const std::filesystem::path& file, std::string* error);
+
+    void setDefault(std::string path, Reply reply);
+    void enqueue(std::string path, Reply reply);
+    // The reply for the next request to `path`: the oldest queued one, else the default, else none.
+    std::optional<Reply> take(const std::string& path);
+    std::vector<std::string> paths() const;
+
+    // Problems met while loading fixtures; a gateway refuses to start with any.
+    const std::vector<std::string>& problems() const { return problems_; }
+
+  private:
+    struct Route {
+        std::deque<Reply> queued;
+        std::optional<Reply> fallback;
+    };
+    std::map<std::string, Route> routes_;
+    std::vector<std::string> problems_;
+};
+
+}  // namespace korvanta::gateway

@@ -1,0 +1,71 @@
+// korvanta-gateway: runs the local gateway as a program for the demo, until interrupted.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "gateway/Gateway.h"
+
+namespace {
+
+void usage() {
+    std::fprintf(
+        stderr,
+        "usage: korvanta-gateway [--port N] [--scenario FILE]\n"
+        "  --port N         listen on 127.0.0.1:N (default: a free port)\n"
+        "  --scenario FILE  replies to use over the standard fixtures (see tools/gateway/README.md)\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int port = 0;
+    std::string scenarioFile;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--port" && i + 1 < argc) {
+            char* end = nullptr;
+            const long value = std::strtol(argv[++i], &end, 10);
+            if (!end || *end || value < 1 || value > 65535) {
+                usage();
+                return 2;
+            }
+            port = int(value);
+        } else if (arg == "--scenario" && i + 1 < argc) {
+            scenarioFile = argv[++i];
+        } else {
+            usage();
+            return arg == "--help" || arg == "-h" ? 0 : 2;
+        }
+    }
+
+    auto scenario = korvanta::gateway::Scenario::standard();
+    if (!scenarioFile.empty()) {
+        std::string error;
+        if (!scenario.applyFile(scenarioFile, &error)) {
+            std::fprintf(stderr, "korvanta-gateway: %s\n", error.c_str());
+            return 1;
+        }
+    }
+
+    // Block the stop signals before any thread starts, so that they all arrive at sigwait below.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    korvanta::gateway::Gateway gateway(std::move(scenario));
+    if (!gateway.start(port)) {
+        std::fprintf(stderr, "korvanta-gateway: %s\n", gateway.error().c_str());
+        return 1;
+    }
+    std::printf("origin %s\nca-file %s\n", gateway.origin().c_str(), gateway.caFile().c_str());
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&signals, &received);
+    gateway.stop();
+    return 0;
+}
