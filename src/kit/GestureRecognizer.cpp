@@ -60,10 +60,20 @@ std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers(const std::sh
     return it == table().end() ? std::vector<std::shared_ptr<GestureRecognizer>>{} : it->second;
 }
 
-bool deliverGesture(const std::shared_ptr<View>& touched, const std::function<bool(GestureRecognizer&)>& kindMatches) {
+// The view a finger on `view` really touches: `view` itself when it and every superview take touches;
+// otherwise the superview of the outermost view that does not, as hit-testing passes over a view that
+// takes no touches (and everything inside it). Null when nothing there is shown or can be touched.
+std::shared_ptr<View> touchedView(const std::shared_ptr<View>& view) {
+    if (!view || !view->isVisibleInTree()) return nullptr;
+    auto target = view;
+    for (auto v = view; v; v = v->superview())
+        if (!v->isUserInteractionEnabled()) target = v->superview();
+    return target;
+}
+
+bool deliverGesture(const std::shared_ptr<View>& finger, const std::function<bool(GestureRecognizer&)>& kindMatches) {
+    auto touched = touchedView(finger);
     if (!touched) return false;
-    for (auto v = touched; v; v = v->superview())
-        if (v->isHidden()) return false;
     for (auto v = touched; v; v = v->superview()) {
         for (auto& r : gestureRecognizers(v)) {
             if (kindMatches(*r) && r->accepts(*touched)) {

@@ -72,9 +72,11 @@ void removeGestureRecognizer(const std::shared_ptr<View>& view, const std::share
 // In the order they were attached.
 std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers(const std::shared_ptr<View>& view);
 
-// A finger lifts from `view`. The touch goes to the recognisers of `view`, then of each superview in
-// turn; the first enabled tap recogniser that accepts the touch runs its actions. A touch on a hidden
-// view (or one inside a hidden view) reaches nothing. Returns whether a recogniser ran.
+// A finger lifts from `view`. The touch goes to the recognisers of the touched view, then of each
+// superview in turn; the first enabled tap recogniser that accepts the touch runs its actions. A view
+// that takes no touches (a label, or any view inside a non-interactive one) passes the touch to the
+// view around it; a view that is not shown (hidden or transparent, itself or a superview) takes none.
+// Returns whether a recogniser ran.
 bool simulateTap(const std::shared_ptr<View>& view);
 // The same for a swipe in `direction`, which only swipe recognisers of that direction take.
 bool simulateSwipe(const std::shared_ptr<View>& view, SwipeDirection direction);

@@ -209,8 +209,14 @@ void ViewController::endDisappearance(bool animated) {
 }
 
 void ViewController::layoutPass() {
+    notifyWillLayout();
+    // One layout of the whole tree, children's views included, once every controller has had its say.
+    if (view_) view_->layoutIfNeeded();
+}
+
+void ViewController::notifyWillLayout() {
     viewWillLayoutSubviews();
-    for (auto& c : visibleChildren()) c->layoutPass();
+    for (auto& c : visibleChildren()) c->notifyWillLayout();
 }
 
 }  // namespace korvanta::kit

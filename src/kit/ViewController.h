@@ -154,8 +154,9 @@ private:
     void endAppearance(bool animated);
     void beginDisappearance(bool animated);
     void endDisappearance(bool animated);
-    // viewWillLayoutSubviews for this controller, then for its children in view.
+    // viewWillLayoutSubviews for this controller and its children in view, then the view's layout.
     void layoutPass();
+    void notifyWillLayout();
     std::vector<std::shared_ptr<ViewController>> visibleChildren() const;
 
     std::shared_ptr<View> view_;

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "kit/AlertController.h"
+#include "kit/Button.h"
+#include "kit/Describe.h"
 #include "kit/Dispatch.h"
+#include "kit/Font.h"
 #include "kit/Window.h"
 
 using namespace korvanta::kit;
@@ -101,6 +104,44 @@ TEST_F(AlertTest, AlertLeavesWhatIsBehindItOnScreen) {
     EXPECT_EQ(behind->disappeared, 0);
     EXPECT_TRUE(sheet->tapButton("Pay"));
     EXPECT_EQ(behind->presentedViewController(), nullptr);
+}
+
+// The box shows what the customer sees, follows later changes, and its buttons act like tapButton.
+TEST_F(AlertTest, ViewShowsTheAlertAndItsButtonsTapLikeTapButton) {
+    auto alert = std::make_shared<AlertController>("Enter amount", "");
+    AttributedString message("Cancel ", Font::system(16, FontWeight::semibold));
+    message.append("now?");
+    alert->setAttributedMessage(message);
+    auto field = alert->addTextField([](TextField& f) { f.setPlaceholder("Amount"); });
+    ASSERT_NE(field, nullptr);
+    alert->addAction({"OKAY", AlertActionStyle::defaultStyle, nullptr});
+    std::string typed;
+    alert->addAction({"Submit", AlertActionStyle::cancel, [&] { typed = alert->textFields()[0]->text(); }});
+    ASSERT_TRUE(root->present(alert, false));
+
+    EXPECT_EQ(describe(alert->view()), "View\n"
+                                       "  View #alert\n"
+                                       "    Label #title \"Enter amount\"\n"
+                                       "    Label #message \"Cancel now?\"\n"
+                                       "    TextField \"\" placeholder=\"Amount\"\n"
+                                       "    Button \"OKAY\"\n"
+                                       "    Button \"Submit\"\n")
+        << describe(alert->view());
+    EXPECT_EQ(alert->attributedMessage(), message);
+
+    alert->setAlertTitle("");
+    EXPECT_EQ(alert->view()->viewWithIdentifier("title"), nullptr) << "no title, no title label";
+
+    field->type("42");
+    auto submit = findButton(*alert->view(), "Submit");
+    ASSERT_NE(submit, nullptr);
+    EXPECT_TRUE(submit->tap());
+    EXPECT_EQ(typed, "42");
+    EXPECT_EQ(alertInFront(), nullptr);
+
+    auto sheet = std::make_shared<AlertController>("", "", AlertControllerStyle::actionSheet);
+    EXPECT_EQ(sheet->addTextField(), nullptr) << "action sheets take no text fields";
+    EXPECT_TRUE(sheet->textFields().empty());
 }
 
 }  // namespace

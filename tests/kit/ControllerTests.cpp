@@ -7,6 +7,7 @@
 
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
+#include "kit/Layout.h"
 #include "kit/ViewController.h"
 #include "kit/Window.h"
 
@@ -292,6 +293,26 @@ TEST_F(ControllerTest, ChildPresentsThroughItsParentAndFollowsItsAppearance) {
     EXPECT_EQ(*log, (Log{"H.didMove(nil)", "H.willMove", "C.willMove(nil)", "C.didMove(nil)"}));
     EXPECT_TRUE(root->children().empty());
     EXPECT_EQ(child->parent(), nullptr);
+}
+
+// The view is laid out as the controller appears, after viewWillLayoutSubviews has had its say.
+TEST_F(ControllerTest, AppearingLaysOutTheViewAfterWillLayout) {
+    struct Screen : ViewController {
+        std::shared_ptr<View> bar = std::make_shared<View>();
+        LayoutConstraintPtr height;
+        void viewDidLoad() override {
+            bar->setTranslatesAutoresizingMaskIntoConstraints(false);
+            view()->addSubview(bar);
+            height = bar->heightAnchor().constraintEqualToConstant(10);
+            LayoutConstraint::activate({bar->leadingAnchor().constraintEqualTo(view()->leadingAnchor()),
+                                        bar->trailingAnchor().constraintEqualTo(view()->trailingAnchor()),
+                                        bar->bottomAnchor().constraintEqualTo(view()->bottomAnchor()), height});
+        }
+        void viewWillLayoutSubviews() override { height->setConstant(50); }
+    };
+    auto screen = std::make_shared<Screen>();
+    auto window = showInWindow(screen);
+    EXPECT_EQ(screen->bar->frame(), Rect(0, 794, 390, 50));
 }
 
 TEST_F(ControllerTest, PresentedControllerIsReleasedAfterDismissal) {

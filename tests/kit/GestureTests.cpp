@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/GestureRecognizer.h"
+#include "kit/Label.h"
 #include "kit/View.h"
 
 using namespace korvanta::kit;
@@ -51,6 +52,38 @@ TEST(GestureTest, TapReachesTheNearestAcceptingRecognizer) {
     EXPECT_FALSE(simulateTap(card));
     EXPECT_TRUE(taps.empty());
     EXPECT_FALSE(simulateTap(nullptr));
+}
+
+// A finger on a view that takes no touches lands on the view around it.
+TEST(GestureTest, TouchesPassOverViewsThatTakeNone) {
+    auto toast = std::make_shared<View>(Rect(0, 0, 300, 60));
+    auto text = std::make_shared<Label>(Rect(10, 10, 280, 40));  // labels take no touches
+    auto panel = std::make_shared<View>(Rect(0, 0, 300, 60));
+    auto inner = std::make_shared<View>(Rect(0, 0, 10, 10));
+    toast->addSubview(text);
+    toast->addSubview(panel);
+    panel->addSubview(inner);
+
+    std::vector<const View*> touched;
+    auto tap = std::make_shared<TapGestureRecognizer>();
+    tap->setShouldReceiveTouch([&](const GestureRecognizer&, const View& v) {
+        touched.push_back(&v);
+        return true;
+    });
+    addGestureRecognizer(toast, tap);
+    auto innerTap = std::make_shared<TapGestureRecognizer>();
+    addGestureRecognizer(inner, innerTap);
+
+    EXPECT_TRUE(simulateTap(text));
+    panel->setUserInteractionEnabled(false);
+    EXPECT_TRUE(simulateTap(inner)) << "inside a view that takes no touches: the toast gets it";
+    EXPECT_EQ(touched, (std::vector<const View*>{toast.get(), toast.get()}));
+
+    toast->setAlpha(0);
+    EXPECT_FALSE(simulateTap(toast));
+    toast->setAlpha(1);
+    toast->setUserInteractionEnabled(false);
+    EXPECT_FALSE(simulateTap(text));
 }
 
 TEST(GestureTest, SwipesGoByDirectionAndTapsIgnoreThem) {
