@@ -81,12 +81,12 @@ Size Button::intrinsicContentSize() const {
 }
 
 void Button::describeAttributes(std::vector<std::string>& out) const {
-    View::describeAttributes(out);
     if (auto t = currentTitle()) out.push_back(quotedText(*t));
     if (auto i = currentImage()) {
         out.push_back("image=" + i->snapshotName());
         if (i->renderingMode() == RenderingMode::alwaysTemplate) out.push_back("template");
     }
+    View::describeAttributes(out);
     if (!isEnabled()) out.push_back("disabled");
     if (isSelected()) out.push_back("selected");
 }

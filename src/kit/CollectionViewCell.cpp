@@ -33,8 +33,8 @@ void CollectionViewCell::layoutSubviews() {
 }
 
 void CollectionViewCell::describeAttributes(std::vector<std::string>& out) const {
-    View::describeAttributes(out);
     if (indexPath_) out.push_back("[" + std::to_string(indexPath_->section) + "," + std::to_string(indexPath_->row) + "]");
+    View::describeAttributes(out);
     if (selected_) out.push_back("selected");
 }
 

@@ -21,9 +21,9 @@ Size ImageView::intrinsicContentSize() const {
 }
 
 void ImageView::describeAttributes(std::vector<std::string>& out) const {
-    View::describeAttributes(out);
     if (image_) out.push_back("image=" + image_->snapshotName());
     if (drawsTemplate()) out.push_back("template");
+    View::describeAttributes(out);
 }
 
 }  // namespace korvanta::kit

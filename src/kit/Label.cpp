@@ -33,8 +33,8 @@ Size Label::sizeThatFits(Size size) const {
 }
 
 void Label::describeAttributes(std::vector<std::string>& out) const {
-    View::describeAttributes(out);
     out.push_back(quotedText(text_));
+    View::describeAttributes(out);
 }
 
 }  // namespace korvanta::kit

@@ -11,8 +11,8 @@ bool Switch::toggle() {
 }
 
 void Switch::describeAttributes(std::vector<std::string>& out) const {
-    Control::describeAttributes(out);
     out.push_back(on_ ? "on" : "off");
+    Control::describeAttributes(out);
 }
 
 }  // namespace korvanta::kit

@@ -57,8 +57,8 @@ void TableViewCell::setSelected(bool selected, bool /*animated*/) { selected_ = 
 void TableViewCell::setHighlighted(bool highlighted, bool /*animated*/) { highlighted_ = highlighted; }
 
 void TableViewCell::describeAttributes(std::vector<std::string>& out) const {
-    View::describeAttributes(out);
     if (indexPath_) out.push_back("[" + std::to_string(indexPath_->section) + "," + std::to_string(indexPath_->row) + "]");
+    View::describeAttributes(out);
     switch (accessoryType_) {
         case AccessoryType::disclosureIndicator: out.push_back("disclosure"); break;
         case AccessoryType::checkmark: out.push_back("checkmark"); break;

@@ -179,7 +179,6 @@ Size TextField::intrinsicContentSize() const {
 }
 
 void TextField::describeAttributes(std::vector<std::string>& out) const {
-    View::describeAttributes(out);
     if (secure_) {
         // Secrets never reach a snapshot: one bullet per character.
         icu::UnicodeString u(text_.data(), static_cast<int32_t>(text_.size()));
@@ -190,6 +189,7 @@ void TextField::describeAttributes(std::vector<std::string>& out) const {
         out.push_back(quotedText(text()));
     }
     if (text_.empty() && !placeholder_.empty()) out.push_back("placeholder=" + quotedText(placeholder_));
+    View::describeAttributes(out);
     if (secure_) out.push_back("secure");
     if (isFirstResponder()) out.push_back("first-responder");
     if (!isEnabled()) out.push_back("disabled");

@@ -1,0 +1,81 @@
+// The font registry: unknown faces give nothing, registered faces resolve by PostScript and full
+// name, registering again is a reported no-op, and the system font is always there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "kit/Font.h"
+
+using namespace korvanta::kit;
+
+namespace {
+
+const std::string kOpenSansDir = "/usr/share/fonts/truetype/open-sans/";
+
+TEST(FontTest, FacesResolveOnlyAfterRegistration) {
+    FontRegistry::shared().resetForTesting();
+    EXPECT_FALSE(Font::named("NoSuchFace-Bold", 14));
+    // Installed on the machine, but not registered by this process.
+    EXPECT_FALSE(Font::named("OpenSans-Bold", 14));
+
+    for (const char* file : {"OpenSans-Regular.ttf", "OpenSans-Semibold.ttf", "OpenSans-Bold.ttf"}) {
+        auto r = FontRegistry::shared().registerFile(kOpenSansDir + file);
+        ASSERT_EQ(r.outcome, FontRegistry::Outcome::registered) << file << ": " << r.error;
+    }
+    struct Case {
+        const char* name;
+        const char* postScript;
+        FontWeight weight;
+    };
+    for (const Case& c : {Case{"OpenSans", "OpenSans", FontWeight::regular},
+                          Case{"OpenSans-Semibold", "OpenSans-Semibold", FontWeight::semibold},
+                          Case{"OpenSans-Bold", "OpenSans-Bold", FontWeight::bold},
+                          Case{"Open Sans Semibold", "OpenSans-Semibold", FontWeight::semibold}}) {
+        auto font = Font::named(c.name, 16);
+        ASSERT_TRUE(font) << c.name;
+        EXPECT_EQ(font->name(), c.postScript);
+        EXPECT_EQ(font->weight(), c.weight) << c.name;
+        EXPECT_EQ(font->size(), 16);
+        EXPECT_EQ(font->family(), "Open Sans");
+        EXPECT_FALSE(font->isSystem());
+    }
+    EXPECT_FALSE(Font::named("NoSuchFace-Bold", 14));
+}
+
+TEST(FontTest, RegisteringTwiceIsReportedAndChangesNothing) {
+    auto& registry = FontRegistry::shared();
+    (void)registry.registerFile(kOpenSansDir + "OpenSans-Bold.ttf");
+    unsigned before = registry.generation();
+    size_t faces = registry.faces().size();
+    auto again = registry.registerFile(kOpenSansDir + "OpenSans-Bold.ttf");
+    EXPECT_EQ(again.outcome, FontRegistry::Outcome::alreadyRegistered);
+    ASSERT_EQ(again.faces.size(), 1u);
+    EXPECT_EQ(again.faces[0].postScriptName, "OpenSans-Bold");
+    EXPECT_EQ(registry.generation(), before);
+    EXPECT_EQ(registry.faces().size(), faces);
+}
+
+TEST(FontTest, MissingOrBrokenFilesFailQuietly) {
+    auto missing = FontRegistry::shared().registerFile("/nonexistent/OpenSans.ttf");
+    EXPECT_EQ(missing.outcome, FontRegistry::Outcome::failed);
+    EXPECT_FALSE(missing.error.empty());
+
+    auto path = std::filesystem::temp_directory_path() / "korvanta-not-a-font.ttf";
+    std::ofstream(path) << "not a font";
+    auto broken = FontRegistry::shared().registerFile(path.string());
+    std::filesystem::remove(path);
+    EXPECT_EQ(broken.outcome, FontRegistry::Outcome::failed);
+}
+
+TEST(FontTest, SystemFontKeepsSizeAndWeight) {
+    Font font = Font::system(20, FontWeight::bold);
+    EXPECT_TRUE(font.isSystem());
+    EXPECT_EQ(font.size(), 20);
+    EXPECT_EQ(font.weight(), FontWeight::bold);
+    EXPECT_EQ(font.description(), "System-bold 20");
+    EXPECT_EQ(font.withSize(12.5).description(), "System-bold 12.5");
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Images: decoding PNG and JPEG, refusing what is not, text drawn with fallback faces, one-colour
+// redraws, and the bundle-name resolver.
+#include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
+
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "kit/Image.h"
+#include "kit/TextLayout.h"
+
+using namespace korvanta::kit;
+
+namespace {
+
+// Pixels with any coverage.
+int inkedPixels(const Image& image) {
+    int n = 0;
+    for (int y = 0; y < image.pixelHeight(); ++y)
+        for (int x = 0; x < image.pixelWidth(); ++x)
+            if (image.pixelAt(x, y)->a > 0) ++n;
+    return n;
+}
+
+void appendBytes(void* context, void* data, int size) {
+    auto* out = static_cast<std::vector<unsigned char>*>(context);
+    auto* p = static_cast<unsigned char*>(data);
+    out->insert(out->end(), p, p + size);
+}
+
+TEST(ImageTest, TextIsDrawnAtItsMeasuredSizeInItsColour) {
+    auto font = Font::system(12);
+    auto image = Image::fromText("AB ₹ 100", font, Color::red());
+    ASSERT_TRUE(image) << image.error().message;
+    Size measured = measureText("AB ₹ 100", font);
+    EXPECT_GT(measured.width, 0);
+    EXPECT_EQ(image->pixelWidth(), static_cast<int>(std::ceil(measured.width)));
+    EXPECT_EQ(image->pixelHeight(), static_cast<int>(std::ceil(measured.height)));
+    EXPECT_GT(inkedPixels(*image), 20);
+    EXPECT_EQ(image->source(), Image::Source::text);
+    EXPECT_EQ(image->snapshotName(), "text:\"AB ₹ 100\"");
+    // A fully covered pixel shows the colour itself.
+    bool solidRed = false;
+    for (int y = 0; y < image->pixelHeight(); ++y)
+        for (int x = 0; x < image->pixelWidth(); ++x)
+            if (auto p = image->pixelAt(x, y); p->a == 1 && p->r > 0.99 && p->g < 0.01) solidRed = true;
+    EXPECT_TRUE(solidRed);
+    // The rupee sign alone draws too: a face that has it stands in for one that lacks it.
+    auto rupee = Image::fromText("₹", Font::named("OpenSans", 12).value_or(font), Color::black());
+    ASSERT_TRUE(rupee);
+    EXPECT_GT(inkedPixels(*rupee), 0);
+}
+
+TEST(ImageTest, PngAndJpegDecodeToTheirPixels) {
+    // A 4×2 picture: red left half, blue right half.
+    std::vector<unsigned char> rgb;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) rgb.insert(rgb.end(), {static_cast<unsigned char>(x < 2 ? 255 : 0), 0,
+                                                           static_cast<unsigned char>(x < 2 ? 0 : 255)});
+    std::vector<unsigned char> png, jpeg;
+    ASSERT_TRUE(stbi_write_png_to_func(appendBytes, &png, 4, 2, 3, rgb.data(), 12));
+    ASSERT_TRUE(stbi_write_jpg_to_func(appendBytes, &jpeg, 4, 2, 3, rgb.data(), 100));
+
+    auto fromPng = Image::fromData(png);
+    ASSERT_TRUE(fromPng) << fromPng.error().message;
+    EXPECT_EQ(fromPng->size(), (Size{4, 2}));
+    EXPECT_EQ(*fromPng->pixelAt(0, 0), Color::red());
+    EXPECT_EQ(*fromPng->pixelAt(3, 1), Color::blue());
+
+    auto fromJpeg = Image::fromData(jpeg);
+    ASSERT_TRUE(fromJpeg) << fromJpeg.error().message;
+    EXPECT_EQ(fromJpeg->size(), (Size{4, 2}));
+    EXPECT_GT(fromJpeg->pixelAt(0, 0)->r, 0.8);
+    EXPECT_GT(fromJpeg->pixelAt(3, 0)->b, 0.8);
+
+    auto path = std::filesystem::temp_directory_path() / "korvanta-image-test.png";
+    ASSERT_TRUE(fromJpeg->writePNG(path.string()));
+    auto reread = Image::fromFile(path.string());
+    std::filesystem::remove(path);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(*reread->pixelAt(3, 1), *fromJpeg->pixelAt(3, 1));
+    EXPECT_EQ(reread->snapshotName(), "korvanta-image-test.png");
+}
+
+TEST(ImageTest, WhatIsNotAPictureIsRefused) {
+    std::vector<unsigned char> garbage = {'G', 'I', 'F', '8', '9', 'a', 0, 0};
+    EXPECT_FALSE(Image::fromData(garbage));
+    std::vector<unsigned char> truncatedPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
+    EXPECT_FALSE(Image::fromData(truncatedPng));
+    // A header claiming 100000 × 100000 pixels is refused before anything is allocated.
+    std::vector<unsigned char> hugePng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                          0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 6, 0, 0, 0};
+    EXPECT_FALSE(Image::fromData(hugePng));
+    std::vector<unsigned char> brokenJpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'};
+    EXPECT_FALSE(Image::fromData(brokenJpeg));
+    EXPECT_FALSE(Image::fromFile("/nonexistent/logo.jpg"));
+    EXPECT_FALSE(Image().writePNG("/tmp/never-written.png"));
+}
+
+TEST(ImageTest, TintRedrawsEveryPixelInOneColourKeepingCoverage) {
+    auto text = Image::fromText("xm", Font::system(14), Color::black());
+    ASSERT_TRUE(text);
+    Image tinted = text->withTintColor(Color::systemBlue());
+    EXPECT_EQ(tinted.renderingMode(), RenderingMode::alwaysOriginal);
+    EXPECT_EQ(tinted.tintColor(), Color::systemBlue());
+    for (int y = 0; y < text->pixelHeight(); ++y)
+        for (int x = 0; x < text->pixelWidth(); ++x) {
+            double coverage = text->pixelAt(x, y)->a;
+            auto p = *tinted.pixelAt(x, y);
+            EXPECT_NEAR(p.a, coverage, 1.0 / 255);
+            if (coverage == 1) {
+                EXPECT_EQ(p, Color(0, 122 / 255.0, 1));
+            }
+        }
+}
+
+TEST(ImageTest, SymbolsAndBundleNamesKeepTheirNames) {
+    Image xmark = Image::systemNamed("xmark").withRenderingMode(RenderingMode::alwaysTemplate);
+    EXPECT_FALSE(xmark.isEmpty());
+    EXPECT_FALSE(xmark.hasPixels());
+    EXPECT_EQ(xmark.snapshotName(), "xmark");
+    EXPECT_TRUE(Image().isEmpty());
+
+    EXPECT_FALSE(Image::named("kr_logo"));  // no resolver installed
+    Image::setNamedResolver([](const std::string& name) -> std::optional<Image> {
+        if (name != "kr_logo") return std::nullopt;
+        auto drawn = Image::fromText("K", Font::system(10), Color::black());
+        return drawn ? std::optional<Image>(*drawn) : std::nullopt;
+    });
+    auto logo = Image::named("kr_logo");
+    Image::setNamedResolver({});
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->source(), Image::Source::bundle);
+    EXPECT_EQ(logo->snapshotName(), "kr_logo");
+    EXPECT_TRUE(logo->hasPixels());
+}
+
+}  // namespace

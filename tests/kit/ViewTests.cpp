@@ -1,0 +1,190 @@
+// Views: tap rules of buttons and switches, tint inheritance, hit-testing, stack collapse, the
+// constraint resolver and finding views for scripts.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/StackView.h"
+#include "kit/Switch.h"
+
+using namespace korvanta::kit;
+
+namespace {
+
+TEST(ButtonTest, TapRunsActionsOnlyWhenEnabledShownAndReachable) {
+    struct Case {
+        const char* name;
+        std::function<void(Button&, View& parent)> setUp;
+        bool runs;
+    };
+    const std::vector<Case> cases = {
+        {"plain", [](Button&, View&) {}, true},
+        {"disabled", [](Button& b, View&) { b.setEnabled(false); }, false},
+        {"hidden", [](Button& b, View&) { b.setHidden(true); }, false},
+        {"transparent", [](Button& b, View&) { b.setAlpha(0); }, false},
+        {"dimmed but visible", [](Button& b, View&) { b.setAlpha(0.3); }, true},
+        {"not interactive", [](Button& b, View&) { b.setUserInteractionEnabled(false); }, false},
+        {"parent hidden", [](Button&, View& p) { p.setHidden(true); }, false},
+        {"parent not interactive", [](Button&, View& p) { p.setUserInteractionEnabled(false); }, false},
+    };
+    for (const auto& c : cases) {
+        auto parent = std::make_shared<View>();
+        auto button = std::make_shared<Button>();
+        parent->addSubview(button);
+        int taps = 0;
+        button->addAction(ControlEvent::touchUpInside, [&] { ++taps; });
+        c.setUp(*button, *parent);
+        EXPECT_EQ(button->tap(), c.runs) << c.name;
+        EXPECT_EQ(taps, c.runs ? 1 : 0) << c.name;
+    }
+}
+
+TEST(ButtonTest, StateValuesFallBackToNormal) {
+    auto button = std::make_shared<Button>();
+    button->setTitle("MORE_DETAILS");
+    button->setTitle("LESS_DETAILS", ControlState::selected);
+    button->setTitleColor(Color::red(), ControlState::disabled);
+    EXPECT_EQ(button->currentTitle(), "MORE_DETAILS");
+    button->setSelected(true);
+    EXPECT_EQ(button->currentTitle(), "LESS_DETAILS");
+    EXPECT_EQ(button->titleLabel()->text(), "LESS_DETAILS");
+    button->setEnabled(false);
+    // Disabled has no title of its own: the normal one shows.
+    EXPECT_EQ(button->currentTitle(), "MORE_DETAILS");
+    EXPECT_EQ(button->currentTitleColor(), Color::red());
+    button->setEnabled(true);
+    button->setTintColor(Color::green());
+    EXPECT_EQ(button->currentTitleColor(), Color::green());
+}
+
+TEST(SwitchTest, ToggleFlipsAndReportsOnlyWhenOperable) {
+    auto parent = std::make_shared<View>();
+    auto sw = std::make_shared<Switch>();
+    parent->addSubview(sw);
+    std::vector<bool> reported;
+    sw->addAction(ControlEvent::valueChanged, [&](Control& c) { reported.push_back(static_cast<Switch&>(c).isOn()); });
+    sw->setOn(true);  // from code: no report
+    EXPECT_TRUE(sw->toggle());
+    sw->setEnabled(false);
+    EXPECT_FALSE(sw->toggle());
+    EXPECT_FALSE(sw->isOn());
+    EXPECT_EQ(reported, std::vector<bool>{false});
+}
+
+TEST(ViewTest, TintIsInheritedUntilAViewSetsItsOwn) {
+    auto root = std::make_shared<View>();
+    auto mid = std::make_shared<View>();
+    auto leaf = std::make_shared<View>();
+    root->addSubview(mid);
+    mid->addSubview(leaf);
+    EXPECT_EQ(leaf->tintColor(), Color::systemBlue());
+    root->setTintColor(Color::red());
+    EXPECT_EQ(leaf->tintColor(), Color::red());
+    leaf->setTintColor(Color::green());
+    EXPECT_EQ(leaf->tintColor(), Color::green());
+    EXPECT_EQ(mid->tintColor(), Color::red());
+}
+
+TEST(ViewTest, HitTestFindsTheFrontmostReachableView) {
+    auto root = std::make_shared<View>(Rect(0, 0, 100, 100));
+    auto back = std::make_shared<View>(Rect(0, 0, 100, 100));
+    auto front = std::make_shared<View>(Rect(50, 50, 50, 50));
+    auto label = std::make_shared<Label>(Rect(0, 0, 10, 10));  // takes no touches by default
+    root->addSubview(back);
+    root->addSubview(front);
+    front->addSubview(label);
+    EXPECT_EQ(root->hitTest(Point{10, 10}), back);
+    EXPECT_EQ(root->hitTest(Point{55, 55}), front);
+    front->setHidden(true);
+    EXPECT_EQ(root->hitTest(Point{55, 55}), back);
+    EXPECT_EQ(root->hitTest(Point{150, 10}), nullptr);
+}
+
+TEST(ViewTest, NamedSublayersAreReplacedByName) {
+    auto view = std::make_shared<View>();
+    view->addSublayer(Layer{"other", {}, {}, {}, false, 1});
+    for (int i = 0; i < 2; ++i) {
+        view->removeSublayers("topShadowLayer");
+        view->insertSublayer(Layer{"topShadowLayer", Rect(0, 0, 320, 2), {}, {}, true, 3}, 0);
+    }
+    ASSERT_EQ(view->sublayers().size(), 2u);
+    EXPECT_EQ(view->sublayers()[0].name, "topShadowLayer");
+}
+
+TEST(StackViewTest, HiddenArrangedViewsCollapse) {
+    auto stack = std::make_shared<StackView>();
+    stack->setAxis(LayoutAxis::vertical);
+    stack->setSpacing(5);
+    stack->setFrame(Rect(0, 0, 200, 300));
+    std::vector<std::shared_ptr<View>> rows;
+    for (double h : {10.0, 20.0, 30.0}) {
+        rows.push_back(std::make_shared<View>(Rect(0, 0, 50, h)));
+        stack->addArrangedSubview(rows.back());
+    }
+    EXPECT_EQ(stack->fittingSize(), (Size{50, 70}));
+    rows[1]->setHidden(true);
+    EXPECT_EQ(stack->fittingSize(), (Size{50, 45}));
+    stack->layoutIfNeeded();
+    EXPECT_EQ(rows[0]->frame(), Rect(0, 0, 200, 10));
+    EXPECT_EQ(rows[2]->frame(), Rect(0, 15, 200, 30));
+
+    // A fixed height constraint wins over the frame.
+    LayoutConstraint::activate({rows[0]->heightAnchor().constraintEqualToConstant(35)});
+    EXPECT_EQ(stack->fittingSize().height, 70);
+    rows[2]->removeFromSuperview();
+    EXPECT_EQ(stack->arrangedSubviews().size(), 2u);
+}
+
+TEST(LayoutTest, PinnedEdgesSizesAndCentresBecomeFrames) {
+    auto root = std::make_shared<View>(Rect(0, 0, 390, 844));
+    root->setSafeAreaInsets(EdgeInsets{47, 0, 34, 0});
+    auto container = std::make_shared<View>();
+    auto button = std::make_shared<View>();
+    root->addSubview(container);
+    container->addSubview(button);
+    for (auto& v : {container, button}) v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto height = container->heightAnchor().constraintEqualToConstant(50);
+    LayoutConstraint::activate({
+        container->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 16),
+        root->trailingAnchor().constraintEqualTo(container->trailingAnchor(), 16),
+        container->topAnchor().constraintEqualTo(root->safeAreaLayoutGuide().topAnchor()),
+        height,
+        button->trailingAnchor().constraintEqualTo(container->trailingAnchor(), -16),
+        button->centerYAnchor().constraintEqualTo(container->centerYAnchor()),
+        button->widthAnchor().constraintEqualToConstant(60),
+        button->heightAnchor().constraintEqualToConstant(30),
+    });
+    root->layoutIfNeeded();
+    EXPECT_EQ(container->frame(), Rect(16, 47, 358, 50));
+    EXPECT_EQ(button->frame(), Rect(282, 10, 60, 30));
+
+    height->setConstant(80);
+    root->layoutIfNeeded();
+    EXPECT_EQ(container->frame().height(), 80);
+    EXPECT_EQ(button->frame().minY(), 25);
+    EXPECT_EQ(container->constantConstraint(LayoutAttribute::height), height);
+    height->setActive(false);
+    EXPECT_EQ(container->constantConstraint(LayoutAttribute::height), nullptr);
+}
+
+TEST(FindTest, ButtonsAreFoundByVisibleTitleAndViewsByIdentifier) {
+    auto root = std::make_shared<View>();
+    auto hidden = std::make_shared<Button>();
+    hidden->setTitle("Pay");
+    hidden->setHidden(true);
+    auto shown = std::make_shared<Button>();
+    shown->setTitle("Pay");
+    shown->setIdentifier("payBtn");
+    root->addSubview(hidden);
+    root->addSubview(shown);
+    EXPECT_EQ(findButton(*root, "Pay"), shown);
+    EXPECT_EQ(findButton(*root, "Cancel"), nullptr);
+    EXPECT_EQ(root->viewWithIdentifier("payBtn"), shown);
+}
+
+}  // namespace
