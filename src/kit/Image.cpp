@@ -47,6 +47,7 @@ namespace {
 
 constexpr int kMaxSide = 16384;
 constexpr long long kMaxPixels = 64LL * 1024 * 1024;
+constexpr std::uintmax_t kMaxFileBytes = 64ULL * 1024 * 1024;
 
 bool sizeAllowed(long long w, long long h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
 
@@ -147,11 +148,15 @@ Result<std::shared_ptr<Image::Bitmap>> decodeJpeg(std::span<const unsigned char>
 Image::Image() = default;
 
 Result<Image> Image::fromFile(const std::string& path) {
+    std::error_code ec;
+    auto bytes = std::filesystem::file_size(path, ec);
+    if (ec) return Error("cannot open " + path);
+    if (bytes > kMaxFileBytes) return Error("image file too large: " + path);
     std::ifstream in(path, std::ios::binary);
     if (!in) return Error("cannot open " + path);
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return Error("cannot read " + path);
-    auto image = fromData(bytes);
+    auto image = fromData(data);
     if (!image) return Error(image.error().message + " (" + path + ")");
     image->source_ = Source::file;
     image->name_ = path;

@@ -366,11 +366,11 @@ LayoutConstraintPtr LayoutDimension::constraintEqualToMultiple(const LayoutDimen
 void LayoutConstraint::setActive(bool active) {
     if (active == active_) return;
     auto owner = first_.view.lock();
-    if (!owner) {
+    auto self = weak_from_this().lock();  // only shared constraints can be kept by a view
+    if (!owner || !self) {
         active_ = false;
         return;
     }
-    auto self = shared_from_this();
     if (active)
         owner->constraints_.push_back(self);
     else
