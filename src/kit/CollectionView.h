@@ -65,7 +65,11 @@ public:
     std::string kindName() const override { return "CollectionView"; }
 
     std::shared_ptr<CollectionViewDataSource> dataSource() const { return dataSource_.lock(); }
-    void setDataSource(std::weak_ptr<CollectionViewDataSource> source) { dataSource_ = std::move(source); }
+    // A new data source is asked at the next layout (or reloadData()).
+    void setDataSource(std::weak_ptr<CollectionViewDataSource> source) {
+        dataSource_ = std::move(source);
+        loaded_ = false;
+    }
     std::shared_ptr<CollectionViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<CollectionViewDelegate> delegate) { delegate_ = std::move(delegate); }
 

@@ -58,7 +58,11 @@ public:
     std::string kindName() const override { return "TableView"; }
 
     std::shared_ptr<TableViewDataSource> dataSource() const { return dataSource_.lock(); }
-    void setDataSource(std::weak_ptr<TableViewDataSource> source) { dataSource_ = std::move(source); }
+    // A new data source is asked at the next layout (or reloadData()).
+    void setDataSource(std::weak_ptr<TableViewDataSource> source) {
+        dataSource_ = std::move(source);
+        loaded_ = false;
+    }
     std::shared_ptr<TableViewDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<TableViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
