@@ -1,18 +1,156 @@
 // KRVUtilities: bundle images, the image cache and remote image loads.
 #include "korvanta/Toolkit/KRVUtilities.h"
 
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <mutex>
+#include <nlohmann/json.hpp>
+
+#include "kit/Bundle.h"
+#include "kit/Dispatch.h"
+#include "kit/FileManager.h"
+#include "kit/PercentEncoding.h"
 #include "kit/Strings.h"
 
 namespace korvanta {
+namespace {
 
-std::optional<std::string> KRVUtilities::imagePath(std::string_view, std::string_view) { return std::nullopt; }
+std::mutex gSettingsMutex;
+std::optional<std::string> gSearchHost;
+std::shared_ptr<kit::URLSession> gSession;
 
-std::optional<std::string> KRVUtilities::cachedImagePath(std::string_view) { return std::nullopt; }
+std::string sha256Hex(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * length);
+    for (unsigned int i = 0; i < length; ++i) {
+        out.push_back(hex[digest[i] >> 4]);
+        out.push_back(hex[digest[i] & 0xF]);
+    }
+    return out;
+}
 
-std::filesystem::path KRVUtilities::cacheFile(std::string_view) { return {}; }
+// Characters a URL may carry as they are (RFC 3986 unreserved and reserved ones, and "%" of an
+// escape). Text with anything else (a blank, a quote, a non-ASCII letter) is not a URL.
+bool isURLCharacter(unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+    return std::string_view("-._~:/?#[]@!$&'()*+,;=%").find(static_cast<char>(c)) != std::string_view::npos;
+}
 
-kit::Image KRVUtilities::image(const std::optional<std::string>&, const std::optional<std::string>&,
-                               kit::RenderingMode) {
+bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool looksLikeURL(std::string_view text) {
+    if (text.empty()) return false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (!isURLCharacter(c)) return false;
+        if (c == '%' && (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2]))) return false;
+    }
+    return true;
+}
+
+// Images are fetched over https; plain http only from this machine, for tests. The host is read
+// from the authority exactly; an authority with user information is not accepted for http.
+bool isAllowedImageAddress(std::string_view url) {
+    if (!looksLikeURL(url)) return false;
+    size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos) return false;
+    std::string scheme = kit::lowercased(url.substr(0, schemeEnd));
+    std::string_view rest = url.substr(schemeEnd + 3);
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.empty()) return false;
+    if (scheme == "https") return true;
+    if (scheme != "http" || authority.find('@') != std::string_view::npos) return false;
+    std::string_view host = authority;
+    if (host.front() == '[') {
+        host = host.substr(0, host.find(']') + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    std::string lowered = kit::lowercased(host);
+    return lowered == "127.0.0.1" || lowered == "localhost" || lowered == "[::1]";
+}
+
+std::optional<kit::Image> decodeFile(const std::filesystem::path& file) {
+    auto bytes = kit::FileManager::readBytes(file);
+    if (!bytes.ok()) return std::nullopt;
+    auto image = kit::Image::fromData(std::span<const unsigned char>(bytes->data(), bytes->size()));
+    if (!image.ok()) return std::nullopt;
+    return *image;
+}
+
+// Views change on the main queue only; a view that is gone by then is left alone.
+void showOnMain(std::weak_ptr<kit::ImageView> view, std::optional<kit::Image> image) {
+    kit::onMain([view = std::move(view), image = std::move(image)] {
+        if (auto v = view.lock()) v->setImage(image);
+    });
+}
+
+void showPlaceholderIfAny(std::weak_ptr<kit::ImageView> view, const std::optional<kit::Image>& placeholder) {
+    if (placeholder) showOnMain(std::move(view), placeholder);
+}
+
+// Runs on the session's queue so every completion of the image code runs in one place.
+void onSessionQueue(const std::shared_ptr<kit::URLSession>& session, kit::Task task) {
+    if (const auto& queue = session->delegateQueue()) {
+        queue->async(std::move(task));
+    } else {
+        task();
+    }
+}
+
+// The artwork address of the first result of an app-store search reply.
+std::optional<std::string> artworkAddress(const std::vector<std::uint8_t>& data) {
+    auto json = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
+    if (json.is_discarded() || !json.is_object()) return std::nullopt;
+    auto results = json.find("results");
+    if (results == json.end() || !results->is_array() || results->empty()) return std::nullopt;
+    const auto& first = results->front();
+    if (!first.is_object()) return std::nullopt;
+    auto artwork = first.find("artworkUrl100");
+    if (artwork == first.end() || !artwork->is_string()) return std::nullopt;
+    std::string address = artwork->get<std::string>();
+    if (!looksLikeURL(address)) return std::nullopt;
+    return address;
+}
+
+}  // namespace
+
+std::optional<std::string> KRVUtilities::imagePath(std::string_view named, std::string_view ofType) {
+    auto folder = kit::Bundle::main()->pathForResource("Images", "");
+    if (!folder) return std::nullopt;
+    if (named.empty()) return std::nullopt;
+    auto images = kit::Bundle::atPath(*folder);
+    if (!images) return std::nullopt;
+    for (const std::string& name : {std::string(named), kit::lowercased(named), kit::uppercased(named)})
+        if (auto path = images->pathForResource(name, ofType)) return path->string();
+    return cachedImagePath(named);
+}
+
+std::filesystem::path KRVUtilities::cacheFile(std::string_view key) {
+    return kit::FileManager::temporaryDirectory() / (std::string(cacheFilePrefix) + sha256Hex(key));
+}
+
+std::optional<std::string> KRVUtilities::cachedImagePath(std::string_view named) {
+    auto file = cacheFile(named);
+    if (!kit::FileManager::fileExists(file) || kit::FileManager::isDirectory(file)) return std::nullopt;
+    return file.string();
+}
+
+kit::Image KRVUtilities::image(const std::optional<std::string>& named, const std::optional<std::string>& fallbackNamed,
+                               kit::RenderingMode renderingMode) {
+    for (const auto* candidate : {&named, &fallbackNamed}) {
+        if (!*candidate) continue;
+        std::string name = kit::trimmed(**candidate);
+        std::erase(name, ' ');
+        auto path = imagePath(name, "jpg");
+        if (!path) continue;
+        if (auto found = kit::Image::fromFile(*path); found.ok()) return found->withRenderingMode(renderingMode);
+    }
     return kit::Image();
 }
 
@@ -20,18 +158,123 @@ bool KRVUtilities::equalsIgnoringCase(std::string_view a, std::string_view b) {
     return kit::caseInsensitiveEquals(kit::trimmed(a), kit::trimmed(b));
 }
 
-void KRVUtilities::setAppStoreSearchHost(std::optional<std::string>) {}
+void KRVUtilities::setAppStoreSearchHost(std::optional<std::string> host) {
+    std::lock_guard lock(gSettingsMutex);
+    gSearchHost = std::move(host);
+}
 
-std::optional<std::string> KRVUtilities::appStoreSearchHost() { return std::nullopt; }
+std::optional<std::string> KRVUtilities::appStoreSearchHost() {
+    std::lock_guard lock(gSettingsMutex);
+    return gSearchHost;
+}
 
-void KRVUtilities::setImageSession(std::shared_ptr<kit::URLSession>) {}
+void KRVUtilities::setImageSession(std::shared_ptr<kit::URLSession> session) {
+    std::lock_guard lock(gSettingsMutex);
+    gSession = std::move(session);
+}
 
-std::shared_ptr<kit::URLSession> KRVUtilities::imageSession() { return kit::URLSession::shared(); }
+std::shared_ptr<kit::URLSession> KRVUtilities::imageSession() {
+    std::lock_guard lock(gSettingsMutex);
+    return gSession ? gSession : kit::URLSession::shared();
+}
 
-void loadImage(const std::shared_ptr<kit::ImageView>&, std::string_view, std::optional<kit::Image>) {}
+void downloadImage(std::string_view from, const std::filesystem::path& to,
+                   std::function<void(std::optional<std::string> error)> completion) {
+    auto session = KRVUtilities::imageSession();
+    if (!isAllowedImageAddress(from)) {
+        onSessionQueue(session, [completion = std::move(completion), url = std::string(from)] {
+            completion("images are loaded over https only: " + url);
+        });
+        return;
+    }
+    auto task = session->downloadTask(
+        kit::URLRequest(std::string(from)),
+        [to, completion = std::move(completion)](std::optional<std::filesystem::path> location,
+                                                 std::optional<kit::HTTPURLResponse> response,
+                                                 std::optional<kit::URLError> error) {
+            if (!location) {
+                completion(error ? error->message : std::string("no file downloaded"));
+                return;
+            }
+            // An error page is not a picture; keeping it would stand in for the image until the
+            // checkout ends.
+            if (response && (response->statusCode() < 200 || response->statusCode() > 299)) {
+                completion("the image server answered " + std::to_string(response->statusCode()));
+                return;
+            }
+            if (kit::FileManager::fileExists(to)) {
+                if (auto removed = kit::FileManager::removeItem(to); !removed.ok()) {
+                    completion(removed.error().message);
+                    return;
+                }
+            }
+            auto copied = kit::FileManager::copyItem(*location, to);
+            completion(copied.ok() ? std::nullopt : std::optional<std::string>(copied.error().message));
+        });
+    task->resume();
+}
 
-void loadAppIcon(const std::shared_ptr<kit::ImageView>&, std::string_view, std::optional<kit::Image>) {}
+void loadImage(const std::shared_ptr<kit::ImageView>& imageView, std::string_view url,
+               std::optional<kit::Image> placeholder) {
+    if (!looksLikeURL(url)) return;
+    std::weak_ptr<kit::ImageView> view = imageView;
+    auto file = KRVUtilities::cacheFile(url);
+    if (auto cached = kit::FileManager::readBytes(file); cached.ok()) {
+        auto image = kit::Image::fromData(std::span<const unsigned char>(cached->data(), cached->size()));
+        if (image.ok())
+            showOnMain(view, *image);
+        else
+            showPlaceholderIfAny(view, placeholder);
+        return;
+    }
+    downloadImage(url, file, [view, file, placeholder = std::move(placeholder)](std::optional<std::string> error) {
+        std::optional<kit::Image> image;
+        if (!error) image = decodeFile(file);
+        if (image)
+            showOnMain(view, std::move(image));
+        else
+            showPlaceholderIfAny(view, placeholder);
+    });
+}
 
-void downloadImage(std::string_view, const std::filesystem::path&, std::function<void(std::optional<std::string>)>) {}
+void loadAppIcon(const std::shared_ptr<kit::ImageView>& imageView, std::string_view named,
+                 std::optional<kit::Image> placeholder) {
+    std::weak_ptr<kit::ImageView> view = imageView;
+    auto host = KRVUtilities::appStoreSearchHost();
+    auto term = kit::percentEncoded(named, kit::PercentEncodingSet::of(
+                                               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~"));
+    if (!host || host->empty() || !term) {
+        showOnMain(view, placeholder);
+        return;
+    }
+    std::string url = "https://" + *host + "/search?term=" + *term + "&entity=software&country=IN";
+    if (!looksLikeURL(url)) {
+        showOnMain(view, placeholder);
+        return;
+    }
+    auto session = KRVUtilities::imageSession();
+    auto task = session->dataTask(
+        kit::URLRequest(url),
+        [view, name = std::string(named), placeholder = std::move(placeholder)](
+            std::optional<std::vector<std::uint8_t>> data, std::optional<kit::HTTPURLResponse>,
+            std::optional<kit::URLError> error) {
+            auto artwork = (data && !error) ? artworkAddress(*data) : std::nullopt;
+            if (!artwork) {
+                showOnMain(view, placeholder);
+                return;
+            }
+            auto file = KRVUtilities::cacheFile(name);
+            if (auto cached = decodeFile(file)) {
+                showOnMain(view, std::move(cached));
+                return;
+            }
+            downloadImage(*artwork, file, [view, file, placeholder](std::optional<std::string> failure) {
+                std::optional<kit::Image> image;
+                if (!failure) image = decodeFile(file);
+                showOnMain(view, image ? image : placeholder);
+            });
+        });
+    task->resume();
+}
 
 }  // namespace korvanta

@@ -13,11 +13,8 @@
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/Layout.h"
+#include "kit/TableView.h"
 #include "kit/ViewController.h"
-
-namespace korvanta::kit {
-class TableView;
-}
 
 namespace korvanta {
 
@@ -31,7 +28,10 @@ public:
     virtual void closeLanguageView() = 0;
 };
 
-class LanguageViewController : public kit::ViewController {
+// The picker is its own table's data source and delegate.
+class LanguageViewController : public kit::ViewController,
+                               public kit::TableViewDataSource,
+                               public kit::TableViewDelegate {
 public:
     // The storyboard and identifier the picker is registered under.
     static constexpr const char* storyboardName = "AccountSB";
@@ -43,7 +43,7 @@ public:
 
     std::weak_ptr<LanguageViewControllerDelegate> delegate;
 
-    // Outlets.
+    // Outlets; the views belong to the picker's view tree.
     std::weak_ptr<kit::View> headerView;
     std::weak_ptr<kit::Button> closeBtn;
     std::weak_ptr<kit::Label> headerLbl;
@@ -68,6 +68,17 @@ public:
     void loadView() override;
     void viewDidLoad() override;
     void viewWillLayoutSubviews() override;
+
+    // Table: one row per name of languageList, 50 points high.
+    int numberOfRowsInSection(kit::TableView& table, int section) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
+    std::optional<double> heightForRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
+    void willDisplayCell(kit::TableView& table, kit::TableViewCell& cell, kit::IndexPath indexPath) override;
+    void didSelectRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
+
+private:
+    // The code of a row's name; english for a name the dictionary lacks.
+    LanguageCode codeForRow(int row) const;
 };
 
 }  // namespace korvanta

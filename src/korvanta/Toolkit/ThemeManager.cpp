@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "korvanta/Public/KorvantaOrder.h"
 #include "kit/Strings.h"
 
 namespace korvanta {
@@ -103,8 +104,14 @@ kit::Color ThemeManager::fontColor(const std::optional<std::string>& orderFontCo
     return themedColor(orderFontColor, defaultFontColor, kit::Color::white());
 }
 
-kit::Color ThemeManager::appColor() const { return appColor(std::nullopt); }
+kit::Color ThemeManager::appColor() const {
+    const auto& order = currentOrder();
+    return appColor(order ? order->appColor : std::nullopt);
+}
 
-kit::Color ThemeManager::fontColor() const { return fontColor(std::nullopt); }
+kit::Color ThemeManager::fontColor() const {
+    const auto& order = currentOrder();
+    return fontColor(order ? order->fontColor : std::nullopt);
+}
 
 }  // namespace korvanta

@@ -1,0 +1,234 @@
+// Tests of the image lookups, the image cache, remote logos and app icons.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "ToolkitFixtures.h"
+#include "gateway/Gateway.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
+#include "kit/Dispatch.h"
+#include "kit/FileManager.h"
+
+namespace korvanta {
+namespace {
+
+using gateway::Gateway;
+using gateway::Reply;
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+Reply reply(int status, std::string contentType, std::string body) {
+    Reply r;
+    r.status = status;
+    r.contentType = std::move(contentType);
+    r.body = std::move(body);
+    return r;
+}
+
+// Copies a picture of the shipped bundle (drawn at build time) into the test's folders.
+class ImageFixture : public testing::BundleFixture {
+protected:
+    void SetUp() override {
+        shippedImages_ = kit::Bundle::main()->bundlePath() / "Images";
+        BundleFixture::SetUp();
+        kit::FileManager::setTemporaryDirectory(temporary());
+        std::filesystem::create_directories(temporary());
+    }
+    void TearDown() override {
+        kit::FileManager::setTemporaryDirectory(std::nullopt);
+        BundleFixture::TearDown();
+    }
+    std::filesystem::path temporary() const { return folder_ / "tmp"; }
+    std::filesystem::path images() const { return resources() / "Images"; }
+    std::string picture(const std::string& name) const { return readFile(shippedImages_ / (name + ".jpg")); }
+    void addImage(const std::string& file, const std::string& bytes) {
+        std::filesystem::create_directories(images());
+        std::ofstream(images() / file, std::ios::binary) << bytes;
+    }
+
+private:
+    std::filesystem::path shippedImages_;
+};
+
+TEST(ImageNameTest, EqualsIgnoringCaseTrimsBothSides) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool equal;
+    };
+    for (const Case& c : {Case{" Visa\n", "VISA", true}, Case{"straße", "STRASSE", true}, Case{"visa", "vi sa", false},
+                          Case{"", " \t", true}, Case{"upi", "upi2", false}})
+        EXPECT_EQ(KRVUtilities::equalsIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
+TEST_F(ImageFixture, BundleLookupTriesTheNameLowerAndUpperCaseThenTheCache) {
+    addImage("lower.jpg", "x");
+    addImage("UPPER.jpg", "x");
+    addImage("Exact.jpg", "x");
+    useResources();
+    std::ofstream(KRVUtilities::cacheFile("downloaded")) << "x";
+
+    EXPECT_EQ(KRVUtilities::imagePath("Exact", "jpg"), (images() / "Exact.jpg").string());
+    EXPECT_EQ(KRVUtilities::imagePath("LOWER", "jpg"), (images() / "lower.jpg").string());
+    EXPECT_EQ(KRVUtilities::imagePath("upper", "jpg"), (images() / "UPPER.jpg").string());
+    EXPECT_EQ(KRVUtilities::imagePath("downloaded", "jpg"), KRVUtilities::cacheFile("downloaded").string());
+    EXPECT_EQ(KRVUtilities::imagePath("missing", "jpg"), std::nullopt);
+    EXPECT_EQ(KRVUtilities::imagePath("", "jpg"), std::nullopt);
+    EXPECT_EQ(KRVUtilities::imagePath("../Images/lower", "jpg"), std::nullopt);
+    // Cache files are named by a digest, so no outside text becomes part of a path.
+    EXPECT_EQ(KRVUtilities::cacheFile("downloaded").filename().string(),
+              "KorvantaCacheImages-" "b7a8a844a613be796bc1892dc480f9d92c50d32a5713a87758e5c5addc4ec814");
+
+    // Without an image folder nothing is found, not even the cache.
+    std::filesystem::remove_all(images());
+    EXPECT_EQ(KRVUtilities::imagePath("downloaded", "jpg"), std::nullopt);
+}
+
+TEST_F(ImageFixture, ImageByNameFallsBackAndNeverFails) {
+    addImage("visa.jpg", picture("visa"));
+    addImage("broken.jpg", "not a picture");
+    addImage("kr_unknown.jpg", picture("kr_unknown"));
+    useResources();
+
+    auto visa = KRVUtilities::image(" Vi sa\n", "kr_unknown", kit::RenderingMode::alwaysTemplate);
+    EXPECT_TRUE(visa.hasPixels());
+    EXPECT_EQ(visa.renderingMode(), kit::RenderingMode::alwaysTemplate);
+    EXPECT_EQ(std::filesystem::path(visa.name()).filename(), "visa.jpg");
+
+    struct Case {
+        std::optional<std::string> name, fallback;
+        const char* found;  // file name, or "" for the empty image
+    };
+    for (const Case& c : {Case{"nosuchbrand", "kr_unknown", "kr_unknown.jpg"}, Case{"broken", "kr_unknown", "kr_unknown.jpg"},
+                          Case{std::nullopt, "kr_unknown", "kr_unknown.jpg"}, Case{"nosuchbrand", std::nullopt, ""},
+                          Case{"nosuchbrand", "nosuchfallback", ""}, Case{"", "", ""}}) {
+        auto image = KRVUtilities::image(c.name, c.fallback);
+        EXPECT_EQ(std::filesystem::path(image.name()).filename().string(), c.found) << c.name.value_or("(none)");
+        EXPECT_EQ(image.isEmpty(), std::string(c.found).empty());
+    }
+}
+
+TEST(ShippedImagesTest, EveryPictureTheScreensNameIsInTheBundle) {
+    for (const char* name :
+         {"amex", "diners", "discover", "jcb", "mastercard", "maestro", "visa", "rupay", "kr_unknown", "checked",
+          "checked-trans", "check-box", "checkbox-check", "kr_logo", "pci_logo", "offer", "UPI", "bank-card", "no-image",
+          "delete", "emi-calculator", "right_arrow", "back_btn", "HDFC", "B_mnemonic", "NBBL_Logo", "bhim", "paytm-icon",
+          "BHIM-powered-by-UPI-logo", "user", "email", "address", "pencil", "whatsapp", "OPTCRDC", "OPTDBCRD", "OPTNBK",
+          "OPTUPI", "OPTWLT", "OPTPL", "OPTEMI", "OPTCASHC", "OPTMOBP", "OPTNEFT", "OPTBQR"}) {
+        auto image = KRVUtilities::image(name, std::nullopt);
+        EXPECT_TRUE(image.hasPixels()) << name;
+    }
+}
+
+// Remote pictures from the local gateway, over loopback TLS.
+class RemoteImageTest : public ImageFixture {
+protected:
+    void SetUp() override {
+        ImageFixture::SetUp();
+        ASSERT_TRUE(server.start()) << server.error();
+        kit::URLSessionConfiguration configuration;
+        configuration.caFile = server.caFile().string();
+        KRVUtilities::setImageSession(kit::URLSession::make(configuration));
+        server.setDefault("/logo.png", reply(200, "image/png", picture("kr_logo")));
+        server.setDefault("/junk.png", reply(200, "image/png", "not a picture"));
+        server.setDefault("/gone.png", reply(404, "text/html", "<p>gone</p>"));
+        server.setDefault("/drop.png", Reply::dropped());
+    }
+    void TearDown() override {
+        KRVUtilities::setImageSession(nullptr);
+        KRVUtilities::setAppStoreSearchHost(std::nullopt);
+        server.stop();
+        ImageFixture::TearDown();
+    }
+    // Pumps the main queue until the view shows an image with the given snapshot name.
+    static bool waitFor(const std::shared_ptr<kit::ImageView>& view, const std::function<bool(const kit::Image&)>& shown) {
+        return kit::MainQueue::shared().runUntil([&] { return view->image() && shown(*view->image()); }, 10);
+    }
+    static bool hasPixels(const kit::Image& image) { return image.hasPixels(); }
+
+    Gateway server;
+    kit::Image placeholder = kit::Image::systemNamed("photo");
+};
+
+TEST_F(RemoteImageTest, LogoIsDownloadedOncePerCheckoutAndAgainAfterTheCacheIsEmptied) {
+    std::string url = server.origin() + "/logo.png";
+    auto first = std::make_shared<kit::ImageView>();
+    loadImage(first, url, placeholder);
+    ASSERT_TRUE(waitFor(first, hasPixels));
+    EXPECT_TRUE(kit::FileManager::fileExists(KRVUtilities::cacheFile(url)));
+
+    auto second = std::make_shared<kit::ImageView>();
+    loadImage(second, url, placeholder);
+    ASSERT_TRUE(waitFor(second, hasPixels));
+    EXPECT_EQ(server.requests("/logo.png").size(), 1u);
+    EXPECT_EQ(second->image()->pixelWidth(), first->image()->pixelWidth());
+
+    // A checkout ends by deleting the cache files; the next one downloads again.
+    ASSERT_TRUE(kit::FileManager::removeItem(KRVUtilities::cacheFile(url)).ok());
+    auto third = std::make_shared<kit::ImageView>();
+    loadImage(third, url, std::nullopt);
+    ASSERT_TRUE(waitFor(third, hasPixels));
+    EXPECT_EQ(server.requests("/logo.png").size(), 2u);
+}
+
+TEST_F(RemoteImageTest, FailuresShowThePlaceholderAndNonAddressesChangeNothing) {
+    auto isPlaceholder = [&](const kit::Image& image) { return image == placeholder; };
+    for (const std::string& url :
+         {server.origin() + "/gone.png", server.origin() + "/drop.png", server.origin() + "/junk.png",
+          // Plain http leaves this machine: refused without a request.
+          std::string("http://example.com/logo.png"), std::string("ftp://127.0.0.1/logo.png"),
+          std::string("logo.png")}) {
+        auto view = std::make_shared<kit::ImageView>();
+        loadImage(view, url, placeholder);
+        EXPECT_TRUE(waitFor(view, isPlaceholder)) << url;
+    }
+    EXPECT_FALSE(kit::FileManager::fileExists(KRVUtilities::cacheFile(server.origin() + "/gone.png")));
+
+    auto kept = std::make_shared<kit::ImageView>(kit::Image::systemNamed("kept"));
+    for (const char* notAnAddress : {"", "https://example.com/my logo.png", "https://exämple.com/a.png", "%zz"})
+        loadImage(kept, notAnAddress, placeholder);
+    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(kept->image()->name(), "kept");
+}
+
+TEST_F(RemoteImageTest, AppIconIsSearchedOnEveryCallAndItsPictureCachedByName) {
+    auto clears = std::make_shared<kit::ImageView>(kit::Image::systemNamed("old"));
+    // No search host is set: no request, and the placeholder (here none) replaces the image.
+    loadAppIcon(clears, "GPay", std::nullopt);
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !clears->image(); }, 5));
+    EXPECT_TRUE(server.requests().empty());
+
+    KRVUtilities::setAppStoreSearchHost("127.0.0.1:" + std::to_string(server.port()));
+    server.setDefault("/search", Reply::json(R"({"results":[{"artworkUrl100":")" + server.origin() +
+                                             R"(/icon.png"},{"artworkUrl100":"https://example.com/x.png"}]})"));
+    server.setDefault("/icon.png", reply(200, "image/png", picture("bhim")));
+    for (int i = 0; i < 2; ++i) {
+        auto view = std::make_shared<kit::ImageView>();
+        loadAppIcon(view, "Pay & Go+", placeholder);
+        ASSERT_TRUE(waitFor(view, hasPixels)) << i;
+    }
+    auto searches = server.requests("/search");
+    ASSERT_EQ(searches.size(), 2u);
+    EXPECT_EQ(searches[0].query, "term=Pay%20%26%20Go%2B&entity=software&country=IN");
+    EXPECT_EQ(server.requests("/icon.png").size(), 1u);
+    EXPECT_TRUE(kit::FileManager::fileExists(KRVUtilities::cacheFile("Pay & Go+")));
+}
+
+TEST_F(RemoteImageTest, AppIconSearchFailuresShowThePlaceholder) {
+    KRVUtilities::setAppStoreSearchHost("127.0.0.1:" + std::to_string(server.port()));
+    auto isPlaceholder = [&](const kit::Image& image) { return image == placeholder; };
+    for (const char* reply : {R"({"results":[]})", R"({"results":[{"artworkUrl100":5}]})", R"({"results":{}})", "[]",
+                              "not json", R"({"results":[{"artworkUrl100":"http://example.com/a.png"}]})"}) {
+        server.enqueue("/search", Reply::json(reply));
+        auto view = std::make_shared<kit::ImageView>();
+        loadAppIcon(view, "SomeApp", placeholder);
+        EXPECT_TRUE(waitFor(view, isPlaceholder)) << reply;
+    }
+}
+
+}  // namespace
+}  // namespace korvanta
