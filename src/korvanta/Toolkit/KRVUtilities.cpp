@@ -219,21 +219,25 @@ void loadImage(const std::shared_ptr<kit::ImageView>& imageView, std::string_vie
     if (!looksLikeURL(url)) return;
     std::weak_ptr<kit::ImageView> view = imageView;
     auto file = KRVUtilities::cacheFile(url);
-    if (auto cached = kit::FileManager::readBytes(file); cached.ok()) {
-        auto image = kit::Image::fromData(std::span<const unsigned char>(cached->data(), cached->size()));
-        if (image.ok())
-            showOnMain(view, *image);
-        else
-            showPlaceholderIfAny(view, placeholder);
-        return;
-    }
-    downloadImage(url, file, [view, file, placeholder = std::move(placeholder)](std::optional<std::string> error) {
-        std::optional<kit::Image> image;
-        if (!error) image = decodeFile(file);
-        if (image)
-            showOnMain(view, std::move(image));
-        else
-            showPlaceholderIfAny(view, placeholder);
+    // The cache is read, like every download, on the image session's queue.
+    onSessionQueue(KRVUtilities::imageSession(), [view, file, url = std::string(url),
+                                                  placeholder = std::move(placeholder)] {
+        if (auto cached = kit::FileManager::readBytes(file); cached.ok()) {
+            auto image = kit::Image::fromData(std::span<const unsigned char>(cached->data(), cached->size()));
+            if (image.ok())
+                showOnMain(view, *image);
+            else
+                showPlaceholderIfAny(view, placeholder);
+            return;
+        }
+        downloadImage(url, file, [view, file, placeholder](std::optional<std::string> error) {
+            std::optional<kit::Image> image;
+            if (!error) image = decodeFile(file);
+            if (image)
+                showOnMain(view, std::move(image));
+            else
+                showPlaceholderIfAny(view, placeholder);
+        });
     });
 }
 
