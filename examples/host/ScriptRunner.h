@@ -1,0 +1,61 @@
+// ScriptRunner: drives what is on screen in the key window from a script of customer actions.
+//
+// One action a line; blank lines and lines starting with "#" are skipped:
+//   tap ID-or-title           a view by identifier, else a shown button by title (a button is tapped,
+//                             a text field focused, a switch toggled, any other view gets a tap
+//                             through its gesture recognisers)
+//   type ID text              keystroke by keystroke into a text field, each through the field's rules
+//   clear ID                  empties a text field (one edit, which the field's rules may refuse)
+//   select ID row             taps a row of section 0 of a table (or an item of a collection)
+//   select ID section row
+//   alert BUTTON-TITLE        taps a button of the alert in front
+//   wait SECONDS              lets the clock move on while the main queue runs
+//   snapshot                  prints what the screen shows
+// Views are looked up in the top-most controller's view (the alert's box when an alert is in front).
+// After every action the main queue runs until idle.
+//
+// Threading: main thread only.
+#pragma once
+
+#include <iosfwd>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvanta::host {
+
+class ScriptRunner {
+public:
+    // Snapshots and prompts go to `out`, failures ("line N: reason") to `err`.
+    ScriptRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+
+    // Prints a snapshot after every action, not only on "snapshot".
+    void setSnapshotAfterEachAction(bool on) { snapshotAfterEachAction_ = on; }
+
+    // Carries out one line; on failure reports "line N: reason" and answers false.
+    bool runLine(std::string_view line, int lineNumber);
+    // Every line of `in` in order, stopping at the first that cannot be carried out. Answers the
+    // process exit status: 0 when every line was carried out, 1 otherwise.
+    int runScript(std::istream& in);
+    // A person at a terminal: a prompt before each line; a failed line is reported and the session
+    // goes on. Answers 0 at the end of input.
+    int runInteractive(std::istream& in);
+
+    // What the screen shows: kit::describe of the top-most controller's view and, when an alert is
+    // in front, of the controller beneath it and then the alert.
+    static std::string snapshot();
+
+private:
+    // Carries out one line; the reason when it cannot.
+    std::optional<std::string> perform(std::string_view line, bool& wasAction);
+
+    std::ostream& out_;
+    std::ostream& err_;
+    bool snapshotAfterEachAction_ = false;
+};
+
+// The one line that ends a checkout: "RESULT " followed by the compact JSON of the result.
+std::string resultLine(const nlohmann::json& result);
+
+}  // namespace korvanta::host

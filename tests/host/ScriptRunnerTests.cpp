@@ -1,0 +1,214 @@
+// The demo's script runner: customer actions carried out on the key window, failures by line.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host/ScriptRunner.h"
+#include "kit/AlertController.h"
+#include "kit/Button.h"
+#include "kit/Dispatch.h"
+#include "kit/GestureRecognizer.h"
+#include "kit/Label.h"
+#include "kit/TableView.h"
+#include "kit/TextField.h"
+#include "kit/Window.h"
+
+using namespace korvanta::kit;
+using korvanta::host::ScriptRunner;
+
+namespace {
+
+class DigitsOnly : public TextFieldDelegate {
+public:
+    bool textFieldShouldChangeCharacters(TextField&, TextRange, const std::string& s) override {
+        return s.find_first_not_of("0123456789") == std::string::npos;
+    }
+};
+
+// Two sections of banks; remembers what was tapped.
+class Banks : public TableViewDataSource, public TableViewDelegate {
+public:
+    int numberOfSections(TableView&) override { return 2; }
+    int numberOfRowsInSection(TableView&, int section) override { return section == 0 ? 3 : 1; }
+    std::shared_ptr<TableViewCell> cellForRowAt(TableView& table, IndexPath) override {
+        return table.dequeueReusableCell("bank");
+    }
+    void didSelectRowAt(TableView&, IndexPath p) override { selected.push_back(p); }
+    std::vector<IndexPath> selected;
+};
+
+// A screen with one of each thing a script can touch.
+class Screen : public ViewController {
+public:
+    std::shared_ptr<TextField> card = std::make_shared<TextField>(Rect(0, 0, 200, 40));
+    std::shared_ptr<Label> status = std::make_shared<Label>(Rect(0, 50, 200, 20));
+    std::shared_ptr<TableView> banks = std::make_shared<TableView>(Rect(0, 100, 390, 300));
+    std::shared_ptr<View> backdrop = std::make_shared<View>(Rect(0, 400, 390, 100));
+    std::shared_ptr<DigitsOnly> digits = std::make_shared<DigitsOnly>();
+    std::shared_ptr<Banks> bankRows = std::make_shared<Banks>();
+    std::vector<std::string> events;
+
+    void viewDidLoad() override {
+        card->setIdentifier("card");
+        card->setDelegate(digits);
+        status->setIdentifier("status");
+        banks->setIdentifier("banks");
+        banks->registerCell("bank", [] { return std::make_shared<TableViewCell>(); });
+        banks->setDataSource(bankRows);
+        banks->setDelegate(bankRows);
+        backdrop->setIdentifier("backdrop");
+        addGestureRecognizer(backdrop, std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) {
+                                 events.push_back("backdrop");
+                             }));
+        for (auto& v : std::vector<std::shared_ptr<View>>{card, status, banks, backdrop}) view()->addSubview(v);
+
+        addButton("go", "Continue", [this] {
+            auto alert = std::make_shared<AlertController>("Sure?", "");
+            alert->addAction({"OKAY", AlertActionStyle::defaultStyle, [this] { events.push_back("okay"); }});
+            alert->addAction({"Cancel", AlertActionStyle::cancel, nullptr});
+            present(alert, false);
+        });
+        addButton("later", "Later", [this] {
+            MainQueue::shared().asyncAfter(2, [this] { status->setText("two seconds on"); });
+        });
+        addButton("off", "Off", nullptr)->setEnabled(false);
+        addButton("hidden", "Hidden", nullptr)->setHidden(true);
+    }
+
+private:
+    std::shared_ptr<Button> addButton(const std::string& id, const std::string& title, std::function<void()> action) {
+        auto b = std::make_shared<Button>(Rect(0, 500, 100, 40));
+        b->setIdentifier(id);
+        b->setTitle(title);
+        if (action) b->addAction(ControlEvent::touchUpInside, std::move(action));
+        view()->addSubview(b);
+        return b;
+    }
+};
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useManualClock();
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        MainQueue::shared().runUntilIdle();
+        useSystemClock();
+    }
+
+    int run(const std::string& script) {
+        std::istringstream in(script);
+        return runner.runScript(in);
+    }
+
+    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
+    std::shared_ptr<Window> window = std::make_shared<Window>();
+    std::ostringstream out, err;
+    ScriptRunner runner{out, err};
+};
+
+TEST_F(ScriptRunnerTest, CarriesOutEveryActionOfAScript) {
+    EXPECT_EQ(run("# a customer at the sample screen\n"
+                  "type card 41a1\r\n"
+                  "\n"
+                  "tap Continue\n"
+                  "alert OKAY\n"
+                  "select banks 1 0\n"
+                  "select banks 2\n"
+                  "tap backdrop\n"
+                  "tap later\n"
+                  "wait 1.5\n"
+                  "snapshot\n"
+                  "wait 0.5\n"
+                  "snapshot\n"
+                  "clear card\n"),
+              0)
+        << err.str();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_EQ(screen->card->text(), "") << "typed 411 (the letter refused), then cleared";
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"okay", "backdrop"}));
+    EXPECT_EQ(screen->bankRows->selected, (std::vector<IndexPath>{{1, 0}, {0, 2}}));
+    EXPECT_EQ(window->topMostViewController(), screen) << "the alert went away";
+
+    // The delayed change shows in the second snapshot only.
+    auto text = out.str();
+    auto second = text.find("TextField #card", text.find("TextField #card") + 1);
+    ASSERT_NE(second, std::string::npos) << text;
+    EXPECT_EQ(text.find("\"two seconds on\""), text.find("\"two seconds on\"", second)) << text;
+    EXPECT_NE(text.find("TextField #card \"411\""), std::string::npos) << text;
+}
+
+TEST_F(ScriptRunnerTest, ReportsTheFirstLineItCannotCarryOutAndStops) {
+    struct Case {
+        std::string script;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"dance\ntype card 1\n", "line 1: unknown action 'dance'\n"},
+        {"tap Nowhere\n", "line 1: no view or button 'Nowhere' on screen\n"},
+        {"tap Hidden\n", "line 1: no view or button 'Hidden' on screen\n"},
+        {"tap off\n", "line 1: 'off' does not respond to a tap (disabled, out of reach or without a tap action)\n"},
+        {"tap status\n", "line 1: 'status' does not respond to a tap (disabled, out of reach or without a tap action)\n"},
+        {"alert OKAY\n", "line 1: no alert in front\n"},
+        {"tap Continue\nalert Maybe\ntype card 1\n", "line 2: the alert has no button 'Maybe'\n"},
+        {"type status 12\n", "line 1: 'status' is not a text field\n"},
+        {"type card\n", "line 1: type needs a text after the field\n"},
+        {"type\n", "line 1: type needs a view\n"},
+        {"select banks 3\n", "line 1: there is no row 3 of section 0 of 'banks'\n"},
+        {"select banks 2 0\n", "line 1: there is no row 0 of section 2 of 'banks'\n"},
+        {"select banks -1\n", "line 1: select needs a row, or a section and a row, as whole numbers from 0\n"},
+        {"select banks 0 0 0\n", "line 1: select needs a row, or a section and a row, as whole numbers from 0\n"},
+        {"select card 0\n", "line 1: 'card' is not a table\n"},
+        {"wait soon\n", "line 1: wait needs a number of seconds, not 'soon'\n"},
+        {"wait -1\n", "line 1: wait needs a number of seconds, not '-1'\n"},
+        {"\n# fine\nsnapshot now\n", "line 3: snapshot takes nothing after it\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        err.str("");
+        EXPECT_EQ(run(c.script), 1);
+        EXPECT_EQ(err.str(), c.error);
+        EXPECT_EQ(screen->card->text(), "") << "nothing after the failed line ran";
+        screen->card->setText("");
+        if (auto alert = std::dynamic_pointer_cast<AlertController>(window->topMostViewController()))
+            alert->tapButton("Cancel");
+    }
+}
+
+TEST_F(ScriptRunnerTest, SnapshotsShowTheScreenAndTheAlertInFront) {
+    runner.setSnapshotAfterEachAction(true);
+    ASSERT_EQ(run("type card 42\n# no snapshot for comments\ntap Continue\n"), 0) << err.str();
+    auto text = out.str();
+    // One snapshot per action: the screen twice, the alert's box once, after the screen beneath it.
+    auto firstScreen = text.find("TextField #card \"42\"");
+    auto secondScreen = text.find("TextField #card \"42\"", firstScreen + 1);
+    auto alert = text.find("View #alert\n  Label #title \"Sure?\"\n  Button \"OKAY\"\n  Button \"Cancel\"\n");
+    ASSERT_NE(secondScreen, std::string::npos) << text;
+    EXPECT_EQ(text.find("TextField #card", secondScreen + 1), std::string::npos) << text;
+    ASSERT_NE(alert, std::string::npos) << text;
+    EXPECT_GT(alert, secondScreen);
+    EXPECT_TRUE(text.ends_with("  Button \"Cancel\"\n")) << text;
+}
+
+TEST_F(ScriptRunnerTest, InteractiveSessionPromptsAndGoesOnAfterAMistake) {
+    std::istringstream in("dance\ntype card 7\n");
+    EXPECT_EQ(runner.runInteractive(in), 0);
+    EXPECT_EQ(err.str(), "line 1: unknown action 'dance'\n");
+    EXPECT_EQ(screen->card->text(), "7");
+    EXPECT_EQ(out.str(), "> > > \n");
+}
+
+TEST(ScriptResultTest, ResultIsOneLineOfCompactJson) {
+    nlohmann::json result = {{"statusCode", 0}, {"data", {{"order_id", "A1"}, {"amount", 10.5}}}};
+    EXPECT_EQ(korvanta::host::resultLine(result), R"(RESULT {"data":{"amount":10.5,"order_id":"A1"},"statusCode":0})");
+    nlohmann::json broken = {{"statusMessage", std::string("bad \xff byte")}};
+    EXPECT_EQ(korvanta::host::resultLine(broken), "RESULT {\"statusMessage\":\"bad \xEF\xBF\xBD byte\"}");
+}
+
+}  // namespace
