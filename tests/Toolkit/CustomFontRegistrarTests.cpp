@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "ToolkitFixtures.h"
-#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "kit/Font.h"
 #include "kit/Label.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 
 namespace korvanta {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 const std::filesystem::path kDebianFonts = "/usr/share/fonts/truetype/open-sans";
 
 class FontRegistrationTest : public testing::BundleFixture {
-protected:
+  protected:
     void SetUp() override {
         BundleFixture::SetUp();
         kit::FontRegistry::shared().resetForTesting();
@@ -30,9 +30,10 @@ TEST(AppFontWeightTest, NamesAndFallbacksFollowTheWeight) {
         const char* face;
         kit::FontWeight system;
     };
-    for (const Case& c : {Case{AppFontWeight::regular, "", "OpenSans", kit::FontWeight::regular},
-                          Case{AppFontWeight::semibold, "Semibold", "OpenSans-Semibold", kit::FontWeight::semibold},
-                          Case{AppFontWeight::bold, "Bold", "OpenSans-Bold", kit::FontWeight::bold}}) {
+    for (const Case& c :
+         {Case{AppFontWeight::regular, "", "OpenSans", kit::FontWeight::regular},
+          Case{AppFontWeight::semibold, "Semibold", "OpenSans-Semibold", kit::FontWeight::semibold},
+          Case{AppFontWeight::bold, "Bold", "OpenSans-Bold", kit::FontWeight::bold}}) {
         EXPECT_EQ(rawValue(c.weight), c.raw);
         EXPECT_EQ(openSansFontName(c.weight), c.face);
         EXPECT_EQ(fallbackFont(c.weight, 13), kit::Font::system(13, c.system));
@@ -75,7 +76,8 @@ TEST_F(FontRegistrationTest, FaceTheHostAlreadyHasIsNotRegisteredAgain) {
     // The host registered its own copy of the regular face from another file.
     auto ownCopy = folder_ / "HostOpenSans.ttf";
     std::filesystem::copy_file(kDebianFonts / "OpenSans-Regular.ttf", ownCopy);
-    ASSERT_EQ(kit::FontRegistry::shared().registerFile(ownCopy.string()).outcome, kit::FontRegistry::Outcome::registered);
+    ASSERT_EQ(kit::FontRegistry::shared().registerFile(ownCopy.string()).outcome,
+              kit::FontRegistry::Outcome::registered);
     std::filesystem::create_symlink(kDebianFonts / "OpenSans-Regular.ttf", resources() / "OpenSans.ttf");
     useResources();
 

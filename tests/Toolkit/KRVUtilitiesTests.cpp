@@ -6,9 +6,9 @@
 
 #include "ToolkitFixtures.h"
 #include "gateway/Gateway.h"
-#include "korvanta/Toolkit/KRVUtilities.h"
 #include "kit/Dispatch.h"
 #include "kit/FileManager.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 
 namespace korvanta {
 namespace {
@@ -31,7 +31,7 @@ Reply reply(int status, std::string contentType, std::string body) {
 
 // Copies a picture of the shipped bundle (drawn at build time) into the test's folders.
 class ImageFixture : public testing::BundleFixture {
-protected:
+  protected:
     void SetUp() override {
         shippedImages_ = kit::Bundle::main()->bundlePath() / "Images";
         BundleFixture::SetUp();
@@ -50,7 +50,7 @@ protected:
         std::ofstream(images() / file, std::ios::binary) << bytes;
     }
 
-private:
+  private:
     std::filesystem::path shippedImages_;
 };
 
@@ -60,8 +60,8 @@ TEST(ImageNameTest, EqualsIgnoringCaseTrimsBothSides) {
         const char* b;
         bool equal;
     };
-    for (const Case& c : {Case{" Visa\n", "VISA", true}, Case{"straße", "STRASSE", true}, Case{"visa", "vi sa", false},
-                          Case{"", " \t", true}, Case{"upi", "upi2", false}})
+    for (const Case& c : {Case{" Visa\n", "VISA", true}, Case{"straße", "STRASSE", true},
+                          Case{"visa", "vi sa", false}, Case{"", " \t", true}, Case{"upi", "upi2", false}})
         EXPECT_EQ(KRVUtilities::equalsIgnoringCase(c.a, c.b), c.equal) << c.a << " / " << c.b;
 }
 
@@ -81,7 +81,8 @@ TEST_F(ImageFixture, BundleLookupTriesTheNameLowerAndUpperCaseThenTheCache) {
     EXPECT_EQ(KRVUtilities::imagePath("../Images/lower", "jpg"), std::nullopt);
     // Cache files are named by a digest, so no outside text becomes part of a path.
     EXPECT_EQ(KRVUtilities::cacheFile("downloaded").filename().string(),
-              "KorvantaCacheImages-" "b7a8a844a613be796bc1892dc480f9d92c50d32a5713a87758e5c5addc4ec814");
+              "KorvantaCacheImages-"
+              "b7a8a844a613be796bc1892dc480f9d92c50d32a5713a87758e5c5addc4ec814");
 
     // Without an image folder nothing is found, not even the cache.
     std::filesystem::remove_all(images());
@@ -103,22 +104,63 @@ TEST_F(ImageFixture, ImageByNameFallsBackAndNeverFails) {
         std::optional<std::string> name, fallback;
         const char* found;  // file name, or "" for the empty image
     };
-    for (const Case& c : {Case{"nosuchbrand", "kr_unknown", "kr_unknown.jpg"}, Case{"broken", "kr_unknown", "kr_unknown.jpg"},
-                          Case{std::nullopt, "kr_unknown", "kr_unknown.jpg"}, Case{"nosuchbrand", std::nullopt, ""},
-                          Case{"nosuchbrand", "nosuchfallback", ""}, Case{"", "", ""}}) {
+    for (const Case& c :
+         {Case{"nosuchbrand", "kr_unknown", "kr_unknown.jpg"}, Case{"broken", "kr_unknown", "kr_unknown.jpg"},
+          Case{std::nullopt, "kr_unknown", "kr_unknown.jpg"}, Case{"nosuchbrand", std::nullopt, ""},
+          Case{"nosuchbrand", "nosuchfallback", ""}, Case{"", "", ""}}) {
         auto image = KRVUtilities::image(c.name, c.fallback);
-        EXPECT_EQ(std::filesystem::path(image.name()).filename().string(), c.found) << c.name.value_or("(none)");
+        EXPECT_EQ(std::filesystem::path(image.name()).filename().string(), c.found)
+            << c.name.value_or("(none)");
         EXPECT_EQ(image.isEmpty(), std::string(c.found).empty());
     }
 }
 
 TEST(ShippedImagesTest, EveryPictureTheScreensNameIsInTheBundle) {
-    for (const char* name :
-         {"amex", "diners", "discover", "jcb", "mastercard", "maestro", "visa", "rupay", "kr_unknown", "checked",
-          "checked-trans", "check-box", "checkbox-check", "kr_logo", "pci_logo", "offer", "UPI", "bank-card", "no-image",
-          "delete", "emi-calculator", "right_arrow", "back_btn", "HDFC", "B_mnemonic", "NBBL_Logo", "bhim", "paytm-icon",
-          "BHIM-powered-by-UPI-logo", "user", "email", "address", "pencil", "whatsapp", "OPTCRDC", "OPTDBCRD", "OPTNBK",
-          "OPTUPI", "OPTWLT", "OPTPL", "OPTEMI", "OPTCASHC", "OPTMOBP", "OPTNEFT", "OPTBQR"}) {
+    for (const char* name : {"amex",
+                             "diners",
+                             "discover",
+                             "jcb",
+                             "mastercard",
+                             "maestro",
+                             "visa",
+                             "rupay",
+                             "kr_unknown",
+                             "checked",
+                             "checked-trans",
+                             "check-box",
+                             "checkbox-check",
+                             "kr_logo",
+                             "pci_logo",
+                             "offer",
+                             "UPI",
+                             "bank-card",
+                             "no-image",
+                             "delete",
+                             "emi-calculator",
+                             "right_arrow",
+                             "back_btn",
+                             "HDFC",
+                             "B_mnemonic",
+                             "NBBL_Logo",
+                             "bhim",
+                             "paytm-icon",
+                             "BHIM-powered-by-UPI-logo",
+                             "user",
+                             "email",
+                             "address",
+                             "pencil",
+                             "whatsapp",
+                             "OPTCRDC",
+                             "OPTDBCRD",
+                             "OPTNBK",
+                             "OPTUPI",
+                             "OPTWLT",
+                             "OPTPL",
+                             "OPTEMI",
+                             "OPTCASHC",
+                             "OPTMOBP",
+                             "OPTNEFT",
+                             "OPTBQR"}) {
         auto image = KRVUtilities::image(name, std::nullopt);
         EXPECT_TRUE(image.hasPixels()) << name;
     }
@@ -126,7 +168,7 @@ TEST(ShippedImagesTest, EveryPictureTheScreensNameIsInTheBundle) {
 
 // Remote pictures from the local gateway, over loopback TLS.
 class RemoteImageTest : public ImageFixture {
-protected:
+  protected:
     void SetUp() override {
         ImageFixture::SetUp();
         ASSERT_TRUE(server.start()) << server.error();
@@ -145,7 +187,8 @@ protected:
         ImageFixture::TearDown();
     }
     // Pumps the main queue until the view shows an image with the given snapshot name.
-    static bool waitFor(const std::shared_ptr<kit::ImageView>& view, const std::function<bool(const kit::Image&)>& shown) {
+    static bool waitFor(const std::shared_ptr<kit::ImageView>& view,
+                        const std::function<bool(const kit::Image&)>& shown) {
         return kit::MainQueue::shared().runUntil([&] { return view->image() && shown(*view->image()); }, 10);
     }
     static bool hasPixels(const kit::Image& image) { return image.hasPixels(); }
@@ -189,7 +232,8 @@ TEST_F(RemoteImageTest, FailuresShowThePlaceholderAndNonAddressesChangeNothing) 
     EXPECT_FALSE(kit::FileManager::fileExists(KRVUtilities::cacheFile(server.origin() + "/gone.png")));
 
     auto kept = std::make_shared<kit::ImageView>(kit::Image::systemNamed("kept"));
-    for (const char* notAnAddress : {"", "https://example.com/my logo.png", "https://exämple.com/a.png", "%zz"})
+    for (const char* notAnAddress :
+         {"", "https://example.com/my logo.png", "https://exämple.com/a.png", "%zz"})
         loadImage(kept, notAnAddress, placeholder);
     kit::MainQueue::shared().runUntilIdle();
     EXPECT_EQ(kept->image()->name(), "kept");
@@ -203,8 +247,9 @@ TEST_F(RemoteImageTest, AppIconIsSearchedOnEveryCallAndItsPictureCachedByName) {
     EXPECT_TRUE(server.requests().empty());
 
     KRVUtilities::setAppStoreSearchHost("127.0.0.1:" + std::to_string(server.port()));
-    server.setDefault("/search", Reply::json(R"({"results":[{"artworkUrl100":")" + server.origin() +
-                                             R"(/icon.png"},{"artworkUrl100":"https://example.com/x.png"}]})"));
+    server.setDefault("/search",
+                      Reply::json(R"({"results":[{"artworkUrl100":")" + server.origin() +
+                                  R"(/icon.png"},{"artworkUrl100":"https://example.com/x.png"}]})"));
     server.setDefault("/icon.png", reply(200, "image/png", picture("bhim")));
     for (int i = 0; i < 2; ++i) {
         auto view = std::make_shared<kit::ImageView>();
@@ -221,8 +266,9 @@ TEST_F(RemoteImageTest, AppIconIsSearchedOnEveryCallAndItsPictureCachedByName) {
 TEST_F(RemoteImageTest, AppIconSearchFailuresShowThePlaceholder) {
     KRVUtilities::setAppStoreSearchHost("127.0.0.1:" + std::to_string(server.port()));
     auto isPlaceholder = [&](const kit::Image& image) { return image == placeholder; };
-    for (const char* reply : {R"({"results":[]})", R"({"results":[{"artworkUrl100":5}]})", R"({"results":{}})", "[]",
-                              "not json", R"({"results":[{"artworkUrl100":"http://example.com/a.png"}]})"}) {
+    for (const char* reply :
+         {R"({"results":[]})", R"({"results":[{"artworkUrl100":5}]})", R"({"results":{}})", "[]", "not json",
+          R"({"results":[{"artworkUrl100":"http://example.com/a.png"}]})"}) {
         server.enqueue("/search", Reply::json(reply));
         auto view = std::make_shared<kit::ImageView>();
         loadAppIcon(view, "SomeApp", placeholder);

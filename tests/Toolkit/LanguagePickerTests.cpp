@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "ToolkitFixtures.h"
+#include "kit/Dispatch.h"
+#include "kit/GestureRecognizer.h"
+#include "kit/Storyboard.h"
 #include "korvanta/Public/KorvantaOrder.h"
 #include "korvanta/Toolkit/LanguageCell.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
 #include "korvanta/Toolkit/ThemeManager.h"
-#include "kit/Dispatch.h"
-#include "kit/GestureRecognizer.h"
-#include "kit/Storyboard.h"
 
 namespace korvanta {
 namespace {
@@ -21,7 +21,7 @@ struct RecordingDelegate : LanguageViewControllerDelegate {
 };
 
 class LanguagePickerTest : public testing::BundleFixture {
-protected:
+  protected:
     void SetUp() override {
         BundleFixture::SetUp();
         LanguageViewController::registerInStoryboard();

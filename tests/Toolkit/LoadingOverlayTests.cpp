@@ -1,15 +1,15 @@
 // Tests of the shared loading overlay.
 #include <gtest/gtest.h>
 
-#include "korvanta/Toolkit/LoadingOverlay.h"
 #include "kit/Application.h"
 #include "kit/Window.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
 
 namespace korvanta {
 namespace {
 
 class LoadingOverlayTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         window = std::make_shared<kit::Window>();
         screen = std::make_shared<kit::View>(window->bounds());

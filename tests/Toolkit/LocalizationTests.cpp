@@ -19,7 +19,7 @@ TEST(LanguageCodeTest, CodesMapBothWaysExactly) {
 }
 
 class LocalizationTest : public testing::LanguageFixture {
-protected:
+  protected:
     void SetUp() override {
         LanguageFixture::SetUp();
         writeTable("en", {{"YES", "Yes"}, {"DONE", "Done"}});
@@ -64,8 +64,9 @@ TEST(ShippedTablesTest, ToolkitKeysHaveTextsInEveryLanguage) {
         auto folder = main->pathForResource(rawValue(code), "lproj");
         ASSERT_TRUE(folder) << rawValue(code);
         auto bundle = kit::Bundle::atPath(*folder);
-        for (const char* key : {"LANGUAGE", "CARDS", "CREDIT_CARD", "DEBIT_CARD", "NETBANKING", "WALLET", "PAYLATER",
-                                "CASHCARD", "MOBILEPAYMENT", "UPI", "BHARATQR", "EMI", "NEFT_RTGS"}) {
+        for (const char* key :
+             {"LANGUAGE", "CARDS", "CREDIT_CARD", "DEBIT_CARD", "NETBANKING", "WALLET", "PAYLATER",
+              "CASHCARD", "MOBILEPAYMENT", "UPI", "BHARATQR", "EMI", "NEFT_RTGS"}) {
             auto table = bundle->stringsTable("Localizable");
             ASSERT_TRUE(table.ok()) << rawValue(code);
             EXPECT_TRUE((*table)->count(key)) << rawValue(code) << ": " << key;

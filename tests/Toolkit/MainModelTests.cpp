@@ -9,17 +9,33 @@ namespace {
 
 TEST(MainModelTest, PaymentTypeWordsMapToOptionCodesExactly) {
     const std::pair<const char*, const char*> cases[] = {
-        {"creditcard", "OPTCRDC"},  {"debitcard", "OPTDBCRD"}, {"card", "OPTCRDC|OPTDBCRD"},
-        {"netbanking", "OPTNBK"},   {"wallet", "OPTWLT"},      {"paytm", "OPTWLT"},
-        {"paylater", "OPTPL"},      {"cashcard", "OPTCASHC"},  {"mobilepayments", "OPTMOBP"},
-        {"upi", "OPTUPI"},          {"bharatqr", "OPTBQR"},    {"emi", "OPTEMI"},
-        {"neft", "OPTNEFT"},        {"all", "ALL"},            {"all-upi", "ALL-"},
-        {"xall-y", "ALL-"},         {"all-", "ALL-"},
+        {"creditcard", "OPTCRDC"},
+        {"debitcard", "OPTDBCRD"},
+        {"card", "OPTCRDC|OPTDBCRD"},
+        {"netbanking", "OPTNBK"},
+        {"wallet", "OPTWLT"},
+        {"paytm", "OPTWLT"},
+        {"paylater", "OPTPL"},
+        {"cashcard", "OPTCASHC"},
+        {"mobilepayments", "OPTMOBP"},
+        {"upi", "OPTUPI"},
+        {"bharatqr", "OPTBQR"},
+        {"emi", "OPTEMI"},
+        {"neft", "OPTNEFT"},
+        {"all", "ALL"},
+        {"all-upi", "ALL-"},
+        {"xall-y", "ALL-"},
+        {"all-", "ALL-"},
         // The caller normalises; the table itself compares exactly.
-        {"CreditCard", ""},         {"mobilepayment", ""},     {"allupi", ""},
-        {" upi", ""},               {"", ""},                  {"ALL-UPI", ""},
+        {"CreditCard", ""},
+        {"mobilepayment", ""},
+        {"allupi", ""},
+        {" upi", ""},
+        {"", ""},
+        {"ALL-UPI", ""},
     };
-    for (const auto& [word, code] : cases) EXPECT_EQ(MainModel::shared().optionCode(word), code) << '"' << word << '"';
+    for (const auto& [word, code] : cases)
+        EXPECT_EQ(MainModel::shared().optionCode(word), code) << '"' << word << '"';
 }
 
 class MainModelTitleTest : public testing::LanguageFixture {};

@@ -55,9 +55,10 @@ TEST(ThemeManagerTest, PaletteHoldsItsFixedColours) {
 }
 
 class ThemeFromOrderTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { clearCurrentOrder(); }
-    static KorvantaOrder orderWith(std::optional<std::string> appColor, std::optional<std::string> fontColor) {
+    static KorvantaOrder orderWith(std::optional<std::string> appColor,
+                                   std::optional<std::string> fontColor) {
         KorvantaOrder order;
         order.appColor = std::move(appColor);
         order.fontColor = std::move(fontColor);

@@ -19,7 +19,7 @@ namespace korvanta::testing {
 // Points the framework bundle at an empty folder of the test and the standard user defaults at a
 // file of the test; both are restored afterwards.
 class BundleFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (const char* env = getenv("KORVANTA_RESOURCES")) savedEnvironment_ = env;
         unsetenv("KORVANTA_RESOURCES");
@@ -37,14 +37,15 @@ protected:
 
     TempFolder folder_;
 
-private:
+  private:
     std::optional<std::string> savedEnvironment_;
 };
 
 class LanguageFixture : public BundleFixture {
-protected:
+  protected:
     // Writes "<code>.lproj/Localizable.strings" with the given pairs.
-    void writeTable(const std::string& code, const std::vector<std::pair<std::string, std::string>>& entries) {
+    void writeTable(const std::string& code,
+                    const std::vector<std::pair<std::string, std::string>>& entries) {
         auto dir = resources() / (code + ".lproj");
         std::filesystem::create_directories(dir);
         std::ofstream out(dir / "Localizable.strings");

@@ -8,13 +8,13 @@
 // name and renamed, so builds running side by side never leave a half-written picture.
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,7 +90,10 @@ void polyline(cairo_t* cr, std::vector<std::pair<double, double>> points, double
 }
 
 void tick(cairo_t* cr, double x, double y, double size, double line, RGBA c) {
-    polyline(cr, {{x + 0.18 * size, y + 0.52 * size}, {x + 0.42 * size, y + 0.74 * size}, {x + 0.82 * size, y + 0.28 * size}},
+    polyline(cr,
+             {{x + 0.18 * size, y + 0.52 * size},
+              {x + 0.42 * size, y + 0.74 * size},
+              {x + 0.82 * size, y + 0.28 * size}},
              line, c);
 }
 
@@ -212,7 +215,9 @@ void upiArrows(cairo_t* cr, double x, double y, double s) {
 
 std::vector<Picture> pictures() {
     std::vector<Picture> all;
-    auto add = [&](std::string name, int w, int h, Draw draw) { all.push_back({std::move(name), w, h, std::move(draw)}); };
+    auto add = [&](std::string name, int w, int h, Draw draw) {
+        all.push_back({std::move(name), w, h, std::move(draw)});
+    };
 
     // Card brands, named by the lower-case brand.
     add("visa", 120, 80, cardBadge(hexColor(0x1A1F71), "VISA", white, true));
@@ -230,8 +235,12 @@ std::vector<Picture> pictures() {
         fillCircle(cr, w / 2, h / 2, w * 0.46, green);
         tick(cr, w * 0.1, h * 0.1, w * 0.8, w * 0.1, white);
     });
-    add("checked-trans", 64, 64, [](cairo_t* cr, double w, double h) { tick(cr, 0, 0, w, w * 0.12, green); (void)h; });
-    add("check-box", 64, 64, [](cairo_t* cr, double w, double h) { strokeRoundedRect(cr, 6, 6, w - 12, h - 12, 8, 5, ink); });
+    add("checked-trans", 64, 64, [](cairo_t* cr, double w, double h) {
+        tick(cr, 0, 0, w, w * 0.12, green);
+        (void)h;
+    });
+    add("check-box", 64, 64,
+        [](cairo_t* cr, double w, double h) { strokeRoundedRect(cr, 6, 6, w - 12, h - 12, 8, 5, ink); });
     add("checkbox-check", 64, 64, [](cairo_t* cr, double w, double h) {
         fillRoundedRect(cr, 4, 4, w - 8, h - 8, 9, ink);
         tick(cr, w * 0.1, h * 0.1, w * 0.8, w * 0.1, white);
@@ -376,7 +385,8 @@ std::vector<Picture> pictures() {
         polyline(cr, {{w * 0.2, h * 0.86}, {w * 0.8, h * 0.86}}, 4, ink);
         polyline(cr, {{w * 0.68, h * 0.78}, {w * 0.8, h * 0.86}, {w * 0.68, h * 0.94}}, 4, ink);
     });
-    add("OPTUPI", 64, 64, [](cairo_t* cr, double w, double h) { upiArrows(cr, w * 0.16, h * 0.18, h * 0.64); });
+    add("OPTUPI", 64, 64,
+        [](cairo_t* cr, double w, double h) { upiArrows(cr, w * 0.16, h * 0.18, h * 0.64); });
     add("OPTWLT", 64, 64, [](cairo_t* cr, double w, double h) {
         fillRoundedRect(cr, w * 0.08, h * 0.22, w * 0.84, h * 0.6, 8, ink);
         cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
@@ -413,7 +423,8 @@ std::vector<Picture> pictures() {
         finder(w * 0.06, h * 0.64);
         const int modules[][2] = {{5, 5}, {6, 7}, {7, 5}, {8, 8}, {5, 8}, {7, 9}, {9, 6}, {8, 4}, {4, 6}};
         setColor(cr, ink);
-        for (const auto& m : modules) cairo_rectangle(cr, w * 0.07 * m[0], h * 0.07 * m[1], w * 0.07, h * 0.07);
+        for (const auto& m : modules)
+            cairo_rectangle(cr, w * 0.07 * m[0], h * 0.07 * m[1], w * 0.07, h * 0.07);
         cairo_fill(cr);
     });
     return all;
@@ -440,7 +451,8 @@ bool writePicture(const Picture& picture, const fs::path& folder) {
     std::error_code ec;
     fs::rename(temporary, target, ec);
     if (ec) {
-        std::fprintf(stderr, "korvanta-imagegen: cannot rename to %s: %s\n", target.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "korvanta-imagegen: cannot rename to %s: %s\n", target.c_str(),
+                     ec.message().c_str());
         fs::remove(temporary, ec);
         return false;
     }
@@ -458,7 +470,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
-        std::fprintf(stderr, "korvanta-imagegen: cannot create %s: %s\n", folder.c_str(), ec.message().c_str());
+        std::fprintf(stderr, "korvanta-imagegen: cannot create %s: %s\n", folder.c_str(),
+                     ec.message().c_str());
         return 1;
     }
     bool ok = true;

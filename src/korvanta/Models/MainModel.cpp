@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
-#include "korvanta/Toolkit/Localization.h"
 #include "kit/Strings.h"
+#include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta {
 namespace {

@@ -8,7 +8,7 @@
 namespace korvanta {
 
 class MainModel {
-public:
+  public:
     static MainModel& shared();
 
     // The localized title of an option code ("OPTNBK" gives the text under NETBANKING in the chosen
@@ -23,7 +23,7 @@ public:
     MainModel(const MainModel&) = delete;
     MainModel& operator=(const MainModel&) = delete;
 
-private:
+  private:
     MainModel() = default;
 };
 

@@ -7,9 +7,12 @@ namespace korvanta {
 
 std::string_view rawValue(AppFontWeight weight) {
     switch (weight) {
-        case AppFontWeight::regular: return "";
-        case AppFontWeight::semibold: return "Semibold";
-        case AppFontWeight::bold: return "Bold";
+        case AppFontWeight::regular:
+            return "";
+        case AppFontWeight::semibold:
+            return "Semibold";
+        case AppFontWeight::bold:
+            return "Bold";
     }
     return "";
 }
@@ -21,9 +24,12 @@ std::string openSansFontName(AppFontWeight weight) {
 
 kit::Font fallbackFont(AppFontWeight weight, double size) {
     switch (weight) {
-        case AppFontWeight::semibold: return kit::Font::system(size, kit::FontWeight::semibold);
-        case AppFontWeight::bold: return kit::Font::system(size, kit::FontWeight::bold);
-        case AppFontWeight::regular: break;
+        case AppFontWeight::semibold:
+            return kit::Font::system(size, kit::FontWeight::semibold);
+        case AppFontWeight::bold:
+            return kit::Font::system(size, kit::FontWeight::bold);
+        case AppFontWeight::regular:
+            break;
     }
     return kit::Font::system(size, kit::FontWeight::regular);
 }

@@ -27,7 +27,7 @@ kit::Font fallbackFont(AppFontWeight weight, double size);
 kit::Font openSansFont(AppFontWeight weight, double size);
 
 class CustomFontRegistrar {
-public:
+  public:
     // Registers the bundle's font file "<name>.<extension>" for this process, unless a face of
     // that name is available already (a host's own copy wins) or the file is missing. Silent.
     static void registerFont(std::string_view named, std::string_view withExtension);

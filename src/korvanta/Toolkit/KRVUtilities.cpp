@@ -48,7 +48,8 @@ bool looksLikeURL(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         auto c = static_cast<unsigned char>(text[i]);
         if (!isURLCharacter(c)) return false;
-        if (c == '%' && (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2]))) return false;
+        if (c == '%' && (i + 2 >= text.size() || !isHexDigit(text[i + 1]) || !isHexDigit(text[i + 2])))
+            return false;
     }
     return true;
 }
@@ -141,7 +142,8 @@ std::optional<std::string> KRVUtilities::cachedImagePath(std::string_view named)
     return file.string();
 }
 
-kit::Image KRVUtilities::image(const std::optional<std::string>& named, const std::optional<std::string>& fallbackNamed,
+kit::Image KRVUtilities::image(const std::optional<std::string>& named,
+                               const std::optional<std::string>& fallbackNamed,
                                kit::RenderingMode renderingMode) {
     for (const auto* candidate : {&named, &fallbackNamed}) {
         if (!*candidate) continue;
@@ -149,7 +151,8 @@ kit::Image KRVUtilities::image(const std::optional<std::string>& named, const st
         std::erase(name, ' ');
         auto path = imagePath(name, "jpg");
         if (!path) continue;
-        if (auto found = kit::Image::fromFile(*path); found.ok()) return found->withRenderingMode(renderingMode);
+        if (auto found = kit::Image::fromFile(*path); found.ok())
+            return found->withRenderingMode(renderingMode);
     }
     return kit::Image();
 }
@@ -245,8 +248,9 @@ void loadAppIcon(const std::shared_ptr<kit::ImageView>& imageView, std::string_v
                  std::optional<kit::Image> placeholder) {
     std::weak_ptr<kit::ImageView> view = imageView;
     auto host = KRVUtilities::appStoreSearchHost();
-    auto term = kit::percentEncoded(named, kit::PercentEncodingSet::of(
-                                               "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~"));
+    auto term = kit::percentEncoded(
+        named,
+        kit::PercentEncodingSet::of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~"));
     if (!host || host->empty() || !term) {
         showOnMain(view, placeholder);
         return;
@@ -258,10 +262,9 @@ void loadAppIcon(const std::shared_ptr<kit::ImageView>& imageView, std::string_v
     }
     auto session = KRVUtilities::imageSession();
     auto task = session->dataTask(
-        kit::URLRequest(url),
-        [view, name = std::string(named), placeholder = std::move(placeholder)](
-            std::optional<std::vector<std::uint8_t>> data, std::optional<kit::HTTPURLResponse>,
-            std::optional<kit::URLError> error) {
+        kit::URLRequest(url), [view, name = std::string(named), placeholder = std::move(placeholder)](
+                                  std::optional<std::vector<std::uint8_t>> data,
+                                  std::optional<kit::HTTPURLResponse>, std::optional<kit::URLError> error) {
             auto artwork = (data && !error) ? artworkAddress(*data) : std::nullopt;
             if (!artwork) {
                 showOnMain(view, placeholder);

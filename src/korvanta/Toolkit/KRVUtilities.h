@@ -21,7 +21,7 @@
 namespace korvanta {
 
 class KRVUtilities {
-public:
+  public:
     // The file of image `named` in the bundle's "Images" folder: "<name>.<type>", else the name
     // lower-cased, else upper-cased, else cachedImagePath(named). Nothing for an empty name.
     static std::optional<std::string> imagePath(std::string_view named, std::string_view ofType);
@@ -36,7 +36,8 @@ public:
 
     // The "jpg" image of `named` (trimmed, blanks removed), else of `fallbackNamed`, in the given
     // rendering mode; the empty image when neither is found.
-    static kit::Image image(const std::optional<std::string>& named, const std::optional<std::string>& fallbackNamed,
+    static kit::Image image(const std::optional<std::string>& named,
+                            const std::optional<std::string>& fallbackNamed,
                             kit::RenderingMode renderingMode = kit::RenderingMode::automatic);
 
     // Both trimmed of white space and new lines, then equal ignoring case.

@@ -24,7 +24,8 @@ void LanguageCell::buildViews() {
     tick->setContentMode(kit::ContentMode::scaleAspectFit);
     auto border = std::make_shared<kit::View>();
     border->setIdentifier("bottomBorder");
-    for (const auto& view : {std::static_pointer_cast<kit::View>(name), std::static_pointer_cast<kit::View>(tick), border}) {
+    for (const auto& view :
+         {std::static_pointer_cast<kit::View>(name), std::static_pointer_cast<kit::View>(tick), border}) {
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
         content->addSubview(view);
     }
@@ -58,7 +59,8 @@ void LanguageCell::configure(const std::string& name, LanguageCode code, const s
         label->setTextColor(*theme.textColor);
     }
     if (tick) {
-        tick->setImage(KRVUtilities::image("checked-trans", std::nullopt, kit::RenderingMode::alwaysOriginal));
+        tick->setImage(
+            KRVUtilities::image("checked-trans", std::nullopt, kit::RenderingMode::alwaysOriginal));
         tick->setTintColor(theme.offersColor);
     }
     bool selected = rawValue(code) == selectedCode;

@@ -4,15 +4,15 @@
 #include <memory>
 #include <string>
 
-#include "korvanta/Toolkit/LanguageCode.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/TableViewCell.h"
+#include "korvanta/Toolkit/LanguageCode.h"
 
 namespace korvanta {
 
 class LanguageCell : public kit::TableViewCell {
-public:
+  public:
     static constexpr const char* reuseIdentifierName = "LanguageCell";
 
     LanguageCell();
@@ -25,7 +25,7 @@ public:
     // Shows `name`, and the tick and the brand colour when `code` is `selectedCode`.
     virtual void configure(const std::string& name, LanguageCode code, const std::string& selectedCode);
 
-private:
+  private:
     void buildViews();
     bool built_ = false;
 };

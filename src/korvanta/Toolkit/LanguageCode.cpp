@@ -5,14 +5,22 @@ namespace korvanta {
 
 std::string_view rawValue(LanguageCode code) {
     switch (code) {
-        case LanguageCode::english: return "en";
-        case LanguageCode::hindi: return "hi";
-        case LanguageCode::marathi: return "mr";
-        case LanguageCode::bangla: return "bn";
-        case LanguageCode::gujarati: return "gu";
-        case LanguageCode::tamil: return "ta";
-        case LanguageCode::telugu: return "te";
-        case LanguageCode::kannada: return "kn";
+        case LanguageCode::english:
+            return "en";
+        case LanguageCode::hindi:
+            return "hi";
+        case LanguageCode::marathi:
+            return "mr";
+        case LanguageCode::bangla:
+            return "bn";
+        case LanguageCode::gujarati:
+            return "gu";
+        case LanguageCode::tamil:
+            return "ta";
+        case LanguageCode::telugu:
+            return "te";
+        case LanguageCode::kannada:
+            return "kn";
     }
     return "en";
 }

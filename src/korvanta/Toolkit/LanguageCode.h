@@ -11,8 +11,8 @@ enum class LanguageCode { english, hindi, marathi, bangla, gujarati, tamil, telu
 
 // All cases, in declaration order.
 inline constexpr std::array<LanguageCode, 8> allLanguageCodes{
-    LanguageCode::english, LanguageCode::hindi,    LanguageCode::marathi, LanguageCode::bangla,
-    LanguageCode::gujarati, LanguageCode::tamil,   LanguageCode::telugu,  LanguageCode::kannada};
+    LanguageCode::english,  LanguageCode::hindi, LanguageCode::marathi, LanguageCode::bangla,
+    LanguageCode::gujarati, LanguageCode::tamil, LanguageCode::telugu,  LanguageCode::kannada};
 
 // "en", "hi", "mr", "bn", "gu", "ta", "te", "kn".
 std::string_view rawValue(LanguageCode code);

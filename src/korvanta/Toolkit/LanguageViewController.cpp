@@ -4,22 +4,22 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "korvanta/Toolkit/CustomFontRegistrar.h"
-#include "korvanta/Toolkit/LanguageCell.h"
-#include "korvanta/Toolkit/Localization.h"
-#include "korvanta/Toolkit/ThemeManager.h"
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/Image.h"
 #include "kit/Storyboard.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/LanguageCell.h"
+#include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
 
 LanguageViewController::LanguageViewController()
     : languageList{"English", "বাংলা", "हिंदी", "मराठी", "ગુજરાતી", "தமிழ்", "తెలుగు", "ಕನ್ನಡ"},
       languageDict{{"English", LanguageCode::english}, {"বাংলা", LanguageCode::bangla},
-                   {"हिंदी", LanguageCode::hindi},     {"मराठी", LanguageCode::marathi},
+                   {"हिंदी", LanguageCode::hindi},      {"मराठी", LanguageCode::marathi},
                    {"ગુજરાતી", LanguageCode::gujarati}, {"தமிழ்", LanguageCode::tamil},
                    {"తెలుగు", LanguageCode::telugu},    {"ಕನ್ನಡ", LanguageCode::kannada}} {}
 
@@ -50,8 +50,9 @@ void LanguageViewController::loadView() {
     auto table = std::make_shared<kit::TableView>();
     table->setIdentifier("tableView");
 
-    for (const auto& view : {sheet, header, std::static_pointer_cast<kit::View>(title),
-                             std::static_pointer_cast<kit::View>(close), std::static_pointer_cast<kit::View>(table)})
+    for (const auto& view :
+         {sheet, header, std::static_pointer_cast<kit::View>(title),
+          std::static_pointer_cast<kit::View>(close), std::static_pointer_cast<kit::View>(table)})
         view->setTranslatesAutoresizingMaskIntoConstraints(false);
     root->addSubview(sheet);
     sheet->addSubview(header);
@@ -123,7 +124,8 @@ void LanguageViewController::viewDidLoad() {
 void LanguageViewController::applyTheme() {
     const auto& theme = ThemeManager::shared();
     if (auto table = tableView.lock()) table->setSeparatorColor(theme.borderColor);
-    if (auto header = headerView.lock()) header->setBackgroundColor(kit::Color::lightGray().withAlphaComponent(0.3));
+    if (auto header = headerView.lock())
+        header->setBackgroundColor(kit::Color::lightGray().withAlphaComponent(0.3));
     if (auto close = closeBtn.lock()) close->setTintColor(theme.textColor);
     if (auto title = headerLbl.lock()) {
         title->setTextColor(*theme.textColor);
@@ -164,13 +166,15 @@ int LanguageViewController::numberOfRowsInSection(kit::TableView&, int) {
     return static_cast<int>(languageList.size());
 }
 
-std::shared_ptr<kit::TableViewCell> LanguageViewController::cellForRowAt(kit::TableView& table, kit::IndexPath indexPath) {
+std::shared_ptr<kit::TableViewCell> LanguageViewController::cellForRowAt(kit::TableView& table,
+                                                                         kit::IndexPath indexPath) {
     auto cell = table.dequeueReusableCell<LanguageCell>(LanguageCell::reuseIdentifierName);
     if (!cell) {
         std::fprintf(stderr, "Unexpected Language Table View Cell\n");
         std::abort();
     }
-    cell->configure(languageList[static_cast<size_t>(indexPath.row)], codeForRow(indexPath.row), selectedLanguageCode);
+    cell->configure(languageList[static_cast<size_t>(indexPath.row)], codeForRow(indexPath.row),
+                    selectedLanguageCode);
     return cell;
 }
 

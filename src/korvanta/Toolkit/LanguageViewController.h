@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "korvanta/Toolkit/LanguageCode.h"
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/Layout.h"
 #include "kit/TableView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Toolkit/LanguageCode.h"
 
 namespace korvanta {
 
 // Implemented by the checkout screen, which presents and dismisses the picker.
 class LanguageViewControllerDelegate {
-public:
+  public:
     virtual ~LanguageViewControllerDelegate() = default;
     // A row was picked (the picker itself changes nothing).
     virtual void didSelectLanguage(LanguageCode language) = 0;
@@ -32,7 +32,7 @@ public:
 class LanguageViewController : public kit::ViewController,
                                public kit::TableViewDataSource,
                                public kit::TableViewDelegate {
-public:
+  public:
     // The storyboard and identifier the picker is registered under.
     static constexpr const char* storyboardName = "AccountSB";
     static constexpr const char* storyboardIdentifier = "LanguageViewController";
@@ -71,12 +71,13 @@ public:
 
     // Table: one row per name of languageList, 50 points high.
     int numberOfRowsInSection(kit::TableView& table, int section) override;
-    std::shared_ptr<kit::TableViewCell> cellForRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAt(kit::TableView& table,
+                                                     kit::IndexPath indexPath) override;
     std::optional<double> heightForRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
     void willDisplayCell(kit::TableView& table, kit::TableViewCell& cell, kit::IndexPath indexPath) override;
     void didSelectRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
 
-private:
+  private:
     // The code of a row's name; english for a name the dictionary lacks.
     LanguageCode codeForRow(int row) const;
 };

@@ -6,7 +6,8 @@
 namespace korvanta {
 
 LoadingOverlay::LoadingOverlay()
-    : overlayView(std::make_shared<kit::View>()), activityIndicator(std::make_shared<kit::ActivityIndicator>()) {}
+    : overlayView(std::make_shared<kit::View>()),
+      activityIndicator(std::make_shared<kit::ActivityIndicator>()) {}
 
 LoadingOverlay& LoadingOverlay::shared() {
     static LoadingOverlay instance;

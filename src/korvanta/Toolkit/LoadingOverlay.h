@@ -13,7 +13,7 @@
 namespace korvanta {
 
 class LoadingOverlay {
-public:
+  public:
     static LoadingOverlay& shared();
 
     const std::shared_ptr<kit::View> overlayView;
@@ -32,7 +32,7 @@ public:
     LoadingOverlay(const LoadingOverlay&) = delete;
     LoadingOverlay& operator=(const LoadingOverlay&) = delete;
 
-private:
+  private:
     LoadingOverlay();
 };
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "korvanta/Toolkit/LanguageCode.h"
 #include "kit/Bundle.h"
+#include "korvanta/Toolkit/LanguageCode.h"
 
 namespace korvanta {
 
 class Localization {
-public:
+  public:
     // The user-defaults key of the chosen language's code.
     const std::string currentLanguageKey = "kr_currentLanguage";
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "korvanta/Public/KorvantaOrder.h"
 #include "kit/Strings.h"
+#include "korvanta/Public/KorvantaOrder.h"
 
 namespace korvanta {
 namespace {
@@ -27,8 +27,9 @@ std::optional<uint64_t> scanHex(std::string_view text) {
     // The trimmed text starts at the first code point that is not white space, so its first
     // occurrence marks where the leading white space ends.
     std::string core = kit::trimmed(text);
-    if (core.empty()) return std::nullopt;
-    std::string_view s = text.substr(text.find(core));
+    size_t start = core.empty() ? std::string_view::npos : text.find(core);
+    if (start == std::string_view::npos) return std::nullopt;
+    std::string_view s = text.substr(start);
     size_t pos = 0;
     if (s.size() >= 3 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X') && hexDigitValue(s[2]) >= 0) pos = 2;
     uint64_t value = 0;
@@ -70,7 +71,8 @@ std::optional<kit::Color> colorWithHex(std::string_view hex) {
         case 3:
             return kit::Color(bits(v, 8, 0xF, 15), bits(v, 4, 0xF, 15), bits(v, 0, 0xF, 15), 1);
         case 4:
-            return kit::Color(bits(v, 12, 0xF, 15), bits(v, 8, 0xF, 15), bits(v, 4, 0xF, 15), bits(v, 0, 0xF, 15));
+            return kit::Color(bits(v, 12, 0xF, 15), bits(v, 8, 0xF, 15), bits(v, 4, 0xF, 15),
+                              bits(v, 0, 0xF, 15));
         case 6:
             return kit::Color(bits(v, 16, 0xFF, 255), bits(v, 8, 0xFF, 255), bits(v, 0, 0xFF, 255), 1);
         case 8:
@@ -83,7 +85,9 @@ std::optional<kit::Color> colorWithHex(std::string_view hex) {
 
 kit::Color colorWithRGB(double r, double g, double b) { return kit::Color(r / 255, g / 255, b / 255, 1); }
 
-kit::Color colorWithRGB(double r, double g, double b, double a) { return kit::Color(r / 255, g / 255, b / 255, a); }
+kit::Color colorWithRGB(double r, double g, double b, double a) {
+    return kit::Color(r / 255, g / 255, b / 255, a);
+}
 
 ThemeManager::ThemeManager()
     : offersColor(colorWithHex("#13b152")),

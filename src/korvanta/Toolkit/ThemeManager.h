@@ -22,7 +22,7 @@ kit::Color colorWithRGB(double r, double g, double b);
 kit::Color colorWithRGB(double r, double g, double b, double a);
 
 class ThemeManager {
-public:
+  public:
     static ThemeManager& shared();
 
     // Built once from fixed hex texts; always present.
@@ -44,7 +44,7 @@ public:
     ThemeManager(const ThemeManager&) = delete;
     ThemeManager& operator=(const ThemeManager&) = delete;
 
-private:
+  private:
     ThemeManager();
 };
 
