@@ -1,0 +1,156 @@
+// MainSBViewController: the themed header and bottom bar, their fonts, and the payment web view's
+// header parts.
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ThemeManager.h"
+
+namespace korvanta {
+
+namespace {
+
+struct HeaderColors {
+    kit::Color app;        // the brand colour
+    kit::Color textOnApp;  // text and icons drawn on the brand colour
+    std::optional<kit::Color> text;
+};
+
+HeaderColors headerColors() {
+    const auto& order = currentOrder();
+    return HeaderColors{
+        ThemeManager::appColor(order ? order->appColor : std::nullopt),
+        ThemeManager::fontColor(order ? order->fontColor : std::nullopt),
+        ThemeManager::shared().textColor,
+    };
+}
+
+template <class T>
+void with(const std::weak_ptr<T>& outlet, auto&& change) {
+    if (auto view = outlet.lock()) change(*view);
+}
+
+// The framework image "offer" in its own colours, redrawn in `color`; empty when the file is missing.
+kit::Image offerImage(const kit::Color& color) {
+    auto path = KRVUtilities::imagePath("offer", "jpg");
+    if (!path) return kit::Image();
+    auto image = kit::Image::fromFile(*path);
+    if (!image) return kit::Image();
+    return image.value().withRenderingMode(kit::RenderingMode::alwaysOriginal).withTintColor(color);
+}
+
+}  // namespace
+
+void MainSBViewController::setupHeader() {
+    const HeaderColors c = headerColors();
+
+    with(viewDetailsLbl, [&](kit::Label& l) {
+        l.setText(localized("VIEW_DETAILS"));
+        l.setTextColor(c.app);
+    });
+    with(headerView, [&](kit::View& v) { v.setBackgroundColor(c.app.withAlphaComponent(0.7)); });
+    with(stopwatchIcon, [&](kit::ImageView& v) { v.setTintColor(c.textOnApp); });
+    with(languageView, [&](kit::View& v) {
+        v.setBackgroundColor(c.app.withAlphaComponent(0.3));
+        v.setCornerRadius(4);
+    });
+    with(currLanguageName, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
+    with(languageDropDownIcon, [&](kit::ImageView& v) { v.setTintColor(c.textOnApp); });
+    with(MerchantDetailsView, [&](kit::View& v) { v.setBackgroundColor(c.app); });
+    with(logoImageNameLbl, [&](kit::Label& l) {
+        if (c.text) l.setTextColor(*c.text);
+    });
+    with(legalEntityName, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
+    with(orderIdNumber, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
+    with(closeBtnImageV, [&](kit::ImageView& v) {
+        v.setImage(kit::Image::systemNamed("xmark"));
+        v.setTintColor(c.textOnApp);
+    });
+    with(titleLbl, [&](kit::Label& l) {
+        if (c.text) l.setTextColor(*c.text);
+    });
+    with(merchantParamDisplayedLbl, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
+    with(promoHolderStackV, [&](kit::StackView& v) { v.setBackgroundColor(c.app); });
+    with(promotionView, [&](kit::View& v) { v.setBackgroundColor(kit::Color::black().withAlphaComponent(0.2)); });
+    with(bottomView, [&](kit::View& v) { v.setBackgroundColor(kit::Color::white()); });
+    with(promoCodeLbl, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
+    with(orderAmtLbl, [&](kit::Label& l) {
+        if (c.text) l.setTextColor(*c.text);
+    });
+    with(viewDetailsImageV, [&](kit::ImageView& v) { v.setTintColor(c.app); });
+    with(payBtn, [&](kit::Button& b) {
+        b.setBackgroundColor(c.app);
+        b.titleLabel()->setTintColor(c.textOnApp);
+    });
+    with(offersImageView, [&](kit::ImageView& v) {
+        v.setTintColor(c.textOnApp);
+        v.setImage(offerImage(c.textOnApp));
+    });
+    with(accountBtnImageV, [&](kit::ImageView& v) {
+        v.setImage(kit::Image::systemNamed("person.fill").withTintColor(c.app));
+    });
+    with(removePromotionsImageV, [&](kit::ImageView& v) {
+        v.setImage(kit::Image::systemNamed("chevron.forward"));
+        v.setTintColor(c.textOnApp);
+    });
+    with(timerLbl, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
+    with(backBtnImageV, [&](kit::ImageView& v) {
+        v.setImage(kit::Image::systemNamed("arrow.left").withTintColor(c.text.value_or(kit::Color::black())));
+    });
+}
+
+void MainSBViewController::setupFonts() {
+    auto font = [](const auto& outlet, AppFontWeight weight, double size) {
+        with(outlet, [&](kit::Label& l) { l.setFont(openSansFont(weight, size)); });
+    };
+    font(legalEntityName, AppFontWeight::bold, 16);
+    font(orderIdNumber, AppFontWeight::regular, 13);
+    font(orderAmtLbl, AppFontWeight::bold, 17);
+    font(merchantParamDisplayedLbl, AppFontWeight::regular, 13);
+    font(promoCodeLbl, AppFontWeight::semibold, 14);
+    font(viewDetailsLbl, AppFontWeight::regular, 13);
+    with(payBtn, [](kit::Button& b) { b.setFont(openSansFont(AppFontWeight::bold, 16)); });
+    font(titleLbl, AppFontWeight::bold, 16);
+    font(timerLbl, AppFontWeight::semibold, 12);
+    font(logoImageNameLbl, AppFontWeight::semibold, 28);
+}
+
+const std::shared_ptr<kit::View>& MainSBViewController::webViewHeader() {
+    if (!webViewHeader_) {
+        webViewHeader_ = std::make_shared<kit::View>();
+        webViewHeader_->setIdentifier("webViewHeader");
+        webViewHeader_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    }
+    return webViewHeader_;
+}
+
+const std::shared_ptr<kit::Button>& MainSBViewController::webViewCloseBtn() {
+    if (!webViewCloseBtn_) {
+        const auto& order = currentOrder();
+        webViewCloseBtn_ = std::make_shared<kit::Button>();
+        webViewCloseBtn_->setIdentifier("webViewCloseBtn");
+        webViewCloseBtn_->setBackgroundColor(kit::Color::clear());
+        webViewCloseBtn_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        webViewCloseBtn_->setImage(kit::Image::systemNamed("xmark"), kit::ControlState::normal);
+        webViewCloseBtn_->setTintColor(ThemeManager::fontColor(order ? order->fontColor : std::nullopt));
+    }
+    return webViewCloseBtn_;
+}
+
+const std::shared_ptr<kit::Label>& MainSBViewController::webViewPaymentTitleLbl() {
+    if (!webViewPaymentTitleLbl_) {
+        webViewPaymentTitleLbl_ = std::make_shared<kit::Label>();
+        webViewPaymentTitleLbl_->setIdentifier("webViewPaymentTitleLbl");
+        webViewPaymentTitleLbl_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        webViewPaymentTitleLbl_->setBackgroundColor(kit::Color::clear());
+        webViewPaymentTitleLbl_->setTextAlignment(kit::TextAlignment::center);
+        webViewPaymentTitleLbl_->setText(localized("PAYMENT"));
+        webViewPaymentTitleLbl_->setTextColor(kit::Color::black());
+        webViewPaymentTitleLbl_->setFont(openSansFont(AppFontWeight::regular, 20));
+        webViewPaymentTitleLbl_->setNumberOfLines(0);
+    }
+    return webViewPaymentTitleLbl_;
+}
+
+}  // namespace korvanta

@@ -1,0 +1,104 @@
+// MainSBViewController: creation with its defaults, loading of the view and the order's values.
+#include "korvanta/Checkout/MainSBViewController.h"
+
+#include "kit/Numbers.h"
+#include "kit/Strings.h"
+#include "kit/UserDefaults.h"
+#include "korvanta/Models/MerchantSettings.h"
+#include "korvanta/Network/Environment.h"
+#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta {
+
+namespace {
+
+std::shared_ptr<kit::View> makeWebViewHolder() {
+    auto holder = std::make_shared<kit::View>();
+    holder->setBackgroundColor(kit::Color::white());
+    holder->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return holder;
+}
+
+std::string valueOrEmpty(const std::optional<std::string>& value) { return value.value_or(std::string()); }
+
+}  // namespace
+
+MainSBViewController::MainSBViewController()
+    : webViewHolderView(makeWebViewHolder()), checkoutGeneration_(korvanta::checkoutGeneration()) {}
+
+MainSBViewController::~MainSBViewController() = default;
+
+int MainSBViewController::statusCode(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::failedRequest: return 104;
+        case FailureKind::missingParameter: return 105;
+        case FailureKind::invalidParameter: return 106;
+    }
+    return 104;
+}
+
+void MainSBViewController::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
+    view()->setBackgroundColor(kit::Color::white());
+    if (auto v = promotionView.lock()) v->setHidden(true);
+
+    // Every checkout starts in English, whatever an earlier one chose.
+    kit::UserDefaults::standard()->setString(Localization().currentLanguageKey, "en");
+
+    const auto& order = currentOrder();
+    configureEnvironment(order && order->paymentEnvironment ? *order->paymentEnvironment : "production");
+
+    loadOrderValues();
+    resetFees();
+    setupHeader();
+    setupFonts();
+}
+
+void MainSBViewController::loadOrderValues() {
+    const auto& order = currentOrder();
+    const SIInfo* si = order && order->siInfo ? &*order->siInfo : nullptr;
+    auto fromOrder = [&](auto member) { return order ? valueOrEmpty((*order).*member) : std::string(); };
+    auto fromSI = [&](auto member) { return si ? valueOrEmpty(si->*member) : std::string(); };
+
+    accessCode = fromOrder(&KorvantaOrder::accessCode);
+    currency = fromOrder(&KorvantaOrder::currency);
+    amount = fromOrder(&KorvantaOrder::amount);
+
+    siType = fromSI(&SIInfo::siType);
+    // Read leniently, as the platform reads a number out of text: "12abc" is 12, "abc" is 0.
+    siAmount = kit::formatFixed(kit::doubleValue(fromSI(&SIInfo::siAmount)), 2);
+    siMerchantRefNo = fromSI(&SIInfo::siMerchantRefNo);
+    siSetupAmount = fromSI(&SIInfo::siSetupAmount);
+    siStartDate = fromSI(&SIInfo::siStartDate);
+    siEndDate = fromSI(&SIInfo::siEndDate);
+    siFrequencyType = fromSI(&SIInfo::siFrequencyType);
+    siFrequencyNo = fromSI(&SIInfo::siFrequencyNo);
+    siBillCycle = fromSI(&SIInfo::siBillCycle);
+
+    skuCode = fromOrder(&KorvantaOrder::skuCode);
+    promoCode = fromOrder(&KorvantaOrder::promoCode);
+
+    siUPIMandate = fromSI(&SIInfo::siUPIMandate);
+    siUPIDebitRule = fromSI(&SIInfo::siUPIDebitRule);
+}
+
+void MainSBViewController::resetFees() {
+    if (auto label = orderAmtLbl.lock()) label->setText("\u20B9 " + amount);
+    viewDetailsDict = std::map<std::string, std::string>{
+        {"grossAmt", amount},
+        {"netAmt", amount},
+        {"serviceTax", "0.00"},
+        {"transactionFee", "0.00"},
+    };
+}
+
+bool MainSBViewController::shouldShowLogin() const {
+    if (!currentMerchantSettings) return false;
+    const auto& settings = *currentMerchantSettings;
+    if (kit::uppercased(valueOrEmpty(settings.setting_one_click)) != "Y") return false;
+    if (isChargeToCustomer) return false;
+    return !settings.allowSI || kit::uppercased(*settings.allowSI) != "Y";
+}
+
+}  // namespace korvanta

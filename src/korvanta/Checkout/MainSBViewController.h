@@ -1,0 +1,326 @@
+// MainSBViewController: the checkout screen. It holds all state of one checkout, hosts the step
+// screens in its container and hands the one result to the view controller that embeds it.
+//
+// Threading: main queue only; the countdown reports there too.
+//
+// Ownership: the embedding KorvantaViewController owns this screen (as its child) and is held
+// weakly as `delegate`. The screen owns its view, its web-view holder, every step screen it shows
+// and its countdown; outlets are weak links into its own view tree. The screen is made by the
+// "MainSB" storyboard ("MainSBViewController"), whose designed view it loads.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/Button.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/StackView.h"
+#include "kit/URLRequest.h"
+#include "kit/View.h"
+#include "kit/ViewController.h"
+#include "korvanta/Checkout/MainSBViewControllerDelegate.h"
+#include "korvanta/Models/DiscountCouponList.h"
+#include "korvanta/Models/EMIOptionCardNamePOJO.h"
+#include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/Models/PromotionList.h"
+#include "korvanta/Models/VaultSettingList.h"
+#include "korvanta/Models/VerifyOneClickModel.h"
+#include "korvanta/Toolkit/KRTimerModel.h"
+
+namespace korvanta {
+
+// The step screens and sheets the checkout screen may hold.
+class LoginViewController;
+class OTPViewController;
+class BillingInfoViewController;
+class ShippingInfoViewController;
+class PaymentOptionsViewController;
+class ViewDetailsController;
+class AccountViewController;
+class OneClickBillingAddrController;
+class OneClickShippingAddrController;
+class EditOneClickAddrController;
+class SavedCardViewController;
+class CardViewController;
+class EMIViewController;
+class EMIPlanViewController;
+class EMICardViewController;
+class NetBankingViewController;
+class UPIViewController;
+class WalletViewController;
+class PLOTPViewController;
+class BharatQRViewController;
+class PromotionViewController;
+class PromoAppliedViewController;
+class GSTDetailsViewController;
+class WebViewController;
+class InternationalCardViewController;
+class NBBLViewController;
+class LanguageViewController;
+class BankListViewController;
+class BHIMMobileVerificationController;
+class QuivoUPIBankListController;
+class QuivoUPIAccountListController;
+
+// Registers the screens of the "MainSB" storyboard.
+void registerMainSBScreens();
+
+class MainSBViewController : public kit::ViewController, public KRTimerModelDelegate {
+public:
+    // How the framework's own failures end a checkout.
+    enum class FailureKind {
+        failedRequest = 1,     // status 104
+        missingParameter = 2,  // status 105
+        invalidParameter = 3,  // status 106
+    };
+    static int statusCode(FailureKind kind);
+
+    // The storyboard form; every property starts at its default.
+    MainSBViewController();
+    ~MainSBViewController() override;
+
+    // ---- Owner ----
+    std::weak_ptr<MainSBViewControllerDelegate> delegate;
+
+    // ---- Outlets (weak links into the designed view; each view's identifier is its outlet name) ----
+    std::weak_ptr<kit::View> headerView;
+    std::weak_ptr<kit::View> timerHolderV;
+    std::weak_ptr<kit::ImageView> stopwatchIcon;
+    std::weak_ptr<kit::View> languageView;
+    std::weak_ptr<kit::Label> currLanguageName;
+    std::weak_ptr<kit::ImageView> languageDropDownIcon;
+    std::weak_ptr<kit::View> MerchantDetailsView;
+    std::weak_ptr<kit::Label> logoImageNameLbl;
+    std::weak_ptr<kit::ImageView> companyLogoImageV;
+    std::weak_ptr<kit::Label> legalEntityName;
+    std::weak_ptr<kit::Label> orderIdNumber;
+    std::weak_ptr<kit::ImageView> closeBtnImageV;
+    std::weak_ptr<kit::Button> closeBtn;
+    std::weak_ptr<kit::Button> payBtn;
+    std::weak_ptr<kit::Label> orderAmtLbl;
+    std::weak_ptr<kit::Label> merchantParamDisplayedLbl;
+    std::weak_ptr<kit::View> bottomView;
+    std::weak_ptr<kit::Button> viewDetailsBtn;
+    std::weak_ptr<kit::ImageView> offersImageView;
+    std::weak_ptr<kit::Label> promoCodeLbl;
+    std::weak_ptr<kit::Button> selectPromotionBtn;
+    std::weak_ptr<kit::Button> removePromotionBtn;
+    std::weak_ptr<kit::View> bottomBorder;
+    std::weak_ptr<kit::View> containerView;
+    std::weak_ptr<kit::StackView> promoHolderStackV;
+    std::weak_ptr<kit::View> promotionView;
+    std::weak_ptr<kit::ImageView> removePromotionsImageV;
+    std::weak_ptr<kit::Label> viewDetailsLbl;
+    std::weak_ptr<kit::ImageView> viewDetailsImageV;
+    std::weak_ptr<kit::View> backBtnV;
+    std::weak_ptr<kit::ImageView> backBtnImageV;
+    std::weak_ptr<kit::Button> backBtn;
+    std::weak_ptr<kit::Label> titleLbl;
+    std::weak_ptr<kit::Label> timerLbl;
+    std::weak_ptr<kit::View> accountBtnV;
+    std::weak_ptr<kit::ImageView> accountBtnImageV;
+    std::weak_ptr<kit::Button> accountBtn;
+    std::weak_ptr<kit::ImageView> upiTitleImageV;
+
+    // ---- The payment web view's parts ----
+    // Made with the screen: white, placed by constraints.
+    const std::shared_ptr<kit::View> webViewHolderView;
+    // Made on first use and kept.
+    const std::shared_ptr<kit::View>& webViewHeader();
+    const std::shared_ptr<kit::Button>& webViewCloseBtn();
+    const std::shared_ptr<kit::Label>& webViewPaymentTitleLbl();
+
+    // ---- Order and merchant values ----
+    std::string amount;
+    std::string orderId;
+    std::string accessCode;
+    std::string merchantId;
+    std::string currency;
+    std::string billingTel;
+    std::string saveSiDetails = "off";
+    std::string isVaultEnabled;
+    bool isChargeToCustomer = false;
+
+    // ---- Values of the transaction being built ----
+    std::string cardNumber;
+    std::string expiryMonth;
+    std::string expiryYear;
+    std::string cardCVV;
+    std::string debitOrCreditCardName;
+    std::string cardName;
+    std::string payOption;
+    std::string cardType;
+    std::string nameOnCard;
+    std::string dataAcceptedAt;
+    std::string saveCard;
+    std::string issuingBank;
+    std::string virtualAddress;
+    std::string selectedPaymentOptn;
+    std::string promoCode;
+    std::string skuCode;
+    std::string discountCode;
+
+    bool isPromotionSettingEnabled = false;
+    bool isDiscountSettingEnabled = false;
+    bool isOTPVerificationSkip = false;
+
+    // ---- Standing-instruction values and two merchant values ----
+    std::string siType;
+    std::string siMerchantRefNo;
+    std::string siSetupAmount;
+    std::string siAmount;  // two decimals
+    std::string siStartDate;
+    std::string siEndDate;
+    std::string siFrequencyType;
+    std::string siFrequencyNo;
+    std::string siBillCycle;
+    std::string allowNonSiTxns;
+    std::string redirectUrl;
+
+    std::optional<kit::URLRequest> request;
+    std::optional<std::string> emiPlanId;
+    std::optional<std::string> emiTenureId;
+
+    std::string siCardCheckFlag;
+    std::string siUPICheckFlag;
+    std::string siUPIMandate;
+    std::string siUPIDebitRule;
+    std::string gstInvoiceEnabled;
+
+    std::optional<bool> isGSTInvoiceRequired = false;
+    std::optional<std::string> gstId;
+    std::optional<std::string> gstEntityName;
+    std::optional<std::string> gstEntityAddress;
+    std::optional<std::string> gstEmail;
+
+    // The order-summary figures ("grossAmt", "netAmt", "serviceTax", "transactionFee", ...).
+    std::optional<std::map<std::string, std::string>> viewDetailsDict;
+    std::string nbblUPIQR;
+    bool isPromoApplyFromList = false;
+    bool showPromoApplyPopup = false;
+
+    std::optional<CustomerDTO> selectedBillingDTO;
+    std::optional<CustomerAddressList> selectedShippingDTO;
+
+    // ---- Option lists of the payment-options reply ----
+    std::vector<UpdatedPaymentOptions> paymentOptnsArray;
+    std::vector<VaultSettingList> saveCardArray;
+    std::vector<CardNameObjectPOJO> cardOptnArray;
+    std::vector<CardNameObjectPOJO> retailCorpMergedBanksArray;
+    std::vector<CardNameObjectPOJO> walletOptnArray;
+    std::vector<CardNameObjectPOJO> payLaterOptnArray;
+    std::vector<CardNameObjectPOJO> upiOptionArray;
+    std::vector<CardNameObjectPOJO> mobilePaymentsOptnArray;
+    std::vector<CardNameObjectPOJO> cashCardOptnArray;
+    std::vector<CardNameObjectPOJO> neftOptnArray;
+    std::vector<EmiOptionList> emiPlanListArray;
+    std::optional<EmiOptionGroupingList> emiOptionGroupingList;
+    std::vector<PromotionList> promotionListArray;
+    std::vector<DiscountCouponList> discountListArray;
+
+    // ---- Held step screens and sheets (absent until shown) ----
+    std::shared_ptr<LoginViewController> loginVC;
+    std::shared_ptr<OTPViewController> otpVC;
+    std::shared_ptr<BillingInfoViewController> billingVC;
+    std::shared_ptr<ShippingInfoViewController> shippingVC;
+    std::shared_ptr<PaymentOptionsViewController> paymentOptionVC;
+    std::shared_ptr<ViewDetailsController> viewDetailsVC;
+    std::shared_ptr<AccountViewController> accountVC;
+    std::shared_ptr<OneClickBillingAddrController> billingAddressListVC;
+    std::shared_ptr<OneClickShippingAddrController> shippingAddressListVC;
+    std::shared_ptr<EditOneClickAddrController> editAddressVC;
+    std::shared_ptr<SavedCardViewController> savedCardVC;
+    std::shared_ptr<CardViewController> cardVC;
+    std::shared_ptr<EMIViewController> emiVC;
+    std::shared_ptr<EMIPlanViewController> emiPlanVC;
+    std::shared_ptr<EMICardViewController> emiCardVC;
+    std::shared_ptr<NetBankingViewController> netBankingVC;
+    std::shared_ptr<UPIViewController> upiVC;
+    std::shared_ptr<WalletViewController> walletVC;
+    std::shared_ptr<WalletViewController> payLaterVC;
+    std::shared_ptr<PLOTPViewController> plOTPVC;
+    std::shared_ptr<BharatQRViewController> bharatQRVC;
+    std::shared_ptr<PromotionViewController> promotionVC;
+    std::shared_ptr<PromoAppliedViewController> promoAppliedVC;
+    std::shared_ptr<GSTDetailsViewController> gstDetailsVC;
+    std::shared_ptr<WebViewController> webViewC;
+    std::shared_ptr<InternationalCardViewController> internationalVC;
+    std::shared_ptr<NBBLViewController> nbblVC;
+    std::shared_ptr<LanguageViewController> languageVC;
+    std::shared_ptr<BankListViewController> bankListVC;
+    std::shared_ptr<BHIMMobileVerificationController> bhimMobileVC;
+    std::shared_ptr<QuivoUPIBankListController> quivoUPISelectBankVC;
+    std::shared_ptr<QuivoUPIAccountListController> quivoUPIBankAccountVC;
+
+    // The checkout countdown; made when the first step is shown.
+    std::shared_ptr<KRTimerModel> timer;
+
+    // ---- Life cycle ----
+    void loadView() override;
+    // English, the environment, the order's values and the themed header.
+    void viewDidLoad() override;
+    virtual void loadOrderValues();
+    virtual void setupHeader();
+    virtual void setupFonts();
+
+    // ---- Steps ----
+    // Runs once the payment options are known: the countdown, then the first step.
+    virtual void showFirstStep();
+    // Shows the step the order's payment type leads to.
+    virtual void routeByPaymentType();
+    // Replaces the countdown by a new one of the merchant's minutes (else 15 minutes) and starts it.
+    virtual void startSessionTimer();
+
+    // ---- Starting and ending ----
+    // Called once by the embedding view controller after it has embedded the screen.
+    virtual void start();
+    // Ends the checkout with a gateway outcome (a JSON object).
+    void finishWithResult(const nlohmann::json& result);
+    // Ends the checkout with one of the framework's own failures.
+    void finishWithError(FailureKind kind, const std::string& message);
+    // Clears the module-wide order, merchant settings and one-click record (only while they still
+    // belong to this checkout) and stops the countdown without its finish notice. Harmless twice.
+    void reset();
+    // Which checkout's module-wide state this screen may clear (see checkoutGeneration()); the
+    // generation current when the screen was made, unless the embedding controller says otherwise.
+    uint64_t checkoutGeneration() const { return checkoutGeneration_; }
+    void setCheckoutGeneration(uint64_t generation) { checkoutGeneration_ = generation; }
+    // True once the checkout has ended.
+    bool hasEnded() const { return ended_; }
+
+    // ---- Services the steps share ----
+    // The amount label shows "₹ " and the order amount; the summary starts from the plain amount.
+    void resetFees();
+    // Whether the one-click login step comes first.
+    bool shouldShowLogin() const;
+    // The customer (or the order's payment type) chose an option code.
+    void paymentOptionSelected(const std::string& code);
+    void updateHeaderForCurrentStep();
+    void removeAllChildScreens();
+    void showLogin();
+    void showBillingInfo();
+    void showShippingInfo();
+    void showPaymentOptions();
+    void initiateAbort();
+
+    // ---- KRTimerModelDelegate ----
+    void timerDidUpdate(const std::string& text) override;
+    void timerDidFinish() override;
+
+private:
+    void handOver(const nlohmann::json& result);
+
+    std::shared_ptr<kit::View> webViewHeader_;
+    std::shared_ptr<kit::Button> webViewCloseBtn_;
+    std::shared_ptr<kit::Label> webViewPaymentTitleLbl_;
+    uint64_t checkoutGeneration_;
+    bool ended_ = false;
+};
+
+}  // namespace korvanta

@@ -1,0 +1,35 @@
+// Environment: the three gateway environments, their origins and the base URLs of the checkout
+// in progress.
+//
+// Threading: the origins and base URLs are written on the main queue before the first request of a
+// checkout and may be read from any thread (the values are guarded by a lock).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvanta {
+
+enum class PaymentEnvironment { production, uat, qa };
+
+// The order's environment text, upper-cased without trimming: "QA" and "UAT" select those
+// environments; anything else selects production.
+PaymentEnvironment paymentEnvironmentNamed(std::string_view text);
+
+// The HTTPS origin (scheme, host, optional port; no path, no trailing slash) of an environment.
+// Each has a default; a host app (or a test pointing at a local gateway) may replace it before a
+// checkout starts.
+std::string environmentOrigin(PaymentEnvironment environment);
+void setEnvironmentOrigin(PaymentEnvironment environment, std::string origin);
+// Restores the three default origins.
+void resetEnvironmentOrigins();
+
+// Sets the three base URLs from the environment `text` names (see paymentEnvironmentNamed).
+void configureEnvironment(std::string_view text);
+
+// Empty until configureEnvironment() runs.
+std::string transactionBaseURL();  // origin + "/transaction"
+std::string apiBaseURL();          // origin + "/TransKorvanta/v4"
+std::string bhimBaseURL();         // origin + "/TransKorvanta/bhim"
+
+}  // namespace korvanta

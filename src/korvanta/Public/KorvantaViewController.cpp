@@ -1,0 +1,90 @@
+// KorvantaViewController: embedding of the checkout screen, tear-down and the hand-over of the
+// result to the host.
+#include "korvanta/Public/KorvantaViewController.h"
+
+#include <nlohmann/json.hpp>
+
+#include "kit/Dispatch.h"
+#include "kit/Strings.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+
+namespace korvanta {
+
+KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
+                                               const std::shared_ptr<KorvantaDelegate>& andDelegate)
+    : KorvantaViewController(std::nullopt, std::nullopt) {
+    delegate = andDelegate;
+    setCurrentOrder(std::move(korvantaOrder));
+    checkoutGeneration_ = checkoutGeneration();
+    CustomFontRegistrar::registerFont("OpenSans", "ttf");
+    CustomFontRegistrar::registerFont("OpenSans-Bold", "ttf");
+    CustomFontRegistrar::registerFont("OpenSans-Semibold", "ttf");
+}
+
+KorvantaViewController::KorvantaViewController(std::optional<std::string> /*nibName*/,
+                                               std::optional<std::string> /*bundle*/)
+    : checkoutGeneration_(checkoutGeneration()) {}
+
+KorvantaViewController::KorvantaViewController(const Coder& /*coder*/)
+    : KorvantaViewController(std::nullopt, std::nullopt) {}
+
+void KorvantaViewController::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
+    embedCheckoutScreen();
+}
+
+void KorvantaViewController::embedCheckoutScreen() {
+    mainSBVC = mainSBStoryboard()->instantiate<MainSBViewController>("MainSBViewController");
+    if (!mainSBVC) return;
+    auto self = std::static_pointer_cast<KorvantaViewController>(shared_from_this());
+    mainSBVC->delegate = self;
+    mainSBVC->setCheckoutGeneration(checkoutGeneration_);
+
+    addChild(mainSBVC);
+    // Touching the child's view loads it.
+    auto child = mainSBVC->view();
+    view()->addSubview(child);
+    child->setTranslatesAutoresizingMaskIntoConstraints(false);
+
+    // Dialog mode leaves the top fifth of the host's view free. Compared without trimming.
+    const auto& order = currentOrder();
+    bool dialog = order && order->displayDialog && kit::uppercased(*order->displayDialog) == "YES";
+    double inset = dialog ? 0.2 * view()->bounds().height() : 0;
+
+    kit::LayoutConstraint::activate({
+        child->topAnchor().constraintEqualTo(view()->topAnchor(), inset),
+        child->leadingAnchor().constraintEqualTo(view()->leadingAnchor()),
+        child->trailingAnchor().constraintEqualTo(view()->trailingAnchor()),
+        child->bottomAnchor().constraintEqualTo(view()->bottomAnchor()),
+    });
+    mainSBVC->didMove(self);
+    mainSBVC->start();
+}
+
+void KorvantaViewController::tearDown() {
+    clearTemporaryDirectory();
+    if (mainSBVC) {
+        mainSBVC->reset();
+        mainSBVC->removeAllChildScreens();
+        mainSBVC->delegate.reset();
+        mainSBVC->willMove(nullptr);
+        if (auto child = mainSBVC->viewIfLoaded()) child->removeFromSuperview();
+        mainSBVC->removeFromParent();
+    }
+    mainSBVC.reset();
+}
+
+void KorvantaViewController::transactionDidFinish(const std::optional<nlohmann::json>& response) {
+    if (finished_) return;
+    finished_ = true;
+    tearDown();
+    auto self = std::static_pointer_cast<KorvantaViewController>(shared_from_this());
+    kit::MainQueue::shared().async([self, response] {
+        if (auto host = self->delegate.lock()) host->onTransactionResponse(response);
+        self->delegate.reset();
+    });
+}
+
+}  // namespace korvanta

@@ -1,0 +1,189 @@
+// Module helpers: text images, flags, initials, payment-type and brand texts, the image-cache
+// clean-up and the storyboard accessors.
+#include "korvanta/Public/ModuleHelpers.h"
+
+#include <algorithm>
+
+#include "kit/FileManager.h"
+#include "kit/Strings.h"
+#include "kit/Window.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/Toolkit/LanguageViewController.h"
+
+namespace korvanta {
+
+namespace {
+
+// Decodes UTF-8 into scalars; an ill-formed sequence reads as U+FFFD.
+std::u32string scalars(std::string_view text) {
+    std::u32string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        char32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (byte < 0x80) {
+            cp = byte;
+        } else {
+            size_t need = byte >= 0xF0 && byte <= 0xF4 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 && byte < 0xE0 ? 2 : 0;
+            if (need != 0 && i + need <= text.size()) {
+                char32_t v = byte & (0xFF >> (need + 1));
+                bool ok = true;
+                for (size_t k = 1; k < need; ++k) {
+                    auto c = static_cast<unsigned char>(text[i + k]);
+                    if ((c & 0xC0) != 0x80) {
+                        ok = false;
+                        break;
+                    }
+                    v = (v << 6) | (c & 0x3F);
+                }
+                bool overlong = (need == 3 && v < 0x800) || (need == 4 && v < 0x10000);
+                if (ok && !overlong && v <= 0x10FFFF && !(v >= 0xD800 && v <= 0xDFFF)) {
+                    cp = v;
+                    len = need;
+                }
+            }
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::string withoutBlanks(std::string_view text) {
+    std::string out(text);
+    std::erase(out, ' ');
+    return out;
+}
+
+}  // namespace
+
+kit::Image makeTextImage(const std::string& text, const std::optional<TextAttributes>& attributes,
+                         std::optional<kit::Size> size) {
+    kit::AttributedString attributed;
+    if (attributes) {
+        attributed = kit::AttributedString(text, attributes->font, attributes->foregroundColor);
+        attributed.setParagraphStyle(attributes->paragraphStyle);
+    } else {
+        attributed = kit::AttributedString(text);
+    }
+    auto image = kit::Image::fromText(attributed, size);
+    return image ? std::move(image).value() : kit::Image();
+}
+
+std::string flagEmoji(std::string_view forCountryCode) {
+    std::string out;
+    for (char32_t cp : scalars(forCountryCode)) {
+        uint64_t shifted = static_cast<uint64_t>(cp) + 127397;
+        if (shifted > 0x10FFFF || (shifted >= 0xD800 && shifted <= 0xDFFF)) continue;
+        appendUtf8(out, static_cast<char32_t>(shifted));
+    }
+    return out;
+}
+
+std::string initials(std::string_view of) {
+    if (kit::characterCount(of) <= 2) return std::string(of);
+    auto parts = kit::split(of, " ");
+    if (parts.size() == 1) return kit::prefix(of, 3);
+    std::string joined;
+    for (const auto& part : parts)
+        if (!part.empty()) joined += kit::prefix(part, 1);
+    return kit::prefix(joined, 3);
+}
+
+std::optional<std::string> trimmedOrNil(std::string_view text) {
+    if (kit::trimmed(text).empty()) return std::nullopt;
+    return std::string(text);
+}
+
+std::shared_ptr<kit::ViewController> topMostViewController() {
+    auto window = kit::Window::keyWindow();
+    if (!window) return nullptr;
+    return window->topMostViewController();
+}
+
+bool isAllPaymentTypes() {
+    const auto& order = currentOrder();
+    std::string type = order && order->paymentType ? *order->paymentType : "ALL";
+    std::string name = kit::lowercased(withoutBlanks(kit::trimmed(type)));
+    return name == "all" || kit::contains(name, "all-");
+}
+
+std::string cardBrandDisplayName(std::string_view brand) {
+    if (brand == "mastercard") return "MasterCard";
+    if (brand == "jcb") return "JCB";
+    if (brand == "rupay") return "RuPay";
+    return kit::capitalized(brand);
+}
+
+void clearTemporaryDirectory() {
+    auto entries = kit::FileManager::contentsOfDirectory(kit::FileManager::temporaryDirectory());
+    if (!entries) return;
+    for (const auto& path : entries.value()) {
+        if (!kit::hasPrefix(path.filename().string(), "KorvantaCacheImages-")) continue;
+        // Go on past a file that cannot be removed: the others are still worth removing.
+        (void)kit::FileManager::removeItem(path);
+    }
+}
+
+std::shared_ptr<kit::Storyboard> storyboard(const std::string& named) {
+    if (auto found = kit::Storyboard::named(named)) return found;
+    return std::make_shared<kit::Storyboard>(named);
+}
+
+const std::shared_ptr<kit::Storyboard>& mainSBStoryboard() {
+    static const std::shared_ptr<kit::Storyboard> sb = [] {
+        registerMainSBScreens();
+        return storyboard("MainSB");
+    }();
+    return sb;
+}
+
+const std::shared_ptr<kit::Storyboard>& accountSBStoryboard() {
+    static const std::shared_ptr<kit::Storyboard> sb = [] {
+        LanguageViewController::registerInStoryboard();
+        return storyboard("AccountSB");
+    }();
+    return sb;
+}
+
+#define KORVANTA_STORYBOARD_ACCESSOR(accessor, name)                                     \
+    const std::shared_ptr<kit::Storyboard>& accessor() {                                 \
+        static const std::shared_ptr<kit::Storyboard> sb = storyboard(name);             \
+        return sb;                                                                       \
+    }
+
+KORVANTA_STORYBOARD_ACCESSOR(loginSBStoryboard, "LoginSB")
+KORVANTA_STORYBOARD_ACCESSOR(paymentSBStoryboard, "PaymentSB")
+KORVANTA_STORYBOARD_ACCESSOR(cardSBStoryboard, "CardSB")
+KORVANTA_STORYBOARD_ACCESSOR(eMISBStoryboard, "EMISB")
+KORVANTA_STORYBOARD_ACCESSOR(netBankingSBStoryboard, "NetBankingSB")
+KORVANTA_STORYBOARD_ACCESSOR(uPISBStoryboard, "UPISB")
+KORVANTA_STORYBOARD_ACCESSOR(walletSBStoryboard, "WalletSB")
+KORVANTA_STORYBOARD_ACCESSOR(bharatQRSBStoryboard, "BharatQRSB")
+KORVANTA_STORYBOARD_ACCESSOR(promotionSBStoryboard, "PromotionSB")
+KORVANTA_STORYBOARD_ACCESSOR(webViewSBStoryboard, "WebViewSB")
+KORVANTA_STORYBOARD_ACCESSOR(quivoUPISBStoryboard, "QuivoUPISB")
+
+#undef KORVANTA_STORYBOARD_ACCESSOR
+
+}  // namespace korvanta
