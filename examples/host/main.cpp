@@ -1,4 +1,5 @@
-// The demo host app: shows a screen in a window and drives it with a script of customer actions.
+// The demo host app: a merchant's screen that opens a checkout for a sample order, drives it with a
+// script of customer actions and prints the one result it gets back.
 #include <unistd.h>
 
 #include <fstream>
@@ -6,18 +7,22 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "SampleScreen.h"
 #include "ScriptRunner.h"
 #include "kit/Dispatch.h"
 #include "kit/Window.h"
+#include "korvanta/Public/KorvantaViewController.h"
 
 namespace {
 
 constexpr const char* usage =
     "Usage: korvanta-demo [--script FILE] [--snapshots] [--help]\n"
     "\n"
-    "Shows the sample screen and carries out customer actions, one a line, read from FILE or from\n"
-    "standard input (with a prompt when standard input is a terminal):\n"
+    "Opens a checkout for a sample order over the merchant's sample screen, prints what it shows and\n"
+    "carries out customer actions, one a line, read from FILE or from standard input (with a prompt\n"
+    "when standard input is a terminal):\n"
     "  tap ID-or-title         tap a view by identifier, or a button by its title\n"
     "  type ID text            type into a text field, key by key, through its rules\n"
     "  clear ID                empty a text field\n"
@@ -33,8 +38,22 @@ constexpr const char* usage =
     "  --snapshots     print a snapshot after every action\n"
     "  --help          print this text\n"
     "\n"
+    "The checkout's result is printed as one line, \"RESULT\" and its JSON (null when absent).\n"
     "A line that cannot be carried out is reported as \"line N: reason\" on standard error and ends\n"
     "the run with exit status 1 (at a terminal the session goes on). Bad options exit with 2.\n";
+
+// The merchant's side of the checkout: prints the result it is handed.
+class DemoHost : public korvanta::KorvantaDelegate {
+public:
+    void onTransactionResponse(const std::optional<nlohmann::json>& response) override {
+        std::cout << korvanta::host::resultLine(response ? *response : nlohmann::json(nullptr)) << std::endl;
+    }
+};
+
+korvanta::KorvantaOrder sampleOrder() {
+    return korvanta::KorvantaOrder("AVAB00KC00AA11ABAA", "INR", "100.00", "310009876543", "4f2a9c1e", "UAT", "", "",
+                                   "demo-customer", "YES", "", "", std::nullopt, "#1F46BD", "#FFFFFF", "NO");
+}
 
 }  // namespace
 
@@ -58,9 +77,17 @@ int main(int argc, char** argv) {
     }
 
     auto window = std::make_shared<kit::Window>();
-    window->setRootViewController(std::make_shared<host::SampleScreen>());
+    auto merchantScreen = std::make_shared<host::SampleScreen>();
+    window->setRootViewController(merchantScreen);
     window->makeKeyAndVisible();
     kit::MainQueue::shared().runUntilIdle();
+
+    // The checkout holds its host weakly: the host lives as long as the run.
+    auto demoHost = std::make_shared<DemoHost>();
+    auto checkout = std::make_shared<KorvantaViewController>(sampleOrder(), demoHost);
+    merchantScreen->present(checkout, false);
+    kit::MainQueue::shared().runUntilIdle();
+    std::cout << host::ScriptRunner::snapshot() << std::flush;
 
     host::ScriptRunner runner(std::cout, std::cerr);
     runner.setSnapshotAfterEachAction(snapshots);
