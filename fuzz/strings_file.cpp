@@ -6,7 +6,8 @@
 #include "kit/StringsFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    auto result = korvanta::kit::parseStringsFile(std::string_view(reinterpret_cast<const char*>(data), size));
+    auto result =
+        korvanta::kit::parseStringsFile(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!result.ok() && result.error().message.empty()) __builtin_trap();
     return 0;
 }

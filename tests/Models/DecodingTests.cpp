@@ -1,10 +1,10 @@
 // Tests of the strict decoding layer: the value kinds, absence, and the key path of a failure.
-#include "korvanta/Models/Decoding.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "korvanta/Models/Decoding.h"
 
 namespace korvanta::decodingtests {
 
@@ -58,28 +58,17 @@ TEST(Decoding, EachValueKindTakesOnlyItsOwnJSONType) {
         bool accepted;
     };
     const Case cases[] = {
-        {"text", "\"7\"", true},
-        {"text", "\"\"", true},
-        {"text", "7", false},
-        {"text", "true", false},
-        {"text", "[\"7\"]", false},
-        {"text", "{}", false},
-        {"real", "7", true},
-        {"real", "7.25", true},
-        {"real", "-1e300", true},
-        {"real", "\"7.25\"", false},
-        {"real", "false", false},
-        {"flag", "true", true},
-        {"flag", "1", false},
-        {"flag", "\"true\"", false},
-        {"leaf", "{}", true},
-        {"leaf", "[]", false},
-        {"leaf", "\"x\"", false},
-        {"leaves", "[]", true},
-        {"leaves", "{}", false},
-        {"texts", "[\"a\", \"b\"]", true},
-        {"texts", "\"a\"", false},
-        {"texts", "[\"a\", 2]", false},
+        {"text", "\"7\"", true},    {"text", "\"\"", true},
+        {"text", "7", false},       {"text", "true", false},
+        {"text", "[\"7\"]", false}, {"text", "{}", false},
+        {"real", "7", true},        {"real", "7.25", true},
+        {"real", "-1e300", true},   {"real", "\"7.25\"", false},
+        {"real", "false", false},   {"flag", "true", true},
+        {"flag", "1", false},       {"flag", "\"true\"", false},
+        {"leaf", "{}", true},       {"leaf", "[]", false},
+        {"leaf", "\"x\"", false},   {"leaves", "[]", true},
+        {"leaves", "{}", false},    {"texts", "[\"a\", \"b\"]", true},
+        {"texts", "\"a\"", false},  {"texts", "[\"a\", 2]", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " = " + c.json);
@@ -131,9 +120,8 @@ TEST(Decoding, FloatsMustFitTheThirtyTwoBitRange) {
         bool accepted;
     };
     const Case cases[] = {
-        {"0", true},         {"12.5", true},       {"3.4e38", true},        {"-3.4e38", true},
-        {"1e-60", true},     {"3.5e38", false},    {"-3.5e38", false},      {"1e300", false},
-        {"\"1.5\"", false},  {"null", true},
+        {"0", true},       {"12.5", true},     {"3.4e38", true}, {"-3.4e38", true},  {"1e-60", true},
+        {"3.5e38", false}, {"-3.5e38", false}, {"1e300", false}, {"\"1.5\"", false}, {"null", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -175,7 +163,8 @@ TEST(Decoding, FailureNamesTheKeyPathOfTheFirstFault) {
     };
     const Case cases[] = {
         {R"({"required": 1, "leaf": {"text": 1}})", kWrongFormat + " (leaf.text)"},
-        {R"({"required": 1, "leaves": [{"text": "a"}, {}, {"text": false}]})", kWrongFormat + " (leaves[2].text)"},
+        {R"({"required": 1, "leaves": [{"text": "a"}, {}, {"text": false}]})",
+         kWrongFormat + " (leaves[2].text)"},
         {R"({"required": 1, "leaves": [{}, 7]})", kWrongFormat + " (leaves[1])"},
         // A null element of a list is a missing value, not an absent one.
         {R"({"required": 1, "texts": ["a", "b", null]})", kMissing + " (texts[2])"},
@@ -202,7 +191,7 @@ TEST(Decoding, InputThatIsNoJSONObjectFailsWithoutAPath) {
         "1",
         "null",
         "{\"required\": 1, \"text\": \"\xC3\x28\"}",  // ill-formed UTF-8
-        "{\"required\": 1, \"real\": 1e400}",          // beyond any double
+        "{\"required\": 1, \"real\": 1e400}",         // beyond any double
         "/* comment */ {\"required\": 1}",
     };
     for (const auto& json : cases) {

@@ -28,7 +28,8 @@ TEST(GatewayDefaultReplies, MerchantSettingsDecode) {
     EXPECT_EQ(model->code, 0);
     ASSERT_TRUE(model->data);
     const auto& settings = model->data->merchantSettings;
-    EXPECT_TRUE(settings.minTransactionAmt && settings.maxTransactionAmt && settings.regId && settings.orderId);
+    EXPECT_TRUE(settings.minTransactionAmt && settings.maxTransactionAmt && settings.regId &&
+                settings.orderId);
     EXPECT_TRUE(nonEmpty(settings.upiIntentList));
     EXPECT_TRUE(settings.iosUpiIntentList && nonEmpty(settings.iosUpiIntentList->upi));
     EXPECT_TRUE(nonEmpty(settings.countryList));
@@ -42,9 +43,10 @@ TEST(GatewayDefaultReplies, PaymentOptionsDecodeWithEveryFamily) {
     const auto& options = model->data->paymentOptions;
     const auto& map = *options.payOptionMap;
     const std::pair<const char*, const std::optional<std::vector<CardNameObjectPOJO>>*> families[] = {
-        {"OPTMOBP", &map.OPTMOBP}, {"OPTWLT", &map.OPTWLT},   {"OPTIVRS", &map.OPTIVRS}, {"OPTUPI", &map.OPTUPI},
-        {"OPTDBCRD", &map.OPTDBCRD}, {"OPTCASHC", &map.OPTCASHC}, {"OPTNBK", &map.OPTNBK}, {"OPTNEFT", &map.OPTNEFT},
-        {"OPTCRDC", &map.OPTCRDC}, {"OPTPL", &map.OPTPL},
+        {"OPTMOBP", &map.OPTMOBP}, {"OPTWLT", &map.OPTWLT},     {"OPTIVRS", &map.OPTIVRS},
+        {"OPTUPI", &map.OPTUPI},   {"OPTDBCRD", &map.OPTDBCRD}, {"OPTCASHC", &map.OPTCASHC},
+        {"OPTNBK", &map.OPTNBK},   {"OPTNEFT", &map.OPTNEFT},   {"OPTCRDC", &map.OPTCRDC},
+        {"OPTPL", &map.OPTPL},
     };
     for (const auto& [code, list] : families) EXPECT_TRUE(nonEmpty(*list)) << code;
     ASSERT_TRUE(options.emiOptionGroupingList);

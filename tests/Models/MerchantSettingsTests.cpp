@@ -1,11 +1,10 @@
 // Tests of the merchant-settings reply decoding and the module-wide settings.
-#include "korvanta/Models/MerchantSettings.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "Models/ModelFixtures.h"
 #include "korvanta/Models/Decoding.h"
+#include "korvanta/Models/MerchantSettings.h"
 
 namespace korvanta::modeltests {
 namespace {
@@ -17,7 +16,9 @@ const std::string kMissing(kDecodingMissingText);
 
 json settingsReply() { return loadFixture("merchant-settings.json"); }
 
-kit::Result<MerchantSettingModel> decode(const json& reply) { return MerchantSettingModel::decode(reply.dump()); }
+kit::Result<MerchantSettingModel> decode(const json& reply) {
+    return MerchantSettingModel::decode(reply.dump());
+}
 
 TEST(MerchantSettingModel, RealisticReplyDecodes) {
     auto model = decode(settingsReply());
@@ -39,7 +40,8 @@ TEST(MerchantSettingModel, RealisticReplyDecodes) {
     ASSERT_TRUE(settings.upiIntentList);
     ASSERT_EQ(settings.upiIntentList->size(), 3u);
     EXPECT_EQ(settings.upiIntentList->at(1), (UpiIntentList{"PhonePe", "PhonePe", "phonepe://", "2"}));
-    ASSERT_TRUE(settings.iosUpiIntentList && settings.iosUpiIntentList->upi && settings.iosUpiIntentList->nbbl);
+    ASSERT_TRUE(settings.iosUpiIntentList && settings.iosUpiIntentList->upi &&
+                settings.iosUpiIntentList->nbbl);
     EXPECT_EQ(settings.iosUpiIntentList->upi->at(2),
               (DefaultIntentList{"in.org.npci.upiapp", "bhim://", "BHIM"}));
     EXPECT_EQ(settings.iosUpiIntentList->nbbl->size(), 1u);
@@ -122,7 +124,8 @@ TEST(MerchantSettingModel, AcceptedShapesOfTheReply) {
              EXPECT_EQ(m.data->merchantSettings, MerchantSettings{});
          }},
         {"/code", 7.0, [](const auto& m) { EXPECT_EQ(m.code, 7); }},
-        {"/data/MerchantSettings/timer", 15, [](const auto& m) { EXPECT_EQ(m.data->merchantSettings.timer, 15.0); }},
+        {"/data/MerchantSettings/timer", 15,
+         [](const auto& m) { EXPECT_EQ(m.data->merchantSettings.timer, 15.0); }},
         {"/data/MerchantSettings/status", -2.0,
          [](const auto& m) { EXPECT_EQ(m.data->merchantSettings.status, -2); }},
         {"/data/MerchantSettings/countryList", json::array(),
@@ -135,7 +138,8 @@ TEST(MerchantSettingModel, AcceptedShapesOfTheReply) {
                        (DefaultIntentList{"com.phonepe.app", std::nullopt, "PhonePe"}));
          }},
         // Keys that differ only in case are other keys: ignored, whatever they hold.
-        {"/data/MerchantSettings/RegId", 42, [](const auto& m) { EXPECT_EQ(m.data->merchantSettings.regId, "2148853"); }},
+        {"/data/MerchantSettings/RegId", 42,
+         [](const auto& m) { EXPECT_EQ(m.data->merchantSettings.regId, "2148853"); }},
         {"/data/merchantSettings", json::array(), [](const auto& m) { EXPECT_TRUE(m.data); }},
         {"/Code", "x", [](const auto& m) { EXPECT_EQ(m.code, 0); }},
     };

@@ -66,7 +66,8 @@ struct JSONNode {
 inline std::vector<JSONNode> allNodes(const nlohmann::json& root) {
     std::vector<JSONNode> nodes;
     std::function<void(const nlohmann::json&, const nlohmann::json::json_pointer&, const std::string&)> walk =
-        [&](const nlohmann::json& value, const nlohmann::json::json_pointer& pointer, const std::string& path) {
+        [&](const nlohmann::json& value, const nlohmann::json::json_pointer& pointer,
+            const std::string& path) {
             if (value.is_object()) {
                 for (const auto& [key, child] : value.items()) {
                     std::string childPath = path.empty() ? key : path + "." + key;

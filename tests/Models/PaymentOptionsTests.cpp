@@ -1,11 +1,10 @@
 // Tests of the payment-options reply decoding: instruments, EMI offers, saved cards, offers, coupons.
-#include "korvanta/Models/PaymentOptions.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "Models/ModelFixtures.h"
 #include "korvanta/Models/Decoding.h"
+#include "korvanta/Models/PaymentOptions.h"
 
 namespace korvanta::modeltests {
 namespace {
@@ -18,7 +17,9 @@ const std::string kOptions = "/data/PaymentOptions";
 
 json optionsReply() { return loadFixture("payment-options.json"); }
 
-kit::Result<PaymentOptionsModel> decode(const json& reply) { return PaymentOptionsModel::decode(reply.dump()); }
+kit::Result<PaymentOptionsModel> decode(const json& reply) {
+    return PaymentOptionsModel::decode(reply.dump());
+}
 
 std::vector<std::string> cardNames(const std::optional<std::vector<CardNameObjectPOJO>>& list) {
     std::vector<std::string> names;
@@ -47,11 +48,12 @@ TEST(PaymentOptionsModel, RealisticReplyDecodes) {
 
     ASSERT_TRUE(options.payOptionMap);
     const PayOptionMap& map = *options.payOptionMap;
-    EXPECT_THAT(cardNames(map.OPTCRDC), ::testing::ElementsAre("Visa", "MasterCard", "Amex", "RuPay", "Diners Club"));
+    EXPECT_THAT(cardNames(map.OPTCRDC),
+                ::testing::ElementsAre("Visa", "MasterCard", "Amex", "RuPay", "Diners Club"));
     EXPECT_THAT(cardNames(map.OPTNBK), ::testing::Contains("ICICI Corporate Bank"));
     EXPECT_THAT(cardNames(map.OPTUPI), ::testing::ElementsAre("UPI", "UPI QR", "Google Pay", "PhonePe"));
-    for (const auto* list : {&map.OPTMOBP, &map.OPTWLT, &map.OPTIVRS, &map.OPTUPI, &map.OPTDBCRD, &map.OPTCASHC,
-                             &map.OPTNBK, &map.OPTNEFT, &map.OPTCRDC, &map.OPTPL})
+    for (const auto* list : {&map.OPTMOBP, &map.OPTWLT, &map.OPTIVRS, &map.OPTUPI, &map.OPTDBCRD,
+                             &map.OPTCASHC, &map.OPTNBK, &map.OPTNEFT, &map.OPTCRDC, &map.OPTPL})
         EXPECT_TRUE(*list && !(*list)->empty());
     const CardNameObjectPOJO& upi = map.OPTUPI->front();
     EXPECT_EQ(upi.upiHandler, (std::vector<std::string>{"@okhdfcbank", "@okaxis", "@ybl", "@paytm"}));
@@ -137,16 +139,19 @@ TEST(PaymentOptionsModel, FailuresNameTheKeyPath) {
          kWrongFormat + " (data.PaymentOptions.payOptionMap.OPTNBK[3].card_name)"},
         {kOptions + "/payOptionMap/OPTUPI/0/upiHandler", "@ybl",
          kWrongFormat + " (data.PaymentOptions.payOptionMap.OPTUPI[0].upiHandler)"},
-        {kOptions + "/payOptionMap/OPTNBK/0/corpBankObj", json{{"card_name", "SBI Corporate"}, {"account_corp", 1}},
+        {kOptions + "/payOptionMap/OPTNBK/0/corpBankObj",
+         json{{"card_name", "SBI Corporate"}, {"account_corp", 1}},
          kWrongFormat + " (data.PaymentOptions.payOptionMap.OPTNBK[0].corpBankObj.account_corp)"},
         {kOptions + "/emiOptionGroupingList/CRDC/1/emi_plan_details", std::nullopt,
          kMissing + " (data.PaymentOptions.emiOptionGroupingList.CRDC[1].emi_plan_details)"},
         {kOptions + "/emiOptionGroupingList/CRDC/1/emi_plan_details", json{{"tenureId", "3"}},
          kWrongFormat + " (data.PaymentOptions.emiOptionGroupingList.CRDC[1].emi_plan_details)"},
         {kOptions + "/emiOptionGroupingList/NoCost/0/emi_plan_details/0/tenureCashbackFlat", 2.5,
-         kWrongFormat + " (data.PaymentOptions.emiOptionGroupingList.NoCost[0].emi_plan_details[0].tenureCashbackFlat)"},
+         kWrongFormat +
+             " (data.PaymentOptions.emiOptionGroupingList.NoCost[0].emi_plan_details[0].tenureCashbackFlat)"},
         {kOptions + "/emiOptionGroupingList/NoCost/0/emi_plan_details/0/emiAmount", "3333.33",
-         kWrongFormat + " (data.PaymentOptions.emiOptionGroupingList.NoCost[0].emi_plan_details[0].emiAmount)"},
+         kWrongFormat +
+             " (data.PaymentOptions.emiOptionGroupingList.NoCost[0].emi_plan_details[0].emiAmount)"},
         {kOptions + "/discountCouponList/0/couponDiscountvalue", "100",
          kWrongFormat + " (data.PaymentOptions.discountCouponList[0].couponDiscountvalue)"},
         {kOptions + "/discountCouponList/1/couponDiscountvalueString", 5,
@@ -170,19 +175,22 @@ TEST(PaymentOptionsModel, AcceptedShapesOfTheReply) {
         std::optional<json> value;  // nullopt removes the key
         std::function<void(const PaymentOptionsModel&)> check;
     };
-    auto options = [](const PaymentOptionsModel& m) -> const PaymentOptions& { return m.data->paymentOptions; };
+    auto options = [](const PaymentOptionsModel& m) -> const PaymentOptions& {
+        return m.data->paymentOptions;
+    };
     const Case cases[] = {
         {"/code", std::nullopt, [](const auto& m) { EXPECT_EQ(m.code, std::nullopt); }},
         {"/data", nullptr, [](const auto& m) { EXPECT_FALSE(m.data); }},
         {kOptions, json::object(), [&](const auto& m) { EXPECT_EQ(options(m), PaymentOptions{}); }},
         // Keys spelled like the members are not the gateway's keys.
         {kOptions + "/merchantID", 1, [&](const auto& m) { EXPECT_EQ(options(m).merchantID, "2148853"); }},
-        {kOptions + "/tID", json::array(), [&](const auto& m) { EXPECT_EQ(options(m).tID, "1736812345678"); }},
-        {kOptions + "/promotionList",
-         json::array({{{"promoID", "9"}, {"regID", "1"}, {"promoCode", "X"}}}),
-         [&](const auto& m) { EXPECT_EQ(options(m).promotionList, std::vector<PromotionList>{PromotionList{}}); }},
-        {kOptions + "/discountCouponList/0",
-         json{{"couponDiscountvalue", 50}, {"couponID", "x"}},
+        {kOptions + "/tID", json::array(),
+         [&](const auto& m) { EXPECT_EQ(options(m).tID, "1736812345678"); }},
+        {kOptions + "/promotionList", json::array({{{"promoID", "9"}, {"regID", "1"}, {"promoCode", "X"}}}),
+         [&](const auto& m) {
+             EXPECT_EQ(options(m).promotionList, std::vector<PromotionList>{PromotionList{}});
+         }},
+        {kOptions + "/discountCouponList/0", json{{"couponDiscountvalue", 50}, {"couponID", "x"}},
          [&](const auto& m) {
              DiscountCouponList numberOnly;
              numberOnly.couponDiscountvalue = 50.0;
@@ -191,24 +199,32 @@ TEST(PaymentOptionsModel, AcceptedShapesOfTheReply) {
         // The older EMI layout: a fractional flat cashback, and a plan without tenures.
         {kOptions + "/emiOptionList/0/data/0/emi_plan_details/0/tenureCashbackFlat", 2.5,
          [&](const auto& m) {
-             EXPECT_EQ(options(m).emiOptionList->front().data->front().emi_plan_details->front().tenureCashbackFlat, 2.5);
+             EXPECT_EQ(
+                 options(m).emiOptionList->front().data->front().emi_plan_details->front().tenureCashbackFlat,
+                 2.5);
          }},
         {kOptions + "/emiOptionList/0/data/0/emi_plan_details", std::nullopt,
-         [&](const auto& m) { EXPECT_EQ(options(m).emiOptionList->front().data->front().emi_plan_details, std::nullopt); }},
+         [&](const auto& m) {
+             EXPECT_EQ(options(m).emiOptionList->front().data->front().emi_plan_details, std::nullopt);
+         }},
         {kOptions + "/emiOptionGroupingList/PL", nullptr,
          [&](const auto& m) {
              EXPECT_EQ(options(m).emiOptionGroupingList->PL, std::nullopt);
              EXPECT_TRUE(options(m).emiOptionGroupingList->CRDC);
          }},
         {kOptions + "/emiOptionGroupingList/CRDC/0/emi_plan_details", json::array(),
-         [&](const auto& m) { EXPECT_TRUE(options(m).emiOptionGroupingList->CRDC->front().emiPlanDetails.empty()); }},
+         [&](const auto& m) {
+             EXPECT_TRUE(options(m).emiOptionGroupingList->CRDC->front().emiPlanDetails.empty());
+         }},
         {kOptions + "/emiOptionGroupingList/NoCost/0/emi_plan_details/0/tenureID", 5,
          [&](const auto& m) {
-             EXPECT_EQ(options(m).emiOptionGroupingList->NoCost->front().emiPlanDetails.front().tenureID, "3");
+             EXPECT_EQ(options(m).emiOptionGroupingList->NoCost->front().emiPlanDetails.front().tenureID,
+                       "3");
          }},
         {kOptions + "/vaultSettingList", json::array(),
          [&](const auto& m) { EXPECT_EQ(options(m).vaultSettingList, std::vector<VaultSettingList>{}); }},
-        {kOptions + "/payOptionMap/OPTEMI", 42, [&](const auto& m) { EXPECT_TRUE(options(m).payOptionMap->OPTCRDC); }},
+        {kOptions + "/payOptionMap/OPTEMI", 42,
+         [&](const auto& m) { EXPECT_TRUE(options(m).payOptionMap->OPTCRDC); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pointer);

@@ -70,7 +70,8 @@ bool decodeValue(const json& value, DecodingState& state, std::int64_t& out) {
         double number = value.get<double>();
         constexpr double lowest = -9223372036854775808.0;
         constexpr double pastHighest = 9223372036854775808.0;
-        if (!std::isfinite(number) || std::trunc(number) != number || number < lowest || number >= pastHighest)
+        if (!std::isfinite(number) || std::trunc(number) != number || number < lowest ||
+            number >= pastHighest)
             return state.fail(DecodingState::Failure::wrongFormat);
         out = static_cast<std::int64_t>(number);
         return true;

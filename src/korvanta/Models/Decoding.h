@@ -8,8 +8,8 @@
 //   double field any JSON number; a float field any JSON number within the 32-bit float range;
 //   a bool field only true or false; a list only an array; a record only an object;
 // - the first error ends the decode, and one bad element anywhere fails the whole reply.
-// A failure is a kit::Error whose message names the key path of the value at fault, for example
-// "The data couldn’t be read because it isn’t in the correct format. (data.payOptionMap.OPTNBK[3].card_name)".
+// A failure is a kit::Error whose message is one of the two texts below followed by the key path
+// of the value at fault, e.g. "... isn’t in the correct format. (data.payOptionMap.OPTNBK[3].card_name)".
 //
 // A record type takes part by declaring, next to the record, a function found by argument-dependent
 // lookup:   void decodeRecord(KeyedDecodingContainer& container, Record& out);
@@ -38,12 +38,13 @@ namespace korvanta {
 // The two failure texts. A failure that belongs to a value appends its key path in parentheses.
 inline constexpr std::string_view kDecodingWrongFormatText =
     "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
-inline constexpr std::string_view kDecodingMissingText = "The data couldn\u2019t be read because it is missing.";
+inline constexpr std::string_view kDecodingMissingText =
+    "The data couldn\u2019t be read because it is missing.";
 
 // The outcome of one decode. The key path of a failure is collected while the decoders unwind,
 // so a decode that succeeds never builds a path.
 class DecodingState {
-public:
+  public:
     enum class Failure { wrongFormat, missing };
 
     bool failed() const { return failure_.has_value(); }
@@ -57,7 +58,7 @@ public:
     std::string path() const;
     kit::Error error() const;
 
-private:
+  private:
     std::optional<Failure> failure_;
     std::vector<std::variant<std::string, std::size_t>> reversedPath_;
 };
@@ -82,7 +83,7 @@ struct ValueDecoder;
 // The fields of one JSON object. Reads after the first failure of the decode do nothing, so a
 // record's decodeRecord simply lists its fields in decoding order.
 class KeyedDecodingContainer {
-public:
+  public:
     KeyedDecodingContainer(const nlohmann::json& object, DecodingState& state)
         : object_(object), state_(state) {}
 
@@ -123,7 +124,7 @@ public:
         decodeIfPresent(key, dropped);
     }
 
-private:
+  private:
     // The value under exactly this key, or nullptr when it is absent or null.
     const nlohmann::json* find(std::string_view key) const;
 

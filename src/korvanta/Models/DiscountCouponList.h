@@ -12,8 +12,8 @@ class KeyedDecodingContainer;
 // under two keys of two types, each read only under its own key and type.
 struct DiscountCouponList {
     std::optional<double> couponDiscountvalue;  // a JSON number only
-    std::optional<std::string> regID;  // key "regId"
-    std::optional<std::string> couponID;  // key "couponId"
+    std::optional<std::string> regID;           // key "regId"
+    std::optional<std::string> couponID;        // key "couponId"
     std::optional<std::string> couponCode;
     std::optional<std::string> couponCurrency;
     std::optional<std::string> couponDiscountType;

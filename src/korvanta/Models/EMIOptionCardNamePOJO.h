@@ -48,7 +48,7 @@ struct EMIOptionCardNamePOJO {
     std::optional<std::string> emiPlanVisa;
     std::optional<std::string> emiCardType;
     std::optional<std::string> emiShortBankName;  // key "emiShortBankName"
-    std::vector<EmiPlanDetail> emiPlanDetails;     // key "emi_plan_details", required (may be empty)
+    std::vector<EmiPlanDetail> emiPlanDetails;    // key "emi_plan_details", required (may be empty)
 
     bool operator==(const EMIOptionCardNamePOJO&) const = default;
 };

@@ -45,7 +45,8 @@ struct CardNameObjectPOJO {
     std::optional<std::string> card_type;
     std::optional<std::string> card_name;
     std::optional<std::string> account_data_at;  // "Korvanta" (any case): the data is accepted by the gateway
-    std::optional<std::string> account_status;  // "DOWN" (upper-cased) marks an instrument that cannot be used now
+    std::optional<std::string>
+        account_status;  // "DOWN" (upper-cased) marks an instrument that cannot be used now
     std::optional<std::string> pay_opt_disp_order;  // integer text
     std::optional<std::string> card_status_message;
     std::optional<std::string> card_disp_order;  // position within the group, as text
@@ -60,7 +61,8 @@ struct CardNameObjectPOJO {
     std::optional<std::string> account_corp;  // "Y" (upper-cased) marks a bank's corporate entry
     std::optional<std::string> card_display_name;
     std::optional<std::string> card_display_short_name;
-    std::optional<CorpNBKObjectPOJO> corpBankObj;  // filled by the checkout when it merges a bank's two entries
+    std::optional<CorpNBKObjectPOJO>
+        corpBankObj;  // filled by the checkout when it merges a bank's two entries
     std::optional<std::string> schemeUrl;
 
     bool operator==(const CardNameObjectPOJO&) const = default;
@@ -69,16 +71,16 @@ struct CardNameObjectPOJO {
 // The instruments by option code: ten fixed keys, not an open map. Other codes in the reply
 // (OPTEMI, OPTBQR, ...) are ignored; the EMI offers come from emiOptionGroupingList.
 struct PayOptionMap {
-    std::optional<std::vector<CardNameObjectPOJO>> OPTMOBP;  // mobile payments
-    std::optional<std::vector<CardNameObjectPOJO>> OPTWLT;  // wallets
-    std::optional<std::vector<CardNameObjectPOJO>> OPTIVRS;  // IVRS payments
-    std::optional<std::vector<CardNameObjectPOJO>> OPTUPI;  // UPI apps
+    std::optional<std::vector<CardNameObjectPOJO>> OPTMOBP;   // mobile payments
+    std::optional<std::vector<CardNameObjectPOJO>> OPTWLT;    // wallets
+    std::optional<std::vector<CardNameObjectPOJO>> OPTIVRS;   // IVRS payments
+    std::optional<std::vector<CardNameObjectPOJO>> OPTUPI;    // UPI apps
     std::optional<std::vector<CardNameObjectPOJO>> OPTDBCRD;  // debit-card types
     std::optional<std::vector<CardNameObjectPOJO>> OPTCASHC;  // cash cards
-    std::optional<std::vector<CardNameObjectPOJO>> OPTNBK;  // net-banking banks
-    std::optional<std::vector<CardNameObjectPOJO>> OPTNEFT;  // NEFT/RTGS
-    std::optional<std::vector<CardNameObjectPOJO>> OPTCRDC;  // credit-card types
-    std::optional<std::vector<CardNameObjectPOJO>> OPTPL;  // pay-later services
+    std::optional<std::vector<CardNameObjectPOJO>> OPTNBK;    // net-banking banks
+    std::optional<std::vector<CardNameObjectPOJO>> OPTNEFT;   // NEFT/RTGS
+    std::optional<std::vector<CardNameObjectPOJO>> OPTCRDC;   // credit-card types
+    std::optional<std::vector<CardNameObjectPOJO>> OPTPL;     // pay-later services
 
     bool operator==(const PayOptionMap&) const = default;
 };
@@ -128,7 +130,7 @@ struct PaymentOptionsModel {
 // One row of the payment-option list, built by the checkout screen; never decoded.
 struct UpdatedPaymentOptions {
     std::optional<std::vector<CardNameObjectPOJO>> cardsList;
-    std::optional<std::string> payOpt;  // "OPTCRDC|OPTDBCRD" for the merged card row
+    std::optional<std::string> payOpt;        // "OPTCRDC|OPTDBCRD" for the merged card row
     std::optional<std::string> payOptUIDesc;  // row title before localization
     std::optional<std::int64_t> payOptDisplayOrder;
     std::optional<std::int64_t> promoCount;  // promotions that apply; positive shows the badge

@@ -17,7 +17,8 @@ struct VaultSettingList {
     std::optional<std::string> customer_card_name;
     std::optional<std::string> customer_card_no;
     std::optional<std::string> customer_card_issuing_bank;
-    std::optional<std::string> customer_card_expiry;  // "Expired" (any case) marks a card that can no longer be used
+    std::optional<std::string>
+        customer_card_expiry;  // "Expired" (any case) marks a card that can no longer be used
     std::optional<std::string> customer_token;
     std::optional<std::string> binCountry;
     std::optional<std::string> shortIssuingBank;
