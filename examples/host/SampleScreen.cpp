@@ -11,7 +11,7 @@ namespace {
 
 // Lets through only edits whose new characters are ASCII digits (deletions always pass).
 class DigitsOnly final : public TextFieldDelegate {
-public:
+  public:
     bool textFieldShouldChangeCharacters(TextField&, TextRange, const std::string& replacement) override {
         for (char c : replacement)
             if (c < '0' || c > '9') return false;

@@ -12,14 +12,14 @@
 namespace korvanta::host {
 
 class SampleScreen : public kit::ViewController {
-public:
+  public:
     void viewDidLoad() override;
 
     // Outlets, for tests.
     std::shared_ptr<kit::TextField> amountField() const { return amountField_.lock(); }
     std::shared_ptr<kit::Label> statusLabel() const { return statusLabel_.lock(); }
 
-private:
+  private:
     void payTapped();
 
     std::shared_ptr<kit::TextFieldDelegate> digitsOnly_;

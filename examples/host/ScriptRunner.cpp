@@ -65,7 +65,9 @@ std::shared_ptr<ViewController> topMost() {
     return window ? window->topMostViewController() : nullptr;
 }
 
-std::shared_ptr<AlertController> alertInFront() { return std::dynamic_pointer_cast<AlertController>(topMost()); }
+std::shared_ptr<AlertController> alertInFront() {
+    return std::dynamic_pointer_cast<AlertController>(topMost());
+}
 
 // The first shown view with this identifier, depth first, back to front.
 std::shared_ptr<View> findShown(const std::shared_ptr<View>& root, std::string_view id) {
@@ -108,7 +110,8 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
     }
 
     static const std::string_view verbs[] = {"tap", "type", "clear", "select", "alert"};
-    if (std::find(std::begin(verbs), std::end(verbs), verb) == std::end(verbs)) return "unknown action " + quoted(verb);
+    if (std::find(std::begin(verbs), std::end(verbs), verb) == std::end(verbs))
+        return "unknown action " + quoted(verb);
     if (rest.empty()) return std::string(verb) + " needs " + (verb == "alert" ? "a button title" : "a view");
     auto top = topMost();
     if (!top) return std::string("no window on screen");
@@ -135,7 +138,9 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
             done = toggle->toggle();
         else
             done = simulateTap(view);
-        if (!done) return quoted(rest) + " does not respond to a tap (disabled, out of reach or without a tap action)";
+        if (!done)
+            return quoted(rest) +
+                   " does not respond to a tap (disabled, out of reach or without a tap action)";
         return std::nullopt;
     }
 
@@ -163,13 +168,16 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
     auto a = parseIndex(first);
     std::optional<int> b;
     if (!second.empty()) b = parseIndex(second);
-    if (!a || (!second.empty() && !b)) return "select needs a row, or a section and a row, as whole numbers from 0";
+    if (!a || (!second.empty() && !b))
+        return "select needs a row, or a section and a row, as whole numbers from 0";
     int section = b ? *a : 0;
     int row = b ? *b : *a;
-    std::string where = "row " + std::to_string(row) + " of section " + std::to_string(section) + " of " + quoted(id);
+    std::string where =
+        "row " + std::to_string(row) + " of section " + std::to_string(section) + " of " + quoted(id);
     if (auto table = std::dynamic_pointer_cast<TableView>(view)) {
         if (!table->hasLoadedData()) table->layoutIfNeeded();
-        if (section >= table->numberOfSections() || row >= table->numberOfRows(section)) return "there is no " + where;
+        if (section >= table->numberOfSections() || row >= table->numberOfRows(section))
+            return "there is no " + where;
         if (!table->selectRow(section, row)) return where + " cannot be selected";
         return std::nullopt;
     }

@@ -26,7 +26,7 @@
 namespace korvanta::host {
 
 class ScriptRunner {
-public:
+  public:
     // Snapshots and prompts go to `out`, failures ("line N: reason") to `err`.
     ScriptRunner(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
 
@@ -46,7 +46,7 @@ public:
     // in front, of the controller beneath it and then the alert.
     static std::string snapshot();
 
-private:
+  private:
     // Carries out one line; the reason when it cannot.
     std::optional<std::string> perform(std::string_view line, bool& wasAction);
 

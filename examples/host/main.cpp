@@ -4,10 +4,9 @@
 
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "SampleScreen.h"
 #include "ScriptRunner.h"
@@ -44,15 +43,16 @@ constexpr const char* usage =
 
 // The merchant's side of the checkout: prints the result it is handed.
 class DemoHost : public korvanta::KorvantaDelegate {
-public:
+  public:
     void onTransactionResponse(const std::optional<nlohmann::json>& response) override {
         std::cout << korvanta::host::resultLine(response ? *response : nlohmann::json(nullptr)) << std::endl;
     }
 };
 
 korvanta::KorvantaOrder sampleOrder() {
-    return korvanta::KorvantaOrder("AVAB00KC00AA11ABAA", "INR", "100.00", "310009876543", "4f2a9c1e", "UAT", "", "",
-                                   "demo-customer", "YES", "", "", std::nullopt, "#1F46BD", "#FFFFFF", "NO");
+    return korvanta::KorvantaOrder("AVAB00KC00AA11ABAA", "INR", "100.00", "310009876543", "4f2a9c1e", "UAT",
+                                   "", "", "demo-customer", "YES", "", "", std::nullopt, "#1F46BD", "#FFFFFF",
+                                   "NO");
 }
 
 }  // namespace

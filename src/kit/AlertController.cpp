@@ -52,7 +52,8 @@ std::shared_ptr<TextField> AlertController::addTextField(const std::function<voi
 }
 
 bool AlertController::tapButton(const std::string& title) {
-    auto it = std::find_if(actions_.begin(), actions_.end(), [&](const AlertAction& a) { return a.title == title; });
+    auto it = std::find_if(actions_.begin(), actions_.end(),
+                           [&](const AlertAction& a) { return a.title == title; });
     if (it == actions_.end()) return false;
     tapAction(static_cast<size_t>(it - actions_.begin()));
     return true;
@@ -91,7 +92,8 @@ void AlertController::rebuildBox() {
         label->setNumberOfLines(0);
         label->setTextAlignment(TextAlignment::center);
         setText(*label);
-        label->setFrame(Rect(margin, y, boxWidth - 2 * margin, label->sizeThatFits(Size{boxWidth - 2 * margin, 0}).height));
+        label->setFrame(Rect(margin, y, boxWidth - 2 * margin,
+                             label->sizeThatFits(Size{boxWidth - 2 * margin, 0}).height));
         box_->addSubview(label);
         y += label->frame().height() + 4;
     };
@@ -114,8 +116,12 @@ void AlertController::rebuildBox() {
         auto button = std::make_shared<Button>(Rect(0, y, boxWidth, rowHeight));
         button->setTitle(action.title);
         switch (action.style) {
-            case AlertActionStyle::defaultStyle: button->setFont(Font::system(17)); break;
-            case AlertActionStyle::cancel: button->setFont(Font::system(17, FontWeight::semibold)); break;
+            case AlertActionStyle::defaultStyle:
+                button->setFont(Font::system(17));
+                break;
+            case AlertActionStyle::cancel:
+                button->setFont(Font::system(17, FontWeight::semibold));
+                break;
             case AlertActionStyle::destructive:
                 button->setFont(Font::system(17));
                 button->setTitleColor(Color::systemRed());
@@ -129,7 +135,8 @@ void AlertController::rebuildBox() {
     }
 
     auto screen = view()->bounds();
-    double boxY = style_ == AlertControllerStyle::alert ? (screen.height() - y) / 2 : screen.height() - y - 34;
+    double boxY =
+        style_ == AlertControllerStyle::alert ? (screen.height() - y) / 2 : screen.height() - y - 34;
     box_->setFrame(Rect((screen.width() - boxWidth) / 2, std::max(0.0, boxY), boxWidth, y));
 }
 

@@ -33,9 +33,10 @@ struct AlertAction {
 };
 
 class AlertController : public ViewController {
-public:
+  public:
     // An empty title or message means none. Presented as a custom presentation: what is behind stays.
-    AlertController(std::string title, std::string message, AlertControllerStyle style = AlertControllerStyle::alert);
+    AlertController(std::string title, std::string message,
+                    AlertControllerStyle style = AlertControllerStyle::alert);
 
     // Use these rather than ViewController::setTitle, so that the box follows.
     void setAlertTitle(std::string title);
@@ -62,7 +63,7 @@ public:
 
     void loadView() override;
 
-private:
+  private:
     void tapAction(size_t index);
     void rebuildBox();
 

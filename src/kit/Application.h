@@ -21,7 +21,7 @@ using BackgroundTaskIdentifier = uint64_t;
 inline constexpr BackgroundTaskIdentifier invalidBackgroundTask = 0;
 
 class Application {
-public:
+  public:
     static Application& shared();
 
     Application(const Application&) = delete;
@@ -64,7 +64,7 @@ public:
     // Back to a fresh process's state: nothing opened, declared or running; the default screen.
     void reset();
 
-private:
+  private:
     Application() = default;
 
     struct BackgroundTask {

@@ -8,14 +8,17 @@ namespace korvanta::kit {
 
 namespace {
 
-using Table = std::map<std::weak_ptr<View>, std::vector<std::shared_ptr<GestureRecognizer>>, std::owner_less<>>;
+using Table =
+    std::map<std::weak_ptr<View>, std::vector<std::shared_ptr<GestureRecognizer>>, std::owner_less<>>;
 
 Table& table() {
     static Table t;
     return t;
 }
 
-void pruneDeadViews() { std::erase_if(table(), [](const auto& entry) { return entry.first.expired(); }); }
+void pruneDeadViews() {
+    std::erase_if(table(), [](const auto& entry) { return entry.first.expired(); });
+}
 
 }  // namespace
 
@@ -37,7 +40,8 @@ void GestureRecognizer::fire() {
     for (auto& a : actions) a(*this);
 }
 
-void addGestureRecognizer(const std::shared_ptr<View>& view, const std::shared_ptr<GestureRecognizer>& recognizer) {
+void addGestureRecognizer(const std::shared_ptr<View>& view,
+                          const std::shared_ptr<GestureRecognizer>& recognizer) {
     if (!view || !recognizer) return;
     if (auto old = recognizer->view()) removeGestureRecognizer(old, recognizer);
     pruneDeadViews();
@@ -45,7 +49,8 @@ void addGestureRecognizer(const std::shared_ptr<View>& view, const std::shared_p
     recognizer->view_ = view;
 }
 
-void removeGestureRecognizer(const std::shared_ptr<View>& view, const std::shared_ptr<GestureRecognizer>& recognizer) {
+void removeGestureRecognizer(const std::shared_ptr<View>& view,
+                             const std::shared_ptr<GestureRecognizer>& recognizer) {
     if (!view || !recognizer) return;
     auto it = table().find(view);
     if (it == table().end()) return;
@@ -71,7 +76,8 @@ std::shared_ptr<View> touchedView(const std::shared_ptr<View>& view) {
     return target;
 }
 
-bool deliverGesture(const std::shared_ptr<View>& finger, const std::function<bool(GestureRecognizer&)>& kindMatches) {
+bool deliverGesture(const std::shared_ptr<View>& finger,
+                    const std::function<bool(GestureRecognizer&)>& kindMatches) {
     auto touched = touchedView(finger);
     if (!touched) return false;
     for (auto v = touched; v; v = v->superview()) {
@@ -86,7 +92,8 @@ bool deliverGesture(const std::shared_ptr<View>& finger, const std::function<boo
 }
 
 bool simulateTap(const std::shared_ptr<View>& view) {
-    return deliverGesture(view, [](GestureRecognizer& r) { return dynamic_cast<TapGestureRecognizer*>(&r) != nullptr; });
+    return deliverGesture(
+        view, [](GestureRecognizer& r) { return dynamic_cast<TapGestureRecognizer*>(&r) != nullptr; });
 }
 
 bool simulateSwipe(const std::shared_ptr<View>& view, SwipeDirection direction) {

@@ -16,7 +16,7 @@
 namespace korvanta::kit {
 
 class GestureRecognizer : public std::enable_shared_from_this<GestureRecognizer> {
-public:
+  public:
     using Action = std::function<void(GestureRecognizer&)>;
     // Asked before a touch on `touchedView` reaches the recogniser; no answer set means yes.
     using ShouldReceiveTouch = std::function<bool(const GestureRecognizer&, const View& touchedView)>;
@@ -35,9 +35,10 @@ public:
     // The view it is attached to; null when detached or the view is gone.
     std::shared_ptr<View> view() const { return view_.lock(); }
 
-private:
+  private:
     friend void addGestureRecognizer(const std::shared_ptr<View>&, const std::shared_ptr<GestureRecognizer>&);
-    friend void removeGestureRecognizer(const std::shared_ptr<View>&, const std::shared_ptr<GestureRecognizer>&);
+    friend void removeGestureRecognizer(const std::shared_ptr<View>&,
+                                        const std::shared_ptr<GestureRecognizer>&);
     friend bool deliverGesture(const std::shared_ptr<View>&, const std::function<bool(GestureRecognizer&)>&);
 
     bool accepts(const View& touchedView) const;
@@ -50,25 +51,27 @@ private:
 };
 
 class TapGestureRecognizer final : public GestureRecognizer {
-public:
+  public:
     using GestureRecognizer::GestureRecognizer;
 };
 
 enum class SwipeDirection { right, left, up, down };
 
 class SwipeGestureRecognizer final : public GestureRecognizer {
-public:
+  public:
     explicit SwipeGestureRecognizer(SwipeDirection direction, Action action = {})
         : GestureRecognizer(std::move(action)), direction_(direction) {}
     SwipeDirection direction() const { return direction_; }
 
-private:
+  private:
     SwipeDirection direction_;
 };
 
 // Attaches `recognizer` to `view`, taking it from any view it was attached to before.
-void addGestureRecognizer(const std::shared_ptr<View>& view, const std::shared_ptr<GestureRecognizer>& recognizer);
-void removeGestureRecognizer(const std::shared_ptr<View>& view, const std::shared_ptr<GestureRecognizer>& recognizer);
+void addGestureRecognizer(const std::shared_ptr<View>& view,
+                          const std::shared_ptr<GestureRecognizer>& recognizer);
+void removeGestureRecognizer(const std::shared_ptr<View>& view,
+                             const std::shared_ptr<GestureRecognizer>& recognizer);
 // In the order they were attached.
 std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers(const std::shared_ptr<View>& view);
 

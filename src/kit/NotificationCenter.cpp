@@ -21,7 +21,8 @@ ObserverToken NotificationCenter::addObserver(const std::string& name, Handler h
 void NotificationCenter::removeObserver(ObserverToken token) {
     std::shared_ptr<Handler> removed;  // released outside the lock: it may own things that call back
     std::lock_guard lock(mutex_);
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == token.id; });
+    auto it =
+        std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == token.id; });
     if (it == entries_.end()) return;
     removed = std::move(it->handler);
     entries_.erase(it);
@@ -39,7 +40,8 @@ void NotificationCenter::post(const std::string& name, UserInfo userInfo) {
         std::shared_ptr<Handler> handler;
         {
             std::lock_guard lock(mutex_);
-            auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
+            auto it =
+                std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.id == id; });
             if (it == entries_.end()) continue;  // removed by an earlier handler
             handler = it->handler;
         }

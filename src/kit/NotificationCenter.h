@@ -39,7 +39,7 @@ struct ObserverToken {
 };
 
 class NotificationCenter {
-public:
+  public:
     using Handler = std::function<void(const Notification&)>;
 
     static NotificationCenter& defaultCenter();
@@ -53,7 +53,7 @@ public:
     void removeObserver(ObserverToken token);
     void post(const std::string& name, UserInfo userInfo = {});
 
-private:
+  private:
     struct Entry {
         uint64_t id;
         std::string name;

@@ -22,7 +22,8 @@ Registry& registry() {
 
 }  // namespace
 
-void Storyboard::registerFactory(const std::string& storyboardName, const std::string& identifier, Factory factory) {
+void Storyboard::registerFactory(const std::string& storyboardName, const std::string& identifier,
+                                 Factory factory) {
     if (!factory) return;
     auto& r = registry();
     std::lock_guard lock(r.mutex);

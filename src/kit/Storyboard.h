@@ -15,11 +15,12 @@
 namespace korvanta::kit {
 
 class Storyboard {
-public:
+  public:
     using Factory = std::function<std::shared_ptr<ViewController>()>;
 
     // Registers (or replaces) the factory for `identifier` in the storyboard `storyboardName`.
-    static void registerFactory(const std::string& storyboardName, const std::string& identifier, Factory factory);
+    static void registerFactory(const std::string& storyboardName, const std::string& identifier,
+                                Factory factory);
 
     // The storyboard of that name; null when no factory was ever registered under it.
     static std::shared_ptr<Storyboard> named(const std::string& name);
@@ -38,7 +39,7 @@ public:
 
     explicit Storyboard(std::string name) : name_(std::move(name)) {}
 
-private:
+  private:
     std::string name_;
 };
 

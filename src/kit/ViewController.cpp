@@ -125,12 +125,13 @@ bool ViewController::present(const std::shared_ptr<ViewController>& controller, 
     if (hides) context->beginDisappearance(animated);
     controller->beginAppearance(animated);
     controller->layoutPass();
-    context->startTransition(animated, [context, controller, hides, animated, completion = std::move(completion)] {
-        if (hides) context->endDisappearance(animated);
-        controller->endAppearance(animated);
-        controller->beingPresented_ = false;
-        if (completion) completion();
-    });
+    context->startTransition(animated,
+                             [context, controller, hides, animated, completion = std::move(completion)] {
+                                 if (hides) context->endDisappearance(animated);
+                                 controller->endAppearance(animated);
+                                 controller->beingPresented_ = false;
+                                 if (completion) completion();
+                             });
     return true;
 }
 
@@ -152,18 +153,20 @@ bool ViewController::dismiss(bool animated, std::function<void()> completion) {
         presenter->beginAppearance(animated);
         presenter->layoutPass();
     }
-    presenter->startTransition(animated, [presenter, chain, reveal, animated, completion = std::move(completion)] {
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->endDisappearance(animated);
-        presenter->presented_.reset();
-        for (auto& c : chain) {
-            c->presented_.reset();
-            c->presenting_.reset();
-            c->hidesPresenter_ = false;
-            c->beingDismissed_ = false;
-        }
-        if (reveal) presenter->endAppearance(animated);
-        if (completion) completion();
-    });
+    presenter->startTransition(animated,
+                               [presenter, chain, reveal, animated, completion = std::move(completion)] {
+                                   for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+                                       (*it)->endDisappearance(animated);
+                                   presenter->presented_.reset();
+                                   for (auto& c : chain) {
+                                       c->presented_.reset();
+                                       c->presenting_.reset();
+                                       c->hidesPresenter_ = false;
+                                       c->beingDismissed_ = false;
+                                   }
+                                   if (reveal) presenter->endAppearance(animated);
+                                   if (completion) completion();
+                               });
     return true;
 }
 

@@ -61,7 +61,7 @@ struct PopoverAnchor {
 };
 
 class ViewController : public std::enable_shared_from_this<ViewController> {
-public:
+  public:
     // The time an animated presentation or dismissal takes on the clock.
     static constexpr double transitionDuration = 0.3;
 
@@ -129,11 +129,11 @@ public:
     bool isBeingPresented() const { return beingPresented_; }
     bool isBeingDismissed() const { return beingDismissed_; }
 
-protected:
+  protected:
     // For loadView() overrides.
     void setView(std::shared_ptr<View> view) { view_ = std::move(view); }
 
-private:
+  private:
     friend class Window;
 
     enum class Appearance { disappeared, appearing, appeared, disappearing };

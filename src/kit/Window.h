@@ -13,7 +13,7 @@
 namespace korvanta::kit {
 
 class Window : public View {
-public:
+  public:
     // A window as large as the screen (Application::screenSize()), hidden until made visible.
     Window();
     explicit Window(Rect frame);
@@ -35,7 +35,7 @@ public:
     // The root controller, then each presentedViewController() in turn, to the last one.
     std::shared_ptr<ViewController> topMostViewController() const;
 
-private:
+  private:
     void installRootView();
 
     std::shared_ptr<ViewController> root_;

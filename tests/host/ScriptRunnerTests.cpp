@@ -23,7 +23,7 @@ using korvanta::host::ScriptRunner;
 namespace {
 
 class DigitsOnly : public TextFieldDelegate {
-public:
+  public:
     bool textFieldShouldChangeCharacters(TextField&, TextRange, const std::string& s) override {
         return s.find_first_not_of("0123456789") == std::string::npos;
     }
@@ -31,7 +31,7 @@ public:
 
 // Two sections of banks; remembers what was tapped.
 class Banks : public TableViewDataSource, public TableViewDelegate {
-public:
+  public:
     int numberOfSections(TableView&) override { return 2; }
     int numberOfRowsInSection(TableView&, int section) override { return section == 0 ? 3 : 1; }
     std::shared_ptr<TableViewCell> cellForRowAt(TableView& table, IndexPath) override {
@@ -43,7 +43,7 @@ public:
 
 // A screen with one of each thing a script can touch.
 class Screen : public ViewController {
-public:
+  public:
     std::shared_ptr<TextField> card = std::make_shared<TextField>(Rect(0, 0, 200, 40));
     std::shared_ptr<Label> status = std::make_shared<Label>(Rect(0, 50, 200, 20));
     std::shared_ptr<TableView> banks = std::make_shared<TableView>(Rect(0, 100, 390, 300));
@@ -61,10 +61,10 @@ public:
         banks->setDataSource(bankRows);
         banks->setDelegate(bankRows);
         backdrop->setIdentifier("backdrop");
-        addGestureRecognizer(backdrop, std::make_shared<TapGestureRecognizer>([this](GestureRecognizer&) {
-                                 events.push_back("backdrop");
-                             }));
-        for (auto& v : std::vector<std::shared_ptr<View>>{card, status, banks, backdrop}) view()->addSubview(v);
+        addGestureRecognizer(backdrop, std::make_shared<TapGestureRecognizer>(
+                                           [this](GestureRecognizer&) { events.push_back("backdrop"); }));
+        for (auto& v : std::vector<std::shared_ptr<View>>{card, status, banks, backdrop})
+            view()->addSubview(v);
 
         addButton("go", "Continue", [this] {
             auto alert = std::make_shared<AlertController>("Sure?", "");
@@ -79,8 +79,9 @@ public:
         addButton("hidden", "Hidden", nullptr)->setHidden(true);
     }
 
-private:
-    std::shared_ptr<Button> addButton(const std::string& id, const std::string& title, std::function<void()> action) {
+  private:
+    std::shared_ptr<Button> addButton(const std::string& id, const std::string& title,
+                                      std::function<void()> action) {
         auto b = std::make_shared<Button>(Rect(0, 500, 100, 40));
         b->setIdentifier(id);
         b->setTitle(title);
@@ -91,7 +92,7 @@ private:
 };
 
 class ScriptRunnerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         useManualClock();
         window->setRootViewController(screen);
@@ -153,8 +154,10 @@ TEST_F(ScriptRunnerTest, ReportsTheFirstLineItCannotCarryOutAndStops) {
         {"dance\ntype card 1\n", "line 1: unknown action 'dance'\n"},
         {"tap Nowhere\n", "line 1: no view or button 'Nowhere' on screen\n"},
         {"tap Hidden\n", "line 1: no view or button 'Hidden' on screen\n"},
-        {"tap off\n", "line 1: 'off' does not respond to a tap (disabled, out of reach or without a tap action)\n"},
-        {"tap status\n", "line 1: 'status' does not respond to a tap (disabled, out of reach or without a tap action)\n"},
+        {"tap off\n",
+         "line 1: 'off' does not respond to a tap (disabled, out of reach or without a tap action)\n"},
+        {"tap status\n",
+         "line 1: 'status' does not respond to a tap (disabled, out of reach or without a tap action)\n"},
         {"alert OKAY\n", "line 1: no alert in front\n"},
         {"tap Continue\nalert Maybe\ntype card 1\n", "line 2: the alert has no button 'Maybe'\n"},
         {"type status 12\n", "line 1: 'status' is not a text field\n"},
@@ -162,8 +165,10 @@ TEST_F(ScriptRunnerTest, ReportsTheFirstLineItCannotCarryOutAndStops) {
         {"type\n", "line 1: type needs a view\n"},
         {"select banks 3\n", "line 1: there is no row 3 of section 0 of 'banks'\n"},
         {"select banks 2 0\n", "line 1: there is no row 0 of section 2 of 'banks'\n"},
-        {"select banks -1\n", "line 1: select needs a row, or a section and a row, as whole numbers from 0\n"},
-        {"select banks 0 0 0\n", "line 1: select needs a row, or a section and a row, as whole numbers from 0\n"},
+        {"select banks -1\n",
+         "line 1: select needs a row, or a section and a row, as whole numbers from 0\n"},
+        {"select banks 0 0 0\n",
+         "line 1: select needs a row, or a section and a row, as whole numbers from 0\n"},
         {"select card 0\n", "line 1: 'card' is not a table\n"},
         {"wait soon\n", "line 1: wait needs a number of seconds, not 'soon'\n"},
         {"wait -1\n", "line 1: wait needs a number of seconds, not '-1'\n"},
@@ -206,7 +211,8 @@ TEST_F(ScriptRunnerTest, InteractiveSessionPromptsAndGoesOnAfterAMistake) {
 
 TEST(ScriptResultTest, ResultIsOneLineOfCompactJson) {
     nlohmann::json result = {{"statusCode", 0}, {"data", {{"order_id", "A1"}, {"amount", 10.5}}}};
-    EXPECT_EQ(korvanta::host::resultLine(result), R"(RESULT {"data":{"amount":10.5,"order_id":"A1"},"statusCode":0})");
+    EXPECT_EQ(korvanta::host::resultLine(result),
+              R"(RESULT {"data":{"amount":10.5,"order_id":"A1"},"statusCode":0})");
     nlohmann::json broken = {{"statusMessage", std::string("bad \xff byte")}};
     EXPECT_EQ(korvanta::host::resultLine(broken), "RESULT {\"statusMessage\":\"bad \xEF\xBF\xBD byte\"}");
 }

@@ -17,7 +17,7 @@ using namespace korvanta::kit;
 namespace {
 
 class AlertTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         useManualClock();
         window = std::make_shared<Window>();
@@ -119,13 +119,14 @@ TEST_F(AlertTest, ViewShowsTheAlertAndItsButtonsTapLikeTapButton) {
     alert->addAction({"Submit", AlertActionStyle::cancel, [&] { typed = alert->textFields()[0]->text(); }});
     ASSERT_TRUE(root->present(alert, false));
 
-    EXPECT_EQ(describe(alert->view()), "View\n"
-                                       "  View #alert\n"
-                                       "    Label #title \"Enter amount\"\n"
-                                       "    Label #message \"Cancel now?\"\n"
-                                       "    TextField \"\" placeholder=\"Amount\"\n"
-                                       "    Button \"OKAY\"\n"
-                                       "    Button \"Submit\"\n")
+    EXPECT_EQ(describe(alert->view()),
+              "View\n"
+              "  View #alert\n"
+              "    Label #title \"Enter amount\"\n"
+              "    Label #message \"Cancel now?\"\n"
+              "    TextField \"\" placeholder=\"Amount\"\n"
+              "    Button \"OKAY\"\n"
+              "    Button \"Submit\"\n")
         << describe(alert->view());
     EXPECT_EQ(alert->attributedMessage(), message);
 

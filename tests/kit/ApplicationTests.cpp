@@ -11,7 +11,7 @@ using namespace korvanta::kit;
 namespace {
 
 class ApplicationTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Application::shared().reset(); }
     void TearDown() override { Application::shared().reset(); }
     Application& app = Application::shared();
@@ -23,9 +23,11 @@ TEST_F(ApplicationTest, OpenURLIsRecordedInOrderAndHandedToTheHost) {
     app.setOpenURLHandler([&](const std::string& url) { handled.push_back(url); });
     app.openURL("upi://pay?pa=shop@bank&am=10");
     app.openURL("sms:+911234567890&body=hello");
-    EXPECT_EQ(app.openedURLs(), (std::vector<std::string>{"https://example.invalid/terms", "upi://pay?pa=shop@bank&am=10",
-                                                          "sms:+911234567890&body=hello"}));
-    EXPECT_EQ(handled, (std::vector<std::string>{"upi://pay?pa=shop@bank&am=10", "sms:+911234567890&body=hello"}));
+    EXPECT_EQ(app.openedURLs(),
+              (std::vector<std::string>{"https://example.invalid/terms", "upi://pay?pa=shop@bank&am=10",
+                                        "sms:+911234567890&body=hello"}));
+    EXPECT_EQ(handled,
+              (std::vector<std::string>{"upi://pay?pa=shop@bank&am=10", "sms:+911234567890&body=hello"}));
 }
 
 TEST_F(ApplicationTest, CanOpenOnlyDeclaredAndInstalledSchemes) {
@@ -37,12 +39,12 @@ TEST_F(ApplicationTest, CanOpenOnlyDeclaredAndInstalledSchemes) {
         bool expected;
     };
     const Case cases[] = {
-        {"upiapp://", true},         {"UPIAPP://pay?pa=x", true}, {"phonepe://", true},
-        {"gpay://", false},          // declared, not installed
-        {"paytm://", false},         // installed or not, never declared
-        {"upiapp", false},           // no scheme at all
-        {" upiapp://", false},       // not a URL
-        {"://upiapp", false},        {"1upi://", false},          {"", false},
+        {"upiapp://", true},   {"UPIAPP://pay?pa=x", true}, {"phonepe://", true},
+        {"gpay://", false},     // declared, not installed
+        {"paytm://", false},    // installed or not, never declared
+        {"upiapp", false},      // no scheme at all
+        {" upiapp://", false},  // not a URL
+        {"://upiapp", false},  {"1upi://", false},          {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(app.canOpenURL(c.url), c.expected) << '"' << c.url << '"';
 }
@@ -53,13 +55,14 @@ TEST_F(ApplicationTest, BackgroundTasksStayActiveUntilEnded) {
     EXPECT_NE(first, invalidBackgroundTask);
     EXPECT_NE(second, invalidBackgroundTask);
     EXPECT_NE(first, second);
-    EXPECT_EQ(app.activeBackgroundTasks(),
-              (std::map<BackgroundTaskIdentifier, std::string>{{first, "com.korv.timer"}, {second, "upload"}}));
+    EXPECT_EQ(app.activeBackgroundTasks(), (std::map<BackgroundTaskIdentifier, std::string>{
+                                               {first, "com.korv.timer"}, {second, "upload"}}));
 
     app.endBackgroundTask(first);
     app.endBackgroundTask(first);  // again: ignored
     app.endBackgroundTask(invalidBackgroundTask);
-    EXPECT_EQ(app.activeBackgroundTasks(), (std::map<BackgroundTaskIdentifier, std::string>{{second, "upload"}}));
+    EXPECT_EQ(app.activeBackgroundTasks(),
+              (std::map<BackgroundTaskIdentifier, std::string>{{second, "upload"}}));
     app.endBackgroundTask(second);
     EXPECT_TRUE(app.activeBackgroundTasks().empty());
 }

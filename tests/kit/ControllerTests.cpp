@@ -19,7 +19,7 @@ using Log = std::vector<std::string>;
 
 // Writes every life-cycle call to a shared log as "<name>.<call>".
 class Probe : public ViewController {
-public:
+  public:
     Probe(std::string name, std::shared_ptr<Log> log) : name_(std::move(name)), log_(std::move(log)) {}
 
     void viewDidLoad() override { note("didLoad"); }
@@ -28,18 +28,20 @@ public:
     void viewWillDisappear(bool) override { note("willDisappear"); }
     void viewDidDisappear(bool) override { note("didDisappear"); }
     void viewWillLayoutSubviews() override { note("willLayout"); }
-    void willMove(const std::shared_ptr<ViewController>& p) override { note(p ? "willMove" : "willMove(nil)"); }
+    void willMove(const std::shared_ptr<ViewController>& p) override {
+        note(p ? "willMove" : "willMove(nil)");
+    }
     void didMove(const std::shared_ptr<ViewController>& p) override { note(p ? "didMove" : "didMove(nil)"); }
 
     void note(const std::string& what) { log_->push_back(name_ + "." + what); }
 
-private:
+  private:
     std::string name_;
     std::shared_ptr<Log> log_;
 };
 
 class ControllerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         useManualClock();
         Application::shared().reset();
@@ -127,24 +129,32 @@ TEST_F(ControllerTest, PresentAndDismissRunCallbacksInOrder) {
         Log dismiss;
     };
     const std::vector<Case> cases = {
-        {ModalPresentationStyle::fullScreen, false,
-         {"B.didLoad", "A.willDisappear", "B.willAppear", "B.willLayout", "A.didDisappear", "B.didAppear", "done", "|"},
+        {ModalPresentationStyle::fullScreen,
+         false,
+         {"B.didLoad", "A.willDisappear", "B.willAppear", "B.willLayout", "A.didDisappear", "B.didAppear",
+          "done", "|"},
          {"B.willDisappear", "A.willAppear", "A.willLayout", "B.didDisappear", "A.didAppear", "done", "|"}},
-        {ModalPresentationStyle::fullScreen, true,
-         {"B.didLoad", "A.willDisappear", "B.willAppear", "B.willLayout", "|", "A.didDisappear", "B.didAppear", "done"},
+        {ModalPresentationStyle::fullScreen,
+         true,
+         {"B.didLoad", "A.willDisappear", "B.willAppear", "B.willLayout", "|", "A.didDisappear",
+          "B.didAppear", "done"},
          {"B.willDisappear", "A.willAppear", "A.willLayout", "|", "B.didDisappear", "A.didAppear", "done"}},
-        {ModalPresentationStyle::overFullScreen, false,
+        {ModalPresentationStyle::overFullScreen,
+         false,
          {"B.didLoad", "B.willAppear", "B.willLayout", "B.didAppear", "done", "|"},
          {"B.willDisappear", "B.didDisappear", "done", "|"}},
-        {ModalPresentationStyle::custom, true,
+        {ModalPresentationStyle::custom,
+         true,
          {"B.didLoad", "B.willAppear", "B.willLayout", "|", "B.didAppear", "done"},
          {"B.willDisappear", "|", "B.didDisappear", "done"}},
-        {ModalPresentationStyle::popover, false,
+        {ModalPresentationStyle::popover,
+         false,
          {"B.didLoad", "B.willAppear", "B.willLayout", "B.didAppear", "done", "|"},
          {"B.willDisappear", "B.didDisappear", "done", "|"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "style " << static_cast<int>(c.style) << (c.animated ? " animated" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << "style " << static_cast<int>(c.style) << (c.animated ? " animated" : ""));
         log->clear();
         auto a = probe("A");
         auto window = showInWindow(a);
@@ -214,7 +224,8 @@ TEST_F(ControllerTest, ModalChainTopMostAndDismissFromTheMiddle) {
     // A presented controller that presents nothing dismisses itself; the root behind it comes back.
     log->clear();
     EXPECT_TRUE(a->dismiss(false));
-    EXPECT_EQ(*log, (Log{"A.willDisappear", "R.willAppear", "R.willLayout", "A.didDisappear", "R.didAppear"}));
+    EXPECT_EQ(*log,
+              (Log{"A.willDisappear", "R.willAppear", "R.willLayout", "A.didDisappear", "R.didAppear"}));
     EXPECT_EQ(window->topMostViewController(), root);
     bool called = false;
     EXPECT_FALSE(root->dismiss(false, [&] { called = true; })) << "nothing to dismiss";
@@ -306,7 +317,8 @@ TEST_F(ControllerTest, AppearingLaysOutTheViewAfterWillLayout) {
             height = bar->heightAnchor().constraintEqualToConstant(10);
             LayoutConstraint::activate({bar->leadingAnchor().constraintEqualTo(view()->leadingAnchor()),
                                         bar->trailingAnchor().constraintEqualTo(view()->trailingAnchor()),
-                                        bar->bottomAnchor().constraintEqualTo(view()->bottomAnchor()), height});
+                                        bar->bottomAnchor().constraintEqualTo(view()->bottomAnchor()),
+                                        height});
         }
         void viewWillLayoutSubviews() override { height->setConstant(50); }
     };

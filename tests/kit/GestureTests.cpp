@@ -34,7 +34,8 @@ TEST(GestureTest, TapReachesTheNearestAcceptingRecognizer) {
     EXPECT_EQ(taps, std::vector<std::string>{"close"});
 
     // A recogniser on the card takes touches on the card and inside it.
-    auto cardTap = std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { taps.push_back("card"); });
+    auto cardTap =
+        std::make_shared<TapGestureRecognizer>([&](GestureRecognizer&) { taps.push_back("card"); });
     addGestureRecognizer(card, cardTap);
     EXPECT_TRUE(simulateTap(field));
     EXPECT_EQ(taps.back(), "card");
@@ -89,10 +90,12 @@ TEST(GestureTest, TouchesPassOverViewsThatTakeNone) {
 TEST(GestureTest, SwipesGoByDirectionAndTapsIgnoreThem) {
     auto strip = std::make_shared<View>(Rect(0, 0, 390, 200));
     std::vector<std::string> seen;
-    addGestureRecognizer(strip, std::make_shared<SwipeGestureRecognizer>(SwipeDirection::left,
-                                                                         [&](GestureRecognizer&) { seen.push_back("left"); }));
-    addGestureRecognizer(strip, std::make_shared<SwipeGestureRecognizer>(SwipeDirection::right,
-                                                                         [&](GestureRecognizer&) { seen.push_back("right"); }));
+    addGestureRecognizer(
+        strip, std::make_shared<SwipeGestureRecognizer>(SwipeDirection::left,
+                                                        [&](GestureRecognizer&) { seen.push_back("left"); }));
+    addGestureRecognizer(strip,
+                         std::make_shared<SwipeGestureRecognizer>(
+                             SwipeDirection::right, [&](GestureRecognizer&) { seen.push_back("right"); }));
     EXPECT_TRUE(simulateSwipe(strip, SwipeDirection::right));
     EXPECT_TRUE(simulateSwipe(strip, SwipeDirection::left));
     EXPECT_FALSE(simulateSwipe(strip, SwipeDirection::up));

@@ -14,9 +14,11 @@ namespace {
 TEST(NotificationTest, DeliversByNameInOrderUntilRemoved) {
     NotificationCenter center;
     std::vector<std::string> heard;
-    auto first = center.addObserver(keyboardWillShowNotification, [&](const Notification&) { heard.push_back("first"); });
+    auto first = center.addObserver(keyboardWillShowNotification,
+                                    [&](const Notification&) { heard.push_back("first"); });
     center.addObserver(keyboardWillHideNotification, [&](const Notification&) { heard.push_back("hide"); });
-    auto second = center.addObserver(keyboardWillShowNotification, [&](const Notification&) { heard.push_back("second"); });
+    auto second = center.addObserver(keyboardWillShowNotification,
+                                     [&](const Notification&) { heard.push_back("second"); });
     EXPECT_TRUE(first);
     EXPECT_NE(first, second);
 

@@ -12,7 +12,8 @@ struct StepScreen : ViewController {};
 
 TEST(StoryboardTest, BuildsRegisteredScreensAndNothingElse) {
     Storyboard::registerFactory("TestCardSB", "StepScreen", [] { return std::make_shared<StepScreen>(); });
-    Storyboard::registerFactory("TestCardSB", "quivoBankList", [] { return std::make_shared<ViewController>(); });
+    Storyboard::registerFactory("TestCardSB", "quivoBankList",
+                                [] { return std::make_shared<ViewController>(); });
     Storyboard::registerFactory("TestOtherSB", "OnlyHere", [] { return std::make_shared<ViewController>(); });
 
     EXPECT_EQ(Storyboard::named("TestMissingSB"), nullptr);
