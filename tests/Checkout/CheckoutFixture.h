@@ -12,8 +12,8 @@
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
 #include "kit/FileManager.h"
-#include "kit/UserDefaults.h"
 #include "kit/TempFolder.h"
+#include "kit/UserDefaults.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Network/Environment.h"
@@ -23,7 +23,7 @@
 namespace korvanta::testing {
 
 class CheckoutFixture : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         kit::useManualClock();
         kit::Application::shared().reset();
@@ -60,8 +60,10 @@ protected:
 
 // A host that records what it is handed.
 class RecordingHost : public KorvantaDelegate {
-public:
-    void onTransactionResponse(const std::optional<nlohmann::json>& response) override { responses.push_back(response); }
+  public:
+    void onTransactionResponse(const std::optional<nlohmann::json>& response) override {
+        responses.push_back(response);
+    }
     std::vector<std::optional<nlohmann::json>> responses;
 };
 

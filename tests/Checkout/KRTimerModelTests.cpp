@@ -11,14 +11,14 @@ namespace {
 using kit::MainQueue;
 
 class Recorder : public KRTimerModelDelegate {
-public:
+  public:
     void timerDidUpdate(const std::string& text) override { events.push_back(text); }
     void timerDidFinish() override { events.push_back("finish"); }
     std::vector<std::string> events;
 };
 
 class KRTimerModelTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         kit::useManualClock();
         kit::Application::shared().reset();
@@ -39,8 +39,8 @@ protected:
 
 TEST_F(KRTimerModelTest, FormatTime) {
     const std::pair<double, std::string> cases[] = {
-        {900, "15:00 mins"}, {899, "14:59 mins"}, {3661, "01:01 mins"}, {0, "00:00 mins"},
-        {-5, "00:-5 mins"},  {59.9, "00:59 mins"}, {-65, "-1:-5 mins"}, {7200, "00:00 mins"},
+        {900, "15:00 mins"}, {899, "14:59 mins"},  {3661, "01:01 mins"}, {0, "00:00 mins"},
+        {-5, "00:-5 mins"},  {59.9, "00:59 mins"}, {-65, "-1:-5 mins"},  {7200, "00:00 mins"},
     };
     for (const auto& [seconds, text] : cases) EXPECT_EQ(KRTimerModel::formatTime(seconds), text) << seconds;
 }
@@ -102,7 +102,8 @@ TEST_F(KRTimerModelTest, InvalidatingIsSilentAndEndsTheBackgroundTask) {
     // Started again, it counts on from where it stood.
     model->startTimer();
     MainQueue::shared().runUntilIdle();
-    EXPECT_EQ(recorder->events[before.size()], KRTimerModel::formatTime(static_cast<double>(model->totalSeconds + 1)));
+    EXPECT_EQ(recorder->events[before.size()],
+              KRTimerModel::formatTime(static_cast<double>(model->totalSeconds + 1)));
 }
 
 TEST_F(KRTimerModelTest, ReleasingARunningModelEndsItsBackgroundTask) {

@@ -19,7 +19,7 @@ namespace {
 using testing::CheckoutFixture;
 
 class MainSBViewControllerTest : public CheckoutFixture {
-protected:
+  protected:
     static std::shared_ptr<MainSBViewController> makeScreen() {
         return mainSBStoryboard()->instantiate<MainSBViewController>("MainSBViewController");
     }
@@ -43,9 +43,10 @@ TEST_F(MainSBViewControllerTest, AFreshScreenStartsFromItsDefaults) {
     EXPECT_EQ(s->isGSTInvoiceRequired, std::optional<bool>(false));
     EXPECT_FALSE(s->request || s->emiPlanId || s->emiTenureId || s->gstId || s->viewDetailsDict ||
                  s->selectedBillingDTO || s->selectedShippingDTO || s->emiOptionGroupingList);
-    EXPECT_TRUE(s->paymentOptnsArray.empty() && s->saveCardArray.empty() && s->retailCorpMergedBanksArray.empty() &&
-                s->walletOptnArray.empty() && s->payLaterOptnArray.empty() && s->upiOptionArray.empty() &&
-                s->promotionListArray.empty() && s->discountListArray.empty() && s->emiPlanListArray.empty());
+    EXPECT_TRUE(s->paymentOptnsArray.empty() && s->saveCardArray.empty() &&
+                s->retailCorpMergedBanksArray.empty() && s->walletOptnArray.empty() &&
+                s->payLaterOptnArray.empty() && s->upiOptionArray.empty() && s->promotionListArray.empty() &&
+                s->discountListArray.empty() && s->emiPlanListArray.empty());
     EXPECT_FALSE(s->loginVC || s->cardVC || s->payLaterVC || s->languageVC || s->quivoUPIBankAccountVC);
     EXPECT_FALSE(s->timer);
     EXPECT_TRUE(s->delegate.expired());
@@ -117,8 +118,9 @@ TEST_F(MainSBViewControllerTest, LoadingStartsInEnglishAndChoosesTheEnvironment)
     setEnvironmentOrigin(PaymentEnvironment::uat, "https://uat.test");
     setEnvironmentOrigin(PaymentEnvironment::qa, "https://qa.test");
     const std::pair<std::optional<std::string>, std::string> cases[] = {
-        {"uat", "https://uat.test"},        {"UAT", "https://uat.test"},     {"qa", "https://qa.test"},
-        {" QA", "https://prod.test"},       {"production", "https://prod.test"}, {std::nullopt, "https://prod.test"},
+        {"uat", "https://uat.test"},         {"UAT", "https://uat.test"},
+        {"qa", "https://qa.test"},           {" QA", "https://prod.test"},
+        {"production", "https://prod.test"}, {std::nullopt, "https://prod.test"},
     };
     for (const auto& [environment, origin] : cases) {
         SCOPED_TRACE(environment.value_or("(absent)"));
@@ -140,8 +142,8 @@ TEST_F(MainSBViewControllerTest, LoadingCopiesTheOrderAndShowsTheAmount) {
     KorvantaOrder order = sampleOrder();
     order.promoCode = "SAVE10";
     order.skuCode = "SKU1";
-    order.siInfo = SIInfo("FIXED", "12.345", "REF", "1.00", "3", "MONTH", "2", "01-01-2030", "01-01-2031", "Y",
-                          "ON");
+    order.siInfo =
+        SIInfo("FIXED", "12.345", "REF", "1.00", "3", "MONTH", "2", "01-01-2030", "01-01-2031", "Y", "ON");
     auto s = loadedScreen(order);
     EXPECT_EQ(s->accessCode, "AVAB00KC00AA11ABAA");
     EXPECT_EQ(s->currency, "INR");
@@ -149,9 +151,9 @@ TEST_F(MainSBViewControllerTest, LoadingCopiesTheOrderAndShowsTheAmount) {
     EXPECT_EQ(text(s->orderAmtLbl), "\u20B9 100.00");
     ASSERT_TRUE(s->viewDetailsDict);
     EXPECT_EQ(*s->viewDetailsDict, (std::map<std::string, std::string>{{"grossAmt", "100.00"},
-                                                                        {"netAmt", "100.00"},
-                                                                        {"serviceTax", "0.00"},
-                                                                        {"transactionFee", "0.00"}}));
+                                                                       {"netAmt", "100.00"},
+                                                                       {"serviceTax", "0.00"},
+                                                                       {"transactionFee", "0.00"}}));
     EXPECT_EQ(s->promoCode, "SAVE10");
     EXPECT_EQ(s->skuCode, "SKU1");
     EXPECT_EQ(s->siType, "FIXED");
@@ -170,8 +172,8 @@ TEST_F(MainSBViewControllerTest, LoadingCopiesTheOrderAndShowsTheAmount) {
 
 TEST_F(MainSBViewControllerTest, StandingInstructionAmountIsReadLenientlyWithTwoDecimals) {
     const std::pair<std::optional<std::string>, std::string> cases[] = {
-        {"12.345", "12.35"}, {"abc", "0.00"},  {std::nullopt, "0.00"}, {"12abc", "12.00"},
-        {"  7.5", "7.50"},   {"-3", "-3.00"},  {"", "0.00"},
+        {"12.345", "12.35"}, {"abc", "0.00"}, {std::nullopt, "0.00"}, {"12abc", "12.00"},
+        {"  7.5", "7.50"},   {"-3", "-3.00"}, {"", "0.00"},
     };
     for (const auto& [given, expected] : cases) {
         KorvantaOrder order = sampleOrder();
@@ -222,7 +224,8 @@ TEST_F(MainSBViewControllerTest, TheHeaderIsThemedFromTheOrder) {
     plain.appColor = "not a colour";
     plain.fontColor = "";
     auto p = loadedScreen(plain);
-    EXPECT_EQ(p->MerchantDetailsView.lock()->backgroundColor(), kit::Color(0x1F / 255.0, 0x46 / 255.0, 0xBD / 255.0));
+    EXPECT_EQ(p->MerchantDetailsView.lock()->backgroundColor(),
+              kit::Color(0x1F / 255.0, 0x46 / 255.0, 0xBD / 255.0));
     EXPECT_EQ(p->timerLbl.lock()->textColor(), kit::Color::white());
 }
 
@@ -311,7 +314,10 @@ TEST_F(MainSBViewControllerTest, TheCountdownRunningOutShowsZero) {
 
 TEST_F(MainSBViewControllerTest, TheMerchantParameterLabelHidesUnlessTheSettingIsExactlyY) {
     const std::pair<std::optional<std::string>, bool> cases[] = {
-        {"y", true}, {"N", true}, {"Y", false}, {std::nullopt, false},
+        {"y", true},
+        {"N", true},
+        {"Y", false},
+        {std::nullopt, false},
     };
     for (const auto& [value, hidden] : cases) {
         auto s = loadedScreen(sampleOrder());
@@ -381,8 +387,9 @@ TEST_F(MainSBViewControllerTest, LoginComesFirstOnlyForOneClickMerchantsWithoutF
         bool login;
     };
     const Case cases[] = {
-        {"y", std::nullopt, false, true}, {"Y", "n", false, true},   {"Y", "y", false, false},
-        {"Y", std::nullopt, true, false}, {"N", std::nullopt, false, false}, {std::nullopt, std::nullopt, false, false},
+        {"y", std::nullopt, false, true},  {"Y", "n", false, true},
+        {"Y", "y", false, false},          {"Y", std::nullopt, true, false},
+        {"N", std::nullopt, false, false}, {std::nullopt, std::nullopt, false, false},
     };
     auto s = loadedScreen(sampleOrder());
     EXPECT_FALSE(s->shouldShowLogin());  // no settings
@@ -392,7 +399,8 @@ TEST_F(MainSBViewControllerTest, LoginComesFirstOnlyForOneClickMerchantsWithoutF
         settings.allowSI = c.allowSI;
         currentMerchantSettings = settings;
         s->isChargeToCustomer = c.chargeToCustomer;
-        EXPECT_EQ(s->shouldShowLogin(), c.login) << c.oneClick.value_or("-") << " " << c.allowSI.value_or("-");
+        EXPECT_EQ(s->shouldShowLogin(), c.login)
+            << c.oneClick.value_or("-") << " " << c.allowSI.value_or("-");
     }
 }
 
@@ -416,7 +424,7 @@ TEST_F(MainSBViewControllerTest, ResetClearsTheModuleStateOnceAndStopsTheCountdo
     kit::MainQueue::shared().runFor(2000);
     EXPECT_EQ(text(s->timerLbl), shown);  // no more ticks, no finish
 
-    s->reset();  // harmless a second time
+    s->reset();                      // harmless a second time
     EXPECT_EQ(s->amount, "100.00");  // the screen's own values stay
 }
 
@@ -426,12 +434,16 @@ TEST_F(MainSBViewControllerTest, TheResultOfAGatewayOutcomeCarriesItsCodeDataAnd
         nlohmann::json input, expected;
     };
     const Case cases[] = {
-        {"code 0", {{"code", 0}, {"data", {{"a", 1}}}, {"messageDesc", "ok"}}, {{"statusCode", 0}, {"data", {{"a", 1}}}}},
-        {"code 1", {{"code", 1}, {"data", "x"}, {"messageDesc", "failed"}},
+        {"code 0",
+         {{"code", 0}, {"data", {{"a", 1}}}, {"messageDesc", "ok"}},
+         {{"statusCode", 0}, {"data", {{"a", 1}}}}},
+        {"code 1",
+         {{"code", 1}, {"data", "x"}, {"messageDesc", "failed"}},
          {{"statusCode", 1}, {"data", "x"}, {"statusMessage", "failed"}}},
         {"code as text", {{"code", "0"}}, {{"statusCode", "0"}, {"data", ""}, {"statusMessage", ""}}},
         {"empty", nlohmann::json::object(), {{"statusCode", ""}, {"data", ""}, {"statusMessage", ""}}},
-        {"return marker", {{"encResp", "ab12"}},
+        {"return marker",
+         {{"encResp", "ab12"}},
          {{"statusCode", ""}, {"data", ""}, {"statusMessage", ""}, {"encResp", "ab12"}}},
     };
     for (const auto& c : cases) {

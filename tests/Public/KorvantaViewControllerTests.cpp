@@ -17,8 +17,9 @@ using testing::CheckoutFixture;
 using testing::RecordingHost;
 
 class KorvantaViewControllerTest : public CheckoutFixture {
-protected:
-    std::shared_ptr<KorvantaViewController> loaded(KorvantaOrder order, const std::shared_ptr<KorvantaDelegate>& host) {
+  protected:
+    std::shared_ptr<KorvantaViewController> loaded(KorvantaOrder order,
+                                                   const std::shared_ptr<KorvantaDelegate>& host) {
         auto vc = std::make_shared<KorvantaViewController>(std::move(order), host);
         vc->loadViewIfNeeded();
         return vc;
@@ -164,7 +165,8 @@ TEST_F(KorvantaViewControllerTest, AHostThatIsGoneGetsNoCall) {
 TEST_F(KorvantaViewControllerTest, TheScreensOwnEndingReachesTheHostOnce) {
     auto vc = loaded(sampleOrder(), host);
     auto screen = vc->mainSBVC;
-    screen->finishWithError(MainSBViewController::FailureKind::missingParameter, "Missing parameter -  Currency.");
+    screen->finishWithError(MainSBViewController::FailureKind::missingParameter,
+                            "Missing parameter -  Currency.");
     // A late reply of the same checkout.
     screen->finishWithResult(nlohmann::json{{"code", 0}, {"data", "late"}});
     kit::MainQueue::shared().runUntilIdle();

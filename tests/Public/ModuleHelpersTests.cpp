@@ -19,11 +19,11 @@ TEST(ModuleHelpers, Initials) {
         {"Ramesh", "Ram"},
         {"Ramesh Kumar", "RK"},
         {"Sri Venkata Ramana Rao", "SVR"},
-        {" Ramesh", "R"},       // the split keeps the empty part before the word
+        {" Ramesh", "R"},  // the split keeps the empty part before the word
         {"ab", "ab"},
-        {"élan vital", "év"},   // characters, not bytes
+        {"élan vital", "év"},                                    // characters, not bytes
         {"\U0001F1EE\U0001F1F3 Shop", "\U0001F1EE\U0001F1F3S"},  // a flag is one character
-        {"a  b", "ab"},         // empty parts between double spaces add nothing
+        {"a  b", "ab"},  // empty parts between double spaces add nothing
         {"", ""},
     };
     for (const auto& [name, expected] : cases) EXPECT_EQ(initials(name), expected) << "'" << name << "'";
@@ -48,9 +48,14 @@ TEST(ModuleHelpers, TrimmedOrNil) {
 
 TEST(ModuleHelpers, CardBrandDisplayName) {
     const std::pair<std::string, std::string> cases[] = {
-        {"mastercard", "MasterCard"}, {"jcb", "JCB"},     {"rupay", "RuPay"},
-        {"visa", "Visa"},             {"amex", "Amex"},   {"MASTERCARD", "Mastercard"},
-        {"diners club", "Diners Club"}, {"", ""},
+        {"mastercard", "MasterCard"},
+        {"jcb", "JCB"},
+        {"rupay", "RuPay"},
+        {"visa", "Visa"},
+        {"amex", "Amex"},
+        {"MASTERCARD", "Mastercard"},
+        {"diners club", "Diners Club"},
+        {"", ""},
     };
     for (const auto& [brand, expected] : cases) EXPECT_EQ(cardBrandDisplayName(brand), expected) << brand;
 }
@@ -60,8 +65,8 @@ class ModuleHelpersWithOrder : public CheckoutFixture {};
 TEST_F(ModuleHelpersWithOrder, IsAllPaymentTypes) {
     EXPECT_TRUE(isAllPaymentTypes());  // no order
     const std::pair<std::optional<std::string>, bool> cases[] = {
-        {std::nullopt, true}, {"All", true},      {"all-upi", true}, {"ALL-CARD", true},
-        {" A L L ", true},    {"card", false},    {"", false},       {"wallet,all-", true},
+        {std::nullopt, true}, {"All", true},   {"all-upi", true}, {"ALL-CARD", true},
+        {" A L L ", true},    {"card", false}, {"", false},       {"wallet,all-", true},
     };
     for (const auto& [type, expected] : cases) {
         KorvantaOrder order = sampleOrder();
@@ -86,14 +91,14 @@ TEST_F(ModuleHelpersWithOrder, ClearTemporaryDirectoryRemovesOnlyTheFrameworksCa
 }
 
 TEST_F(ModuleHelpersWithOrder, MakeTextImageDrawsRealText) {
-    auto fitted = makeTextImage("RK", TextAttributes{kit::Font::system(24), kit::Color::black(), std::nullopt});
+    auto fitted =
+        makeTextImage("RK", TextAttributes{kit::Font::system(24), kit::Color::black(), std::nullopt});
     ASSERT_TRUE(fitted.hasPixels());
     EXPECT_GT(fitted.size().width, 10);
     EXPECT_GT(fitted.size().height, 10);
     bool inked = false;
     for (int y = 0; y < fitted.pixelHeight() && !inked; ++y)
-        for (int x = 0; x < fitted.pixelWidth() && !inked; ++x)
-            inked = fitted.pixelAt(x, y)->a > 0.5;
+        for (int x = 0; x < fitted.pixelWidth() && !inked; ++x) inked = fitted.pixelAt(x, y)->a > 0.5;
     EXPECT_TRUE(inked);
 
     auto sized = makeTextImage("RK", std::nullopt, kit::Size{80, 40});

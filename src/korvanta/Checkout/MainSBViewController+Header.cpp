@@ -72,7 +72,8 @@ void MainSBViewController::setupHeader() {
     });
     with(merchantParamDisplayedLbl, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
     with(promoHolderStackV, [&](kit::StackView& v) { v.setBackgroundColor(c.app); });
-    with(promotionView, [&](kit::View& v) { v.setBackgroundColor(kit::Color::black().withAlphaComponent(0.2)); });
+    with(promotionView,
+         [&](kit::View& v) { v.setBackgroundColor(kit::Color::black().withAlphaComponent(0.2)); });
     with(bottomView, [&](kit::View& v) { v.setBackgroundColor(kit::Color::white()); });
     with(promoCodeLbl, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
     with(orderAmtLbl, [&](kit::Label& l) {
@@ -87,9 +88,8 @@ void MainSBViewController::setupHeader() {
         v.setTintColor(c.textOnApp);
         v.setImage(offerImage(c.textOnApp));
     });
-    with(accountBtnImageV, [&](kit::ImageView& v) {
-        v.setImage(kit::Image::systemNamed("person.fill").withTintColor(c.app));
-    });
+    with(accountBtnImageV,
+         [&](kit::ImageView& v) { v.setImage(kit::Image::systemNamed("person.fill").withTintColor(c.app)); });
     with(removePromotionsImageV, [&](kit::ImageView& v) {
         v.setImage(kit::Image::systemNamed("chevron.forward"));
         v.setTintColor(c.textOnApp);

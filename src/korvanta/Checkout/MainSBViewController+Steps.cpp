@@ -15,7 +15,9 @@ namespace korvanta {
 
 namespace {
 
-std::string upper(const std::optional<std::string>& value) { return kit::uppercased(value.value_or(std::string())); }
+std::string upper(const std::optional<std::string>& value) {
+    return kit::uppercased(value.value_or(std::string()));
+}
 
 // A thin shadow band along the top edge of `view`, replacing an earlier one.
 void addTopShadow(kit::View& view, const kit::Color& color, double radius, double opacity) {
@@ -113,7 +115,8 @@ void MainSBViewController::timerDidFinish() {
 
 void MainSBViewController::paymentOptionSelected(const std::string& code) {
     if (auto button = payBtn.lock()) {
-        button->setTitle(localized(code == "OPTPL" ? "PROCEED_TO_PAY" : "PAY_NOW"), kit::ControlState::normal);
+        button->setTitle(localized(code == "OPTPL" ? "PROCEED_TO_PAY" : "PAY_NOW"),
+                         kit::ControlState::normal);
         button->setEnabled(false);
         button->setAlpha(0.3);
     }

@@ -20,7 +20,8 @@ std::shared_ptr<T> make(const char* identifier, std::weak_ptr<T>& outlet) {
 }
 
 // Pins `view` inside `parent` at a fixed place: left, top, width, height.
-void place(kit::View& parent, const std::shared_ptr<kit::View>& view, double x, double y, double width, double height) {
+void place(kit::View& parent, const std::shared_ptr<kit::View>& view, double x, double y, double width,
+           double height) {
     parent.addSubview(view);
     LayoutConstraint::activate({
         view->leadingAnchor().constraintEqualTo(parent.leadingAnchor(), x),

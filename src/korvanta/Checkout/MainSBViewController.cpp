@@ -31,9 +31,12 @@ MainSBViewController::~MainSBViewController() = default;
 
 int MainSBViewController::statusCode(FailureKind kind) {
     switch (kind) {
-        case FailureKind::failedRequest: return 104;
-        case FailureKind::missingParameter: return 105;
-        case FailureKind::invalidParameter: return 106;
+        case FailureKind::failedRequest:
+            return 104;
+        case FailureKind::missingParameter:
+            return 105;
+        case FailureKind::invalidParameter:
+            return 106;
     }
     return 104;
 }

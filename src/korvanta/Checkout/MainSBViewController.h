@@ -72,7 +72,7 @@ class QuivoUPIAccountListController;
 void registerMainSBScreens();
 
 class MainSBViewController : public kit::ViewController, public KRTimerModelDelegate {
-public:
+  public:
     // How the framework's own failures end a checkout.
     enum class FailureKind {
         failedRequest = 1,     // status 104
@@ -313,7 +313,7 @@ public:
     void timerDidUpdate(const std::string& text) override;
     void timerDidFinish() override;
 
-private:
+  private:
     void handOver(const nlohmann::json& result);
 
     std::shared_ptr<kit::View> webViewHeader_;

@@ -8,7 +8,7 @@
 namespace korvanta {
 
 class MainSBViewControllerDelegate {
-public:
+  public:
     virtual ~MainSBViewControllerDelegate() = default;
     // The checkout ended with `response` (a JSON object, or absent). Main queue.
     virtual void transactionDidFinish(const std::optional<nlohmann::json>& response) = 0;

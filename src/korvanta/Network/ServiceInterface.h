@@ -8,7 +8,7 @@ namespace korvanta {
 
 // Stateless; the handlers complete on the thread they are called on.
 class ServiceInterface {
-public:
+  public:
     // Created once, on first use, from any thread.
     static const std::shared_ptr<ServiceInterface>& shared();
 

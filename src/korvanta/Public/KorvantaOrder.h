@@ -27,9 +27,10 @@ struct KorvantaOrder {
     std::optional<std::string> promoCode;
     std::optional<std::string> skuCode;
     std::optional<SIInfo> siInfo;
-    std::optional<std::string> appColor;      // hex
-    std::optional<std::string> fontColor;     // hex
-    std::optional<std::string> displayDialog;  // "YES" in any case leaves the top fifth of the host's view free
+    std::optional<std::string> appColor;   // hex
+    std::optional<std::string> fontColor;  // hex
+    std::optional<std::string>
+        displayDialog;  // "YES" in any case leaves the top fifth of the host's view free
 
     KorvantaOrder() = default;
     // The host's initialiser; the argument promoSkuCode fills skuCode.
@@ -38,12 +39,21 @@ struct KorvantaOrder {
                   std::string ignorePaymentType, std::string customerId, std::string displayPromo,
                   std::string promoCode, std::string promoSkuCode, std::optional<SIInfo> siInfo,
                   std::string appColor, std::string fontColor, std::string displayDialog)
-        : accessCode(std::move(accessCode)), currency(std::move(currency)), amount(std::move(amount)),
-          trackingId(std::move(trackingId)), requestHash(std::move(requestHash)),
-          paymentEnvironment(std::move(paymentEnvironment)), paymentType(std::move(paymentType)),
-          ignorePaymentType(std::move(ignorePaymentType)), customerId(std::move(customerId)),
-          displayPromo(std::move(displayPromo)), promoCode(std::move(promoCode)), skuCode(std::move(promoSkuCode)),
-          siInfo(std::move(siInfo)), appColor(std::move(appColor)), fontColor(std::move(fontColor)),
+        : accessCode(std::move(accessCode)),
+          currency(std::move(currency)),
+          amount(std::move(amount)),
+          trackingId(std::move(trackingId)),
+          requestHash(std::move(requestHash)),
+          paymentEnvironment(std::move(paymentEnvironment)),
+          paymentType(std::move(paymentType)),
+          ignorePaymentType(std::move(ignorePaymentType)),
+          customerId(std::move(customerId)),
+          displayPromo(std::move(displayPromo)),
+          promoCode(std::move(promoCode)),
+          skuCode(std::move(promoSkuCode)),
+          siInfo(std::move(siInfo)),
+          appColor(std::move(appColor)),
+          fontColor(std::move(fontColor)),
           displayDialog(std::move(displayDialog)) {}
 
     bool operator==(const KorvantaOrder&) const = default;

@@ -25,7 +25,7 @@ namespace korvanta {
 class MainSBViewController;
 
 class KorvantaViewController : public kit::ViewController, public MainSBViewControllerDelegate {
-public:
+  public:
     // What a storyboard of the host hands to the decoding initialiser.
     struct Coder {};
 
@@ -57,7 +57,7 @@ public:
     // turn of the main queue. Only the first ending counts; later ones do nothing at all.
     void transactionDidFinish(const std::optional<nlohmann::json>& response) override;
 
-private:
+  private:
     // The checkout whose module-wide state this controller's screen may clear.
     uint64_t checkoutGeneration_;
     bool finished_ = false;

@@ -26,7 +26,10 @@ std::u32string scalars(std::string_view text) {
         if (byte < 0x80) {
             cp = byte;
         } else {
-            size_t need = byte >= 0xF0 && byte <= 0xF4 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 && byte < 0xE0 ? 2 : 0;
+            size_t need = byte >= 0xF0 && byte <= 0xF4  ? 4
+                          : byte >= 0xE0                ? 3
+                          : byte >= 0xC2 && byte < 0xE0 ? 2
+                                                        : 0;
             if (need != 0 && i + need <= text.size()) {
                 char32_t v = byte & (0xFF >> (need + 1));
                 bool ok = true;
@@ -166,10 +169,10 @@ const std::shared_ptr<kit::Storyboard>& accountSBStoryboard() {
     return sb;
 }
 
-#define KORVANTA_STORYBOARD_ACCESSOR(accessor, name)                                     \
-    const std::shared_ptr<kit::Storyboard>& accessor() {                                 \
-        static const std::shared_ptr<kit::Storyboard> sb = storyboard(name);             \
-        return sb;                                                                       \
+#define KORVANTA_STORYBOARD_ACCESSOR(accessor, name)                         \
+    const std::shared_ptr<kit::Storyboard>& accessor() {                     \
+        static const std::shared_ptr<kit::Storyboard> sb = storyboard(name); \
+        return sb;                                                           \
     }
 
 KORVANTA_STORYBOARD_ACCESSOR(loginSBStoryboard, "LoginSB")

@@ -28,7 +28,8 @@ struct TextAttributes {
 
 // Draws `text` into an image of `size`, or of the text's own size when no size is given. The empty
 // image when there is nothing to draw (empty text, a zero size). Main queue.
-kit::Image makeTextImage(const std::string& text, const std::optional<TextAttributes>& attributes = std::nullopt,
+kit::Image makeTextImage(const std::string& text,
+                         const std::optional<TextAttributes>& attributes = std::nullopt,
                          std::optional<kit::Size> size = std::nullopt);
 
 // Shifts each Unicode scalar of `code` by 127397, so two upper-case ISO letters make their

@@ -29,11 +29,17 @@ struct SIInfo {
            std::optional<std::string> siFrequencyNo, std::optional<std::string> siStartDate,
            std::optional<std::string> siEndDate, std::optional<std::string> siUPIMandate,
            std::optional<std::string> siUPIDebitRule)
-        : siType(std::move(siType)), siAmount(std::move(siAmount)), siMerchantRefNo(std::move(siMerchantRefNo)),
-          siSetupAmount(std::move(siSetupAmount)), siBillCycle(std::move(siBillCycle)),
-          siFrequencyNo(std::move(siFrequencyNo)), siFrequencyType(std::move(siFrequencyType)),
-          siUPIMandate(std::move(siUPIMandate)), siUPIDebitRule(std::move(siUPIDebitRule)),
-          siStartDate(std::move(siStartDate)), siEndDate(std::move(siEndDate)) {}
+        : siType(std::move(siType)),
+          siAmount(std::move(siAmount)),
+          siMerchantRefNo(std::move(siMerchantRefNo)),
+          siSetupAmount(std::move(siSetupAmount)),
+          siBillCycle(std::move(siBillCycle)),
+          siFrequencyNo(std::move(siFrequencyNo)),
+          siFrequencyType(std::move(siFrequencyType)),
+          siUPIMandate(std::move(siUPIMandate)),
+          siUPIDebitRule(std::move(siUPIDebitRule)),
+          siStartDate(std::move(siStartDate)),
+          siEndDate(std::move(siEndDate)) {}
 
     bool operator==(const SIInfo&) const = default;
 };

@@ -3,5 +3,6 @@
 
 extern "C" {
 const double KorvantaRuzedSDKVersionNumber = 1.0;
-const unsigned char KorvantaRuzedSDKVersionString[] = "@(#)PROGRAM:KorvantaRuzedSDK  PROJECT:KorvantaRuzedSDK-1\n";
+const unsigned char KorvantaRuzedSDKVersionString[] =
+    "@(#)PROGRAM:KorvantaRuzedSDK  PROJECT:KorvantaRuzedSDK-1\n";
 }

@@ -23,7 +23,7 @@
 namespace korvanta {
 
 class KRTimerModelDelegate {
-public:
+  public:
     virtual ~KRTimerModelDelegate() = default;
     // The remaining time as text.
     virtual void timerDidUpdate(const std::string& text) = 0;
@@ -32,7 +32,7 @@ public:
 };
 
 class KRTimerModel : public std::enable_shared_from_this<KRTimerModel> {
-public:
+  public:
     KRTimerModel() = default;
     virtual ~KRTimerModel();
     KRTimerModel(const KRTimerModel&) = delete;
@@ -57,7 +57,7 @@ public:
     // "15:00 mins", 3661 "01:01 mins", -5 "00:-5 mins".
     static std::string formatTime(double seconds);
 
-private:
+  private:
     void tick(uint64_t source);
     // Ends the running count; true when there was one. Caller holds mutex_.
     bool invalidateLocked();
