@@ -21,6 +21,7 @@ struct State {
     std::array<std::string, 3> origins{std::string(defaultOrigins[0]), std::string(defaultOrigins[1]),
                                        std::string(defaultOrigins[2])};
     std::string transaction, api, bhim;
+    std::string caFile;
 };
 
 State& state() {
@@ -64,6 +65,18 @@ void configureEnvironment(std::string_view text) {
     s.transaction = origin + "/transaction";
     s.api = origin + "/TransKorvanta/v4";
     s.bhim = origin + "/TransKorvanta/bhim";
+}
+
+void setGatewayCAFile(std::string path) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.caFile = std::move(path);
+}
+
+std::string gatewayCAFile() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.caFile;
 }
 
 std::string transactionBaseURL() {

@@ -27,6 +27,11 @@ void resetEnvironmentOrigins();
 // Sets the three base URLs from the environment `text` names (see paymentEnvironmentNamed).
 void configureEnvironment(std::string_view text);
 
+// The PEM file of the certificate authorities the gateway sessions trust instead of the system's
+// (a local gateway's own CA). Empty, the default: the system's trust store.
+void setGatewayCAFile(std::string path);
+std::string gatewayCAFile();
+
 // Empty until configureEnvironment() runs.
 std::string transactionBaseURL();  // origin + "/transaction"
 std::string apiBaseURL();          // origin + "/TransKorvanta/v4"

@@ -1,0 +1,190 @@
+// ServiceRequest: building gateway requests, sending them and sorting the outcomes.
+#include "korvanta/Network/ServiceRequest.h"
+
+#include <arpa/inet.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "kit/Dispatch.h"
+#include "kit/PercentEncoding.h"
+#include "kit/Reachability.h"
+#include "kit/Strings.h"
+#include "korvanta/Network/Environment.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
+
+namespace korvanta {
+
+namespace {
+
+nlohmann::json clientFailure(std::string_view message) {
+    return nlohmann::json{{"code", clientFailureCode}, {"messageDesc", message}};
+}
+
+// What the JSON writer refuses: the gateway's parsers expect UTF-8 text and plain numbers, and
+// nlohmann would otherwise write a NaN as null or throw on broken UTF-8.
+bool isWritable(const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::string:
+            return kit::isValidUtf8(value.get_ref<const std::string&>());
+        case nlohmann::json::value_t::number_float:
+            return std::isfinite(value.get<double>());
+        case nlohmann::json::value_t::object:
+            for (const auto& [key, member] : value.items())
+                if (!kit::isValidUtf8(key) || !isWritable(member)) return false;
+            return true;
+        case nlohmann::json::value_t::array:
+            for (const auto& element : value)
+                if (!isWritable(element)) return false;
+            return true;
+        case nlohmann::json::value_t::binary:
+        case nlohmann::json::value_t::discarded:
+            return false;
+        default:
+            return true;
+    }
+}
+
+bool isLoopbackHost(std::string_view host) {
+    std::string lowered = kit::lowercased(host);
+    if (lowered == "localhost" || lowered == "[::1]") return true;
+    in_addr address{};
+    return inet_pton(AF_INET, lowered.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+// The failures that never reach the session: reported on a later turn of the main queue, so that
+// execute() has returned first.
+void failLater(std::string_view message, ServiceRequest::Completion completion) {
+    kit::MainQueue::shared().async([json = clientFailure(message), completion = std::move(completion)] {
+        LoadingOverlay::shared().hideOverlay();
+        completion(false, json, std::nullopt);
+    });
+}
+
+// The session's queue waits for these, so nothing more arrives from it before the caller has seen
+// the failure.
+void failNow(std::string_view message, std::optional<kit::Bytes> data,
+             const ServiceRequest::Completion& completion) {
+    kit::MainQueue::shared().sync([&] {
+        LoadingOverlay::shared().hideOverlay();
+        completion(false, clientFailure(message), std::move(data));
+    });
+}
+
+void handleReply(std::optional<kit::Bytes> data, const std::optional<kit::HTTPURLResponse>& response,
+                 const ServiceRequest::Completion& completion) {
+    // The transport's error says nothing the absence of data does not.
+    if (!data) return failNow(noDataMessage, std::nullopt, completion);
+    auto json = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
+    if (json.is_discarded()) return failNow(notJSONMessage, std::move(data), completion);
+    if (response && response->statusCode() >= 200 && response->statusCode() <= 299)
+        return completion(true, json, std::move(data));
+    kit::MainQueue::shared().async([json = std::move(json), data = std::move(data), completion]() mutable {
+        LoadingOverlay::shared().hideOverlay();
+        completion(false, json, std::move(data));
+    });
+}
+
+}  // namespace
+
+void ServiceRequest::configureEnvironment(std::string_view environment) {
+    korvanta::configureEnvironment(environment);
+}
+
+std::string ServiceRequest::url(APIEndpoint endpoint) {
+    std::string base;
+    switch (baseOf(endpoint)) {
+        case APIBase::transaction:
+            base = transactionBaseURL();
+            break;
+        case APIBase::api:
+            base = apiBaseURL();
+            break;
+        case APIBase::bhim:
+            base = bhimBaseURL();
+            break;
+    }
+    return base + std::string(pathOf(endpoint));
+}
+
+kit::URLRequest ServiceRequest::formRequest(APIEndpoint endpoint, std::string_view body) const {
+    kit::URLRequest request(url(endpoint), kit::URLRequestCachePolicy::useProtocolCachePolicy,
+                            timeoutInterval);
+    request.setValue("application/x-www-form-urlencoded", "Content-Type");
+    request.httpMethod = "POST";
+    // Encoded as a whole: the caller's "&" and "=" keep separating fields (FormBody escapes those
+    // inside values), and escapes the caller made are escaped once more.
+    if (auto encoded = kit::percentEncoded(body, kit::PercentEncodingSet::urlQueryAllowed()))
+        request.setHTTPBody(*encoded);
+    return request;
+}
+
+kit::Result<kit::URLRequest> ServiceRequest::jsonRequest(APIEndpoint endpoint,
+                                                         const std::optional<std::string>& query,
+                                                         const nlohmann::json& parameters) const {
+    std::string address = url(endpoint);
+    if (query) {
+        if (auto encoded =
+                kit::percentEncoded(address + "?" + *query, kit::PercentEncodingSet::urlQueryAllowed()))
+            address = std::move(*encoded);
+    }
+    kit::URLRequest request(std::move(address), kit::URLRequestCachePolicy::useProtocolCachePolicy,
+                            timeoutInterval);
+    request.setValue("application/json", "Content-Type");
+    request.httpMethod = "POST";
+    if (!parameters.is_object() || !isWritable(parameters))
+        return kit::Error("the parameters of " + std::string(pathOf(endpoint)) + " cannot be written as JSON",
+                          clientFailureCode);
+    request.setHTTPBody(parameters.dump());
+    return request;
+}
+
+void ServiceRequest::execute(kit::Result<kit::URLRequest> request, Completion completion) {
+    if (!request.ok()) return failLater(noDataMessage, std::move(completion));
+    if (!kit::Reachability::isReachable(request->url))
+        return failLater(notConnectedMessage, std::move(completion));
+    if (!isGatewayURLAllowed(request->url)) return failLater(noDataMessage, std::move(completion));
+
+    auto session = makeSession();
+    session
+        ->dataTask(std::move(*request),
+                   [completion = std::move(completion)](
+                       std::optional<kit::Bytes> data, std::optional<kit::HTTPURLResponse> response,
+                       std::optional<kit::URLError>) { handleReply(std::move(data), response, completion); })
+        ->resume();
+}
+
+kit::URLSessionConfiguration ServiceRequest::sessionConfiguration() {
+    kit::URLSessionConfiguration configuration;
+    configuration.timeoutIntervalForRequest = timeoutInterval;
+    configuration.caFile = gatewayCAFile();
+    return configuration;
+}
+
+std::shared_ptr<kit::URLSession> ServiceRequest::makeSession() const {
+    return kit::URLSession::make(sessionConfiguration());
+}
+
+bool isGatewayURLAllowed(std::string_view url) {
+    size_t schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos) return false;
+    std::string scheme = kit::lowercased(url.substr(0, schemeEnd));
+    std::string_view rest = url.substr(schemeEnd + 3);
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (authority.empty()) return false;
+    if (scheme == "https") return true;
+    // User information would let "http://127.0.0.1@host" pass for loopback.
+    if (scheme != "http" || authority.find('@') != std::string_view::npos) return false;
+    std::string_view host = authority;
+    if (host.front() == '[') {
+        size_t close = host.find(']');
+        if (close == std::string_view::npos) return false;
+        host = host.substr(0, close + 1);
+    } else {
+        host = host.substr(0, host.find(':'));
+    }
+    return isLoopbackHost(host);
+}
+
+}  // namespace korvanta

@@ -1,0 +1,94 @@
+// ServiceRequest: the framework's HTTP client for the gateway: request builders for its operations
+// and one uniform way of sending them.
+//
+// Threading: the builders run on the caller's thread. execute() returns at once; its completion runs
+// exactly once, on the queue its outcome names (see execute()). Ownership: a request in flight
+// holds its session and its completion, not the ServiceRequest, so a fresh instance per call may be
+// dropped right after execute().
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "kit/Bytes.h"
+#include "kit/Result.h"
+#include "kit/URLRequest.h"
+#include "kit/URLSession.h"
+#include "korvanta/Network/APIEndpoint.h"
+#include "korvanta/Network/FormBody.h"
+
+namespace korvanta {
+
+// The client's own failures complete with {"code": clientFailureCode, "messageDesc": one of these}.
+inline constexpr int clientFailureCode = 104;
+inline constexpr std::string_view notConnectedMessage =
+    "Please make sure that you are connected to the internet";
+inline constexpr std::string_view noDataMessage = "Unable to process your transaction. Please try again";
+inline constexpr std::string_view notJSONMessage =
+    "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
+
+class ServiceRequest {
+  public:
+    // success: true only for a JSON reply with an HTTP status of 200 to 299 (the gateway's envelope
+    // may still report a failure; the operation's handler judges it). json: the parsed reply, or the
+    // client's own failure object. data: the reply's bytes when one arrived.
+    using Completion =
+        std::function<void(bool success, const nlohmann::json& json, std::optional<kit::Bytes> data)>;
+
+    // Requests go idle for at most this long (connection set-up, or no byte moving).
+    static constexpr double timeoutInterval = 45;
+
+    ServiceRequest() = default;
+    virtual ~ServiceRequest() = default;
+
+    // The same as korvanta::configureEnvironment(): the three base URLs for the order's environment.
+    static void configureEnvironment(std::string_view environment);
+    // The operation's base URL followed by its path; the bare path before any environment is set.
+    static std::string url(APIEndpoint endpoint);
+
+    // A form POST of `body` ("name=value" pairs joined by "&"), percent-encoded as a whole with the
+    // URL-query-allowed set: "&", "=", "+", "/", "?" and ":" pass, a space, "%", "|" and any byte
+    // outside ASCII are escaped. Body text that is not UTF-8 gives a request without a body.
+    virtual kit::URLRequest formRequest(APIEndpoint endpoint, std::string_view body) const;
+    kit::URLRequest formRequest(APIEndpoint endpoint, const FormBody& body) const {
+        return formRequest(endpoint, body.text());
+    }
+
+    // A JSON POST of `parameters` (an object). A query goes after "?", the whole address then
+    // percent-encoded with the URL-query-allowed set (left off when it is not UTF-8). Parameters that
+    // cannot be written as JSON (not an object, text that is not UTF-8, a number that is not finite)
+    // give an error, which execute() turns into a failure; nothing is sent then.
+    virtual kit::Result<kit::URLRequest> jsonRequest(APIEndpoint endpoint,
+                                                     const std::optional<std::string>& query,
+                                                     const nlohmann::json& parameters) const;
+
+    // Sends `request` on a session of its own. Every failure hides the shared loading overlay on the
+    // main queue first, then completes there:
+    // - network unreachable: code 104 and notConnectedMessage, no data; main queue, asynchronously.
+    // - a request that could not be built, or an address other than https (plain http only to this
+    //   machine): nothing is sent; code 104 and noDataMessage, no data; main queue, asynchronously.
+    // - no reply (transport failure, time-out, a connection closed early): code 104 and
+    //   noDataMessage, no data; main queue, synchronously while the session's queue waits.
+    // - a reply that is not JSON (an empty one included): code 104 and notJSONMessage, the data; main
+    //   queue, synchronously while the session's queue waits.
+    // - JSON with a status outside 200 to 299: that JSON and the data; main queue, asynchronously.
+    // A JSON reply with a status of 200 to 299 completes with success on the session's queue and
+    // leaves the overlay to the caller, who hops to the main queue before touching any state.
+    virtual void execute(kit::Result<kit::URLRequest> request, Completion completion);
+
+    // What each request's session is made with: the idle time-out above and gatewayCAFile().
+    static kit::URLSessionConfiguration sessionConfiguration();
+
+  protected:
+    // The session a request goes out on; a new one from sessionConfiguration() for every request.
+    virtual std::shared_ptr<kit::URLSession> makeSession() const;
+};
+
+// The addresses the client sends to: https, or plain http to this machine (the local gateway).
+bool isGatewayURLAllowed(std::string_view url);
+
+}  // namespace korvanta
