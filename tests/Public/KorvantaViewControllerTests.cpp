@@ -100,6 +100,13 @@ TEST_F(KorvantaViewControllerTest, WithoutAnOrderTheScreenIsEmbeddedAtTheTop) {
     ASSERT_TRUE(vc->mainSBVC);
     vc->view()->layoutIfNeeded();
     EXPECT_DOUBLE_EQ(vc->mainSBVC->view()->frame().minY(), 0);
+    EXPECT_EQ(vc->mainSBVC->amount, "");
+
+    // It ends like any checkout, with nobody to hand the result to.
+    vc->mainSBVC->finishWithError(MainSBViewController::FailureKind::invalidParameter, "x");
+    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_FALSE(vc->mainSBVC);
+    EXPECT_TRUE(vc->children().empty());
 }
 
 TEST_F(KorvantaViewControllerTest, TheEndingTearsDownFirstAndDeliversOnALaterTurnOnce) {
