@@ -2,6 +2,7 @@
 // every kind of reply and the queue it arrives on, and the overlay hidden before a failure.
 #include <gtest/gtest.h>
 
+
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -9,10 +10,12 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <variant>
 
 #include "gateway/Gateway.h"
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
+#include "kit/PercentEncoding.h"
 #include "kit/Reachability.h"
 #include "kit/Window.h"
 #include "korvanta/Network/Environment.h"
@@ -204,20 +207,22 @@ TEST_F(ServiceRequestTest, BuildersSetMethodContentTypeAndTheIdleTimeOut) {
 }
 
 TEST_F(ServiceRequestTest, FormBodiesReachTheGatewayEncodedAsAWhole) {
-    // Plain concatenation and FormBody give the same text for values without "&" or "=".
-    EXPECT_EQ(FormBody().add("a", "1").add("b", "x y").add("c", "+91").text(), "a=1&b=x y&c=+91");
+    // Field by field and as a whole give the same bytes for values without "&" or "=".
+    EXPECT_EQ(FormBody().add("a", "1").add("b", "x y").add("c", "+91|%2B").encoded(),
+              kit::percentEncoded("a=1&b=x y&c=+91|%2B", kit::PercentEncodingSet::urlQueryAllowed()));
+    EXPECT_FALSE(FormBody().add("a", "\xff").encoded());
 
     struct Case {
         const char* label;
-        std::string body;
+        std::variant<std::string, FormBody> body;
         std::string wire;
     };
     const Case cases[] = {
         {"concatenated text", "name=Asha Rao&mobile=+91|98&key=%2B/x?y:z;@!$'()*,~",
          "name=Asha%20Rao&mobile=+91%7C98&key=%252B/x?y:z;@!$'()*,~"},
         {"values with & and = cannot add a field",
-         FormBody().add("orderId", "A&B=C").add("mobile", "+91 98").add("card", "ab%2Bc").text(),
-         "orderId=A%2526B%253DC&mobile=+91%2098&card=ab%252Bc"},
+         FormBody().add("orderId", "A&B=C").add("mobile", "+91 98").add("card", "ab%2Bc"),
+         "orderId=A%26B%3DC&mobile=+91%2098&card=ab%252Bc"},
         {"non-ASCII and reserved characters", "amount=\u20B9 5&memo=50%#[x]\"<>\\^`{}",
          "amount=%E2%82%B9%205&memo=50%25%23%5Bx%5D%22%3C%3E%5C%5E%60%7B%7D"},
         {"empty body", "", ""},
@@ -225,8 +230,10 @@ TEST_F(ServiceRequestTest, FormBodiesReachTheGatewayEncodedAsAWhole) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         gateway.clearRequests();
-        auto outcome =
-            send(ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, c.body), Queue::session);
+        auto request = std::visit(
+            [](const auto& body) { return ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, body); },
+            c.body);
+        auto outcome = send(request, Queue::session);
         EXPECT_TRUE(outcome.success);
         auto received = gateway.requests("/TransKorvanta/v4/getMerchantSetting");
         ASSERT_EQ(received.size(), 1u);

@@ -108,16 +108,25 @@ std::string ServiceRequest::url(APIEndpoint endpoint) {
     return base + std::string(pathOf(endpoint));
 }
 
-kit::URLRequest ServiceRequest::formRequest(APIEndpoint endpoint, std::string_view body) const {
-    kit::URLRequest request(url(endpoint), kit::URLRequestCachePolicy::useProtocolCachePolicy,
-                            timeoutInterval);
+namespace {
+kit::URLRequest formPost(const std::string& address, double timeout, const std::optional<std::string>& wire) {
+    kit::URLRequest request(address, kit::URLRequestCachePolicy::useProtocolCachePolicy, timeout);
     request.setValue("application/x-www-form-urlencoded", "Content-Type");
     request.httpMethod = "POST";
-    // Encoded as a whole: the caller's "&" and "=" keep separating fields (FormBody escapes those
-    // inside values), and escapes the caller made are escaped once more.
-    if (auto encoded = kit::percentEncoded(body, kit::PercentEncodingSet::urlQueryAllowed()))
-        request.setHTTPBody(*encoded);
+    if (wire) request.setHTTPBody(*wire);
     return request;
+}
+}  // namespace
+
+kit::URLRequest ServiceRequest::formRequest(APIEndpoint endpoint, std::string_view body) const {
+    // Encoded as a whole: the caller's "&" and "=" keep separating fields, and escapes the caller
+    // made are escaped once more.
+    return formPost(url(endpoint), timeoutInterval,
+                    kit::percentEncoded(body, kit::PercentEncodingSet::urlQueryAllowed()));
+}
+
+kit::URLRequest ServiceRequest::formRequest(APIEndpoint endpoint, const FormBody& body) const {
+    return formPost(url(endpoint), timeoutInterval, body.encoded());
 }
 
 kit::Result<kit::URLRequest> ServiceRequest::jsonRequest(APIEndpoint endpoint,
