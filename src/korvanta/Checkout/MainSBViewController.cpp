@@ -5,7 +5,7 @@
 #include "kit/Strings.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Models/MerchantSettings.h"
-#include "korvanta/Network/Environment.h"
+#include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/Public/KorvantaOrder.h"
 #include "korvanta/Toolkit/Localization.h"
 
@@ -50,7 +50,8 @@ void MainSBViewController::viewDidLoad() {
     kit::UserDefaults::standard()->setString(Localization().currentLanguageKey, "en");
 
     const auto& order = currentOrder();
-    configureEnvironment(order && order->paymentEnvironment ? *order->paymentEnvironment : "production");
+    ServiceRequest::configureEnvironment(order && order->paymentEnvironment ? *order->paymentEnvironment
+                                                                            : "production");
 
     loadOrderValues();
     resetFees();
