@@ -3,13 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "kit/Application.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MainModel.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Public/KorvantaOrder.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {
 
@@ -17,21 +17,6 @@ namespace {
 
 std::string upper(const std::optional<std::string>& value) {
     return kit::uppercased(value.value_or(std::string()));
-}
-
-// A thin shadow band along the top edge of `view`, replacing an earlier one.
-void addTopShadow(kit::View& view, const kit::Color& color, double radius, double opacity) {
-    view.removeSublayers("topShadowLayer");
-    kit::Layer layer;
-    layer.name = "topShadowLayer";
-    layer.shadow.color = color;
-    layer.shadow.opacity = opacity;
-    layer.shadow.offset = kit::Size{0, 0};
-    layer.shadow.radius = radius;
-    layer.shadow.path = kit::Rect(0, 0, view.bounds().width(), 2);
-    layer.shouldRasterize = true;
-    layer.rasterizationScale = kit::Application::shared().screenScale();
-    view.insertSublayer(std::move(layer), 0);
 }
 
 // The countdown length: the merchant's minutes × 60 truncated toward zero (saturating where it does
