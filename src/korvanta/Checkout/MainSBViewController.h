@@ -31,6 +31,7 @@
 #include "korvanta/Models/PromotionList.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
+#include "korvanta/Network/FormBody.h"
 #include "korvanta/Toolkit/KRTimerModel.h"
 
 namespace korvanta {
@@ -308,6 +309,90 @@ class MainSBViewController : public kit::ViewController, public KRTimerModelDele
     void showShippingInfo();
     void showPaymentOptions();
     void initiateAbort();
+
+    // ---- Ending the checkout and the gateway requests of every step ----
+    // The five fields every form request on the API base starts with, in this order: "currency",
+    // "amount", "accessCode", "request_hash", "trackingId" (the order's hash and tracking id, empty
+    // without an order). Callers add their own fields and send it with ServiceRequest::formRequest.
+    FormBody commonRequestParameters() const;
+
+    // ---- Step hosting and navigation ----
+    // Step screens lie in containerView, each root view tagged 200 + its step (1...22); the last one
+    // is the step in front. Sheets and the payment web view lie on the root view and are no step.
+
+    // The step of a view tag: tag - 200 when that lies in 0...22, else 0 (no step).
+    static int stepForTag(int tag);
+    // The step of the last view in containerView; 0 when it is empty or has no step tag.
+    int currentStep() const;
+
+    // Places a step screen's view as the last view of containerView, pinned to its four edges.
+    void embedStepScreen(const std::shared_ptr<kit::View>& view);
+    // Places a sheet's view as the last view of the root view, pinned to its sides and bottom and to
+    // its top (the safe area's top when `belowSafeArea`).
+    void embedChildScreen(const std::shared_ptr<kit::View>& view, bool belowSafeArea = false);
+
+    // Removes the screen of one step (1...22); step 0 removes everything and shows the first step
+    // after login again. Any other number changes nothing. The screens below are left alone.
+    void removeStep(int step);
+    void removeOTPScreen();
+    void removeCardScreen();
+    void removeUPIScreen();
+    // Takes the held sheet's view out of the view tree and releases the sheet.
+    template <class T>
+    void removeChildScreen(std::shared_ptr<T> MainSBViewController::*holder) {
+        auto& held = this->*holder;
+        if (held) {
+            if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
+        }
+        held.reset();
+    }
+    // Closes the offers sheet: slid down inside the checkout in dialog mode, else dismissed.
+    void dismissPromotions();
+    // The back action: removes the step in front, then the header follows the step uncovered.
+    void goBack();
+
+    // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
+    // without animation from the top-most screen. `onConfirm` runs on the main queue.
+    void showCancelTransactionAlert(std::function<void()> onConfirm);
+
+    // Header actions, wired to the header's buttons when the view loads.
+    void actionForCloseButton();
+    void webViewCloseBtnPress();
+    void actionForBackBtn();
+    void actionForLanguageChange();
+    void actionForViewDetails();
+    void actionForAccountBtn();
+    void actionForPromotionBtn();
+
+    // Screens of the steps and sheets: each creates its screen from its storyboard, holds it, tags
+    // and places it and sets the header parts of its step.
+    void showOTP(OTPType otpType, const std::string& mobileNumber, const std::string& countryCode,
+                 const std::string& emailId);
+    void showBillingAddressList();
+    void showShippingAddressList();
+    void showGSTDetails();
+    void showSavedCards();
+    void showCard();
+    void showEMI();
+    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
+                      const std::optional<std::string>& cardType);
+    void showEMICard();
+    void showNetBanking(bool isNEFT);
+    void showNetBankingBankList();
+    void showUPI();
+    void showWallet();
+    void showPayLater();
+    void showPayLaterOTP();
+    void showBharatQR();
+    void showViewDetails();
+    void showAccount();
+    void showLanguagePicker();
+    void showPromotions();
+
+    // ---- LanguageViewControllerDelegate ----
+    // Closes the picker; a language other than the stored one is stored and the texts follow it.
+    void didSelectLanguage(LanguageCode language) override;
+    void closeLanguageView() override;
 
     // ---- KRTimerModelDelegate ----
     void timerDidUpdate(const std::string& text) override;
