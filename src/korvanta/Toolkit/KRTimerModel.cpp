@@ -37,7 +37,7 @@ void KRTimerModel::startTimer() {
 
         // The full count goes to the main queue before the source exists, so that no tick's text
         // can overtake it.
-        report(formatTime(static_cast<double>(full)));
+        report(formatSeconds(full));
 
         oldQueue = std::move(queue_);
         queue_ = std::make_shared<kit::SerialQueue>("com.korv.timer");
@@ -63,7 +63,7 @@ void KRTimerModel::tick(uint64_t source) {
         return;
     }
     totalSeconds.store(remaining - 1);
-    report(formatTime(static_cast<double>(remaining - 1)));
+    report(formatSeconds(remaining - 1));
 }
 
 void KRTimerModel::stopTimer() {
@@ -127,6 +127,10 @@ std::string KRTimerModel::formatTime(double seconds) {
         s = std::numeric_limits<int64_t>::min();
     else
         s = static_cast<int64_t>(seconds);
+    return formatSeconds(s);
+}
+
+std::string KRTimerModel::formatSeconds(int64_t s) {
     int64_t minutes = s / 60 - (s / 3600) * 60;
     int64_t secs = s % 60;
     return kit::zeroPadded(minutes, 2) + ":" + kit::zeroPadded(secs, 2) + " mins";

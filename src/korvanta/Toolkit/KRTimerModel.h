@@ -58,6 +58,8 @@ class KRTimerModel : public std::enable_shared_from_this<KRTimerModel> {
     static std::string formatTime(double seconds);
 
   private:
+    // The same text for a whole count, which a conversion to double could round.
+    static std::string formatSeconds(int64_t seconds);
     void tick(uint64_t source);
     // Ends the running count; true when there was one. Caller holds mutex_.
     bool invalidateLocked();
