@@ -442,9 +442,8 @@ TEST_F(MainSBViewControllerTest, TheResultOfAGatewayOutcomeCarriesItsCodeDataAnd
          {{"statusCode", 1}, {"data", "x"}, {"statusMessage", "failed"}}},
         {"code as text", {{"code", "0"}}, {{"statusCode", "0"}, {"data", ""}, {"statusMessage", ""}}},
         {"empty", nlohmann::json::object(), {{"statusCode", ""}, {"data", ""}, {"statusMessage", ""}}},
-        {"return marker",
-         {{"encResp", "ab12"}},
-         {{"statusCode", ""}, {"data", ""}, {"statusMessage", ""}, {"encResp", "ab12"}}},
+        // The final page's encrypted response goes to the host as it is.
+        {"return marker", {{"encResp", "ab12"}}, {{"encResp", "ab12"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

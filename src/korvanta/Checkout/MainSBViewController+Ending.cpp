@@ -1,14 +1,41 @@
-// MainSBViewController: the start of a checkout, its one ending and the reset of the module-wide
-// state.
+// MainSBViewController: the one ending of a checkout, the reset of the module-wide state, and the
+// header texts the merchant settings and a language change fill in.
 #include <nlohmann/json.hpp>
 
+#include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ThemeManager.h"
+
+#ifndef KORVANTA_IMAGE_STORE_ORIGIN
+#define KORVANTA_IMAGE_STORE_ORIGIN "https://images.korvanta.example"
+#endif
 
 namespace korvanta {
+
+namespace {
+
+// Merchant logos live here, the same for every environment.
+constexpr std::string_view imageStoreBaseURL = KORVANTA_IMAGE_STORE_ORIGIN "/ImgStore/Images";
+
+void hideOverlayIfShowing() {
+    LoadingOverlay& overlay = LoadingOverlay::shared();
+    if (overlay.isShowing) overlay.hideOverlay();
+}
+
+// The final page's answer is handed over as it is: only the encrypted response, nothing to map.
+bool isReturnMarkerResult(const nlohmann::json& result) {
+    return result.is_object() && result.size() == 1 && result.contains("encResp");
+}
+
+}  // namespace
 
 // Checking the order and asking the gateway for the merchant's settings come with the gateway
 // client; until then a started checkout waits.
@@ -19,9 +46,12 @@ void MainSBViewController::finishWithResult(const nlohmann::json& result) {
     // or clear anything of a checkout that may have started since.
     if (ended_) return;
     ended_ = true;
-    LoadingOverlay& overlay = LoadingOverlay::shared();
-    if (overlay.isShowing) overlay.hideOverlay();
+    hideOverlayIfShowing();
 
+    if (isReturnMarkerResult(result)) {
+        handOver(result);
+        return;
+    }
     const nlohmann::json empty = "";
     auto valueOf = [&](const char* key) -> const nlohmann::json& {
         if (result.is_object()) {
@@ -34,7 +64,7 @@ void MainSBViewController::finishWithResult(const nlohmann::json& result) {
     response["statusCode"] = valueOf("code");
     response["data"] = valueOf("data");
     const auto& code = valueOf("code");
-    bool codeIsZero = code.is_number_integer() && code.get<int64_t>() == 0;
+    bool codeIsZero = code.is_number_integer() && code == 0;
     if (!codeIsZero) response["statusMessage"] = valueOf("messageDesc");
     if (result.is_object() && result.contains("encResp")) response["encResp"] = result["encResp"];
 
@@ -44,9 +74,7 @@ void MainSBViewController::finishWithResult(const nlohmann::json& result) {
 void MainSBViewController::finishWithError(FailureKind kind, const std::string& message) {
     if (ended_) return;
     ended_ = true;
-    LoadingOverlay& overlay = LoadingOverlay::shared();
-    if (overlay.isShowing) overlay.hideOverlay();
-
+    hideOverlayIfShowing();
     handOver(nlohmann::json{{"statusCode", statusCode(kind)}, {"statusMessage", message}});
 }
 
@@ -70,6 +98,62 @@ void MainSBViewController::reset() {
         timer->invalidateTimer();
         timer.reset();
     }
+}
+
+void MainSBViewController::setOrderIdLabel(const std::string& id) {
+    orderId = id;
+    auto label = orderIdNumber.lock();
+    if (!label) return;
+    kit::AttributedString text(localized("ORDER_ID"), label->font());
+    text.append(" " + id, openSansFont(AppFontWeight::bold, 14));
+    label->setAttributedText(text);
+}
+
+void MainSBViewController::setMerchantLogoAndName() {
+    if (!currentMerchantSettings) return;
+    const MerchantSettings& settings = *currentMerchantSettings;
+    auto nameLabel = legalEntityName.lock();
+    std::string name = settings.merchantName.value_or("");
+    if (nameLabel) {
+        nameLabel->setText(name);
+        name = nameLabel->text();
+    }
+    const std::string merchantInitials = kit::uppercased(initials(name));
+
+    auto logoView = companyLogoImageV.lock();
+    auto initialsLabel = logoImageNameLbl.lock();
+    const std::string location = settings.settingLogoLocation.value_or("");
+    if (location.empty()) {
+        if (logoView) logoView->setHidden(true);
+        if (initialsLabel) {
+            initialsLabel->setHidden(false);
+            initialsLabel->setText(merchantInitials);
+        }
+        return;
+    }
+    if (logoView) logoView->setHidden(false);
+    if (initialsLabel) initialsLabel->setHidden(true);
+
+    kit::ParagraphStyle centred;
+    centred.alignment = kit::TextAlignment::center;
+    TextAttributes attributes{openSansFont(AppFontWeight::regular, 12), ThemeManager::shared().fontColor(),
+                              centred};
+    kit::Image placeholder = makeTextImage(merchantInitials, attributes);
+    if (logoView) loadImage(logoView, std::string(imageStoreBaseURL) + "/" + location, placeholder);
+}
+
+bool MainSBViewController::isSaveCardAllowed() const {
+    if (isVaultEnabled == "N") return false;
+    const auto& order = currentOrder();
+    if (!order) return false;
+    return !kit::trimmed(order->customerId.value_or("")).empty();
+}
+
+void MainSBViewController::refreshLanguageTexts() {
+    if (auto label = orderIdNumber.lock()) label->setText(localized("ORDER_ID") + " " + orderId);
+    if (auto label = viewDetailsLbl.lock()) label->setText(localized("VIEW_DETAILS"));
+    removeAllChildScreens();
+    routeByPaymentType();
 }
 
 }  // namespace korvanta

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -31,6 +32,8 @@
 #include "korvanta/Models/PromotionList.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
+#include "korvanta/Models/ZipLookupModel.h"
+#include "korvanta/Network/APIEndpoint.h"
 #include "korvanta/Network/FormBody.h"
 #include "korvanta/Toolkit/KRTimerModel.h"
 
@@ -316,6 +319,42 @@ class MainSBViewController : public kit::ViewController, public KRTimerModelDele
     // without an order). Callers add their own fields and send it with ServiceRequest::formRequest.
     FormBody commonRequestParameters() const;
 
+    // Stores the gateway's order id and shows it after the localized caption, the id in bold.
+    virtual void setOrderIdLabel(const std::string& id);
+    // The merchant's name, and its logo from the image store or, without one, its initials.
+    virtual void setMerchantLogoAndName();
+    // Saving a card is offered unless the vault is off ("N") or the order has no customer id.
+    virtual bool isSaveCardAllowed() const;
+    // After a language change: the header's texts again, then the steps from the payment step on.
+    virtual void refreshLanguageTexts();
+
+    // Asks the gateway whether `virtualAddress` is a valid VPA. The answer (verified, message) goes
+    // to `completion` on the main queue, unless the screen holds no UPI screen (upiVC) by then.
+    using VerifyVPACompletion = std::function<void(bool verified, const std::string& message)>;
+    void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId,
+                   VerifyVPACompletion completion);
+    // Looks a postal code of six ASCII digits up; any other code is not sent and fails. The
+    // completion runs once on the main queue, with the place on success, except that an answer
+    // overtaken by a newer lookup is dropped.
+    using ZipCompletion = std::function<void(bool success, const std::optional<ZipCodeDetails>& details)>;
+    void fetchZipDetails(const std::string& zipCode, ZipCompletion completion);
+    // Ask the gateway to abort the order (initiateAbort(), declared above) or for its outcome, then
+    // end the checkout with the answer. While one of them is on its way, or after the checkout has
+    // ended, they send nothing.
+    void checkStatus();
+    // Hides the overlay and ends the checkout with the gateway's answer, unless it has ended already.
+    void handleStatusResponse(const nlohmann::json& reply);
+    bool isEndingRequestInFlight() const { return endingRequestInFlight_; }
+
+  private:
+    // Posts an abort or status body; the answer ends the checkout.
+    void sendEndingRequest(APIEndpoint endpoint, const FormBody& body);
+    void showOverlaySoon();
+
+    bool endingRequestInFlight_ = false;
+    uint64_t latestZipLookup_ = 0;  // only the answer to this lookup applies
+
+  public:
     // ---- KRTimerModelDelegate ----
     void timerDidUpdate(const std::string& text) override;
     void timerDidFinish() override;

@@ -2,7 +2,14 @@
 // per operation.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
+#include <string>
+
+#include "kit/Bytes.h"
+#include "korvanta/Models/ZipLookupModel.h"
 
 namespace korvanta {
 
@@ -15,6 +22,25 @@ class ServiceInterface {
     ServiceInterface() = default;
     ServiceInterface(const ServiceInterface&) = delete;
     ServiceInterface& operator=(const ServiceInterface&) = delete;
+
+    // ---- Replies of the checkout screen's own requests: VPA, zip lookup, abort and status ----
+    // Each reads the gateway client's outcome (success flag, JSON, bytes) and completes once, on the
+    // calling thread. A failed transport is never a success.
+
+    // (verified, message): verified only for a successful reply whose "code" is the integer 0.
+    using VerifyVPACompletion = std::function<void(bool verified, std::string message)>;
+    void handleVerifyVPAResponse(bool success, const nlohmann::json& json,
+                                 const std::optional<kit::Bytes>& data, VerifyVPACompletion completion) const;
+    // The strictly decoded reply of a successful transport, or nothing.
+    using ZipDetailsCompletion = std::function<void(bool success, std::optional<ZipDetails> details)>;
+    void handleZipDetailsResponse(bool success, const nlohmann::json& json,
+                                  const std::optional<kit::Bytes>& data, ZipDetailsCompletion completion) const;
+    // The object the checkout ends with: the reply when it is a JSON object (an empty object when it
+    // is not), or, when the request failed, code 104 with the failure's message.
+    using InitiateAbortCompletion = std::function<void(const nlohmann::json& reply)>;
+    void handleInitiateAbortResponse(bool success, const nlohmann::json& json,
+                                     const std::optional<kit::Bytes>& data,
+                                     InitiateAbortCompletion completion) const;
 };
 
 }  // namespace korvanta
