@@ -7,8 +7,11 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/Bytes.h"
+#include "korvanta/Models/MerchantSettings.h"
+#include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Models/ZipLookupModel.h"
 
 namespace korvanta {
@@ -41,6 +44,26 @@ class ServiceInterface {
     void handleInitiateAbortResponse(bool success, const nlohmann::json& json,
                                      const std::optional<kit::Bytes>& data,
                                      InitiateAbortCompletion completion) const;
+
+    // ---- Loading: merchant settings and payment options ----
+    // Reads the merchant-settings reply (the gateway client's success flag, JSON and bytes) and
+    // completes once, on the calling thread, with the settings (absent on failure or when the
+    // reply carries none), success and the failure's message.
+    using MerchantSettingCompletion =
+        std::function<void(std::optional<MerchantSettings> settings, bool success, std::string message)>;
+    void handleMerchantSettingResponse(bool success, const nlohmann::json& json,
+                                       const std::optional<kit::Bytes>& data,
+                                       MerchantSettingCompletion completion) const;
+
+    // Reads the payment-options reply and completes once, always on the main queue, with the option
+    // rows, the payload (absent on failure), success and the message. Refills upiOptimFlags from
+    // every reply that decodes.
+    using PaymentOptionsCompletion =
+        std::function<void(std::vector<UpdatedPaymentOptions> rows, std::optional<PaymentOptions> payload,
+                           bool success, std::string message)>;
+    void handlePaymentOptionsResponse(bool success, const nlohmann::json& json,
+                                      const std::optional<kit::Bytes>& data,
+                                      PaymentOptionsCompletion completion) const;
 };
 
 }  // namespace korvanta

@@ -1,0 +1,197 @@
+// MainSBViewController: asking the gateway for the merchant's settings, reading the reply, and
+// applying the settings to the checkout (amount limits, standing instruction, offers, flags).
+#include <nlohmann/json.hpp>
+
+#include "kit/Dispatch.h"
+#include "kit/Numbers.h"
+#include "kit/Strings.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Models/MainModel.h"
+#include "korvanta/Network/ServiceInterface.h"
+#include "korvanta/Network/ServiceRequest.h"
+#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
+
+namespace korvanta {
+
+namespace {
+
+constexpr const char* amountValidationFailed = "Transaction amount validation failed.";
+
+std::string valueOrEmpty(const std::optional<std::string>& value) { return value.value_or(std::string()); }
+
+// The whole text as a decimal number: no white space around it, no "inf", "nan" or hex forms.
+std::optional<double> strictNumber(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return kit::parseDecimal(*text);
+}
+
+bool equalsIgnoringCase(const std::optional<std::string>& value, std::string_view text) {
+    return value && KRVUtilities::equalsIgnoringCase(*value, text);
+}
+
+// The order's payment type as the option tables expect it: trimmed, blanks removed, lower case;
+// "all" without an order or a type.
+std::string normalisedPaymentType() {
+    const auto& order = currentOrder();
+    if (!order || !order->paymentType) return "all";
+    std::string name = kit::trimmed(*order->paymentType);
+    std::erase(name, ' ');
+    return kit::lowercased(name);
+}
+
+}  // namespace
+
+void MainSBViewController::fetchMerchantSettings() {
+    std::weak_ptr<kit::ViewController> weakSelf = shared_from_this();
+    kit::MainQueue::shared().async([weakSelf] {
+        if (auto self = weakSelf.lock();
+            self && !std::static_pointer_cast<MainSBViewController>(self)->hasEnded())
+            LoadingOverlay::shared().showOverlay(self->view());
+    });
+
+    const auto& order = currentOrder();
+    const SIInfo* si = order && order->siInfo ? &*order->siInfo : nullptr;
+    auto fromSI = [&](auto member) { return si ? valueOrEmpty(si->*member) : std::string(); };
+
+    FormBody fields = commonRequestParameters();
+    fields.add("customer_id", "")
+        .add("si_data", "Y")
+        .add("si_type", fromSI(&SIInfo::siType))
+        .add("si_mer_ref_no", fromSI(&SIInfo::siMerchantRefNo))
+        .add("si_reverse_setup_amt", fromSI(&SIInfo::siSetupAmount))
+        .add("si_amount", fromSI(&SIInfo::siAmount))
+        .add("si_start_date", fromSI(&SIInfo::siStartDate))
+        .add("si_frequency", fromSI(&SIInfo::siFrequencyNo))
+        .add("si_frequency_type", fromSI(&SIInfo::siFrequencyType))
+        .add("si_bill_cycle", fromSI(&SIInfo::siBillCycle))
+        .add("policy_stamp", "")
+        .add("si_end_date", fromSI(&SIInfo::siEndDate))
+        .add("si_upi_request_type", "")
+        .add("si_upi_mandate_execute", fromSI(&SIInfo::siUPIMandate))
+        .add("si_upi_debit_rule", fromSI(&SIInfo::siUPIDebitRule))
+        .add("Si_Upi_Mandate_debit_Day", "")
+        .add("si_upi_block_fund", "")
+        .add("si_upi_revokable", "");
+
+    auto request = ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, fields);
+    auto weakScreen = std::weak_ptr<MainSBViewController>(
+        std::static_pointer_cast<MainSBViewController>(shared_from_this()));
+    ServiceRequest().execute(
+        request, [weakScreen](bool success, const nlohmann::json& json, std::optional<kit::Bytes> data) {
+            ServiceInterface::shared()->handleMerchantSettingResponse(
+                success, json, data,
+                [weakScreen](std::optional<MerchantSettings> settings, bool ok, std::string message) {
+                    kit::MainQueue::shared().async(
+                        [weakScreen, settings = std::move(settings), ok, message = std::move(message)] {
+                            if (auto screen = weakScreen.lock())
+                                screen->handleMerchantSettings(ok, settings, message);
+                        });
+                });
+        });
+}
+
+void ServiceInterface::handleMerchantSettingResponse(bool success, const nlohmann::json& json,
+                                                     const std::optional<kit::Bytes>& data,
+                                                     MerchantSettingCompletion completion) const {
+    if (!success || !data) {
+        std::string message = "Unable to fetch merchant details";
+        if (json.is_object()) {
+            auto it = json.find("messageDesc");
+            if (it != json.end() && it->is_string()) message = it->get<std::string>();
+        }
+        completion(std::nullopt, false, std::move(message));
+        return;
+    }
+    auto model = MerchantSettingModel::decode(
+        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    if (!model.ok()) {
+        completion(std::nullopt, false, model.error().message);
+        return;
+    }
+    if (model->code != 0) {
+        completion(std::nullopt, false, valueOrEmpty(model->messageDesc));
+        return;
+    }
+    std::optional<MerchantSettings> settings;
+    if (model->data) settings = std::move(model->data->merchantSettings);
+    completion(std::move(settings), true, "");
+}
+
+void MainSBViewController::handleMerchantSettings(bool success,
+                                                  const std::optional<MerchantSettings>& settings,
+                                                  const std::string& message) {
+    // A reply that arrives after the checkout ended belongs to nobody.
+    if (hasEnded()) return;
+    if (!success) {
+        finishWithError(FailureKind::failedRequest, message);
+        return;
+    }
+
+    currentMerchantSettings = settings;
+    const MerchantSettings empty;
+    const MerchantSettings& s = settings ? *settings : empty;
+
+    billingTel = valueOrEmpty(s.billing_tel);
+    merchantId = valueOrEmpty(s.regId);
+    setOrderIdLabel(valueOrEmpty(s.orderId));
+    setMerchantLogoAndName();
+
+    // Both limits inclusive; a limit or amount that is not a plain number refuses the order.
+    auto maximum = strictNumber(s.maxTransactionAmt);
+    auto minimum = strictNumber(s.minTransactionAmt);
+    auto value = kit::parseDecimal(amount);
+    if (!maximum || !minimum || !value || *value < *minimum || *value > *maximum) {
+        finishWithError(FailureKind::invalidParameter, amountValidationFailed);
+        return;
+    }
+
+    redirectUrl = valueOrEmpty(s.orderReturnUrl);
+    allowNonSiTxns = valueOrEmpty(s.nonSiTransaction);
+    if (auto label = merchantParamDisplayedLbl.lock()) label->setText(valueOrEmpty(s.merchantParam1));
+
+    if (equalsIgnoringCase(s.allowSI, "Y") && (KRVUtilities::equalsIgnoringCase(siType, "FIXED") ||
+                                               (equalsIgnoringCase(s.allowSIOnDemand, "Y") &&
+                                                KRVUtilities::equalsIgnoringCase(siType, "ONDEMAND")))) {
+        auto [valid, siMessage] = validateSIParameters();
+        if (!valid) {
+            finishWithError(FailureKind::invalidParameter, siMessage);
+            return;
+        }
+    }
+
+    // A checkout that will save a standing instruction never offers saved cards.
+    isVaultEnabled = saveSiDetails == "on" ? "N" : s.settingVault.value_or("N");
+    isChargeToCustomer = s.settingFeeCharged && !kit::caseInsensitiveEquals(*s.settingFeeCharged, "merchant");
+
+    const auto& order = currentOrder();
+    const bool orderShowsOffers =
+        order && order->displayPromo && kit::uppercased(*order->displayPromo) == "YES";
+    isDiscountSettingEnabled =
+        s.settingDiscount && kit::caseInsensitiveEquals(*s.settingDiscount, "Y") && orderShowsOffers;
+    if (!isDiscountSettingEnabled) discountCode.clear();
+    isPromotionSettingEnabled =
+        s.settingPromotion && kit::caseInsensitiveEquals(*s.settingPromotion, "Y") && orderShowsOffers;
+    if (!isPromotionSettingEnabled) {
+        promoCode.clear();
+        skuCode.clear();
+    }
+
+    if (saveSiDetails == "on") {
+        std::string code = MainModel::shared().optionCode(normalisedPaymentType());
+        if (code == "OPTCRDC" || code == "OPTDBCRD") code = "OPTCRDC|OPTDBCRD";
+        const bool carriesSI = KRVUtilities::equalsIgnoringCase(code, "OPTCRDC|OPTDBCRD") ||
+                               KRVUtilities::equalsIgnoringCase(code, "ALL") ||
+                               KRVUtilities::equalsIgnoringCase(code, "ALL-") ||
+                               KRVUtilities::equalsIgnoringCase(code, "OPTUPI");
+        if (!carriesSI && KRVUtilities::equalsIgnoringCase(allowNonSiTxns, "N")) {
+            finishWithError(FailureKind::invalidParameter,
+                            "Invalid parameter: SI can only create with credit/debit card");
+            return;
+        }
+    }
+    fetchPaymentOptions();
+}
+
+}  // namespace korvanta

@@ -1,0 +1,136 @@
+// StartFixture: a whole checkout started from KorvantaViewController against the in-process local
+// gateway over loopback TLS, with small settings and payment-options replies to vary per test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "Checkout/CheckoutFixture.h"
+#include "gateway/Gateway.h"
+#include "kit/Dispatch.h"
+#include "kit/ViewController.h"
+#include "kit/Window.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Network/Environment.h"
+#include "korvanta/Public/KorvantaViewController.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
+
+namespace korvanta::testing {
+
+inline constexpr const char* settingsPath = "/TransKorvanta/v4/getMerchantSetting";
+inline constexpr const char* optionsPath = "/TransKorvanta/v4/getPaymentOptions";
+
+// A merchant who allows 1 to 100000, no login, no address forms, 15 minutes.
+inline nlohmann::json plainSettings() {
+    return {{"regId", "2148853"},
+            {"orderId", "KRV-1001"},
+            {"minTransactionAmt", "1"},
+            {"maxTransactionAmt", "100000"},
+            {"settingVault", "Y"},
+            {"settingFeeCharged", "merchant"},
+            {"timer", 15},
+            {"setting_one_click", "N"},
+            {"settingBillingAddr", "N"},
+            {"settingShippingAddr", "N"},
+            {"billing_email", "buyer@example.com"}};
+}
+
+inline std::string settingsReply(const nlohmann::json& settings) {
+    return nlohmann::json{{"code", 0}, {"message", "SUCCESS"}, {"data", {{"MerchantSettings", settings}}}}
+        .dump();
+}
+
+inline nlohmann::json instrument(const std::string& type, const std::string& name,
+                                 const std::string& position) {
+    return {{"pay_opt_type", type},
+            {"card_name", name},
+            {"pay_opt_disp_order", position},
+            {"card_disp_order", "1"}};
+}
+
+// Cards, banks and wallets, with the credit cards listed after the debit cards.
+inline nlohmann::json plainOptionMap() {
+    return {{"OPTCRDC", {instrument("OPTCRDC", "Visa", "2")}},
+            {"OPTDBCRD", {instrument("OPTDBCRD", "RuPay", "1")}},
+            {"OPTNBK", {instrument("OPTNBK", "HDFC Bank", "3")}},
+            {"OPTWLT", {instrument("OPTWLT", "Paytm", "4"), instrument("OPTWLT", "Amazon Pay", "4")}}};
+}
+
+inline std::string optionsReply(const nlohmann::json& payOptionMap,
+                                nlohmann::json extra = nlohmann::json::object()) {
+    nlohmann::json payload = std::move(extra);
+    payload["payOptionMap"] = payOptionMap;
+    return nlohmann::json{{"code", 0}, {"message", "Success"}, {"data", {{"PaymentOptions", payload}}}}
+        .dump();
+}
+
+class StartFixture : public CheckoutFixture {
+  protected:
+    void SetUp() override {
+        CheckoutFixture::SetUp();
+        ASSERT_TRUE(gateway.start()) << gateway.error();
+        for (auto environment :
+             {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
+            setEnvironmentOrigin(environment, gateway.origin());
+        setGatewayCAFile(gateway.caFile().string());
+        window = std::make_shared<kit::Window>();
+        merchantScreen = std::make_shared<kit::ViewController>();
+        window->setRootViewController(merchantScreen);
+        window->makeKeyAndVisible();
+    }
+
+    void TearDown() override {
+        if (checkout) merchantScreen->dismiss(false);
+        checkout.reset();
+        CheckoutFixture::TearDown();
+        LoadingOverlay::shared().hideOverlay();
+        setGatewayCAFile("");
+        gateway.stop();
+    }
+
+    // Presents a checkout for `order` and runs until it has ended or shows its first step.
+    void startCheckout(const KorvantaOrder& order) {
+        checkout = std::make_shared<KorvantaViewController>(order, host);
+        merchantScreen->present(checkout, false);
+        // Made when the checkout's view loads; already let go when the order failed its checks.
+        screen = checkout->mainSBVC;
+        settle();
+    }
+
+    void settle() {
+        kit::MainQueue::shared().runUntil(
+            [&] { return !host->responses.empty() || (screen && screen->timer); }, 30);
+        kit::MainQueue::shared().runUntilIdle();
+    }
+
+    // The one result the host got; fails the test unless exactly one came.
+    nlohmann::json result() const {
+        EXPECT_EQ(host->responses.size(), 1u);
+        if (host->responses.empty() || !host->responses.front()) return nullptr;
+        return *host->responses.front();
+    }
+
+    // The sample order, open to every payment mode.
+    static KorvantaOrder baseOrder() {
+        KorvantaOrder order = CheckoutFixture::sampleOrder();
+        order.paymentType = "all";
+        return order;
+    }
+    static KorvantaOrder orderWith(auto change) {
+        KorvantaOrder order = baseOrder();
+        change(order);
+        return order;
+    }
+
+    gateway::Gateway gateway;
+    std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
+    std::shared_ptr<kit::Window> window;
+    std::shared_ptr<kit::ViewController> merchantScreen;
+    std::shared_ptr<KorvantaViewController> checkout;
+    std::shared_ptr<MainSBViewController> screen;
+};
+
+}  // namespace korvanta::testing
