@@ -1,27 +1,36 @@
-// The demo host app: a merchant's screen that opens a checkout for a sample order, drives it with a
-// script of customer actions and prints the one result it gets back.
+// The demo host app: a merchant's screen that opens a checkout for an order against the local gateway
+// (or a given one), drives it with a script of customer actions and prints the one result it gets.
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "SampleScreen.h"
 #include "ScriptRunner.h"
+#include "gateway/Gateway.h"
 #include "kit/Dispatch.h"
 #include "kit/Window.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Network/Environment.h"
 #include "korvanta/Public/KorvantaViewController.h"
 
 namespace {
 
 constexpr const char* usage =
-    "Usage: korvanta-demo [--script FILE] [--snapshots] [--help]\n"
+    "Usage: korvanta-demo [--order FILE] [--origin URL [--ca FILE]] [--script FILE] [--snapshots] [--help]\n"
     "\n"
-    "Opens a checkout for a sample order over the merchant's sample screen, prints what it shows and\n"
-    "carries out customer actions, one a line, read from FILE or from standard input (with a prompt\n"
-    "when standard input is a terminal):\n"
+    "Starts the local gateway on this machine (unless --origin is given), opens a checkout for an order\n"
+    "over the merchant's sample screen, runs it against the gateway as far as it goes, prints what the\n"
+    "first step shows and carries out customer actions, one a line, read from FILE or from standard\n"
+    "input (with a prompt when standard input is a terminal):\n"
     "  tap ID-or-title         tap a view by identifier, or a button by its title\n"
     "  type ID text            type into a text field, key by key, through its rules\n"
     "  clear ID                empty a text field\n"
@@ -33,26 +42,125 @@ constexpr const char* usage =
     "Lines starting with # are comments.\n"
     "\n"
     "Options:\n"
+    "  --order FILE    the order: a JSON object of order fields (accessCode, currency, amount,\n"
+    "                  trackingId, requestHash, paymentEnvironment, paymentType, ignorePaymentType,\n"
+    "                  customerId, displayPromo, promoCode, skuCode, appColor, fontColor,\n"
+    "                  displayDialog, and siInfo with siType, siAmount, siMerchantRefNo,\n"
+    "                  siSetupAmount, siBillCycle, siFrequencyNo, siFrequencyType, siUPIMandate,\n"
+    "                  siUPIDebitRule, siStartDate, siEndDate), each a text; a sample order by default\n"
+    "  --origin URL    talk to the gateway at URL (such as https://127.0.0.1:8443) and start none\n"
+    "  --ca FILE       trust the certificate authorities in FILE (PEM) for that gateway\n"
     "  --script FILE   read the actions from FILE\n"
     "  --snapshots     print a snapshot after every action\n"
     "  --help          print this text\n"
     "\n"
     "The checkout's result is printed as one line, \"RESULT\" and its JSON (null when absent).\n"
     "A line that cannot be carried out is reported as \"line N: reason\" on standard error and ends\n"
-    "the run with exit status 1 (at a terminal the session goes on). Bad options exit with 2.\n";
+    "the run with exit status 1 (at a terminal the session goes on). Bad options or files exit with 2.\n";
 
 // The merchant's side of the checkout: prints the result it is handed.
 class DemoHost : public korvanta::KorvantaDelegate {
   public:
     void onTransactionResponse(const std::optional<nlohmann::json>& response) override {
+        answered = true;
         std::cout << korvanta::host::resultLine(response ? *response : nlohmann::json(nullptr)) << std::endl;
     }
+    bool answered = false;
 };
 
 korvanta::KorvantaOrder sampleOrder() {
     return korvanta::KorvantaOrder("AVAB00KC00AA11ABAA", "INR", "100.00", "310009876543", "4f2a9c1e", "UAT",
-                                   "", "", "demo-customer", "YES", "", "", std::nullopt, "#1F46BD", "#FFFFFF",
-                                   "NO");
+                                   "all", "", "demo-customer", "YES", "", "", std::nullopt, "#1F46BD",
+                                   "#FFFFFF", "NO");
+}
+
+// Reads the text fields of `object` named in `fields` into `target`; any other key, or a value that
+// is not a text (null counts as absent), is an error.
+template <typename T>
+bool readFields(const nlohmann::json& object, T& target,
+                const std::vector<std::pair<std::string, std::optional<std::string> T::*>>& fields,
+                const std::string& where, std::string& error) {
+    if (!object.is_object()) {
+        error = where + " is not a JSON object";
+        return false;
+    }
+    for (const auto& [key, value] : object.items()) {
+        auto field =
+            std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; });
+        if (field == fields.end()) {
+            error = where + ": unknown field '" + key + "'";
+            return false;
+        }
+        if (value.is_null()) {
+            target.*(field->second) = std::nullopt;
+        } else if (value.is_string()) {
+            target.*(field->second) = value.template get<std::string>();
+        } else {
+            error = where + ": '" + key + "' is not a text";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The order of an --order file: the fields it names, every other field absent.
+std::optional<korvanta::KorvantaOrder> readOrder(const std::string& path, std::string& error) {
+    using korvanta::KorvantaOrder;
+    using korvanta::SIInfo;
+    std::ifstream file(path);
+    if (!file) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    nlohmann::json document = nlohmann::json::parse(file, nullptr, false);
+    if (document.is_discarded()) {
+        error = path + " is not JSON";
+        return std::nullopt;
+    }
+    KorvantaOrder order;
+    nlohmann::json fields = document.is_object() ? document : nlohmann::json();
+    std::optional<nlohmann::json> siInfo;
+    if (fields.is_object() && fields.contains("siInfo")) {
+        siInfo = fields["siInfo"];
+        fields.erase("siInfo");
+    }
+    if (!readFields<KorvantaOrder>(fields, order,
+                                   {{"accessCode", &KorvantaOrder::accessCode},
+                                    {"currency", &KorvantaOrder::currency},
+                                    {"amount", &KorvantaOrder::amount},
+                                    {"trackingId", &KorvantaOrder::trackingId},
+                                    {"requestHash", &KorvantaOrder::requestHash},
+                                    {"paymentEnvironment", &KorvantaOrder::paymentEnvironment},
+                                    {"paymentType", &KorvantaOrder::paymentType},
+                                    {"ignorePaymentType", &KorvantaOrder::ignorePaymentType},
+                                    {"customerId", &KorvantaOrder::customerId},
+                                    {"displayPromo", &KorvantaOrder::displayPromo},
+                                    {"promoCode", &KorvantaOrder::promoCode},
+                                    {"skuCode", &KorvantaOrder::skuCode},
+                                    {"appColor", &KorvantaOrder::appColor},
+                                    {"fontColor", &KorvantaOrder::fontColor},
+                                    {"displayDialog", &KorvantaOrder::displayDialog}},
+                                   path, error))
+        return std::nullopt;
+    if (siInfo && !siInfo->is_null()) {
+        SIInfo si;
+        if (!readFields<SIInfo>(*siInfo, si,
+                                {{"siType", &SIInfo::siType},
+                                 {"siAmount", &SIInfo::siAmount},
+                                 {"siMerchantRefNo", &SIInfo::siMerchantRefNo},
+                                 {"siSetupAmount", &SIInfo::siSetupAmount},
+                                 {"siBillCycle", &SIInfo::siBillCycle},
+                                 {"siFrequencyNo", &SIInfo::siFrequencyNo},
+                                 {"siFrequencyType", &SIInfo::siFrequencyType},
+                                 {"siUPIMandate", &SIInfo::siUPIMandate},
+                                 {"siUPIDebitRule", &SIInfo::siUPIDebitRule},
+                                 {"siStartDate", &SIInfo::siStartDate},
+                                 {"siEndDate", &SIInfo::siEndDate}},
+                                path + " siInfo", error))
+            return std::nullopt;
+        order.siInfo = si;
+    }
+    return order;
 }
 
 }  // namespace
@@ -60,6 +168,9 @@ korvanta::KorvantaOrder sampleOrder() {
 int main(int argc, char** argv) {
     using namespace korvanta;
     std::string scriptPath;
+    std::string orderPath;
+    std::string origin;
+    std::string caFile;
     bool snapshots = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -70,11 +181,56 @@ int main(int argc, char** argv) {
             snapshots = true;
         } else if (arg == "--script" && i + 1 < argc) {
             scriptPath = argv[++i];
+        } else if (arg == "--order" && i + 1 < argc) {
+            orderPath = argv[++i];
+        } else if (arg == "--origin" && i + 1 < argc) {
+            origin = argv[++i];
+        } else if (arg == "--ca" && i + 1 < argc) {
+            caFile = argv[++i];
         } else {
             std::cerr << "korvanta-demo: unknown or incomplete option '" << arg << "'\n\n" << usage;
             return 2;
         }
     }
+    if (!caFile.empty() && origin.empty()) {
+        std::cerr << "korvanta-demo: --ca goes with --origin (the local gateway brings its own)\n";
+        return 2;
+    }
+
+    KorvantaOrder order = sampleOrder();
+    if (!orderPath.empty()) {
+        std::string error;
+        auto read = readOrder(orderPath, error);
+        if (!read) {
+            std::cerr << "korvanta-demo: " << error << '\n';
+            return 2;
+        }
+        order = std::move(*read);
+    }
+    std::ifstream script;
+    if (!scriptPath.empty()) {
+        script.open(scriptPath);
+        if (!script) {
+            std::cerr << "korvanta-demo: cannot read " << scriptPath << '\n';
+            return 2;
+        }
+    }
+
+    // The gateway every environment of the checkout talks to: the given one, or a local one that
+    // lives as long as the run.
+    std::unique_ptr<gateway::Gateway> localGateway;
+    if (origin.empty()) {
+        localGateway = std::make_unique<gateway::Gateway>();
+        if (!localGateway->start()) {
+            std::cerr << "korvanta-demo: the local gateway did not start: " << localGateway->error() << '\n';
+            return 1;
+        }
+        origin = localGateway->origin();
+        caFile = localGateway->caFile().string();
+    }
+    for (auto environment : {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
+        setEnvironmentOrigin(environment, origin);
+    setGatewayCAFile(caFile);
 
     auto window = std::make_shared<kit::Window>();
     auto merchantScreen = std::make_shared<host::SampleScreen>();
@@ -84,21 +240,17 @@ int main(int argc, char** argv) {
 
     // The checkout holds its host weakly: the host lives as long as the run.
     auto demoHost = std::make_shared<DemoHost>();
-    auto checkout = std::make_shared<KorvantaViewController>(sampleOrder(), demoHost);
+    auto checkout = std::make_shared<KorvantaViewController>(order, demoHost);
     merchantScreen->present(checkout, false);
+    // As far as the checkout goes by itself: its first step (the countdown starts with it) or its end.
+    auto screen = checkout->mainSBVC;
+    kit::MainQueue::shared().runUntil([&] { return demoHost->answered || (screen && screen->timer); }, 60);
     kit::MainQueue::shared().runUntilIdle();
     std::cout << host::ScriptRunner::snapshot() << std::flush;
 
     host::ScriptRunner runner(std::cout, std::cerr);
     runner.setSnapshotAfterEachAction(snapshots);
-    if (!scriptPath.empty()) {
-        std::ifstream file(scriptPath);
-        if (!file) {
-            std::cerr << "korvanta-demo: cannot read " << scriptPath << '\n';
-            return 2;
-        }
-        return runner.runScript(file);
-    }
+    if (script.is_open()) return runner.runScript(script);
     if (isatty(STDIN_FILENO)) return runner.runInteractive(std::cin);
     return runner.runScript(std::cin);
 }
