@@ -23,6 +23,11 @@ TEST_F(DemoStartTest, AStartReachesTheFirstStepTheShippedMerchantAsksFor) {
     EXPECT_EQ(gateway.requests(testing::settingsPath).size(), 1u);
     EXPECT_EQ(gateway.requests(testing::optionsPath).size(), 1u);
     EXPECT_FALSE(kit::describe(*window).empty());
+    // Its UPI: an app can pay, and so can a typed address checked by the merchant's own gateway.
+    EXPECT_EQ(upiOptimFlags, (std::vector<std::string>{"I", "Q", "N"}));
+    EXPECT_EQ(upiCollectAllowed, true);
+    EXPECT_EQ(upiGatewayId, "UPI001");
+    EXPECT_TRUE(upiGatewayFromMobileVpaList);
 }
 
 }  // namespace
