@@ -1,17 +1,43 @@
 // MainSBViewController: the first step, the route by the order's payment type, the checkout
-// countdown, and the step services these need.
+// countdown, the choice of a payment option and the screens of the steps and sheets.
 #include <cmath>
 #include <limits>
 
+#include "kit/Animation.h"
 #include "kit/Strings.h"
+#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Checkout/PromotionViewController.h"
+#include "korvanta/Checkout/ViewDetailsController.h"
+#include "korvanta/Customer/AccountViewController.h"
+#include "korvanta/Customer/BillingInfoViewController.h"
+#include "korvanta/Customer/GSTDetailsViewController.h"
+#include "korvanta/Customer/LoginViewController.h"
+#include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/Customer/OneClickBillingAddrController.h"
+#include "korvanta/Customer/OneClickShippingAddrController.h"
+#include "korvanta/Customer/ShippingInfoViewController.h"
+#include "korvanta/EMI/EMICardViewController.h"
+#include "korvanta/EMI/EMIPlanViewController.h"
+#include "korvanta/EMI/EMIViewController.h"
 #include "korvanta/Models/MainModel.h"
 #include "korvanta/Models/MerchantSettings.h"
+#include "korvanta/PaymentModes/BankListViewController.h"
+#include "korvanta/PaymentModes/BharatQRViewController.h"
+#include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/PaymentModes/PLOTPViewController.h"
+#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
+#include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/Public/KorvantaOrder.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {
+
+using namespace steps;
 
 namespace {
 
@@ -98,30 +124,319 @@ void MainSBViewController::timerDidFinish() {
     initiateAbort();
 }
 
+namespace {
+
+// What an option code sets before its screen shows: card type and payment option (and card name
+// where it has one). Codes compare exactly.
+struct OptionValues {
+    const char* code;
+    const char* cardType;
+    const char* payOption;
+    const char* cardName;  // null: left as it is
+};
+
+constexpr OptionValues optionValues[] = {
+    {cardPairCode, "", "", nullptr},
+    {"OPTNBK", "NBK", "OPTNBK", nullptr},
+    {"OPTCASHC", "CASHC", "OPTCASHC", nullptr},
+    {"OPTMOBP", "MOBP", "OPTMOBP", nullptr},
+    {"OPTWLT", "WLT", "OPTWLT", nullptr},
+    {"OPTUPI", "UPI", "OPTUPI", "UPI"},
+    {"OPTEMI", "EMI", "OPTEMI", nullptr},
+    {"OPTPL", "PL", "OPTPL", nullptr},
+    {"OPTBQR", "BQR", "OPTBQR", nullptr},
+    {"OPTNEFT", "NEFT", "OPTNEFT", nullptr},
+};
+
+}  // namespace
+
 void MainSBViewController::paymentOptionSelected(const std::string& code) {
-    if (auto button = payBtn.lock()) {
-        button->setTitle(localized(code == "OPTPL" ? "PROCEED_TO_PAY" : "PAY_NOW"),
-                         kit::ControlState::normal);
-        button->setEnabled(false);
-        button->setAlpha(0.3);
-    }
+    setPayTitle(payBtn, code == "OPTPL" ? "PROCEED_TO_PAY" : "PAY_NOW");
+    setPayEnabled(payBtn, false);
     selectedPaymentOptn = code;
-    // The option's card type and payment option, the offers strip and the mode's own screen come
-    // with the payment-mode screens.
+
+    for (const auto& values : optionValues) {
+        if (code != values.code) continue;
+        cardType = values.cardType;
+        payOption = values.payOption;
+        if (values.cardName) cardName = values.cardName;
+        break;
+    }
+
+    if (code == cardPairCode) {
+        if (!saveCardArray.empty() && isVaultEnabled == "Y")
+            showSavedCards();
+        else
+            showCard();
+    } else if (code == "OPTNBK") {
+        showNetBanking(false);
+    } else if (code == "OPTNEFT") {
+        showNetBanking(true);
+    } else if (code == "OPTWLT") {
+        showWallet();
+    } else if (code == "OPTUPI") {
+        showUPI();
+    } else if (code == "OPTEMI") {
+        showEMI();
+    } else if (code == "OPTPL") {
+        showPayLater();
+    } else if (code == "OPTBQR") {
+        showBharatQR();
+    }
     updateHeaderForCurrentStep();
 }
 
-// The step screens are not built yet: these show nothing, so the header has no step to follow and
-// there is nothing to remove.
-void MainSBViewController::updateHeaderForCurrentStep() {}
-void MainSBViewController::removeAllChildScreens() {}
-void MainSBViewController::showLogin() {}
-void MainSBViewController::showBillingInfo() {}
-void MainSBViewController::showShippingInfo() {}
-void MainSBViewController::showPaymentOptions() {}
+// ---- Screens of the steps ----
 
-// Asking the gateway to abort comes with the gateway client; until then the expired countdown
-// leaves the checkout waiting for the customer to close it.
-void MainSBViewController::initiateAbort() {}
+namespace {
+
+// Holds the new screen in `holder` (releasing the one it replaces), tags its view for `step` and
+// points its links back at the checkout screen. False, with the holder absent, when the storyboard
+// yields no such screen.
+template <class T>
+bool create(std::shared_ptr<T>& holder, int step, const std::shared_ptr<MainSBViewController>& self) {
+    holder = instantiateScreen<T>();
+    if (!holder) return false;
+    if (step > 0) holder->view()->setTag(200 + step);
+    if constexpr (requires { holder->delegate; }) holder->delegate = self;
+    if constexpr (requires { holder->commonDelegate; }) holder->commonDelegate = self;
+    return true;
+}
+
+std::shared_ptr<MainSBViewController> selfOf(MainSBViewController& screen) {
+    return std::static_pointer_cast<MainSBViewController>(screen.shared_from_this());
+}
+
+}  // namespace
+
+void MainSBViewController::showLogin() {
+    setStepTitle(titleLbl, "CUSTOMER_INFO");
+    setHidden(backBtnV, true);
+    setHidden(accountBtnV, true);
+    setHidden(promotionView, true);
+    setPayTitle(payBtn, "PROCEED");
+    if (!create(loginVC, 1, selfOf(*this))) return;
+    embedStepScreen(loginVC->view());
+}
+
+void MainSBViewController::showOTP(OTPType otpType, const std::string& mobileNumber,
+                                   const std::string& countryCode, const std::string& emailId) {
+    setStepTitle(titleLbl, "OTP_VERIFICATION");
+    setHidden(backBtnV, false);
+    setHidden(accountBtnV, true);
+    setHidden(promotionView, true);
+    setPayTitle(payBtn, "VERIFY");
+    setPayEnabled(payBtn, false);
+    if (!create(otpVC, 2, selfOf(*this))) return;
+    otpVC->otpType = otpType;
+    otpVC->isFirstTimeOTPTriggred = true;
+    embedStepScreen(otpVC->view());
+    otpVC->mobileNumber = mobileNumber;
+    otpVC->countryCode = countryCode;
+    otpVC->emailId = emailId;
+    otpVC->setOTPDestination(otpType == OTPType::email ? emailId : countryCode + " " + mobileNumber);
+}
+
+void MainSBViewController::showBillingAddressList() {
+    if (!create(billingAddressListVC, 3, selfOf(*this))) return;
+    billingAddressListVC->isShippingEnabled = shippingOn();
+    embedStepScreen(billingAddressListVC->view());
+    setStepTitle(titleLbl, "ADDRESSES");
+    setHidden(backBtnV, !shouldShowLogin());
+    setHidden(accountBtnV, true);
+    setPayTitle(payBtn, "PROCEED");
+    setPayEnabled(payBtn, true);
+}
+
+void MainSBViewController::showShippingAddressList() {
+    if (!create(shippingAddressListVC, 4, selfOf(*this))) return;
+    embedStepScreen(shippingAddressListVC->view());
+    bool different = true;
+    if (billingAddressListVC) {
+        auto button = billingAddressListVC->shippingAddrBtn.lock();
+        different = button && button->isSelected();
+    }
+    shippingAddressListVC->configure(different);
+    setHidden(accountBtnV, true);
+    setHidden(backBtnV, billingOn() ? false : !shouldShowLogin());
+    setPayTitle(payBtn, "PROCEED");
+    setPayEnabled(payBtn, true);
+    setStepTitle(titleLbl, "SHIPPING_INFORMATION");
+}
+
+void MainSBViewController::showBillingInfo() {
+    setStepTitle(titleLbl, "BILLING");
+    setHidden(backBtnV, !shouldShowLogin());
+    setHidden(accountBtnV, true);
+    setHidden(titleLbl, false);
+    setHidden(upiTitleImageV, true);
+    setHidden(promotionView, true);
+    setPayTitle(payBtn, "PROCEED");
+    setPayEnabled(payBtn, true);
+    if (!create(billingVC, 5, selfOf(*this))) return;
+    embedStepScreen(billingVC->view());
+    billingVC->configure(shippingOn(), shouldShowLogin());
+}
+
+void MainSBViewController::showShippingInfo() {
+    setStepTitle(titleLbl, "SHIPPING");
+    setHidden(backBtnV, billingOn() ? false : !shouldShowLogin());
+    setHidden(accountBtnV, true);
+    setHidden(titleLbl, false);
+    setHidden(upiTitleImageV, true);
+    setHidden(promotionView, true);
+    setPayTitle(payBtn, "PROCEED");
+    setPayEnabled(payBtn, true);
+    if (!create(shippingVC, 6, selfOf(*this))) return;
+    embedStepScreen(shippingVC->view());
+    bool different = true;
+    if (billingVC) {
+        auto box = billingVC->checkBoxBtn.lock();
+        different = box && box->isSelected();
+    }
+    shippingVC->configure(different);
+}
+
+void MainSBViewController::showGSTDetails() {
+    setStepTitle(titleLbl, "GST_INFO");
+    setHidden(backBtnV, !billingOn());
+    setHidden(accountBtnV, true);
+    setHidden(promotionView, true);
+    setPayTitle(payBtn, "PROCEED");
+    setPayEnabled(payBtn, false);
+    if (!create(gstDetailsVC, 20, selfOf(*this))) return;
+    embedStepScreen(gstDetailsVC->view());
+}
+
+void MainSBViewController::showPaymentOptions() {
+    removeAllChildScreens();
+    setStepTitle(titleLbl, "PAYMENT_OPTIONS");
+    setHidden(titleLbl, false);
+    setHidden(backBtnV, true);
+    setHidden(accountBtnV, false);
+    setHidden(upiTitleImageV, true);
+    selectedPaymentOptn.clear();
+    resetFees();
+    setPayTitle(payBtn, "PAY_NOW");
+    setPayEnabled(payBtn, false);
+    if (!create(paymentOptionVC, 7, selfOf(*this))) return;
+    paymentOptionVC->isPromoSettingEnable = isPromotionSettingEnabled;
+    embedStepScreen(paymentOptionVC->view());
+}
+
+void MainSBViewController::showSavedCards() {
+    if (!create(savedCardVC, 8, selfOf(*this))) return;
+    embedStepScreen(savedCardVC->view());
+}
+
+void MainSBViewController::showCard() {
+    if (!create(cardVC, 9, selfOf(*this))) return;
+    embedStepScreen(cardVC->view());
+    setHidden(cardVC->useSavedCardHolderV, saveCardArray.empty() || isVaultEnabled != "Y");
+}
+
+void MainSBViewController::showEMI() {
+    if (!create(emiVC, 10, selfOf(*this))) return;
+    embedStepScreen(emiVC->view());
+    setPayEnabled(payBtn, false);
+    setPayTitle(payBtn, "PAY_NOW");
+}
+
+void MainSBViewController::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& /*emiOption*/,
+                                        bool isPaymentOptionCard,
+                                        const std::optional<std::string>& /*cardType*/) {
+    setPayEnabled(payBtn, false);
+    setPayTitle(payBtn, "PAY_NOW");
+    setStepTitle(titleLbl, "EMI");
+    if (!create(emiPlanVC, 11, selfOf(*this))) return;
+    emiPlanVC->isPaymentOptionCard = isPaymentOptionCard;
+    embedStepScreen(emiPlanVC->view());
+}
+
+void MainSBViewController::showEMICard() {
+    setPayEnabled(payBtn, false);
+    setPayTitle(payBtn, "PAY_NOW");
+    if (!create(emiCardVC, 12, selfOf(*this))) return;
+    embedStepScreen(emiCardVC->view());
+}
+
+void MainSBViewController::showNetBanking(bool isNEFT) {
+    if (!create(netBankingVC, isNEFT ? 16 : 13, selfOf(*this))) return;
+    netBankingVC->isNEFT_RTGS = isNEFT;
+    if (isNEFT) setHidden(netBankingVC->accountStackView, true);
+    embedStepScreen(netBankingVC->view());
+}
+
+void MainSBViewController::showNetBankingBankList() {
+    if (!create(bankListVC, 21, selfOf(*this))) return;
+    embedStepScreen(bankListVC->view());
+}
+
+void MainSBViewController::showUPI() {
+    if (!create(upiVC, 14, selfOf(*this))) return;
+    embedStepScreen(upiVC->view());
+}
+
+void MainSBViewController::showWallet() {
+    if (!create(walletVC, 15, selfOf(*this))) return;
+    walletVC->cardOptionsArray = walletOptnArray;
+    embedStepScreen(walletVC->view());
+}
+
+void MainSBViewController::showPayLater() {
+    if (!create(payLaterVC, 17, selfOf(*this))) return;
+    payLaterVC->isPayLater = true;
+    payLaterVC->cardOptionsArray = payLaterOptnArray;
+    embedStepScreen(payLaterVC->view());
+}
+
+void MainSBViewController::showPayLaterOTP() {
+    if (!create(plOTPVC, 18, selfOf(*this))) return;
+    setPayTitle(payBtn, "PAY_NOW");
+    embedStepScreen(plOTPVC->view());
+}
+
+void MainSBViewController::showBharatQR() {
+    if (!create(bharatQRVC, 19, selfOf(*this))) return;
+    embedStepScreen(bharatQRVC->view());
+}
+
+// ---- Sheets ----
+
+void MainSBViewController::showViewDetails() {
+    if (!create(viewDetailsVC, 0, selfOf(*this))) return;
+    embedChildScreen(viewDetailsVC->view());
+}
+
+void MainSBViewController::showAccount() {
+    if (!create(accountVC, 0, selfOf(*this))) return;
+    accountVC->isOneClickEnabled = shouldShowLogin() && !billingTel.empty();
+    accountVC->isOTPSKIP = isOTPVerificationSkip;
+    embedChildScreen(accountVC->view());
+}
+
+void MainSBViewController::showPromotions() {
+    if (!create(promotionVC, 0, selfOf(*this))) return;
+    const auto& order = currentOrder();
+    const bool dialogMode = order && kit::uppercased(order->displayDialog.value_or(std::string())) == "YES";
+    auto root = viewIfLoaded();
+    if (dialogMode && root) {
+        // Slides up from below inside the checkout screen.
+        const double width = root->frame().width(), height = root->frame().height();
+        addChild(promotionVC);
+        auto sheetView = promotionVC->view();
+        sheetView->setFrame(kit::Rect(0, height, width, height));
+        root->addSubview(sheetView);
+        promotionVC->didMove(shared_from_this());
+        kit::animateWithSpring(0.3, 0, 0.9, 0.6, kit::animationCurveEaseOut, [sheetView, width, height] {
+            sheetView->setFrame(kit::Rect(0, 0, width, height));
+        });
+        return;
+    }
+    promotionVC->setModalPresentationStyle(kit::ModalPresentationStyle::custom);
+    std::shared_ptr<kit::ViewController> presenter = topMostViewController();
+    if (!presenter) presenter = shared_from_this();
+    presenter->present(promotionVC, true);
+}
 
 }  // namespace korvanta

@@ -1,8 +1,41 @@
 // MainSBViewController: the designed view of the "MainSB" storyboard (header, step container and
-// bottom bar) with its outlets, and the storyboard's registration.
+// bottom bar) with its outlets and header actions, and the registration of every step screen and
+// sheet under its storyboard.
 #include "kit/Application.h"
+#include "kit/GestureRecognizer.h"
 #include "kit/Storyboard.h"
+#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/InternationalCardViewController.h"
+#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Checkout/PromoAppliedViewController.h"
+#include "korvanta/Checkout/PromotionViewController.h"
+#include "korvanta/Checkout/ViewDetailsController.h"
+#include "korvanta/Customer/AccountViewController.h"
+#include "korvanta/Customer/BillingInfoViewController.h"
+#include "korvanta/Customer/EditOneClickAddrController.h"
+#include "korvanta/Customer/GSTDetailsViewController.h"
+#include "korvanta/Customer/LoginViewController.h"
+#include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/Customer/OneClickBillingAddrController.h"
+#include "korvanta/Customer/OneClickShippingAddrController.h"
+#include "korvanta/Customer/ShippingInfoViewController.h"
+#include "korvanta/Customer/WebViewController.h"
+#include "korvanta/EMI/EMICardViewController.h"
+#include "korvanta/EMI/EMIPlanViewController.h"
+#include "korvanta/EMI/EMIViewController.h"
+#include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
+#include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
+#include "korvanta/InAppUPI/QuivoUPIBankListController.h"
+#include "korvanta/PaymentModes/BankListViewController.h"
+#include "korvanta/PaymentModes/BharatQRViewController.h"
+#include "korvanta/PaymentModes/NBBLViewController.h"
+#include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/PaymentModes/PLOTPViewController.h"
+#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
+#include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
+#include "korvanta/Toolkit/LanguageViewController.h"
 
 namespace korvanta {
 
@@ -40,6 +73,13 @@ void band(kit::View& parent, const std::shared_ptr<kit::View>& view, double top,
         view->topAnchor().constraintEqualTo(parent.topAnchor(), top),
         view->heightAnchor().constraintEqualToConstant(height),
     });
+}
+
+// Registers T under its storyboard name and identifier.
+template <class T>
+void registerScreen() {
+    kit::Storyboard::registerFactory(T::storyboardName, T::storyboardIdentifier,
+                                     [] { return std::make_shared<T>(); });
 }
 
 }  // namespace
@@ -138,11 +178,69 @@ void MainSBViewController::loadView() {
     });
 
     setView(root);
+    connectHeaderActions();
+}
+
+// The header's buttons call the screen's actions while the screen lives.
+void MainSBViewController::connectHeaderActions() {
+    std::weak_ptr<MainSBViewController> weakSelf =
+        std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto connect = [&](const std::weak_ptr<kit::Button>& outlet, void (MainSBViewController::*action)()) {
+        if (auto button = outlet.lock()) {
+            button->addAction(kit::ControlEvent::touchUpInside, [weakSelf, action] {
+                if (auto self = weakSelf.lock()) (self.get()->*action)();
+            });
+        }
+    };
+    connect(closeBtn, &MainSBViewController::actionForCloseButton);
+    connect(backBtn, &MainSBViewController::actionForBackBtn);
+    connect(viewDetailsBtn, &MainSBViewController::actionForViewDetails);
+    connect(accountBtn, &MainSBViewController::actionForAccountBtn);
+    connect(selectPromotionBtn, &MainSBViewController::actionForPromotionBtn);
+    // The language box is tapped as a whole.
+    if (auto language = languageView.lock()) {
+        kit::addGestureRecognizer(
+            language, std::make_shared<kit::TapGestureRecognizer>([weakSelf](kit::GestureRecognizer&) {
+                if (auto self = weakSelf.lock()) self->actionForLanguageChange();
+            }));
+    }
 }
 
 void registerMainSBScreens() {
     kit::Storyboard::registerFactory("MainSB", "MainSBViewController",
                                      [] { return std::make_shared<MainSBViewController>(); });
+    // The step screens and sheets the checkout screen shows, each under its own storyboard.
+    registerScreen<LoginViewController>();
+    registerScreen<OTPViewController>();
+    registerScreen<OneClickBillingAddrController>();
+    registerScreen<OneClickShippingAddrController>();
+    registerScreen<BillingInfoViewController>();
+    registerScreen<ShippingInfoViewController>();
+    registerScreen<EditOneClickAddrController>();
+    registerScreen<GSTDetailsViewController>();
+    registerScreen<AccountViewController>();
+    registerScreen<WebViewController>();
+    registerScreen<SavedCardViewController>();
+    registerScreen<CardViewController>();
+    registerScreen<InternationalCardViewController>();
+    registerScreen<EMIViewController>();
+    registerScreen<EMIPlanViewController>();
+    registerScreen<EMICardViewController>();
+    registerScreen<PaymentOptionsViewController>();
+    registerScreen<NetBankingViewController>();
+    registerScreen<BankListViewController>();
+    registerScreen<NBBLViewController>();
+    registerScreen<UPIViewController>();
+    registerScreen<WalletViewController>();
+    registerScreen<PLOTPViewController>();
+    registerScreen<BharatQRViewController>();
+    registerScreen<QuivoUPIBankListController>();
+    registerScreen<BHIMMobileVerificationController>();
+    registerScreen<QuivoUPIAccountListController>();
+    registerScreen<ViewDetailsController>();
+    registerScreen<PromotionViewController>();
+    registerScreen<PromoAppliedViewController>();
+    LanguageViewController::registerInStoryboard();
 }
 
 }  // namespace korvanta

@@ -16,7 +16,6 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kit/Button.h"
@@ -29,7 +28,6 @@
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
-#include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Models/PromotionList.h"
 #include "korvanta/Models/VaultSettingList.h"
@@ -38,6 +36,7 @@
 #include "korvanta/Network/APIEndpoint.h"
 #include "korvanta/Network/FormBody.h"
 #include "korvanta/Toolkit/KRTimerModel.h"
+#include "korvanta/Toolkit/LanguageViewController.h"
 
 namespace korvanta {
 
@@ -73,11 +72,14 @@ class BankListViewController;
 class BHIMMobileVerificationController;
 class QuivoUPIBankListController;
 class QuivoUPIAccountListController;
+enum class OTPType;
 
 // Registers the screens of the "MainSB" storyboard.
 void registerMainSBScreens();
 
-class MainSBViewController : public kit::ViewController, public KRTimerModelDelegate {
+class MainSBViewController : public kit::ViewController,
+                             public KRTimerModelDelegate,
+                             public LanguageViewControllerDelegate {
   public:
     // How the framework's own failures end a checkout.
     enum class FailureKind {
@@ -357,48 +359,88 @@ class MainSBViewController : public kit::ViewController, public KRTimerModelDele
     uint64_t latestZipLookup_ = 0;  // only the answer to this lookup applies
 
   public:
+    // ---- Step hosting and navigation ----
+    // Step screens lie in containerView, each root view tagged 200 + its step (1...22); the last one
+    // is the step in front. Sheets and the payment web view lie on the root view and are no step.
+
+    // The step of a view tag: tag - 200 when that lies in 0...22, else 0 (no step).
+    static int stepForTag(int tag);
+    // The step of the last view in containerView; 0 when it is empty or has no step tag.
+    int currentStep() const;
+
+    // Places a step screen's view as the last view of containerView, pinned to its four edges.
+    void embedStepScreen(const std::shared_ptr<kit::View>& view);
+    // Places a sheet's view as the last view of the root view, pinned to its sides and bottom and to
+    // its top (the safe area's top when `belowSafeArea`).
+    void embedChildScreen(const std::shared_ptr<kit::View>& view, bool belowSafeArea = false);
+
+    // Removes the screen of one step (1...22); step 0 removes everything and shows the first step
+    // after login again. Any other number changes nothing. The screens below are left alone.
+    void removeStep(int step);
+    void removeOTPScreen();
+    void removeCardScreen();
+    void removeUPIScreen();
+    // Takes the held sheet's view out of the view tree and releases the sheet.
+    template <class T>
+    void removeChildScreen(std::shared_ptr<T> MainSBViewController::*holder) {
+        auto& held = this->*holder;
+        if (held) {
+            if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
+        }
+        held.reset();
+    }
+    // Closes the offers sheet: slid down inside the checkout in dialog mode, else dismissed.
+    void dismissPromotions();
+    // The back action: removes the step in front, then the header follows the step uncovered.
+    void goBack();
+
+    // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
+    // without animation from the top-most screen. `onConfirm` runs on the main queue.
+    void showCancelTransactionAlert(std::function<void()> onConfirm);
+
+    // Header actions, wired to the header's buttons when the view loads (connectHeaderActions()).
+    void connectHeaderActions();
+    void actionForCloseButton();
+    void webViewCloseBtnPress();
+    void actionForBackBtn();
+    void actionForLanguageChange();
+    void actionForViewDetails();
+    void actionForAccountBtn();
+    void actionForPromotionBtn();
+
+    // Screens of the steps and sheets: each creates its screen from its storyboard, holds it, tags
+    // and places it and sets the header parts of its step.
+    void showOTP(OTPType otpType, const std::string& mobileNumber, const std::string& countryCode,
+                 const std::string& emailId);
+    void showBillingAddressList();
+    void showShippingAddressList();
+    void showGSTDetails();
+    void showSavedCards();
+    void showCard();
+    void showEMI();
+    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
+                      const std::optional<std::string>& cardType);
+    void showEMICard();
+    void showNetBanking(bool isNEFT);
+    void showNetBankingBankList();
+    void showUPI();
+    void showWallet();
+    void showPayLater();
+    void showPayLaterOTP();
+    void showBharatQR();
+    void showViewDetails();
+    void showAccount();
+    void showLanguagePicker();
+    void showPromotions();
+
+    // ---- LanguageViewControllerDelegate ----
+    // Closes the picker; a language other than the stored one is stored and the texts follow it.
+    void didSelectLanguage(LanguageCode language) override;
+    void closeLanguageView() override;
+
     // ---- KRTimerModelDelegate ----
     void timerDidUpdate(const std::string& text) override;
     void timerDidFinish() override;
-
-    // ---- Loading: order checks, merchant settings and payment options ----
-    // (all present, message): the message names the empty required fields, else it is empty.
-    std::pair<bool, std::string> missingParameters() const;
-    // (valid, message): checks the standing instruction of the order when it has a known type;
-    // sets saveSiDetails to "on" when it is complete, "off" when it may be left out.
-    std::pair<bool, std::string> validateSIParameters();
-    // Each gives the label of its field when the field is faulty, else the empty text.
-    std::string checkSIStartDate() const;
-    std::string checkSIFrequency() const;
-    std::string checkSIBillCycle() const;
-
-    // Shows the overlay and asks the gateway for the merchant's settings; the reply comes back
-    // through handleMerchantSettings() on the main queue.
-    void fetchMerchantSettings();
-    void handleMerchantSettings(bool success, const std::optional<MerchantSettings>& settings,
-                                const std::string& message);
-    // Asks the gateway which payment options the order may use; the reply comes back through
-    // handlePaymentOptions() on the main queue, with the option code the request was made for.
-    void fetchPaymentOptions();
-    void handlePaymentOptions(bool success, const std::vector<UpdatedPaymentOptions>& rows,
-                              const std::optional<PaymentOptions>& payload, const std::string& selectedCode,
-                              const std::string& message);
-    // The instruments of the first row with this option code replace `into` (kept when none).
-    void loadOptionList(const std::string& code, std::vector<CardNameObjectPOJO>& into) const;
-    // The net-banking banks, a bank's retail and corporate entries merged into one.
-    void buildNetBankingLists();
-    static CorpNBKObjectPOJO corporateEntry(const CardNameObjectPOJO& from);
-    // The UPI gateway id and the installed UPI apps as option rows.
-    void buildUPIOptions();
-    // Turns the installed apps into rows of `into` as the UPI mode letters allow.
-    void keepUPIApp(const std::vector<UpiIntentList>& apps, const std::vector<CardNameObjectPOJO>& instruments,
-                    std::vector<CardNameObjectPOJO>& into);
-    // The order's ignored payment types as option codes joined by "|".
-    std::string ignoredPaymentTypeCodes() const;
-    // "iOS-" and the framework bundle's short version.
-    static std::string sdkVersionText();
-    // The rows other than card rows, then one merged "OPTCRDC|OPTDBCRD" row of every card instrument.
-    static std::vector<UpdatedPaymentOptions> mergeCardRows(const std::vector<UpdatedPaymentOptions>& rows);
 
   private:
     void handOver(const nlohmann::json& result);
@@ -409,14 +451,5 @@ class MainSBViewController : public kit::ViewController, public KRTimerModelDele
     uint64_t checkoutGeneration_;
     bool ended_ = false;
 };
-
-// ---- Loading: the module-wide UPI values (main queue only; they outlive a checkout) ----
-// The account_upiqr letters of the UPI instruments of the latest payment-options reply.
-extern std::vector<std::string> upiOptimFlags;
-// Whether paying by a typed virtual address is open; absent until the first UPI options are built.
-extern std::optional<bool> upiCollectAllowed;
-// The gateway whose address checks the UPI screen uses, and whether it came from allowMobileVpa.
-extern std::string upiGatewayId;
-extern bool upiGatewayFromMobileVpaList;
 
 }  // namespace korvanta

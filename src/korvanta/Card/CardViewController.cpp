@@ -1,0 +1,23 @@
+// CardViewController: the screen's view and its parts.
+#include "korvanta/Card/CardViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void CardViewController::loadView() {
+    setView(makeStepScreenView("CardViewController", titleLbl));
+    cardNumberTF = addStepScreenPart<UITextFieldX>(*viewIfLoaded(), "cardNumberTF");
+    useSavedCardHolderV = addStepScreenPart<kit::View>(*viewIfLoaded(), "useSavedCardHolderV");
+}
+
+bool CardViewController::isFormComplete() const { return false; }
+
+void CardViewController::detachTextFieldDelegates() {
+    if (auto field = cardNumberTF.lock()) {
+        field->setDelegate({});
+        field->setCustomDelegate({});
+    }
+}
+
+}  // namespace korvanta

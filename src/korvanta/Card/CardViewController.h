@@ -1,0 +1,45 @@
+// CardViewController: the card-entry step.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/Label.h"
+#include "kit/ViewController.h"
+#include "korvanta/Toolkit/UITextFieldX.h"
+
+namespace korvanta {
+
+class MainSBViewController;
+
+// Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
+// its view; the links back to the checkout screen are weak.
+class CardViewController : public kit::ViewController {
+  public:
+    // Where the storyboard registry finds this screen.
+    static constexpr const char* storyboardName = "CardSB";
+    static constexpr const char* storyboardIdentifier = "CardViewController";
+
+    // The checkout screen, which shows and removes this screen.
+    std::weak_ptr<MainSBViewController> delegate;
+    // The checkout screen's shared parts (pay button, charges, alerts).
+    std::weak_ptr<MainSBViewController> commonDelegate;
+    // The screen's title line.
+    std::weak_ptr<kit::Label> titleLbl;
+
+    // The card-number field and the length the card's brand expects (0 while unknown).
+    std::weak_ptr<UITextFieldX> cardNumberTF;
+    int cardNumberLength = 0;
+    // The link back to the saved cards.
+    std::weak_ptr<kit::View> useSavedCardHolderV;
+
+    // Whether number, expiry and CVV are complete. The entry form is not laid out on this screen yet,
+    // so nothing is ever complete.
+    bool isFormComplete() const;
+    // Unhooks the card fields from their delegates before the screen goes.
+    void detachTextFieldDelegates();
+
+    void loadView() override;
+};
+
+}  // namespace korvanta

@@ -1,0 +1,19 @@
+// InternationalCardViewController: the sheet's view and its parts.
+#include "korvanta/Card/InternationalCardViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void InternationalCardViewController::loadView() {
+    setView(makeSheetView("InternationalCardViewController", titleLbl, containerView));
+}
+
+void InternationalCardViewController::slideDown() {
+    auto panel = containerView.lock();
+    auto root = viewIfLoaded();
+    if (!panel || !root) return;
+    panel->setFrame(kit::Rect(0, root->frame().height(), panel->frame().width(), panel->frame().height()));
+}
+
+}  // namespace korvanta

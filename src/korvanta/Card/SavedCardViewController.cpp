@@ -1,0 +1,10 @@
+// SavedCardViewController: the screen's view and its parts.
+#include "korvanta/Card/SavedCardViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void SavedCardViewController::loadView() { setView(makeStepScreenView("SavedCardViewController", titleLbl)); }
+
+}  // namespace korvanta

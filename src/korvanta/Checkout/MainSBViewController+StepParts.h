@@ -1,0 +1,63 @@
+// Small helpers shared by the checkout screen's step files: the pay-button states, shown/hidden
+// header parts and the creation of step screens from their storyboards.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/Strings.h"
+#include "kit/View.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Models/MerchantSettings.h"
+#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta::steps {
+
+// The credit and debit cards as one option.
+inline constexpr const char* cardPairCode = "OPTCRDC|OPTDBCRD";
+
+// Enabled at alpha 1.0 or disabled at alpha 0.3.
+inline void setPayEnabled(const std::weak_ptr<kit::Button>& payBtn, bool enabled) {
+    if (auto button = payBtn.lock()) {
+        button->setEnabled(enabled);
+        button->setAlpha(enabled ? 1.0 : 0.3);
+    }
+}
+
+// The localized title for `key`, for the normal state.
+inline void setPayTitle(const std::weak_ptr<kit::Button>& payBtn, const std::string& key) {
+    if (auto button = payBtn.lock()) button->setTitle(localized(key), kit::ControlState::normal);
+}
+
+// The header title: the localized text of `key`.
+inline void setStepTitle(const std::weak_ptr<kit::Label>& titleLbl, const std::string& key) {
+    if (auto label = titleLbl.lock()) label->setText(localized(key));
+}
+
+template <class T>
+void setHidden(const std::weak_ptr<T>& outlet, bool hidden) {
+    if (auto v = outlet.lock()) v->setHidden(hidden);
+}
+
+inline bool settingIsY(const std::optional<std::string> MerchantSettings::*field) {
+    if (!currentMerchantSettings) return false;
+    return kit::uppercased(((*currentMerchantSettings).*field).value_or(std::string())) == "Y";
+}
+
+// Merchant settings present and their billing (shipping) address setting upper-cased is "Y".
+inline bool billingOn() { return settingIsY(&MerchantSettings::settingBillingAddr); }
+inline bool shippingOn() { return settingIsY(&MerchantSettings::settingShippingAddr); }
+
+// A new screen of type T from its storyboard; null when the storyboard yields no such screen.
+template <class T>
+std::shared_ptr<T> instantiateScreen() {
+    mainSBStoryboard();  // registers every step screen and sheet
+    auto board = storyboard(T::storyboardName);
+    return board ? board->template instantiate<T>(T::storyboardIdentifier) : nullptr;
+}
+
+}  // namespace korvanta::steps

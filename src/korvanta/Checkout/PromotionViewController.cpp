@@ -1,0 +1,10 @@
+// PromotionViewController: the screen's view and its parts.
+#include "korvanta/Checkout/PromotionViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void PromotionViewController::loadView() { setView(makeStepScreenView("PromotionViewController", titleLbl)); }
+
+}  // namespace korvanta

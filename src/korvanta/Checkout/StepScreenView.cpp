@@ -1,0 +1,52 @@
+// StepScreenView: plain views for step screens and sheets.
+#include "korvanta/Checkout/StepScreenView.h"
+
+#include "kit/Application.h"
+
+namespace korvanta {
+
+namespace {
+
+std::shared_ptr<kit::Label> titleLine(const std::string& title, double width) {
+    auto label = std::make_shared<kit::Label>();
+    label->setIdentifier("titleLbl");
+    label->setFrame(kit::Rect(16, 16, width - 32, 24));
+    label->setText(title);
+    return label;
+}
+
+}  // namespace
+
+std::shared_ptr<kit::View> makeStepScreenView(const std::string& title,
+                                              std::weak_ptr<kit::Label>& titleLabel) {
+    const kit::Size screen = kit::Application::shared().screenSize();
+    auto root = std::make_shared<kit::View>(kit::Rect(0, 0, screen.width, screen.height));
+    root->setBackgroundColor(kit::Color::white());
+    auto label = titleLine(title, screen.width);
+    root->addSubview(label);
+    titleLabel = label;
+    return root;
+}
+
+std::shared_ptr<kit::View> makeSheetView(const std::string& title, std::weak_ptr<kit::Label>& titleLabel,
+                                         std::weak_ptr<kit::View>& panel) {
+    const kit::Size screen = kit::Application::shared().screenSize();
+    auto root = std::make_shared<kit::View>(kit::Rect(0, 0, screen.width, screen.height));
+    root->setBackgroundColor(kit::Color::clear());
+    auto holder =
+        std::make_shared<kit::View>(kit::Rect(0, screen.height / 2, screen.width, screen.height / 2));
+    holder->setIdentifier("containerView");
+    holder->setBackgroundColor(kit::Color::white());
+    root->addSubview(holder);
+    auto label = titleLine(title, screen.width);
+    holder->addSubview(label);
+    titleLabel = label;
+    panel = holder;
+    return root;
+}
+
+std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::string& identifier) {
+    return addStepScreenPart<kit::Label>(parent, identifier);
+}
+
+}  // namespace korvanta

@@ -1,0 +1,36 @@
+// StepScreenView: the plain views of step screens and sheets whose own layouts are not built yet: a
+// white view with the screen's title line, and the named parts the checkout screen reaches into.
+//
+// Threading: main queue only (called from loadView()).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/Label.h"
+#include "kit/View.h"
+
+namespace korvanta {
+
+// A white view the size of the screen with one title label (identifier "titleLbl"), which
+// `titleLabel` is pointed at.
+std::shared_ptr<kit::View> makeStepScreenView(const std::string& title,
+                                              std::weak_ptr<kit::Label>& titleLabel);
+
+// The same for a sheet: a clear full-screen view holding a white panel (identifier
+// "containerView", the lower half of the screen) that carries the title label.
+std::shared_ptr<kit::View> makeSheetView(const std::string& title, std::weak_ptr<kit::Label>& titleLabel,
+                                         std::weak_ptr<kit::View>& panel);
+
+// Adds a view of kind T with that identifier to `parent` and returns it; `parent` owns it.
+template <class T>
+std::shared_ptr<T> addStepScreenPart(kit::View& parent, const std::string& identifier) {
+    auto part = std::make_shared<T>();
+    part->setIdentifier(identifier);
+    parent.addSubview(part);
+    return part;
+}
+
+std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::string& identifier);
+
+}  // namespace korvanta

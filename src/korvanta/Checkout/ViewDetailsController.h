@@ -1,0 +1,36 @@
+// ViewDetailsController: the order-summary sheet.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/Label.h"
+#include "kit/ViewController.h"
+
+namespace korvanta {
+
+class MainSBViewController;
+
+// Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
+// its view; the links back to the checkout screen are weak.
+class ViewDetailsController : public kit::ViewController {
+  public:
+    // Where the storyboard registry finds this sheet.
+    static constexpr const char* storyboardName = "MainSB";
+    static constexpr const char* storyboardIdentifier = "ViewDetailsController";
+
+    // The checkout screen, which shows and removes this screen.
+    std::weak_ptr<MainSBViewController> delegate;
+    // The screen's title line.
+    std::weak_ptr<kit::Label> titleLbl;
+    // The panel that carries the sheet's content.
+    std::weak_ptr<kit::View> containerView;
+
+    // Moves the panel to just below the sheet's bottom edge (its size kept); the checkout screen
+    // animates this before it removes the sheet.
+    void moveContainerOffScreen();
+
+    void loadView() override;
+};
+
+}  // namespace korvanta

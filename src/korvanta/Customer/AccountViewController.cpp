@@ -1,0 +1,19 @@
+// AccountViewController: the sheet's view and its parts.
+#include "korvanta/Customer/AccountViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void AccountViewController::loadView() {
+    setView(makeSheetView("AccountViewController", titleLbl, containerView));
+}
+
+void AccountViewController::slideDown() {
+    auto panel = containerView.lock();
+    auto root = viewIfLoaded();
+    if (!panel || !root) return;
+    panel->setFrame(kit::Rect(0, root->frame().height(), panel->frame().width(), panel->frame().height()));
+}
+
+}  // namespace korvanta

@@ -1,0 +1,18 @@
+// BillingInfoViewController: the screen's view and its parts.
+#include "korvanta/Customer/BillingInfoViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void BillingInfoViewController::loadView() {
+    setView(makeStepScreenView("BillingInfoViewController", titleLbl));
+    checkBoxBtn = addStepScreenPart<kit::Button>(*viewIfLoaded(), "checkBoxBtn");
+}
+
+void BillingInfoViewController::configure(bool isShippingEnabled, bool isOneClickEnabled) {
+    this->isShippingEnabled = isShippingEnabled;
+    this->isOneClickEnabled = isOneClickEnabled;
+}
+
+}  // namespace korvanta

@@ -1,0 +1,19 @@
+// EditOneClickAddrController: the sheet's view and its parts.
+#include "korvanta/Customer/EditOneClickAddrController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void EditOneClickAddrController::loadView() {
+    setView(makeSheetView("EditOneClickAddrController", titleLbl, containerView));
+}
+
+void EditOneClickAddrController::slideDown() {
+    auto panel = containerView.lock();
+    auto root = viewIfLoaded();
+    if (!panel || !root) return;
+    panel->setFrame(kit::Rect(0, root->frame().height(), panel->frame().width(), panel->frame().height()));
+}
+
+}  // namespace korvanta

@@ -1,0 +1,38 @@
+// EditOneClickAddrController: the sheet that edits a saved address.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/Label.h"
+#include "kit/ViewController.h"
+
+namespace korvanta {
+
+class MainSBViewController;
+
+// Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
+// its view; the links back to the checkout screen are weak.
+class EditOneClickAddrController : public kit::ViewController {
+  public:
+    // Where the storyboard registry finds this sheet.
+    static constexpr const char* storyboardName = "LoginSB";
+    static constexpr const char* storyboardIdentifier = "EditOneClickAddrController";
+
+    // The checkout screen, which shows and removes this screen.
+    std::weak_ptr<MainSBViewController> delegate;
+    // The checkout screen's shared parts (pay button, charges, alerts).
+    std::weak_ptr<MainSBViewController> commonDelegate;
+    // The screen's title line.
+    std::weak_ptr<kit::Label> titleLbl;
+    // The panel that carries the sheet's content.
+    std::weak_ptr<kit::View> containerView;
+
+    // Moves the panel to just below the sheet's bottom edge (its size kept); the checkout screen
+    // animates this before it removes the sheet.
+    void slideDown();
+
+    void loadView() override;
+};
+
+}  // namespace korvanta

@@ -1,0 +1,12 @@
+// GSTDetailsViewController: the screen's view and its parts.
+#include "korvanta/Customer/GSTDetailsViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void GSTDetailsViewController::loadView() {
+    setView(makeStepScreenView("GSTDetailsViewController", titleLbl));
+}
+
+}  // namespace korvanta

@@ -1,0 +1,30 @@
+// GSTDetailsViewController: the GST invoice details step.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/Label.h"
+#include "kit/ViewController.h"
+
+namespace korvanta {
+
+class MainSBViewController;
+
+// Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
+// its view; the links back to the checkout screen are weak.
+class GSTDetailsViewController : public kit::ViewController {
+  public:
+    // Where the storyboard registry finds this screen.
+    static constexpr const char* storyboardName = "CardSB";
+    static constexpr const char* storyboardIdentifier = "GSTDetailsViewController";
+
+    // The checkout screen's shared parts (pay button, charges, alerts).
+    std::weak_ptr<MainSBViewController> commonDelegate;
+    // The screen's title line.
+    std::weak_ptr<kit::Label> titleLbl;
+
+    void loadView() override;
+};
+
+}  // namespace korvanta

@@ -1,0 +1,12 @@
+// LoginViewController: the screen's view and its parts.
+#include "korvanta/Customer/LoginViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void LoginViewController::loadView() { setView(makeStepScreenView("LoginViewController", titleLbl)); }
+
+void LoginViewController::updateProceedButton() {}
+
+}  // namespace korvanta

@@ -1,0 +1,35 @@
+// LoginViewController: the customer-details step of the one-click login.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/ViewController.h"
+
+namespace korvanta {
+
+class MainSBViewController;
+
+// Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
+// its view; the links back to the checkout screen are weak.
+class LoginViewController : public kit::ViewController {
+  public:
+    // Where the storyboard registry finds this screen.
+    static constexpr const char* storyboardName = "LoginSB";
+    static constexpr const char* storyboardIdentifier = "LoginViewController";
+
+    // The checkout screen's shared parts (pay button, charges, alerts).
+    std::weak_ptr<MainSBViewController> commonDelegate;
+    // The screen's title line.
+    std::weak_ptr<kit::Label> titleLbl;
+
+    // Re-evaluates the checkout's pay button for the login form. The form's fields are not laid out
+    // on this screen yet, so there is nothing to evaluate and the button stays as it is.
+    void updateProceedButton();
+
+    void loadView() override;
+};
+
+}  // namespace korvanta

@@ -1,0 +1,21 @@
+// OTPViewController: the screen's view and its parts.
+#include "korvanta/Customer/OTPViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta {
+
+void OTPViewController::loadView() {
+    setView(makeStepScreenView("OTPViewController", titleLbl));
+    otpSentLbl = addStepScreenLabel(*viewIfLoaded(), "otpSentLbl");
+}
+
+void OTPViewController::setOTPDestination(const std::string& destination) {
+    loadViewIfNeeded();
+    if (auto label = otpSentLbl.lock())
+        label->setText(localized("ENTER_OTP_SENT") + " " + destination + " " +
+                       localized("ACCESS_SAVED_CARD"));
+}
+
+}  // namespace korvanta

@@ -1,0 +1,47 @@
+// OTPViewController: the one-time-password step of the one-click login.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/Label.h"
+#include "kit/ViewController.h"
+
+namespace korvanta {
+
+class MainSBViewController;
+
+// The channel the one-time password goes to.
+enum class OTPType { mobile, email };
+
+// Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
+// its view; the links back to the checkout screen are weak.
+class OTPViewController : public kit::ViewController {
+  public:
+    // Where the storyboard registry finds this screen.
+    static constexpr const char* storyboardName = "LoginSB";
+    static constexpr const char* storyboardIdentifier = "OTPViewController";
+
+    // The checkout screen, which shows and removes this screen.
+    std::weak_ptr<MainSBViewController> delegate;
+    // The checkout screen's shared parts (pay button, charges, alerts).
+    std::weak_ptr<MainSBViewController> commonDelegate;
+    // The screen's title line.
+    std::weak_ptr<kit::Label> titleLbl;
+
+    OTPType otpType = OTPType::mobile;
+    int verifyOTPCounter = 0;
+    bool isFirstTimeOTPTriggred = false;
+    std::string countryCode;
+    std::string mobileNumber;
+    std::string emailId;
+    // The text above the OTP boxes: where the password was sent.
+    std::weak_ptr<kit::Label> otpSentLbl;
+
+    // Shows where the password was sent: "ENTER_OTP_SENT", the destination and "ACCESS_SAVED_CARD".
+    void setOTPDestination(const std::string& destination);
+
+    void loadView() override;
+};
+
+}  // namespace korvanta

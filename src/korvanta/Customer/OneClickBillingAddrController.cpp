@@ -1,0 +1,13 @@
+// OneClickBillingAddrController: the screen's view and its parts.
+#include "korvanta/Customer/OneClickBillingAddrController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void OneClickBillingAddrController::loadView() {
+    setView(makeStepScreenView("OneClickBillingAddrController", titleLbl));
+    shippingAddrBtn = addStepScreenPart<kit::Button>(*viewIfLoaded(), "shippingAddrBtn");
+}
+
+}  // namespace korvanta

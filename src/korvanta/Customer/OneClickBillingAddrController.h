@@ -1,0 +1,35 @@
+// OneClickBillingAddrController: the saved billing addresses of a one-click customer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/Button.h"
+#include "kit/Label.h"
+#include "kit/ViewController.h"
+
+namespace korvanta {
+
+class MainSBViewController;
+
+// Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
+// its view; the links back to the checkout screen are weak.
+class OneClickBillingAddrController : public kit::ViewController {
+  public:
+    // Where the storyboard registry finds this screen.
+    static constexpr const char* storyboardName = "LoginSB";
+    static constexpr const char* storyboardIdentifier = "OneClickBillingAddrController";
+
+    // The checkout screen, which shows and removes this screen.
+    std::weak_ptr<MainSBViewController> delegate;
+    // The screen's title line.
+    std::weak_ptr<kit::Label> titleLbl;
+
+    bool isShippingEnabled = false;
+    // Whether the shipping address differs; read when the shipping list is shown.
+    std::weak_ptr<kit::Button> shippingAddrBtn;
+
+    void loadView() override;
+};
+
+}  // namespace korvanta

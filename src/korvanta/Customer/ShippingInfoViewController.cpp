@@ -1,0 +1,16 @@
+// ShippingInfoViewController: the screen's view and its parts.
+#include "korvanta/Customer/ShippingInfoViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void ShippingInfoViewController::loadView() {
+    setView(makeStepScreenView("ShippingInfoViewController", titleLbl));
+}
+
+void ShippingInfoViewController::configure(bool isShippingAddressDifferent) {
+    this->isShippingAddressDifferent = isShippingAddressDifferent;
+}
+
+}  // namespace korvanta

@@ -1,0 +1,10 @@
+// WebViewController: the screen's view and its parts.
+#include "korvanta/Customer/WebViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void WebViewController::loadView() { setView(makeStepScreenView("WebViewController", titleLbl)); }
+
+}  // namespace korvanta

@@ -1,0 +1,10 @@
+// EMICardViewController: the screen's view and its parts.
+#include "korvanta/EMI/EMICardViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void EMICardViewController::loadView() { setView(makeStepScreenView("EMICardViewController", titleLbl)); }
+
+}  // namespace korvanta

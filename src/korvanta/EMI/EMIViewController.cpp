@@ -1,0 +1,10 @@
+// EMIViewController: the screen's view and its parts.
+#include "korvanta/EMI/EMIViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void EMIViewController::loadView() { setView(makeStepScreenView("EMIViewController", titleLbl)); }
+
+}  // namespace korvanta

@@ -1,0 +1,12 @@
+// BHIMMobileVerificationController: the screen's view and its parts.
+#include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void BHIMMobileVerificationController::loadView() {
+    setView(makeStepScreenView("BHIMMobileVerificationController", titleLbl));
+}
+
+}  // namespace korvanta

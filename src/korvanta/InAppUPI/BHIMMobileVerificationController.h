@@ -1,0 +1,30 @@
+// BHIMMobileVerificationController: the in-app UPI mobile-number verification sheet.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "kit/Label.h"
+#include "kit/ViewController.h"
+
+namespace korvanta {
+
+class MainSBViewController;
+
+// Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
+// its view; the links back to the checkout screen are weak.
+class BHIMMobileVerificationController : public kit::ViewController {
+  public:
+    // Where the storyboard registry finds this screen.
+    static constexpr const char* storyboardName = "QuivoUPISB";
+    static constexpr const char* storyboardIdentifier = "BHIMMobileVerificationController";
+
+    // The checkout screen, which shows and removes this screen.
+    std::weak_ptr<MainSBViewController> delegate;
+    // The screen's title line.
+    std::weak_ptr<kit::Label> titleLbl;
+
+    void loadView() override;
+};
+
+}  // namespace korvanta

@@ -1,0 +1,12 @@
+// QuivoUPIAccountListController: the screen's view and its parts.
+#include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void QuivoUPIAccountListController::loadView() {
+    setView(makeStepScreenView("QuivoUPIAccountListController", titleLbl));
+}
+
+}  // namespace korvanta

@@ -1,0 +1,12 @@
+// QuivoUPIBankListController: the screen's view and its parts.
+#include "korvanta/InAppUPI/QuivoUPIBankListController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void QuivoUPIBankListController::loadView() {
+    setView(makeStepScreenView("QuivoUPIBankListController", titleLbl));
+}
+
+}  // namespace korvanta

@@ -1,0 +1,10 @@
+// BankListViewController: the screen's view and its parts.
+#include "korvanta/PaymentModes/BankListViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void BankListViewController::loadView() { setView(makeStepScreenView("BankListViewController", titleLbl)); }
+
+}  // namespace korvanta

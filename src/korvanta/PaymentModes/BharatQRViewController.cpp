@@ -1,0 +1,10 @@
+// BharatQRViewController: the screen's view and its parts.
+#include "korvanta/PaymentModes/BharatQRViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void BharatQRViewController::loadView() { setView(makeStepScreenView("BharatQRViewController", titleLbl)); }
+
+}  // namespace korvanta

@@ -1,0 +1,17 @@
+// NBBLViewController: the sheet's view and its parts.
+#include "korvanta/PaymentModes/NBBLViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void NBBLViewController::loadView() { setView(makeSheetView("NBBLViewController", titleLbl, containerView)); }
+
+void NBBLViewController::slideDown() {
+    auto panel = containerView.lock();
+    auto root = viewIfLoaded();
+    if (!panel || !root) return;
+    panel->setFrame(kit::Rect(0, root->frame().height(), panel->frame().width(), panel->frame().height()));
+}
+
+}  // namespace korvanta

@@ -1,0 +1,40 @@
+// NetBankingViewController: the net-banking and NEFT/RTGS step.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "kit/Label.h"
+#include "kit/ViewController.h"
+#include "korvanta/Models/PaymentOptions.h"
+
+namespace korvanta {
+
+class MainSBViewController;
+
+// Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
+// its view; the links back to the checkout screen are weak.
+class NetBankingViewController : public kit::ViewController {
+  public:
+    // Where the storyboard registry finds this screen.
+    static constexpr const char* storyboardName = "NetBankingSB";
+    static constexpr const char* storyboardIdentifier = "NetBankingViewController";
+
+    // The checkout screen, which shows and removes this screen.
+    std::weak_ptr<MainSBViewController> delegate;
+    // The checkout screen's shared parts (pay button, charges, alerts).
+    std::weak_ptr<MainSBViewController> commonDelegate;
+    // The screen's title line.
+    std::weak_ptr<kit::Label> titleLbl;
+
+    bool isNEFT_RTGS = false;
+    // The bank the customer chose, if any.
+    std::optional<CardNameObjectPOJO> selectedNBKObj;
+    // The retail/corporate account-type row; hidden for NEFT/RTGS.
+    std::weak_ptr<kit::View> accountStackView;
+
+    void loadView() override;
+};
+
+}  // namespace korvanta

@@ -1,0 +1,10 @@
+// PLOTPViewController: the screen's view and its parts.
+#include "korvanta/PaymentModes/PLOTPViewController.h"
+
+#include "korvanta/Checkout/StepScreenView.h"
+
+namespace korvanta {
+
+void PLOTPViewController::loadView() { setView(makeStepScreenView("PLOTPViewController", titleLbl)); }
+
+}  // namespace korvanta

@@ -1,0 +1,557 @@
+// Step hosting on the checkout screen, driven as a customer would: the step screens stacked in the
+// container, the header that follows the step in front, the back button, the close button with its
+// cancel question, the sheets that go with everything else, and the language picker.
+#include <gtest/gtest.h>
+
+#include "Checkout/CheckoutFixture.h"
+#include "gateway/Gateway.h"
+#include "kit/AlertController.h"
+#include "kit/GestureRecognizer.h"
+#include "kit/Window.h"
+#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Checkout/ViewDetailsController.h"
+#include "korvanta/Customer/AccountViewController.h"
+#include "korvanta/Customer/BillingInfoViewController.h"
+#include "korvanta/Customer/GSTDetailsViewController.h"
+#include "korvanta/Customer/LoginViewController.h"
+#include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/Customer/ShippingInfoViewController.h"
+#include "korvanta/EMI/EMICardViewController.h"
+#include "korvanta/EMI/EMIPlanViewController.h"
+#include "korvanta/EMI/EMIViewController.h"
+#include "korvanta/InAppUPI/QuivoUPIBankListController.h"
+#include "korvanta/PaymentModes/BankListViewController.h"
+#include "korvanta/PaymentModes/BharatQRViewController.h"
+#include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/PaymentModes/PLOTPViewController.h"
+#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
+#include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
+#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta {
+namespace {
+
+using testing::CheckoutFixture;
+
+struct PayState {
+    std::string titleKey;
+    bool enabled;
+};
+
+class StepHostingTest : public CheckoutFixture {
+  protected:
+    void SetUp() override {
+        CheckoutFixture::SetUp();
+        CustomFontRegistrar::registerBundledFonts();
+    }
+    void TearDown() override {
+        LoadingOverlay::shared().hideOverlay();
+        Localization().setLanguage(LanguageCode::english);
+        CheckoutFixture::TearDown();
+    }
+
+    // The checkout screen as the key window's root, its view loaded, for `order`.
+    std::shared_ptr<MainSBViewController> open(KorvantaOrder order) {
+        setCurrentOrder(order);
+        screen = mainSBStoryboard()->instantiate<MainSBViewController>("MainSBViewController");
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        screen->loadViewIfNeeded();
+        return screen;
+    }
+    static KorvantaOrder orderOfType(std::string paymentType) {
+        KorvantaOrder order = sampleOrder();
+        order.paymentType = std::move(paymentType);
+        return order;
+    }
+    static UpdatedPaymentOptions row(std::string code) {
+        UpdatedPaymentOptions r;
+        r.payOpt = std::move(code);
+        return r;
+    }
+    static MerchantSettings settings(std::optional<std::string> billing, std::optional<std::string> shipping,
+                                     std::optional<std::string> oneClick = std::nullopt) {
+        MerchantSettings s;
+        s.settingBillingAddr = std::move(billing);
+        s.settingShippingAddr = std::move(shipping);
+        s.setting_one_click = std::move(oneClick);
+        return s;
+    }
+
+    // Tags of the views in the container, bottom first.
+    std::vector<int> stack() const {
+        std::vector<int> tags;
+        for (const auto& v : screen->containerView.lock()->subviews()) tags.push_back(v->tag());
+        return tags;
+    }
+    std::string title() const { return screen->titleLbl.lock()->text(); }
+    bool backHidden() const { return screen->backBtnV.lock()->isHidden(); }
+    bool accountHidden() const { return screen->accountBtnV.lock()->isHidden(); }
+    PayState pay() const {
+        auto button = screen->payBtn.lock();
+        for (const char* key : {"PROCEED", "VERIFY", "PAY_NOW", "PROCEED_TO_PAY"})
+            if (button->title(kit::ControlState::normal) == localized(key)) {
+                EXPECT_DOUBLE_EQ(button->alpha(), button->isEnabled() ? 1.0 : 0.3);
+                return {key, button->isEnabled()};
+            }
+        return {"(other)", button->isEnabled()};
+    }
+    void tapBack() { EXPECT_TRUE(screen->backBtn.lock()->tap()); }
+    std::shared_ptr<kit::AlertController> frontAlert() const {
+        return std::dynamic_pointer_cast<kit::AlertController>(
+            kit::Window::keyWindow()->topMostViewController());
+    }
+
+    std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
+    std::shared_ptr<MainSBViewController> screen;
+};
+
+TEST_F(StepHostingTest, AViewTagNamesAStepOnlyFrom200To222) {
+    const std::pair<int, int> cases[] = {{0, 0},    {199, 0}, {200, 0}, {201, 1}, {214, 14},
+                                         {222, 22}, {223, 0}, {-5, 0},  {1000, 0}};
+    for (auto [tag, step] : cases) EXPECT_EQ(MainSBViewController::stepForTag(tag), step) << tag;
+
+    open(sampleOrder());
+    EXPECT_EQ(screen->currentStep(), 0);
+    auto foreign = std::make_shared<kit::View>();
+    foreign->setTag(209);
+    screen->embedStepScreen(foreign);
+    EXPECT_EQ(screen->currentStep(), 9);
+    auto stray = std::make_shared<kit::View>();
+    stray->setTag(223);
+    screen->embedStepScreen(stray);
+    EXPECT_EQ(screen->currentStep(), 0);
+}
+
+TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList) {
+    struct Case {
+        std::string code;
+        int tag;
+        bool savedCards;
+        std::string titleKey;  // empty: the UPI logo stands in for the title
+        PayState payAfterChoice;
+    };
+    const Case cases[] = {
+        {"OPTCRDC|OPTDBCRD", 209, false, "CARD", {"PAY_NOW", false}},
+        {"OPTCRDC|OPTDBCRD", 208, true, "CARD", {"PAY_NOW", false}},
+        {"OPTNBK", 213, false, "NETBANKING", {"PAY_NOW", false}},
+        {"OPTNEFT", 216, false, "NEFT_RTGS", {"PAY_NOW", false}},
+        {"OPTUPI", 214, false, "", {"PAY_NOW", false}},
+        {"OPTWLT", 215, false, "WALLET", {"PAY_NOW", false}},
+        {"OPTPL", 217, false, "PAYLATER", {"PROCEED_TO_PAY", false}},
+        {"OPTEMI", 210, false, "EMI", {"PAY_NOW", false}},
+        {"OPTBQR", 219, false, "BHARATQR", {"PAY_NOW", false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code + (c.savedCards ? " with saved cards" : ""));
+        open(orderOfType("all"));
+        screen->paymentOptnsArray = {row("OPTCRDC|OPTDBCRD"), row("OPTNBK")};
+        if (c.savedCards) {
+            screen->saveCardArray = {VaultSettingList{}};
+            screen->isVaultEnabled = "Y";
+        }
+        screen->showPaymentOptions();
+        screen->paymentOptionSelected(c.code);
+
+        EXPECT_EQ(stack(), (std::vector<int>{207, c.tag}));
+        EXPECT_EQ(screen->selectedPaymentOptn, c.code);
+        EXPECT_FALSE(backHidden());  // two options to go back to
+        EXPECT_EQ(screen->titleLbl.lock()->isHidden(), c.titleKey.empty());
+        EXPECT_EQ(screen->upiTitleImageV.lock()->isHidden(), !c.titleKey.empty());
+        if (!c.titleKey.empty()) {
+            EXPECT_EQ(title(), localized(c.titleKey));
+        }
+        EXPECT_EQ(pay().titleKey, c.payAfterChoice.titleKey);
+        EXPECT_EQ(pay().enabled, c.payAfterChoice.enabled);
+
+        screen->viewDetailsDict = std::map<std::string, std::string>{{"netAmt", "99.00"}};
+        tapBack();
+        EXPECT_EQ(stack(), std::vector<int>{207});
+        EXPECT_EQ(title(), localized("PAYMENT_OPTIONS"));
+        EXPECT_FALSE(screen->titleLbl.lock()->isHidden());
+        EXPECT_TRUE(screen->upiTitleImageV.lock()->isHidden());
+        EXPECT_TRUE(backHidden());
+        EXPECT_EQ(screen->selectedPaymentOptn, "");
+        EXPECT_EQ(screen->viewDetailsDict->at("netAmt"), "100.00");  // fees reset
+        EXPECT_EQ(pay().titleKey, "PAY_NOW");
+        EXPECT_FALSE(pay().enabled);
+        // Only the saved-card screen outlives its step, without its view.
+        EXPECT_FALSE(screen->cardVC || screen->netBankingVC || screen->upiVC || screen->walletVC ||
+                     screen->payLaterVC || screen->emiVC || screen->bharatQRVC);
+        EXPECT_EQ(static_cast<bool>(screen->savedCardVC), c.savedCards);
+        if (screen->savedCardVC) {
+            EXPECT_FALSE(screen->savedCardVC->isViewLoaded());
+        }
+        ASSERT_TRUE(screen->paymentOptionVC);
+    }
+}
+
+TEST_F(StepHostingTest, AnOptionWithoutAScreenChangesOnlyTheChoiceAndItsValues) {
+    struct Case {
+        std::string code;
+        std::string cardType, payOption;  // "-": left as they were
+    };
+    const Case cases[] = {
+        {"OPTCASHC", "CASHC", "OPTCASHC"},
+        {"OPTMOBP", "MOBP", "OPTMOBP"},
+        {"OPTPTM", "-", "-"},
+        {"OPTIVRS", "-", "-"},
+        {"OPTCRDC", "-", "-"},
+        {"ALL", "-", "-"},
+        {"", "-", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        open(orderOfType("all"));
+        screen->cardType = screen->payOption = "-";
+        screen->paymentOptionSelected(c.code);
+        EXPECT_TRUE(stack().empty());
+        EXPECT_EQ(screen->selectedPaymentOptn, c.code);
+        EXPECT_EQ(screen->cardType, c.cardType);
+        EXPECT_EQ(screen->payOption, c.payOption);
+        EXPECT_EQ(pay().titleKey, "PAY_NOW");
+        EXPECT_FALSE(pay().enabled);
+    }
+}
+
+TEST_F(StepHostingTest, TheHeaderFollowsEveryStepInFront) {
+    struct Case {
+        const char* label;
+        std::function<void(MainSBViewController&)> show;
+        int tag;
+        std::string titleKey;  // "-": the update leaves the title as it was ("earlier")
+        bool backHidden;
+        bool accountHidden;
+        std::optional<PayState> payState;  // absent: not asserted
+    };
+    // A single payment type, so the back button starts hidden on every payment step.
+    const Case cases[] = {
+        {"login", [](auto& s) { s.showLogin(); }, 201, "CUSTOMER_INFO", true, true,
+         PayState{"PROCEED", true}},
+        {"OTP", [](auto& s) { s.showOTP(OTPType::mobile, "9876543210", "+91", ""); }, 202, "-", false, true,
+         PayState{"VERIFY", false}},
+        {"billing form", [](auto& s) { s.showBillingInfo(); }, 205, "BILLING", true, true,
+         PayState{"PROCEED", true}},
+        {"shipping form", [](auto& s) { s.showShippingInfo(); }, 206, "SHIPPING", false, true,
+         PayState{"PROCEED", true}},
+        {"GST", [](auto& s) { s.showGSTDetails(); }, 220, "GST_INFO", false, true,
+         PayState{"PROCEED", false}},
+        {"address list", [](auto& s) { s.showBillingAddressList(); }, 203, "ADDRESSES", true, true,
+         std::nullopt},
+        {"shipping list", [](auto& s) { s.showShippingAddressList(); }, 204, "SHIPPING_INFORMATION", false,
+         true, std::nullopt},
+        {"card", [](auto& s) { s.showCard(); }, 209, "CARD", true, false, PayState{"PAY_NOW", false}},
+        {"saved cards", [](auto& s) { s.showSavedCards(); }, 208, "CARD", true, false, std::nullopt},
+        {"EMI groups", [](auto& s) { s.showEMI(); }, 210, "EMI", true, false, PayState{"PAY_NOW", false}},
+        {"EMI plans", [](auto& s) { s.showEMIPlans(std::nullopt, false, "CREDIT"); }, 211, "EMI", false,
+         false, PayState{"PAY_NOW", false}},
+        {"EMI card", [](auto& s) { s.showEMICard(); }, 212, "EMI", false, false, PayState{"PAY_NOW", false}},
+        {"bank list", [](auto& s) { s.showNetBankingBankList(); }, 221, "NETBANKING", true, false,
+         std::nullopt},
+        {"pay-later OTP", [](auto& s) { s.showPayLaterOTP(); }, 218, "-", true, false, std::nullopt},
+        {"in-app UPI banks",
+         [](auto& s) {
+             s.quivoUPISelectBankVC = std::make_shared<QuivoUPIBankListController>();
+             s.quivoUPISelectBankVC->view()->setTag(222);
+             s.embedStepScreen(s.quivoUPISelectBankVC->view());
+         },
+         222, "CHOOSE_YOUR_BANK", true, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        open(orderOfType("card"));
+        currentMerchantSettings = settings("Y", "Y");  // billing on, no login flow
+        c.show(*screen);
+        screen->titleLbl.lock()->setText("earlier");
+        screen->updateHeaderForCurrentStep();
+        EXPECT_EQ(stack().back(), c.tag);
+        EXPECT_EQ(title(), c.titleKey == "-" ? "earlier" : localized(c.titleKey));
+        EXPECT_EQ(backHidden(), c.backHidden);
+        EXPECT_EQ(accountHidden(), c.accountHidden);
+        if (c.payState) {
+            EXPECT_EQ(pay().titleKey, c.payState->titleKey);
+            EXPECT_EQ(pay().enabled, c.payState->enabled);
+        }
+    }
+}
+
+TEST_F(StepHostingTest, TheBackButtonOfTheDataStepsFollowsTheLoginFlowAndTheBillingSetting) {
+    struct Case {
+        std::optional<std::string> billing;
+        std::optional<std::string> oneClick;
+        bool billingBackHidden, shippingBackHidden, gstBackHidden, listBackHidden;
+    };
+    const Case cases[] = {
+        {"Y", std::nullopt, true, false, false, true},
+        {"y", "Y", false, false, false, false},
+        {"N", "y", false, false, true, false},
+        {std::nullopt, std::nullopt, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.billing.value_or("(none)") + "/" + c.oneClick.value_or("(none)"));
+        open(sampleOrder());
+        currentMerchantSettings = settings(c.billing, "Y", c.oneClick);
+        const std::pair<std::function<void()>, bool> steps[] = {
+            {[&] { screen->showBillingInfo(); }, c.billingBackHidden},
+            {[&] { screen->showShippingInfo(); }, c.shippingBackHidden},
+            {[&] { screen->showGSTDetails(); }, c.gstBackHidden},
+            {[&] { screen->showShippingAddressList(); }, c.shippingBackHidden},
+            {[&] { screen->showBillingAddressList(); }, c.listBackHidden},
+        };
+        for (const auto& [show, hidden] : steps) {
+            show();
+            EXPECT_EQ(backHidden(), hidden) << "as shown, step " << screen->currentStep();
+            screen->updateHeaderForCurrentStep();
+            EXPECT_EQ(backHidden(), hidden) << "after the update, step " << screen->currentStep();
+        }
+    }
+}
+
+TEST_F(StepHostingTest, WithEveryTypeTheBackButtonShowsOnModeScreensOnlyWhenThereIsAChoice) {
+    const std::pair<const char*, int> modes[] = {{"OPTNBK", 213}, {"OPTWLT", 215}, {"OPTUPI", 214}};
+    for (size_t rows : {1u, 2u}) {
+        for (const auto& [code, tag] : modes) {
+            SCOPED_TRACE(std::string(code) + " with rows " + std::to_string(rows));
+            open(orderOfType("All"));
+            screen->paymentOptnsArray.assign(rows, row(code));
+            screen->paymentOptionSelected(code);
+            EXPECT_EQ(stack().back(), tag);
+            EXPECT_EQ(backHidden(), rows == 1);
+        }
+        // The EMI plan and EMI card steps always offer the way back.
+        screen->showEMIPlans(std::nullopt, true, std::nullopt);
+        screen->updateHeaderForCurrentStep();
+        EXPECT_FALSE(backHidden());
+        EXPECT_TRUE(screen->emiPlanVC->isPaymentOptionCard);
+        screen->showEMICard();
+        screen->updateHeaderForCurrentStep();
+        EXPECT_FALSE(backHidden());
+    }
+}
+
+TEST_F(StepHostingTest, BackRemovesOnlyTheScreenInFrontAndTheScreensBelowComeBack) {
+    open(orderOfType("all"));
+    currentMerchantSettings = settings("Y", "Y", "Y");
+    screen->showLogin();
+    screen->showOTP(OTPType::email, "", "", "a@b.in");
+    EXPECT_EQ(screen->otpVC->otpType, OTPType::email);
+    EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
+    EXPECT_EQ(screen->otpVC->emailId, "a@b.in");
+    screen->showBillingAddressList();
+    screen->selectedBillingDTO = CustomerDTO{};
+    screen->showShippingAddressList();
+    screen->selectedShippingDTO = CustomerAddressList{};
+    EXPECT_EQ(stack(), (std::vector<int>{201, 202, 203, 204}));
+
+    tapBack();
+    EXPECT_EQ(stack(), (std::vector<int>{201, 202, 203}));
+    EXPECT_FALSE(screen->shippingAddressListVC || screen->selectedShippingDTO);
+    EXPECT_TRUE(screen->selectedBillingDTO);
+    EXPECT_EQ(title(), localized("ADDRESSES"));
+    EXPECT_FALSE(backHidden());  // the login flow leads back
+
+    tapBack();
+    EXPECT_FALSE(screen->billingAddressListVC || screen->selectedBillingDTO);
+    EXPECT_EQ(stack(), (std::vector<int>{201, 202}));
+    EXPECT_FALSE(backHidden());
+    EXPECT_TRUE(accountHidden());
+
+    tapBack();
+    EXPECT_EQ(stack(), std::vector<int>{201});
+    EXPECT_EQ(title(), localized("CUSTOMER_INFO"));
+    EXPECT_TRUE(backHidden());
+    EXPECT_EQ(pay().titleKey, "PROCEED");
+    EXPECT_TRUE(screen->loginVC);
+    EXPECT_FALSE(screen->otpVC);
+}
+
+TEST_F(StepHostingTest, BackOnAnEmptyContainerRebuildsTheFirstStepAfterLogin) {
+    struct Case {
+        std::optional<std::string> billing, shipping;
+        std::vector<int> stackAfter;
+    };
+    const Case cases[] = {
+        {"y", "Y", {205}},
+        {"N", "y", {206}},
+        {std::nullopt, std::nullopt, {207}},  // the route by payment type: two options to choose from
+    };
+    for (const auto& c : cases) {
+        open(orderOfType("all"));
+        currentMerchantSettings = settings(c.billing, c.shipping, "Y");
+        screen->paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
+        screen->showAccount();
+        tapBack();
+        EXPECT_EQ(stack(), c.stackAfter);
+        // Everything went first: the account sheet slides down and goes when its slide ends.
+        EXPECT_TRUE(screen->accountVC);
+        kit::MainQueue::shared().runFor(0.3);
+        EXPECT_FALSE(screen->accountVC);
+    }
+}
+
+TEST_F(StepHostingTest, RemovingEverythingSlidesTheSheetsDownBeforeReleasingThem) {
+    open(orderOfType("all"));
+    screen->showPaymentOptions();
+    screen->paymentOptionSelected("OPTUPI");
+    screen->showAccount();
+    auto account = screen->accountVC;
+    const double height = account->view()->frame().height();
+    screen->actionForLanguageChange();
+    ASSERT_TRUE(screen->languageVC);
+
+    screen->removeAllChildScreens();
+    EXPECT_TRUE(stack().empty());
+    EXPECT_FALSE(screen->upiVC || screen->paymentOptionVC || screen->languageVC);
+    EXPECT_DOUBLE_EQ(account->containerView.lock()->frame().origin.y, height);
+    kit::MainQueue::shared().runFor(0.29);
+    EXPECT_EQ(screen->accountVC, account);  // still held while it slides
+    EXPECT_TRUE(account->view()->superview());
+    kit::MainQueue::shared().runFor(0.02);
+    EXPECT_FALSE(screen->accountVC);
+    EXPECT_FALSE(account->view()->superview());
+}
+
+TEST_F(StepHostingTest, StepNumbersOutsideTheRangeRemoveNothing) {
+    open(orderOfType("all"));
+    screen->showPaymentOptions();
+    screen->paymentOptionSelected("OPTWLT");
+    for (int step : {-1, 23, 200}) screen->removeStep(step);
+    EXPECT_EQ(stack(), (std::vector<int>{207, 215}));
+    // Removing a step that is not in front takes that one alone.
+    screen->removeStep(7);
+    EXPECT_EQ(stack(), std::vector<int>{215});
+    EXPECT_TRUE(screen->walletVC);
+}
+
+TEST_F(StepHostingTest, TheCancelQuestionHasNoTitleASemiboldMessageAndYesBeforeNo) {
+    open(sampleOrder());
+    screen->closeBtn.lock()->tap();
+    auto alert = frontAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->preferredStyle(), kit::AlertControllerStyle::alert);
+    EXPECT_EQ(alert->title(), "");
+    EXPECT_EQ(alert->message(), "");
+    ASSERT_TRUE(alert->attributedMessage());
+    EXPECT_EQ(alert->attributedMessage()->string(), localized("CANCEL_TRANSACTION"));
+    ASSERT_EQ(alert->attributedMessage()->runs().size(), 1u);
+    EXPECT_EQ(alert->attributedMessage()->runs()[0].font, kit::Font::named("OpenSans-Semibold", 16));
+    ASSERT_EQ(alert->actions().size(), 2u);
+    EXPECT_EQ(alert->actions()[0].title, localized("YES"));
+    EXPECT_EQ(alert->actions()[0].style, kit::AlertActionStyle::defaultStyle);
+    EXPECT_EQ(alert->actions()[1].title, localized("NO"));
+    EXPECT_EQ(alert->actions()[1].style, kit::AlertActionStyle::destructive);
+    EXPECT_FALSE(alert->isBeingPresented());  // shown without animation
+}
+
+class StepHostingGatewayTest : public StepHostingTest {
+  protected:
+    void SetUp() override {
+        StepHostingTest::SetUp();
+        ASSERT_TRUE(gateway.start()) << gateway.error();
+        setEnvironmentOrigin(PaymentEnvironment::uat, gateway.origin());
+        setGatewayCAFile(gateway.caFile().string());
+    }
+    void TearDown() override {
+        setGatewayCAFile("");
+        StepHostingTest::TearDown();
+    }
+    // Lets the answers of the gateway come back and be handled.
+    void settle() {
+        kit::MainQueue::shared().runUntil([&] { return !screen->isEndingRequestInFlight(); }, 10);
+        kit::MainQueue::shared().runUntilIdle();
+    }
+    gateway::Gateway gateway;
+};
+
+TEST_F(StepHostingGatewayTest, YesOnTheCloseButtonAbortsOnceAndNoLeavesTheCheckoutAlone) {
+    const std::string abortPath = std::string(gateway::Gateway::apiBase) + "/initiateAbort";
+    const std::string statusPath = std::string(gateway::Gateway::apiBase) + "/checkStatus";
+    open(orderOfType("all"));
+    screen->showPaymentOptions();
+    screen->paymentOptionSelected("OPTNBK");
+
+    screen->closeBtn.lock()->tap();
+    ASSERT_TRUE(frontAlert());
+    EXPECT_TRUE(frontAlert()->tapButton(localized("NO")));
+    settle();
+    EXPECT_FALSE(frontAlert());
+    EXPECT_TRUE(gateway.requests().empty());
+    EXPECT_EQ(stack(), (std::vector<int>{207, 213}));
+    EXPECT_FALSE(screen->hasEnded());
+
+    screen->closeBtn.lock()->tap();
+    EXPECT_TRUE(frontAlert()->tapButton(localized("YES")));
+    settle();
+    EXPECT_EQ(gateway.requests(abortPath).size(), 1u);
+    EXPECT_TRUE(gateway.requests(statusPath).empty());
+    EXPECT_TRUE(screen->hasEnded());
+}
+
+TEST_F(StepHostingGatewayTest, YesOnThePaymentPageCloseButtonAsksForTheStatusInstead) {
+    const std::string abortPath = std::string(gateway::Gateway::apiBase) + "/initiateAbort";
+    const std::string statusPath = std::string(gateway::Gateway::apiBase) + "/checkStatus";
+    open(sampleOrder());
+    screen->webViewCloseBtnPress();
+    ASSERT_TRUE(frontAlert());
+    EXPECT_TRUE(frontAlert()->tapButton(localized("YES")));
+    settle();
+    EXPECT_EQ(gateway.requests(statusPath).size(), 1u);
+    EXPECT_TRUE(gateway.requests(abortPath).empty());
+}
+
+TEST_F(StepHostingTest, TheLanguagePickerStartsOnTheStoredLanguageAndOnlyANewOneIsStored) {
+    open(orderOfType("all"));
+    screen->paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
+    screen->showPaymentOptions();
+    screen->paymentOptionSelected("OPTWLT");
+
+    EXPECT_TRUE(kit::simulateTap(screen->languageView.lock()));
+    ASSERT_TRUE(screen->languageVC);
+    EXPECT_EQ(screen->languageVC->selectedLanguageCode, "en");
+    EXPECT_EQ(kit::Window::keyWindow()->topMostViewController(), screen->languageVC);
+
+    // The language already stored only closes the picker.
+    screen->didSelectLanguage(LanguageCode::english);
+    kit::MainQueue::shared().runFor(0.3);
+    EXPECT_FALSE(screen->languageVC);
+    EXPECT_EQ(stack(), (std::vector<int>{207, 215}));
+
+    screen->actionForLanguageChange();
+    screen->didSelectLanguage(LanguageCode::hindi);
+    kit::MainQueue::shared().runFor(0.3);
+    EXPECT_FALSE(screen->languageVC);
+    EXPECT_EQ(Localization().currentLanguage(), "hi");
+    EXPECT_EQ(kit::Window::keyWindow()->topMostViewController(), screen);
+    // The steps start again from the payment choice.
+    EXPECT_EQ(stack(), std::vector<int>{207});
+}
+
+TEST_F(StepHostingTest, TheSheetsLieOverTheWholeScreenAndTheAccountSheetKnowsTheLoginState) {
+    open(sampleOrder());
+    currentMerchantSettings = settings("N", "N", "Y");
+    screen->billingTel = "9876543210";
+    screen->isOTPVerificationSkip = true;
+    EXPECT_TRUE(screen->accountBtn.lock()->tap());
+    ASSERT_TRUE(screen->accountVC);
+    EXPECT_TRUE(screen->accountVC->isOneClickEnabled);
+    EXPECT_TRUE(screen->accountVC->isOTPSKIP);
+    EXPECT_EQ(screen->accountVC->view()->superview(), screen->view());
+    EXPECT_EQ(screen->view()->subviews().back(), screen->accountVC->view());
+    EXPECT_EQ(screen->currentStep(), 0);  // a sheet is no step
+
+    EXPECT_TRUE(screen->viewDetailsBtn.lock()->tap());
+    ASSERT_TRUE(screen->viewDetailsVC);
+    EXPECT_EQ(screen->view()->subviews().back(), screen->viewDetailsVC->view());
+    screen->removeChildScreen(&MainSBViewController::viewDetailsVC);
+    EXPECT_FALSE(screen->viewDetailsVC);
+    EXPECT_NE(screen->view()->subviews().back(), nullptr);
+}
+
+}  // namespace
+}  // namespace korvanta
