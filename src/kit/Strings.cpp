@@ -134,13 +134,13 @@ std::vector<std::string> characters(std::string_view text) {
 
 std::string prefix(std::string_view text, size_t n) {
     auto bounds = characterBoundaries(text);
-    if (n + 1 >= bounds.size()) return std::string(text);
+    if (n >= bounds.size() - 1) return std::string(text);  // never n + 1: n may be SIZE_MAX
     return std::string(text.substr(0, bounds[n]));
 }
 
 std::string suffix(std::string_view text, size_t n) {
     auto bounds = characterBoundaries(text);
-    if (n + 1 >= bounds.size()) return std::string(text);
+    if (n >= bounds.size() - 1) return std::string(text);
     return std::string(text.substr(bounds[bounds.size() - 1 - n]));
 }
 

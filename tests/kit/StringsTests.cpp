@@ -69,6 +69,8 @@ TEST(StringsTest, CharactersAreGraphemeClusters) {
     EXPECT_EQ(prefix("🇮🇳🇮🇳x", 1), "🇮🇳");
     EXPECT_EQ(suffix("+91 98765 43210👍🏽", 3), "10👍🏽");
     EXPECT_EQ(prefix("ab", 5), "ab");
+    EXPECT_EQ(prefix("ab", SIZE_MAX), "ab");  // "all of it", not an overflowing index
+    EXPECT_EQ(suffix("ab", SIZE_MAX), "ab");
 }
 
 TEST(StringsTest, SplitKeepsEmptyParts) {
