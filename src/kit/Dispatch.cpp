@@ -35,6 +35,8 @@ void signalActivity() {
     gActivity.notify_all();
 }
 
+void dropPendingTimers();
+
 }  // namespace
 
 Duration seconds(double s) { return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s)); }
@@ -46,12 +48,14 @@ const Clock& processClock() { return *gClock.load(); }
 
 ManualClock& useManualClock() {
     gClock.store(&gManualClock);
+    dropPendingTimers();
     signalActivity();
     return gManualClock;
 }
 
 void useSystemClock() {
     gClock.store(&gSystemClock);
+    dropPendingTimers();
     signalActivity();
 }
 
@@ -144,6 +148,16 @@ public:
         return due.size();
     }
 
+    // Forgets every pending delay and timer: their deadlines were read from another clock.
+    void clear() {
+        std::map<Key, Entry> dropped;
+        {
+            std::lock_guard lock(mutex_);
+            dropped.swap(entries_);
+        }
+        for (auto& [key, entry] : dropped) entry.cancelled->store(true);
+    }
+
     std::optional<Duration> earliest() {
         std::lock_guard lock(mutex_);
         dropCancelled();
@@ -215,6 +229,8 @@ Scheduler& scheduler() {
     static Scheduler s;
     return s;
 }
+
+void dropPendingTimers() { scheduler().clear(); }
 
 }  // namespace
 

@@ -73,6 +73,21 @@ TEST_F(DispatchTest, DelaysFireInDeadlineOrderOnTheManualClock) {
     EXPECT_EQ(fired, (std::vector<std::string>{"0.5s", "2s"}));
 }
 
+TEST_F(DispatchTest, SwitchingClocksDropsTimersScheduledOnTheOldOne) {
+    // A delay left behind on the manual clock must not fire at once (or ever) on the system clock,
+    // whose "now" is far past that deadline: it belongs to a test that is over.
+    useManualClock().set(Duration(0));
+    bool fired = false;
+    auto handle = MainQueue::shared().asyncAfter(1.0, [&] { fired = true; });
+    useSystemClock();
+    MainQueue::shared().runUntilIdle();
+    EXPECT_FALSE(fired);
+    EXPECT_TRUE(handle.isCancelled());
+    useManualClock();
+    MainQueue::shared().runFor(5.0);
+    EXPECT_FALSE(fired);
+}
+
 TEST_F(DispatchTest, RepeatingTimerOnSerialQueueRunsFifteenMinutesInstantly) {
     SerialQueue queue("com.korv.timer");
     std::atomic<int> ticks{0};
