@@ -11,6 +11,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
 #include "korvanta/Customer/AccountViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
@@ -427,6 +428,63 @@ TEST_F(StepHostingTest, StepNumbersOutsideTheRangeRemoveNothing) {
     screen->removeStep(7);
     EXPECT_EQ(stack(), std::vector<int>{215});
     EXPECT_TRUE(screen->walletVC);
+}
+
+TEST_F(StepHostingTest, TheOffersSheetSlidesInsideInDialogModeAndIsPresentedOtherwise) {
+    for (const std::string dialog : {"yes", "NO", ""}) {
+        SCOPED_TRACE(dialog);
+        KorvantaOrder order = orderOfType("all");
+        order.displayDialog = dialog;
+        open(order);
+        const bool dialogMode = dialog == "yes";
+        EXPECT_TRUE(screen->selectPromotionBtn.lock()->tap());
+        auto sheet = screen->promotionVC;
+        ASSERT_TRUE(sheet);
+        kit::MainQueue::shared().runFor(0.3);
+        EXPECT_EQ(sheet->parent() == screen, dialogMode);
+        EXPECT_EQ(kit::Window::keyWindow()->topMostViewController() == sheet, !dialogMode);
+        EXPECT_DOUBLE_EQ(sheet->view()->frame().origin.y, 0);
+
+        screen->removeAllChildScreens();
+        if (dialogMode) {
+            // Slides down out of sight, then leaves the checkout; the holder keeps it.
+            EXPECT_DOUBLE_EQ(sheet->view()->frame().origin.y, screen->view()->frame().height());
+            EXPECT_TRUE(sheet->parent());
+            kit::MainQueue::shared().runFor(0.25);
+            EXPECT_FALSE(sheet->parent());
+            EXPECT_FALSE(sheet->view()->superview());
+            EXPECT_EQ(screen->promotionVC, sheet);
+        } else {
+            kit::MainQueue::shared().runFor(0.3);
+            EXPECT_FALSE(screen->promotionVC);
+            EXPECT_EQ(kit::Window::keyWindow()->topMostViewController(), screen);
+        }
+    }
+}
+
+TEST_F(StepHostingTest, LeavingTheCardOrUPIStepUnhooksItsFields) {
+    struct Watcher : kit::TextFieldDelegate, UITextFieldXDelegate {};
+    auto watcher = std::make_shared<Watcher>();
+    const std::pair<std::string, std::function<std::shared_ptr<UITextFieldX>(MainSBViewController&)>>
+        cases[] = {
+            {"OPTCRDC|OPTDBCRD", [](auto& s) { return s.cardVC->cardNumberTF.lock(); }},
+            {"OPTUPI", [](auto& s) { return s.upiVC->upiIDTF.lock(); }},
+        };
+    for (const auto& [code, fieldOf] : cases) {
+        SCOPED_TRACE(code);
+        open(orderOfType("all"));
+        screen->paymentOptnsArray = {row("OPTCRDC|OPTDBCRD"), row("OPTUPI")};
+        screen->showPaymentOptions();
+        screen->paymentOptionSelected(code);
+        auto field = fieldOf(*screen);
+        ASSERT_TRUE(field);
+        field->setDelegate(watcher);
+        field->setCustomDelegate(watcher);
+        tapBack();
+        EXPECT_FALSE(field->delegate());
+        EXPECT_FALSE(field->customDelegate());
+        EXPECT_TRUE(screen->upiTitleImageV.lock()->isHidden());
+    }
 }
 
 TEST_F(StepHostingTest, TheCancelQuestionHasNoTitleASemiboldMessageAndYesBeforeNo) {
