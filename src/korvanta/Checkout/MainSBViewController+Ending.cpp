@@ -37,10 +37,6 @@ bool isReturnMarkerResult(const nlohmann::json& result) {
 
 }  // namespace
 
-// Checking the order and asking the gateway for the merchant's settings come with the gateway
-// client; until then a started checkout waits.
-void MainSBViewController::start() {}
-
 void MainSBViewController::finishWithResult(const nlohmann::json& result) {
     // A checkout ends once: a reply that arrives after the first ending must not hide the overlay
     // or clear anything of a checkout that may have started since.

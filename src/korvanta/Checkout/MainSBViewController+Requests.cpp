@@ -120,6 +120,12 @@ void MainSBViewController::fetchZipDetails(const std::string& zipCode, ZipComple
         });
 }
 
+void MainSBViewController::initiateAbort() {
+    FormBody body = commonRequestParameters();
+    body.add("orderBankResponse", abortReason);
+    sendEndingRequest(APIEndpoint::initiateAbort, body);
+}
+
 void MainSBViewController::checkStatus() {
     sendEndingRequest(APIEndpoint::checkStatus, commonRequestParameters());
 }
