@@ -1,6 +1,8 @@
 // Dispatch: queues, the timer scheduler and the process clock.
 #include "kit/Dispatch.h"
 
+#include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <future>
@@ -39,7 +41,14 @@ void dropPendingTimers();
 
 }  // namespace
 
-Duration seconds(double s) { return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s)); }
+Duration seconds(double s) {
+    // A century either way is "never" for a timer and still leaves room to add the clock's now;
+    // converting more nanoseconds than 64 bits hold is undefined and, on x86, gives a time long past.
+    constexpr double kLimit = 100.0 * 365 * 24 * 3600;
+    if (std::isnan(s)) return Duration(0);
+    s = std::clamp(s, -kLimit, kLimit);
+    return std::chrono::duration_cast<Duration>(std::chrono::duration<double>(s));
+}
 double toSeconds(Duration d) { return std::chrono::duration<double>(d).count(); }
 
 Duration SystemClock::now() const { return std::chrono::steady_clock::now().time_since_epoch(); }

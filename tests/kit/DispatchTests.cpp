@@ -88,6 +88,16 @@ TEST_F(DispatchTest, SwitchingClocksDropsTimersScheduledOnTheOldOne) {
     EXPECT_FALSE(fired);
 }
 
+TEST_F(DispatchTest, DelaysTooLongToCountNeverFireInsteadOfFiringAtOnce) {
+    useManualClock().set(Duration(0));
+    auto& main = MainQueue::shared();
+    bool fired = false;
+    main.asyncAfter(1e20, [&] { fired = true; });
+    main.runFor(1.0);
+    EXPECT_FALSE(fired);
+    EXPECT_GT(seconds(1e20), seconds(1e9));  // saturated, still far in the future
+}
+
 TEST_F(DispatchTest, RepeatingTimerOnSerialQueueRunsFifteenMinutesInstantly) {
     SerialQueue queue("com.korv.timer");
     std::atomic<int> ticks{0};
