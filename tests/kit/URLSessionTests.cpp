@@ -1,6 +1,10 @@
 // URLSession against the local gateway over loopback TLS: bodies on the wire, replies, transport
 // failures, cancellation, downloads; and Reachability's override.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -132,11 +136,17 @@ TEST_F(URLSessionTest, RepliesOfEveryShapeArriveAsResponsesWithTheirBody) {
 }
 
 TEST_F(URLSessionTest, TransportFailuresGiveAnErrorAndNoData) {
-    // A port that was listening a moment ago and is closed now.
-    Gateway closed;
-    ASSERT_TRUE(closed.start()) << closed.error();
-    const std::string closedOrigin = closed.origin();
-    closed.stop();
+    // A port bound but not listening: connections are refused, and no other process can take the
+    // port over while the test holds it (a port closed a moment ago could be reused at once).
+    const int closedSocket = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(closedSocket, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(closedSocket, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(getsockname(closedSocket, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string closedOrigin = "https://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 
     // A server whose authority this session does not trust.
     Gateway stranger;
@@ -145,19 +155,21 @@ TEST_F(URLSessionTest, TransportFailuresGiveAnErrorAndNoData) {
     gateway.setDefault("/truncated",
                        Reply::json(R"({"code":0,"message":"a reply cut in half"})").truncated());
     gateway.setDefault("/dropped", Reply::dropped());
-    gateway.setDefault("/slow", Reply::json(R"({"code":0})").delayed(3));
+    // Far longer than the request's idle time-out; stopping the gateway cuts the wait short.
+    gateway.setDefault("/slow", Reply::json(R"({"code":0})").delayed(60));
 
     struct Case {
         const char* name;
         std::string url;
         URLError::Code expected;
+        double timeout = 0;  // the request's own idle time-out; 0: the session's
     };
     const std::vector<Case> cases = {
         {"unreachable port", closedOrigin + "/TransKorvanta/v4/checkStatus",
          URLError::Code::cannotConnectToHost},
         {"truncated body", url("/truncated"), URLError::Code::networkConnectionLost},
         {"dropped connection", url("/dropped"), URLError::Code::networkConnectionLost},
-        {"silent past the idle time-out", url("/slow"), URLError::Code::timedOut},
+        {"silent past the idle time-out", url("/slow"), URLError::Code::timedOut, 1},
         {"untrusted certificate", stranger.origin() + "/TransKorvanta/v4/checkStatus",
          URLError::Code::serverCertificateUntrusted},
         {"ftp scheme", "ftp://127.0.0.1:" + std::to_string(gateway.port()) + "/x",
@@ -165,10 +177,12 @@ TEST_F(URLSessionTest, TransportFailuresGiveAnErrorAndNoData) {
         {"file scheme", "file:///etc/hostname", URLError::Code::unsupportedURL},
         {"no scheme", "127.0.0.1/x", URLError::Code::badURL},
     };
-    auto s = session(1);
+    // Every other case must end for its own reason, however slow a loaded machine is.
+    auto s = session(60);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         URLRequest request(c.url);
+        if (c.timeout > 0) request.timeoutInterval = c.timeout;
         request.httpMethod = "POST";
         request.setHTTPBody("currency=INR");
         auto outcome = run(s, request);
@@ -180,6 +194,7 @@ TEST_F(URLSessionTest, TransportFailuresGiveAnErrorAndNoData) {
         EXPECT_FALSE(outcome.onMainThread);
     }
     EXPECT_TRUE(stranger.requests().empty());
+    close(closedSocket);
 }
 
 TEST_F(URLSessionTest, FollowsRedirectsOnlyWhenConfiguredAndPostBecomesGet) {
