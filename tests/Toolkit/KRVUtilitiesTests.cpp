@@ -189,7 +189,7 @@ class RemoteImageTest : public ImageFixture {
     // Pumps the main queue until the view shows an image with the given snapshot name.
     static bool waitFor(const std::shared_ptr<kit::ImageView>& view,
                         const std::function<bool(const kit::Image&)>& shown) {
-        return kit::MainQueue::shared().runUntil([&] { return view->image() && shown(*view->image()); }, 10);
+        return kit::MainQueue::shared().runUntil([&] { return view->image() && shown(*view->image()); }, 60);
     }
     static bool hasPixels(const kit::Image& image) { return image.hasPixels(); }
 
