@@ -320,5 +320,19 @@ TEST_F(MerchantSettingsTest, AnOnDemandInstructionIsCheckedOnlyWhenTheMerchantAl
     EXPECT_EQ(result(), failure(106, "Invalid SI parameter \n Invalid Parameter: SI Setup Amount."));
 }
 
+TEST_F(MerchantSettingsTest, AReplyForACheckoutTheHostClosedChangesNothing) {
+    gateway.enqueue(settingsPath, Reply::json(settingsReply(plainSettings())).delayed(0.3));
+    checkout = std::make_shared<KorvantaViewController>(baseOrder(), host);
+    merchantScreen->present(checkout, false);
+    merchantScreen->dismiss(false);
+    checkout.reset();
+    kit::MainQueue::shared().runUntil([&] { return gateway.requests(settingsPath).size() == 1; }, 10);
+    kit::MainQueue::shared().runUntil([] { return false; }, 1);
+    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_TRUE(host->responses.empty());
+    EXPECT_FALSE(currentMerchantSettings.has_value());
+    EXPECT_TRUE(gateway.requests(optionsPath).empty());
+}
+
 }  // namespace
 }  // namespace korvanta
