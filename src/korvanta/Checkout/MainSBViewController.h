@@ -16,6 +16,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/Button.h"
@@ -28,6 +29,7 @@
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
+#include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Models/PromotionList.h"
 #include "korvanta/Models/VaultSettingList.h"
@@ -442,6 +444,45 @@ class MainSBViewController : public kit::ViewController,
     void timerDidUpdate(const std::string& text) override;
     void timerDidFinish() override;
 
+    // ---- Loading: order checks, merchant settings and payment options ----
+    // (all present, message): the message names the empty required fields, else it is empty.
+    std::pair<bool, std::string> missingParameters() const;
+    // (valid, message): checks the standing instruction of the order when it has a known type;
+    // sets saveSiDetails to "on" when it is complete, "off" when it may be left out.
+    std::pair<bool, std::string> validateSIParameters();
+    // Each gives the label of its field when the field is faulty, else the empty text.
+    std::string checkSIStartDate() const;
+    std::string checkSIFrequency() const;
+    std::string checkSIBillCycle() const;
+
+    // Shows the overlay and asks the gateway for the merchant's settings; the reply comes back
+    // through handleMerchantSettings() on the main queue.
+    void fetchMerchantSettings();
+    void handleMerchantSettings(bool success, const std::optional<MerchantSettings>& settings,
+                                const std::string& message);
+    // Asks the gateway which payment options the order may use; the reply comes back through
+    // handlePaymentOptions() on the main queue, with the option code the request was made for.
+    void fetchPaymentOptions();
+    void handlePaymentOptions(bool success, const std::vector<UpdatedPaymentOptions>& rows,
+                              const std::optional<PaymentOptions>& payload, const std::string& selectedCode,
+                              const std::string& message);
+    // The instruments of the first row with this option code replace `into` (kept when none).
+    void loadOptionList(const std::string& code, std::vector<CardNameObjectPOJO>& into) const;
+    // The net-banking banks, a bank's retail and corporate entries merged into one.
+    void buildNetBankingLists();
+    static CorpNBKObjectPOJO corporateEntry(const CardNameObjectPOJO& from);
+    // The UPI gateway id and the installed UPI apps as option rows.
+    void buildUPIOptions();
+    // Turns the installed apps into rows of `into` as the UPI mode letters allow.
+    void keepUPIApp(const std::vector<UpiIntentList>& apps, const std::vector<CardNameObjectPOJO>& instruments,
+                    std::vector<CardNameObjectPOJO>& into);
+    // The order's ignored payment types as option codes joined by "|".
+    std::string ignoredPaymentTypeCodes() const;
+    // "iOS-" and the framework bundle's short version.
+    static std::string sdkVersionText();
+    // The rows other than card rows, then one merged "OPTCRDC|OPTDBCRD" row of every card instrument.
+    static std::vector<UpdatedPaymentOptions> mergeCardRows(const std::vector<UpdatedPaymentOptions>& rows);
+
   private:
     void handOver(const nlohmann::json& result);
 
@@ -451,5 +492,14 @@ class MainSBViewController : public kit::ViewController,
     uint64_t checkoutGeneration_;
     bool ended_ = false;
 };
+
+// ---- Loading: the module-wide UPI values (main queue only; they outlive a checkout) ----
+// The account_upiqr letters of the UPI instruments of the latest payment-options reply.
+extern std::vector<std::string> upiOptimFlags;
+// Whether paying by a typed virtual address is open; absent until the first UPI options are built.
+extern std::optional<bool> upiCollectAllowed;
+// The gateway whose address checks the UPI screen uses, and whether it came from allowMobileVpa.
+extern std::string upiGatewayId;
+extern bool upiGatewayFromMobileVpaList;
 
 }  // namespace korvanta
