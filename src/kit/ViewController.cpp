@@ -125,9 +125,13 @@ bool ViewController::present(const std::shared_ptr<ViewController>& controller, 
     if (hides) context->beginDisappearance(animated);
     controller->beginAppearance(animated);
     controller->layoutPass();
+    // The context holds the pending transition, so the step holds the context weakly: a transition
+    // whose timer is dropped must not keep its presenter alive forever.
+    std::weak_ptr<ViewController> weakContext = context;
     context->startTransition(animated,
-                             [context, controller, hides, animated, completion = std::move(completion)] {
-                                 if (hides) context->endDisappearance(animated);
+                             [weakContext, controller, hides, animated, completion = std::move(completion)] {
+                                 if (auto context = weakContext.lock(); context && hides)
+                                     context->endDisappearance(animated);
                                  controller->endAppearance(animated);
                                  controller->beingPresented_ = false;
                                  if (completion) completion();
@@ -153,8 +157,11 @@ bool ViewController::dismiss(bool animated, std::function<void()> completion) {
         presenter->beginAppearance(animated);
         presenter->layoutPass();
     }
+    std::weak_ptr<ViewController> weakPresenter = presenter;
     presenter->startTransition(animated,
-                               [presenter, chain, reveal, animated, completion = std::move(completion)] {
+                               [weakPresenter, chain, reveal, animated, completion = std::move(completion)] {
+                                   auto presenter = weakPresenter.lock();
+                                   if (!presenter) return;
                                    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
                                        (*it)->endDisappearance(animated);
                                    presenter->presented_.reset();

@@ -343,4 +343,18 @@ TEST_F(ControllerTest, PresentedControllerIsReleasedAfterDismissal) {
     EXPECT_TRUE(gone.expired());
 }
 
+TEST_F(ControllerTest, ATransitionWhoseTimerIsDroppedKeepsNothingAlive) {
+    std::weak_ptr<ViewController> presenterGone, presentedGone;
+    {
+        auto root = probe("R");
+        auto a = probe("A");
+        presenterGone = root;
+        presentedGone = a;
+        ASSERT_TRUE(root->present(a, true));
+    }
+    useManualClock();  // a new clock drops the pending transition's timer
+    EXPECT_TRUE(presenterGone.expired());
+    EXPECT_TRUE(presentedGone.expired());
+}
+
 }  // namespace
