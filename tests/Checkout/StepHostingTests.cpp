@@ -165,6 +165,12 @@ TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList
         EXPECT_FALSE(backHidden());  // two options to go back to
         EXPECT_EQ(screen->titleLbl.lock()->isHidden(), c.titleKey.empty());
         EXPECT_EQ(screen->upiTitleImageV.lock()->isHidden(), !c.titleKey.empty());
+        if (c.titleKey.empty()) {  // the bundle's UPI logo, drawn in the tint colour
+            auto logo = screen->upiTitleImageV.lock();
+            ASSERT_TRUE(logo->image());
+            EXPECT_FALSE(logo->image()->isEmpty());
+            EXPECT_TRUE(logo->drawsTemplate());
+        }
         if (!c.titleKey.empty()) {
             EXPECT_EQ(title(), localized(c.titleKey));
         }
