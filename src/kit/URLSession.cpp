@@ -423,8 +423,13 @@ class TransferEngine {
                             makeError(URLError::Code::unknown, "cannot start"));
             }
             for (auto& task : removes) {
-                CURL* easy = task->impl_->easy.get();
-                if (active_.erase(easy)) curl_multi_remove_handle(multi_, easy);
+                // Found by the task, not by its handle: a cancel from another thread may be queued
+                // while resume() is still building that handle.
+                auto it = std::find_if(active_.begin(), active_.end(),
+                                       [&](const auto& entry) { return entry.second == task; });
+                if (it == active_.end()) continue;
+                curl_multi_remove_handle(multi_, it->first);
+                active_.erase(it);
             }
             int running = 0;
             curl_multi_perform(multi_, &running);

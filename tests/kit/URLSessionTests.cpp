@@ -250,6 +250,25 @@ TEST_F(URLSessionTest, CancelCompletesOnceWithCancelled) {
     EXPECT_EQ(calls.load(), 1);
 }
 
+TEST_F(URLSessionTest, CancelRacingResumeFromAnotherThreadCompletesOnce) {
+    gateway.setDefault("/slow", Reply::json("{}").delayed(60));
+    auto s = session();
+    std::atomic<int> calls{0};
+    std::vector<std::shared_ptr<URLSessionTask>> tasks;
+    for (int i = 0; i < 20; ++i) {
+        auto task = s->dataTask(URLRequest(url("/slow")), [&](auto, auto, auto) { calls.fetch_add(1); });
+        std::thread resumer([task] { task->resume(); });
+        task->cancel();
+        resumer.join();
+        tasks.push_back(task);
+    }
+    std::promise<void> flushed;
+    s->delegateQueue()->async([&] { flushed.set_value(); });
+    flushed.get_future().wait();
+    EXPECT_EQ(calls.load(), 20);
+    for (const auto& task : tasks) EXPECT_EQ(task->state(), URLSessionTask::State::completed);
+}
+
 TEST_F(URLSessionTest, DownloadWritesTheBodyToAFileThatGoesAwayAfterTheCompletion) {
     Reply image = Reply::json(std::string("\x89PNG\r\n\x1a\n\0\x01\x02", 11));
     image.contentType = "image/png";
