@@ -333,8 +333,8 @@ size_t MainQueue::runUntilIdle() {
 }
 
 bool MainQueue::runUntil(const std::function<bool()>& predicate, double timeoutSeconds) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                           std::chrono::duration<double>(timeoutSeconds));
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds(timeoutSeconds));
     for (;;) {
         uint64_t generation;
         {

@@ -60,6 +60,11 @@ TEST_F(DispatchTest, RunUntilTimesOutInsteadOfDeadlocking) {
     EXPECT_FALSE(MainQueue::shared().runUntil([] { return false; }, 0.05));
 }
 
+TEST_F(DispatchTest, RunUntilWithAnEndlessTimeOutWaitsForThePredicate) {
+    int asked = 0;
+    EXPECT_TRUE(MainQueue::shared().runUntil([&] { return ++asked == 3; }, 1e20));
+}
+
 TEST_F(DispatchTest, DelaysFireInDeadlineOrderOnTheManualClock) {
     auto& main = MainQueue::shared();
     std::vector<std::string> fired;
