@@ -94,19 +94,15 @@ TEST_F(KorvantaViewControllerTest, LoadingEmbedsTheCheckoutScreenWithTheDialogIn
     }
 }
 
-TEST_F(KorvantaViewControllerTest, WithoutAnOrderTheScreenIsEmbeddedAtTheTop) {
+TEST_F(KorvantaViewControllerTest, WithoutAnOrderTheCheckoutEndsAtOnceWithNobodyToHandTo) {
     auto vc = std::make_shared<KorvantaViewController>(std::nullopt, std::nullopt);
     vc->loadViewIfNeeded();
-    ASSERT_TRUE(vc->mainSBVC);
-    vc->view()->layoutIfNeeded();
-    EXPECT_DOUBLE_EQ(vc->mainSBVC->view()->frame().minY(), 0);
-    EXPECT_EQ(vc->mainSBVC->amount, "");
-
-    // It ends like any checkout, with nobody to hand the result to.
-    vc->mainSBVC->finishWithError(MainSBViewController::FailureKind::invalidParameter, "x");
-    kit::MainQueue::shared().runUntilIdle();
+    // The start finds no amount and ends the checkout while the view loads.
     EXPECT_FALSE(vc->mainSBVC);
     EXPECT_TRUE(vc->children().empty());
+    EXPECT_TRUE(vc->view()->subviews().empty());
+    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_FALSE(currentOrder());
 }
 
 TEST_F(KorvantaViewControllerTest, TheEndingTearsDownFirstAndDeliversOnALaterTurnOnce) {
