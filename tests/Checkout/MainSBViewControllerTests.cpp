@@ -377,7 +377,8 @@ TEST_F(MainSBViewControllerTest, TheOrdersPaymentTypeChoosesTheOption) {
     s->paymentOptnsArray = {UpdatedPaymentOptions{}, UpdatedPaymentOptions{}};
     s->selectedPaymentOptn = "unchanged";
     s->routeByPaymentType();
-    EXPECT_EQ(s->selectedPaymentOptn, "unchanged");
+    EXPECT_EQ(s->selectedPaymentOptn, "");
+    EXPECT_EQ(s->currentStep(), 7);
 }
 
 TEST_F(MainSBViewControllerTest, LoginComesFirstOnlyForOneClickMerchantsWithoutFeesOrMandates) {
