@@ -19,6 +19,9 @@ namespace korvanta::kit {
 
 bool isValidUtf8(std::string_view text);
 
+// Appends the UTF-8 form of a Unicode scalar value (the caller passes only valid scalars).
+void appendUtf8(std::string& out, char32_t scalar);
+
 std::string uppercased(std::string_view text);
 std::string lowercased(std::string_view text);
 // The first letter of every word upper case, the rest lower case ("AMEX visa" gives "Amex Visa").

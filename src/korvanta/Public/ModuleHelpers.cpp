@@ -54,24 +54,6 @@ std::u32string scalars(std::string_view text) {
     return out;
 }
 
-void appendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
 std::string withoutBlanks(std::string_view text) {
     std::string out(text);
     std::erase(out, ' ');
@@ -98,7 +80,7 @@ std::string flagEmoji(std::string_view forCountryCode) {
     for (char32_t cp : scalars(forCountryCode)) {
         uint64_t shifted = static_cast<uint64_t>(cp) + 127397;
         if (shifted > 0x10FFFF || (shifted >= 0xD800 && shifted <= 0xDFFF)) continue;
-        appendUtf8(out, static_cast<char32_t>(shifted));
+        kit::appendUtf8(out, static_cast<char32_t>(shifted));
     }
     return out;
 }

@@ -1,6 +1,8 @@
 // KRVUtilities: bundle images, the image cache and remote image loads.
 #include "korvanta/Toolkit/KRVUtilities.h"
 
+#include "korvanta/Network/ServiceRequest.h"
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -56,25 +58,7 @@ bool looksLikeURL(std::string_view text) {
 
 // Images are fetched over https; plain http only from this machine, for tests. The host is read
 // from the authority exactly; an authority with user information is not accepted for http.
-bool isAllowedImageAddress(std::string_view url) {
-    if (!looksLikeURL(url)) return false;
-    size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos) return false;
-    std::string scheme = kit::lowercased(url.substr(0, schemeEnd));
-    std::string_view rest = url.substr(schemeEnd + 3);
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (authority.empty()) return false;
-    if (scheme == "https") return true;
-    if (scheme != "http" || authority.find('@') != std::string_view::npos) return false;
-    std::string_view host = authority;
-    if (host.front() == '[') {
-        host = host.substr(0, host.find(']') + 1);
-    } else {
-        host = host.substr(0, host.find(':'));
-    }
-    std::string lowered = kit::lowercased(host);
-    return lowered == "127.0.0.1" || lowered == "localhost" || lowered == "[::1]";
-}
+bool isAllowedImageAddress(std::string_view url) { return looksLikeURL(url) && isGatewayURLAllowed(url); }
 
 std::optional<kit::Image> decodeFile(const std::filesystem::path& file) {
     auto bytes = kit::FileManager::readBytes(file);
