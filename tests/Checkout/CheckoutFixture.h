@@ -4,6 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -32,6 +35,29 @@ class CheckoutFixture : public ::testing::Test {
         ASSERT_TRUE(kit::FileManager::createDirectory(temporary).ok());
         kit::FileManager::setTemporaryDirectory(temporary);
         clearModuleState();
+        // A checkout started here talks to a loopback port that takes connections and never
+        // answers, so no request ends it while the test looks. Tests that need replies point the
+        // origins at the local gateway.
+        std::string silent = "https://127.0.0.1:" + std::to_string(silentPort());
+        for (auto environment : {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
+            setEnvironmentOrigin(environment, silent);
+    }
+
+    // A listening socket that is never accepted from, opened once for the process.
+    static int silentPort() {
+        static const int port = [] {
+            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof(address);
+            if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+                ::listen(fd, 4096) != 0 ||
+                ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+                return 9;  // nothing listens there: requests fail at once
+            return static_cast<int>(ntohs(address.sin_port));
+        }();
+        return port;
     }
 
     void TearDown() override {

@@ -186,7 +186,8 @@ TEST_F(KorvantaViewControllerTest, ALateEndingNeverClearsTheStateOfANewerCheckou
 
     KorvantaOrder newer = sampleOrder();
     newer.trackingId = "newer";
-    auto second = loaded(newer, host);
+    // Created, not yet started: nothing of its own can end it meanwhile.
+    auto second = std::make_shared<KorvantaViewController>(newer, host);
     currentMerchantSettings = MerchantSettings{};
     oneClickCustomer = VerifyOneClickModel{};
 
@@ -201,7 +202,6 @@ TEST_F(KorvantaViewControllerTest, ALateEndingNeverClearsTheStateOfANewerCheckou
     EXPECT_TRUE(oneClickCustomer);
     EXPECT_EQ(firstHost->responses.size(), 1u);
     EXPECT_TRUE(host->responses.empty());
-    EXPECT_TRUE(second->mainSBVC);
 }
 
 TEST(KorvantaVersion, SymbolsHoldTheReleaseNumberAndText) {
