@@ -321,8 +321,10 @@ size_t MainQueue::runUntilIdle() {
         size_t fired = scheduler().fireDue(processClock().now());
         if (ran || fired) continue;
         if (core_->idle() && allSerialIdle()) {
-            // A background queue may have posted between the checks; one more look settles it.
-            if (core_->idle()) break;
+            // Work may have moved between queues while they were checked one by one; only a pass in
+            // which nothing happened anywhere proves the process idle.
+            std::lock_guard lock(gActivityMutex);
+            if (gActivityGeneration == generation) break;
             continue;
         }
         std::unique_lock lock(gActivityMutex);

@@ -75,7 +75,8 @@ struct Gateway::Impl {
 
         if (reply->delaySeconds > 0) {
             std::unique_lock lock(mutex);
-            const auto wait = std::chrono::duration<double>(reply->delaySeconds);
+            // An hour at most: a longer wait would overflow the wait's clock arithmetic.
+            const auto wait = std::chrono::duration<double>(std::min(reply->delaySeconds, 3600.0));
             if (stopped.wait_for(lock, wait, [&] { return stopping; }))
                 reply->delivery = Reply::Delivery::dropped;
         }
