@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -22,6 +23,9 @@
 namespace korvanta::kit {
 
 namespace {
+
+// Tasks resumed whose completion has not yet returned (see URLSession::tasksInFlight()).
+std::atomic<size_t> tasksInFlightCount{0};
 
 struct EasyDeleter {
     void operator()(CURL* h) const { curl_easy_cleanup(h); }
@@ -179,6 +183,7 @@ struct URLSessionTask::Impl {
     mutable std::mutex mutex;
     State state = State::suspended;
     bool finished = false;  // the completion has been claimed
+    bool counted = false;   // resumed, so counted in tasksInFlightCount until its completion returns
 
     // Set up on resume(), then touched by the transfer thread only.
     std::unique_ptr<CURL, EasyDeleter> easy;
@@ -516,10 +521,12 @@ void TransferEngine::deliver(URLSessionTask& task, std::optional<Bytes> data,
     URLSession::DataCompletion dataCompletion;
     URLSession::DownloadCompletion downloadCompletion;
     std::optional<std::filesystem::path> location;
+    bool counted = false;
     {
         std::lock_guard lock(impl.mutex);
         if (impl.finished) return;
         impl.finished = true;
+        counted = impl.counted;
         impl.state = URLSessionTask::State::completed;
         dataCompletion = std::move(impl.dataCompletion);
         downloadCompletion = std::move(impl.downloadCompletion);
@@ -532,18 +539,23 @@ void TransferEngine::deliver(URLSessionTask& task, std::optional<Bytes> data,
     // The posted closure holds the queue: its last reference then goes on the queue's own thread.
     auto queue = impl.configuration.delegateQueue;
     if (impl.kind == URLSessionTask::Impl::Kind::data) {
-        queue->async([queue, completion = std::move(dataCompletion), data = std::move(data),
+        queue->async([queue, counted, completion = std::move(dataCompletion), data = std::move(data),
                       response = std::move(response), error = std::move(error)]() mutable {
             if (completion) completion(std::move(data), std::move(response), std::move(error));
+            completion = nullptr;  // what it held goes before the task stops counting
+            if (counted) tasksInFlightCount.fetch_sub(1);
         });
     } else {
-        queue->async([queue, completion = std::move(downloadCompletion), location = std::move(location),
-                      response = std::move(response), error = std::move(error)]() mutable {
+        queue->async([queue, counted, completion = std::move(downloadCompletion),
+                      location = std::move(location), response = std::move(response),
+                      error = std::move(error)]() mutable {
             if (completion) completion(location, std::move(response), std::move(error));
+            completion = nullptr;
             if (location) {
                 std::error_code ec;
                 std::filesystem::remove(*location, ec);
             }
+            if (counted) tasksInFlightCount.fetch_sub(1);
         });
     }
 }
@@ -556,6 +568,8 @@ void URLSessionTask::resume() {
         std::lock_guard lock(impl_->mutex);
         if (impl_->state != State::suspended) return;
         impl_->state = State::running;
+        impl_->counted = true;
+        tasksInFlightCount.fetch_add(1);
     }
     if (auto error = impl_->prepare()) {
         TransferEngine::deliver(*this, std::nullopt, std::nullopt, std::move(error));
@@ -591,6 +605,8 @@ URLSession::URLSession(Key, URLSessionConfiguration configuration)
 std::shared_ptr<URLSession> URLSession::make(URLSessionConfiguration configuration) {
     return std::make_shared<URLSession>(Key{}, std::move(configuration));
 }
+
+size_t URLSession::tasksInFlight() { return tasksInFlightCount.load(); }
 
 std::shared_ptr<URLSession> URLSession::shared() {
     static const std::shared_ptr<URLSession> session = make();

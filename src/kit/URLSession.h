@@ -112,6 +112,10 @@ class URLSession {
     static std::shared_ptr<URLSession> make(URLSessionConfiguration configuration = {});
     // One process-wide session with the default configuration.
     static std::shared_ptr<URLSession> shared();
+    // Tasks of the process that were resumed and whose completion has not yet returned, any thread.
+    // Zero means every reply so far has been handed over (a completion's hop to the main queue has
+    // been queued by then).
+    static size_t tasksInFlight();
 
     std::shared_ptr<URLSessionTask> dataTask(URLRequest request, DataCompletion completion);
     std::shared_ptr<URLSessionTask> downloadTask(URLRequest request, DownloadCompletion completion);

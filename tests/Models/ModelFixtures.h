@@ -16,9 +16,9 @@
 
 namespace korvanta::modeltests {
 
-inline std::filesystem::path fixturesFolder() {
-    return std::filesystem::path(__FILE__).parent_path() / "fixtures";
-}
+// tests/Models/fixtures of the source tree (set by the build, so it holds however the compiler was
+// handed the file's path).
+std::filesystem::path fixturesFolder();
 
 inline std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
