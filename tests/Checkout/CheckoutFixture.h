@@ -16,6 +16,7 @@
 #include "kit/Dispatch.h"
 #include "kit/FileManager.h"
 #include "kit/TempFolder.h"
+#include "kit/URLSession.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
@@ -39,14 +40,20 @@ class CheckoutFixture : public ::testing::Test {
         // answers, so no request ends it while the test looks. Tests that need replies point the
         // origins at the local gateway.
         std::string silent = "https://127.0.0.1:" + std::to_string(silentPort());
-        for (auto environment : {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
+        for (auto environment :
+             {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
             setEnvironmentOrigin(environment, silent);
     }
 
-    // A listening socket that is never accepted from, opened once for the process.
-    static int silentPort() {
-        static const int port = [] {
-            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    // A listening socket that is never accepted from while a test looks, opened once for the process.
+    struct SilentSocket {
+        int fd = -1;
+        int port = 9;  // nothing listens there: requests fail at once
+    };
+    static const SilentSocket& silentSocket() {
+        static const SilentSocket silent = [] {
+            SilentSocket made;
+            int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
             sockaddr_in address{};
             address.sin_family = AF_INET;
             address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -54,14 +61,32 @@ class CheckoutFixture : public ::testing::Test {
             if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
                 ::listen(fd, 4096) != 0 ||
                 ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-                return 9;  // nothing listens there: requests fail at once
-            return static_cast<int>(ntohs(address.sin_port));
+                return made;
+            made.fd = fd;
+            made.port = static_cast<int>(ntohs(address.sin_port));
+            return made;
         }();
-        return port;
+        return silent;
+    }
+    static int silentPort() { return silentSocket().port; }
+
+    // Transfers a test left waiting on the silent port would otherwise end in a later test of the
+    // same process: their connections are closed, so they fail now and their answers are handled here.
+    static void endSilentTransfers() {
+        const int fd = silentSocket().fd;
+        if (fd < 0) return;
+        kit::MainQueue::shared().runUntil(
+            [fd] {
+                for (int connection; (connection = ::accept(fd, nullptr, nullptr)) >= 0;) ::close(connection);
+                return kit::URLSession::tasksInFlight() == 0;
+            },
+            30);
+        kit::MainQueue::shared().runUntilIdle();
     }
 
     void TearDown() override {
         kit::MainQueue::shared().runUntilIdle();
+        endSilentTransfers();
         clearModuleState();
         resetEnvironmentOrigins();
         kit::FileManager::setTemporaryDirectory(std::nullopt);

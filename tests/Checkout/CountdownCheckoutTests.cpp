@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 
 namespace korvanta {
 namespace {
@@ -30,9 +31,9 @@ TEST_F(CountdownCheckoutTest, TheHostGetsTheAbortsAnswerOnceWhenTimeRunsOutAsThe
     kit::MainQueue::shared().runFor(3.5);
     EXPECT_EQ(screen->timerLbl.lock()->text(), "00:00 mins");
     screen->initiateAbort();
-    kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30);
+    EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 60));
     kit::MainQueue::shared().runFor(60);
-    kit::MainQueue::shared().runUntilIdle();
+    testing::waitUntilSettled(gateway);
 
     EXPECT_EQ(result(), (json{{"statusCode", 1},
                               {"data", {{"order_status", "Aborted"}}},

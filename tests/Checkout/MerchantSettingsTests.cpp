@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "kit/DateFormatter.h"
 #include "kit/Strings.h"
 #include "korvanta/Network/ServiceRequest.h"
@@ -326,9 +327,9 @@ TEST_F(MerchantSettingsTest, AReplyForACheckoutTheHostClosedChangesNothing) {
     merchantScreen->present(checkout, false);
     merchantScreen->dismiss(false);
     checkout.reset();
-    kit::MainQueue::shared().runUntil([&] { return gateway.requests(settingsPath).size() == 1; }, 10);
-    kit::MainQueue::shared().runUntil([] { return false; }, 1);
-    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return gateway.requests(settingsPath).size() == 1; }, 60));
+    testing::waitUntilSettled(gateway);
     EXPECT_TRUE(host->responses.empty());
     EXPECT_FALSE(currentMerchantSettings.has_value());
     EXPECT_TRUE(gateway.requests(optionsPath).empty());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Settle.h"
 #include "gateway/Gateway.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/ServiceRequest.h"
@@ -72,10 +73,10 @@ class RequestsTest : public CheckoutFixture {
         for (const auto& request : gateway.requests(path(operation))) out.push_back(request.body);
         return out;
     }
-    // Pumps the main queue until `done` holds, then lets what it set off settle.
-    static void waitFor(const std::function<bool()>& done) {
-        EXPECT_TRUE(kit::MainQueue::shared().runUntil(done, 30)) << "timed out";
-        kit::MainQueue::shared().runUntilIdle();
+    // Pumps the main queue until `done` holds, then until the traffic has come to rest.
+    void waitFor(const std::function<bool()>& done) {
+        EXPECT_TRUE(kit::MainQueue::shared().runUntil(done, 60)) << "timed out";
+        testing::waitUntilSettled(gateway);
     }
     void waitForResult() {
         waitFor([this] { return !recorder->results.empty(); });
@@ -232,12 +233,12 @@ TEST_F(RequestsTest, OnlyTheLatestZipAnswerApplies) {
         applied.push_back(details ? details->city.value_or("-") : "failed");
     };
     screen->fetchZipDetails("400001", apply);
-    waitFor([&] { return gateway.requests(path("/fetchZipDetails")).size() == 1; });
+    // The second lookup goes out while the first waits for its answer.
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil(
+        [&] { return gateway.requests(path("/fetchZipDetails")).size() == 1; }, 60));
     screen->fetchZipDetails("411001", apply);
-    waitFor([&] { return !applied.empty(); });
     // The older answer arrives later and is dropped.
-    kit::MainQueue::shared().runUntil([] { return false; }, 1.5);
-    kit::MainQueue::shared().runUntilIdle();
+    waitFor([&] { return gateway.repliesSent() == 2; });
     EXPECT_EQ(applied, std::vector<std::string>{"New"});
 }
 
@@ -306,7 +307,7 @@ TEST_F(RequestsTest, TheCountdownsEndAbortsOnceAndEndsTheCheckout) {
     EXPECT_EQ(screen->timerLbl.lock()->text(), "00:00 mins");
 
     kit::MainQueue::shared().runFor(60);
-    kit::MainQueue::shared().runUntilIdle();
+    testing::waitUntilSettled(gateway);
     EXPECT_EQ(gateway.requests().size(), 1u);
     EXPECT_EQ(recorder->results.size(), 1u);
 }
@@ -329,8 +330,7 @@ TEST_F(RequestsTest, EndingsThatRaceGiveOneResultAndAtMostOneAbort) {
     screen->checkStatus();
     screen->verifyVPA("a@b", "", nullptr);
     screen->fetchZipDetails("400001", nullptr);
-    kit::MainQueue::shared().runUntil([] { return false; }, 0.3);
-    kit::MainQueue::shared().runUntilIdle();
+    testing::waitUntilSettled(gateway);
     EXPECT_EQ(gateway.requests().size(), 1u);
 
     // Two replies: the payment page's return marker ends the checkout while the status check is
@@ -345,8 +345,7 @@ TEST_F(RequestsTest, EndingsThatRaceGiveOneResultAndAtMostOneAbort) {
     auto current = screenFor(newer);
     LoadingOverlay::shared().showOverlay(current->view());
     waitFor([&] { return gateway.requests(path("/checkStatus")).size() == 1; });
-    kit::MainQueue::shared().runUntil([&] { return !racing->isEndingRequestInFlight(); }, 5);
-    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_FALSE(racing->isEndingRequestInFlight());
     EXPECT_EQ(recorder->results, (std::vector<std::optional<json>>{json{{"encResp", "c0ffee"}}}));
     ASSERT_TRUE(currentOrder());
     EXPECT_EQ(currentOrder()->trackingId, "newer");

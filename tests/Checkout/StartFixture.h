@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/Dispatch.h"
 #include "kit/ViewController.h"
@@ -100,10 +101,12 @@ class StartFixture : public CheckoutFixture {
         settle();
     }
 
+    // Until the checkout has ended or shows its first step, and its traffic has come to rest.
     void settle() {
-        kit::MainQueue::shared().runUntil(
-            [&] { return !host->responses.empty() || (screen && screen->timer); }, 30);
-        kit::MainQueue::shared().runUntilIdle();
+        EXPECT_TRUE(kit::MainQueue::shared().runUntil(
+            [&] { return !host->responses.empty() || (screen && screen->timer); }, 60))
+            << "neither a result nor a first step";
+        waitUntilSettled(gateway);
     }
 
     // The one result the host got; fails the test unless exactly one came.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
 #include "kit/GestureRecognizer.h"
@@ -526,10 +527,7 @@ class StepHostingGatewayTest : public StepHostingTest {
         StepHostingTest::TearDown();
     }
     // Lets the answers of the gateway come back and be handled.
-    void settle() {
-        kit::MainQueue::shared().runUntil([&] { return !screen->isEndingRequestInFlight(); }, 10);
-        kit::MainQueue::shared().runUntilIdle();
-    }
+    void settle() { testing::waitUntilSettled(gateway); }
     gateway::Gateway gateway;
 };
 

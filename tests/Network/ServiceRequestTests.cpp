@@ -2,7 +2,6 @@
 // every kind of reply and the queue it arrives on, and the overlay hidden before a failure.
 #include <gtest/gtest.h>
 
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -12,11 +11,13 @@
 #include <set>
 #include <variant>
 
+#include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
 #include "kit/PercentEncoding.h"
 #include "kit/Reachability.h"
+#include "kit/URLSession.h"
 #include "kit/Window.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceRequest.h"
@@ -101,14 +102,19 @@ class ServiceRequestTest : public ::testing::Test {
     }
 
     // Shows the overlay as a caller does, sends, and pumps the main queue until the completion has
-    // come and everything it set off has settled. `expected` only sets how long a main-queue call
-    // looks for the session's queue to be free: briefly when it should be waiting.
+    // come and everything it set off has settled. A main-queue call queues a probe on the session's
+    // queue: when that queue is free the probe runs during the call (the call waits for it only when
+    // `expected` says the queue is free); when the queue waits for the call, the probe runs after it
+    // and the session's transfer is still in flight as the call returns.
     Outcome send(kit::Result<kit::URLRequest> request, Queue expected) {
         LoadingOverlay::shared().showOverlay(screen);
         EXPECT_TRUE(LoadingOverlay::shared().isShowing);
         struct Record {
             Outcome outcome;
             std::atomic<int> calls{0};
+            std::atomic<bool> callReturned{false};
+            std::atomic<bool> probeRanDuringCall{false};
+            bool inFlightAtReturn = false;
         };
         auto record = std::make_shared<Record>();
         auto queue = sessionQueue;
@@ -124,21 +130,28 @@ class ServiceRequestTest : public ::testing::Test {
                     outcome->overlayShowingAtCall =
                         LoadingOverlay::shared().isShowing ||
                         LoadingOverlay::shared().overlayView->superview() != nullptr;
-                    auto ran = std::make_shared<std::promise<void>>();
-                    queue->async([ran] { ran->set_value(); });
-                    auto wait = expected == Queue::mainSync ? std::chrono::milliseconds(200)
-                                                            : std::chrono::seconds(20);
-                    outcome->queue = ran->get_future().wait_for(wait) == std::future_status::ready
-                                         ? Queue::mainAsync
-                                         : Queue::mainSync;
+                    auto probe = std::make_shared<std::promise<void>>();
+                    auto probed = probe->get_future();
+                    queue->async([record, probe] {
+                        record->probeRanDuringCall = !record->callReturned.load();
+                        probe->set_value();
+                    });
+                    if (expected == Queue::mainAsync) probed.wait_for(std::chrono::seconds(60));
+                    record->inFlightAtReturn = kit::URLSession::tasksInFlight() > 0;
+                    record->callReturned = true;
                 }
                 record->calls.fetch_add(1);
             });
         EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return record->calls.load() > 0; }, 60))
             << "no completion";
-        kit::MainQueue::shared().runUntilIdle();
+        testing::waitUntilSettled(gateway);  // the probe has run by then
         Outcome outcome = record->outcome;
         outcome.calls = record->calls.load();
+        if (record->callReturned) {
+            outcome.queue = record->probeRanDuringCall ? Queue::mainAsync
+                            : record->inFlightAtReturn ? Queue::mainSync
+                                                       : Queue::other;
+        }
         return outcome;
     }
 
@@ -231,7 +244,9 @@ TEST_F(ServiceRequestTest, FormBodiesReachTheGatewayEncodedAsAWhole) {
         SCOPED_TRACE(c.label);
         gateway.clearRequests();
         auto request = std::visit(
-            [](const auto& body) { return ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, body); },
+            [](const auto& body) {
+                return ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, body);
+            },
             c.body);
         auto outcome = send(request, Queue::session);
         EXPECT_TRUE(outcome.success);

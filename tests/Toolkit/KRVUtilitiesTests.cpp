@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "Settle.h"
 #include "ToolkitFixtures.h"
 #include "gateway/Gateway.h"
 #include "kit/Dispatch.h"
@@ -207,6 +208,7 @@ TEST_F(RemoteImageTest, LogoIsDownloadedOncePerCheckoutAndAgainAfterTheCacheIsEm
     auto second = std::make_shared<kit::ImageView>();
     loadImage(second, url, placeholder);
     ASSERT_TRUE(waitFor(second, hasPixels));
+    testing::waitUntilSettled(server);
     EXPECT_EQ(server.requests("/logo.png").size(), 1u);
     EXPECT_EQ(second->image()->pixelWidth(), first->image()->pixelWidth());
 
@@ -235,7 +237,7 @@ TEST_F(RemoteImageTest, FailuresShowThePlaceholderAndNonAddressesChangeNothing) 
     for (const char* notAnAddress :
          {"", "https://example.com/my logo.png", "https://exämple.com/a.png", "%zz"})
         loadImage(kept, notAnAddress, placeholder);
-    kit::MainQueue::shared().runUntilIdle();
+    testing::waitUntilSettled(server);
     EXPECT_EQ(kept->image()->name(), "kept");
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "gateway/Gateway.h"
 #include "kit/URLSession.h"
@@ -109,6 +110,31 @@ TEST(GatewayTest, QueuedRepliesComeFirstThenTheDefaultAndUnknownPathsGet404) {
     EXPECT_EQ(unknown.status, 404);
     EXPECT_TRUE(nlohmann::json::parse(unknown.body, nullptr, false).is_object());
     EXPECT_EQ(gateway.requests(path).size(), 4u);
+}
+
+TEST(GatewayTest, ARequestIsBeingAnsweredUntilItsReplyIsHandedOverAndEveryReplyCounts) {
+    Gateway gateway;
+    ASSERT_TRUE(gateway.start()) << gateway.error();
+    gateway.enqueue("/a", Reply::dropped());
+    gateway.enqueue("/a", Reply::json("{}").truncated());
+    gateway.enqueue("/a", Reply::json("{}").delayed(3600));  // until the gateway stops
+    EXPECT_EQ(post(gateway, "/a").status, 0);
+    EXPECT_EQ(post(gateway, "/a").status, 0);
+    EXPECT_EQ(post(gateway, "/unknown").status, 404);
+    EXPECT_EQ(gateway.requestsBeingAnswered(), 0u);
+    EXPECT_EQ(gateway.repliesSent(), 3u);
+
+    auto held = std::async(std::launch::async, [&] { return post(gateway, "/a"); });
+    for (int i = 0; i < 20000 && gateway.requestsBeingAnswered() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(gateway.requestsBeingAnswered(), 1u);
+    EXPECT_EQ(gateway.repliesSent(), 3u);
+
+    // Stopping cuts the held reply short; it still counts as sent.
+    gateway.stop();
+    EXPECT_EQ(held.get().status, 0);
+    EXPECT_EQ(gateway.requestsBeingAnswered(), 0u);
+    EXPECT_EQ(gateway.repliesSent(), 4u);
 }
 
 TEST(GatewayTest, ScenarioDocumentSetsDefaultsAndQueues) {

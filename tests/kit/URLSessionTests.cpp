@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <thread>
@@ -295,6 +296,83 @@ TEST_F(URLSessionTest, DownloadWritesTheBodyToAFileThatGoesAwayAfterTheCompletio
     s->delegateQueue()->async([&] { flushed.set_value(); });
     flushed.get_future().wait();
     EXPECT_FALSE(std::filesystem::exists(location));
+}
+
+TEST_F(URLSessionTest, ATaskIsInFlightFromResumeUntilItsCompletionHasReturned) {
+    gateway.setDefault("/target", Reply::json(R"({"code":0})"));
+    gateway.setDefault("/held", Reply::json("{}").delayed(3600));  // answered when the gateway stops
+    auto s = session();
+    auto flush = [&] {
+        std::promise<void> flushed;
+        s->delegateQueue()->async([&] { flushed.set_value(); });
+        flushed.get_future().wait();
+    };
+    const size_t base = URLSession::tasksInFlight();
+
+    // Never resumed: not counted, even while its cancelled completion runs.
+    std::optional<size_t> seen;
+    auto never = s->dataTask(URLRequest(url("/target")),
+                             [&](auto, auto, auto) { seen = URLSession::tasksInFlight(); });
+    EXPECT_EQ(URLSession::tasksInFlight(), base);
+    never->cancel();
+    flush();
+    EXPECT_EQ(seen, base);
+
+    // Each completion is held until the count has been read while it runs.
+    struct Gate {
+        std::promise<size_t> entered;
+        std::promise<void> release;
+        void enter() {
+            entered.set_value(URLSession::tasksInFlight());
+            release.get_future().wait();
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<std::shared_ptr<URLSessionTask>(std::shared_ptr<Gate>)> make;
+        bool held;  // cancelled while the gateway holds its reply
+    };
+    const Case cases[] = {
+        {"a reply",
+         [&](auto gate) {
+             return s->dataTask(URLRequest(url("/target")), [gate](auto, auto, auto) { gate->enter(); });
+         },
+         false},
+        {"a download",
+         [&](auto gate) {
+             return s->downloadTask(URLRequest(url("/target")), [gate](auto, auto, auto) { gate->enter(); });
+         },
+         false},
+        {"an address it cannot send to",
+         [&](auto gate) {
+             return s->dataTask(URLRequest("127.0.0.1/x"), [gate](auto, auto, auto) { gate->enter(); });
+         },
+         false},
+        {"a cancelled transfer",
+         [&](auto gate) {
+             return s->dataTask(URLRequest(url("/held")), [gate](auto, auto, auto) { gate->enter(); });
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto gate = std::make_shared<Gate>();
+        auto entered = gate->entered.get_future();
+        auto task = c.make(gate);
+        task->resume();
+        if (c.held) {
+            for (int i = 0; i < 20000 && gateway.requestsBeingAnswered() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_EQ(gateway.requestsBeingAnswered(), 1u);
+            EXPECT_EQ(URLSession::tasksInFlight(), base + 1);
+            task->cancel();
+        }
+        ASSERT_EQ(entered.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        EXPECT_EQ(entered.get(), base + 1);  // its own completion has not returned yet
+        gate->release.set_value();
+        flush();
+        EXPECT_EQ(URLSession::tasksInFlight(), base);
+    }
 }
 
 TEST(ReachabilityTest, OverrideWinsAndLoopbackNeedsOnlyTheLoopbackInterface) {

@@ -47,6 +47,8 @@ struct Gateway::Impl {
     bool stopping = false;
     Scenario scenario;
     std::vector<RecordedRequest> record;
+    size_t answering = 0;  // recorded, reply not yet handed over
+    size_t answered = 0;
 
     std::string error;
     int port = 0;
@@ -70,7 +72,17 @@ struct Gateway::Impl {
             std::lock_guard lock(mutex);
             reply = scenario.take(request.path);
             record.push_back(std::move(request));
+            ++answering;
         }
+        // Counted as sent on every way out, once the reply is in the server's hands.
+        struct Handed {
+            Impl& impl;
+            ~Handed() {
+                std::lock_guard lock(impl.mutex);
+                --impl.answering;
+                ++impl.answered;
+            }
+        } handed{*this};
         if (!reply) reply = Reply::json(notFoundBody, 404);
 
         if (reply->delaySeconds > 0) {
@@ -223,6 +235,16 @@ std::vector<RecordedRequest> Gateway::requests(std::string_view path) const {
     for (const auto& request : impl_->record)
         if (request.path == path) result.push_back(request);
     return result;
+}
+
+size_t Gateway::requestsBeingAnswered() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->answering;
+}
+
+size_t Gateway::repliesSent() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->answered;
 }
 
 void Gateway::clearRequests() {

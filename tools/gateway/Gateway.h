@@ -63,6 +63,14 @@ class Gateway {
     std::vector<RecordedRequest> requests(std::string_view path) const;
     void clearRequests();
 
+    // Requests received whose reply has not yet been handed to their connection: a delayed reply
+    // counts until its delay is over. Together with kit::URLSession::tasksInFlight() this tells a
+    // test that the traffic it set off has come to rest.
+    size_t requestsBeingAnswered() const;
+    // Replies handed to their connections since the start, dropped and truncated ones included, and
+    // those cut short by stop(). Only grows: a change means the gateway did something.
+    size_t repliesSent() const;
+
   private:
     struct Impl;
     std::shared_ptr<Impl> impl_;
