@@ -14,7 +14,7 @@
 namespace korvanta::kit {
 
 class Button : public Control {
-public:
+  public:
     Button();
     explicit Button(Rect frame);
     std::string kindName() const override { return "Button"; }
@@ -49,7 +49,7 @@ public:
     Size intrinsicContentSize() const override;
     void describeAttributes(std::vector<std::string>& out) const override;
 
-private:
+  private:
     template <typename T>
     static std::optional<T> forState(const std::map<ControlState, T>& values, ControlState state);
     void syncTitleLabel();

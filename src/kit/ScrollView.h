@@ -10,7 +10,7 @@ namespace korvanta::kit {
 enum class ScrollIndicatorStyle { automatic, black, white };
 
 class ScrollView : public View {
-public:
+  public:
     using View::View;
     std::string kindName() const override { return "ScrollView"; }
 
@@ -42,7 +42,7 @@ public:
 
     void describeAttributes(std::vector<std::string>& out) const override;
 
-private:
+  private:
     Size contentSize_;
     Point contentOffset_;
     EdgeInsets contentInset_;

@@ -1,10 +1,10 @@
 // View tree bookkeeping, touches, the first responder, layout and the constraint resolver.
 #include "kit/View.h"
 
-#include "kit/Describe.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "kit/Describe.h"
 
 namespace korvanta::kit {
 
@@ -38,7 +38,8 @@ void View::removeFromSuperview() {
     if (!parent) return;
     auto keep = shared_from_this();
     // A view leaving the tree takes the keyboard with it.
-    if (auto responder = currentFirstResponder(); responder && (responder.get() == this || responder->isDescendant(*this)))
+    if (auto responder = currentFirstResponder();
+        responder && (responder.get() == this || responder->isDescendant(*this)))
         responder->resignResponder(true);
     std::erase_if(parent->subviews_, [this](const auto& v) { return v.get() == this; });
     superview_.reset();
@@ -189,8 +190,8 @@ void View::layoutIfNeeded() {
 
 LayoutConstraintPtr View::constantConstraint(LayoutAttribute attribute) const {
     for (const auto& c : constraints_)
-        if (c->first().attribute == attribute && !c->secondItem() && c->second().attribute == LayoutAttribute::none &&
-            c->relation() == LayoutRelation::equal)
+        if (c->first().attribute == attribute && !c->secondItem() &&
+            c->second().attribute == LayoutAttribute::none && c->relation() == LayoutRelation::equal)
             return c;
     return nullptr;
 }
@@ -199,7 +200,8 @@ namespace {
 
 // The value of an edge, centre or size of `view` in its superview's coordinates; `container` (the
 // superview itself) is measured in its own bounds.
-std::optional<double> anchorValue(const View& view, LayoutAttribute attribute, bool safeArea, const View& container) {
+std::optional<double> anchorValue(const View& view, LayoutAttribute attribute, bool safeArea,
+                                  const View& container) {
     Rect r = &view == &container ? container.bounds() : view.frame();
     if (safeArea) {
         EdgeInsets in = view.safeAreaInsets();
@@ -207,15 +209,24 @@ std::optional<double> anchorValue(const View& view, LayoutAttribute attribute, b
                  std::max(0.0, r.height() - in.top - in.bottom));
     }
     switch (attribute) {
-        case LayoutAttribute::leading: return r.minX();
-        case LayoutAttribute::trailing: return r.maxX();
-        case LayoutAttribute::centerX: return r.minX() + r.width() / 2;
-        case LayoutAttribute::width: return r.width();
-        case LayoutAttribute::top: return r.minY();
-        case LayoutAttribute::bottom: return r.maxY();
-        case LayoutAttribute::centerY: return r.minY() + r.height() / 2;
-        case LayoutAttribute::height: return r.height();
-        case LayoutAttribute::none: return std::nullopt;
+        case LayoutAttribute::leading:
+            return r.minX();
+        case LayoutAttribute::trailing:
+            return r.maxX();
+        case LayoutAttribute::centerX:
+            return r.minX() + r.width() / 2;
+        case LayoutAttribute::width:
+            return r.width();
+        case LayoutAttribute::top:
+            return r.minY();
+        case LayoutAttribute::bottom:
+            return r.maxY();
+        case LayoutAttribute::centerY:
+            return r.minY() + r.height() / 2;
+        case LayoutAttribute::height:
+            return r.height();
+        case LayoutAttribute::none:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -272,7 +283,8 @@ void View::applyConstraintsToSubviews() {
                         auto other = anchorValue(*second, c->second().attribute, c->second().safeArea, *this);
                         if (other) value = c->multiplier() * *other + c->constant();
                     }
-                } else if (second.get() == sub.get() && first && related(first.get()) && c->multiplier() != 0) {
+                } else if (second.get() == sub.get() && first && related(first.get()) &&
+                           c->multiplier() != 0) {
                     attr = c->second().attribute;
                     auto other = anchorValue(*first, c->first().attribute, c->first().safeArea, *this);
                     if (other) value = (*other - c->constant()) / c->multiplier();
@@ -281,23 +293,42 @@ void View::applyConstraintsToSubviews() {
                 }
                 if (!value) continue;
                 switch (attr) {
-                    case LayoutAttribute::leading: h.start = value; break;
-                    case LayoutAttribute::trailing: h.end = value; break;
-                    case LayoutAttribute::centerX: h.center = value; break;
-                    case LayoutAttribute::width: h.length = value; break;
-                    case LayoutAttribute::top: v.start = value; break;
-                    case LayoutAttribute::bottom: v.end = value; break;
-                    case LayoutAttribute::centerY: v.center = value; break;
-                    case LayoutAttribute::height: v.length = value; break;
-                    case LayoutAttribute::none: break;
+                    case LayoutAttribute::leading:
+                        h.start = value;
+                        break;
+                    case LayoutAttribute::trailing:
+                        h.end = value;
+                        break;
+                    case LayoutAttribute::centerX:
+                        h.center = value;
+                        break;
+                    case LayoutAttribute::width:
+                        h.length = value;
+                        break;
+                    case LayoutAttribute::top:
+                        v.start = value;
+                        break;
+                    case LayoutAttribute::bottom:
+                        v.end = value;
+                        break;
+                    case LayoutAttribute::centerY:
+                        v.center = value;
+                        break;
+                    case LayoutAttribute::height:
+                        v.length = value;
+                        break;
+                    case LayoutAttribute::none:
+                        break;
                 }
             }
             Rect f = sub->frame_;
             Size intrinsic = sub->intrinsicContentSize();
             double x = f.minX(), y = f.minY(), w = f.width(), hgt = f.height();
-            if (!h.length && !(h.start && (h.end || h.center)) && !(h.end && h.center) && intrinsic.width >= 0)
+            if (!h.length && !(h.start && (h.end || h.center)) && !(h.end && h.center) &&
+                intrinsic.width >= 0)
                 w = intrinsic.width;
-            if (!v.length && !(v.start && (v.end || v.center)) && !(v.end && v.center) && intrinsic.height >= 0)
+            if (!v.length && !(v.start && (v.end || v.center)) && !(v.end && v.center) &&
+                intrinsic.height >= 0)
                 hgt = intrinsic.height;
             solveAxis(h, x, w);
             solveAxis(v, y, hgt);
@@ -314,29 +345,33 @@ void View::describeAttributes(std::vector<std::string>& out) const {
 
 // --- Constraints ---
 
-LayoutConstraintPtr LayoutAnchor::relate(LayoutRelation relation, const LayoutAnchor& other, double multiplier,
-                                         double constant) const {
-    return std::make_shared<LayoutConstraint>(LayoutConstraint::Item{view_, attribute_, safeArea_}, relation,
-                                              LayoutConstraint::Item{other.view_, other.attribute_, other.safeArea_},
-                                              multiplier, constant);
+LayoutConstraintPtr LayoutAnchor::relate(LayoutRelation relation, const LayoutAnchor& other,
+                                         double multiplier, double constant) const {
+    return std::make_shared<LayoutConstraint>(
+        LayoutConstraint::Item{view_, attribute_, safeArea_}, relation,
+        LayoutConstraint::Item{other.view_, other.attribute_, other.safeArea_}, multiplier, constant);
 }
 
 LayoutConstraintPtr LayoutXAxisAnchor::constraintEqualTo(const LayoutXAxisAnchor& o, double c) const {
     return relate(LayoutRelation::equal, o, 1, c);
 }
-LayoutConstraintPtr LayoutXAxisAnchor::constraintGreaterThanOrEqualTo(const LayoutXAxisAnchor& o, double c) const {
+LayoutConstraintPtr LayoutXAxisAnchor::constraintGreaterThanOrEqualTo(const LayoutXAxisAnchor& o,
+                                                                      double c) const {
     return relate(LayoutRelation::greaterThanOrEqual, o, 1, c);
 }
-LayoutConstraintPtr LayoutXAxisAnchor::constraintLessThanOrEqualTo(const LayoutXAxisAnchor& o, double c) const {
+LayoutConstraintPtr LayoutXAxisAnchor::constraintLessThanOrEqualTo(const LayoutXAxisAnchor& o,
+                                                                   double c) const {
     return relate(LayoutRelation::lessThanOrEqual, o, 1, c);
 }
 LayoutConstraintPtr LayoutYAxisAnchor::constraintEqualTo(const LayoutYAxisAnchor& o, double c) const {
     return relate(LayoutRelation::equal, o, 1, c);
 }
-LayoutConstraintPtr LayoutYAxisAnchor::constraintGreaterThanOrEqualTo(const LayoutYAxisAnchor& o, double c) const {
+LayoutConstraintPtr LayoutYAxisAnchor::constraintGreaterThanOrEqualTo(const LayoutYAxisAnchor& o,
+                                                                      double c) const {
     return relate(LayoutRelation::greaterThanOrEqual, o, 1, c);
 }
-LayoutConstraintPtr LayoutYAxisAnchor::constraintLessThanOrEqualTo(const LayoutYAxisAnchor& o, double c) const {
+LayoutConstraintPtr LayoutYAxisAnchor::constraintLessThanOrEqualTo(const LayoutYAxisAnchor& o,
+                                                                   double c) const {
     return relate(LayoutRelation::lessThanOrEqual, o, 1, c);
 }
 
@@ -359,7 +394,8 @@ LayoutConstraintPtr LayoutDimension::constraintLessThanOrEqualToConstant(double 
 LayoutConstraintPtr LayoutDimension::constraintEqualTo(const LayoutDimension& o, double c) const {
     return relate(LayoutRelation::equal, o, 1, c);
 }
-LayoutConstraintPtr LayoutDimension::constraintEqualToMultiple(const LayoutDimension& o, double m, double c) const {
+LayoutConstraintPtr LayoutDimension::constraintEqualToMultiple(const LayoutDimension& o, double m,
+                                                               double c) const {
     return relate(LayoutRelation::equal, o, m, c);
 }
 

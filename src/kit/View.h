@@ -69,7 +69,7 @@ struct Layer {
 };
 
 class View : public std::enable_shared_from_this<View> {
-public:
+  public:
     View() = default;
     explicit View(Rect frame) : frame_(frame) {}
     virtual ~View() = default;
@@ -183,7 +183,9 @@ public:
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
     bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizing_; }
-    void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { translatesAutoresizing_ = translates; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
+        translatesAutoresizing_ = translates;
+    }
     unsigned autoresizingMask() const { return autoresizingMask_; }
     void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
     // Set on a screen's root view by its window; a view without its own takes its superview's, cut
@@ -213,14 +215,14 @@ public:
     // False for pure containers (a cell's content view): their subviews are listed in their place.
     virtual bool appearsInSnapshot() const { return true; }
 
-protected:
+  protected:
     virtual void didMoveToSuperview() {}
     // Gives up first-responder status; `forced` resignations may not be refused.
     virtual bool resignResponder(bool forced);
     // For kinds that take the keyboard: records (or, with null, clears) the process's first responder.
     static void setCurrentFirstResponder(const std::shared_ptr<View>& view);
 
-private:
+  private:
     friend class LayoutConstraint;
     void applyConstraintsToSubviews();
 
