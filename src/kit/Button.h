@@ -39,7 +39,8 @@ class Button : public Control {
     void setFont(Font font) { titleLabel_->setFont(std::move(font)); }
 
     // A finger's tap: runs the touch-up-inside actions only when the button is enabled, shown and
-    // reachable (no hidden, transparent or non-interactive view above it). True when they ran.
+    // reachable (no hidden, transparent or non-interactive view around it, no view in front that
+    // takes the finger: View::receivesTouches()). True when they ran.
     bool tap();
 
     void setEnabled(bool enabled) override;

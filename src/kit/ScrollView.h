@@ -18,6 +18,8 @@ class ScrollView : public View {
     void setContentSize(Size size) { contentSize_ = size; }
     Point contentOffset() const { return contentOffset_; }
     virtual void setContentOffset(Point offset, bool animated = false);
+    // Subviews sit in content coordinates, seen through the offset.
+    Point boundsOrigin() const override { return contentOffset_; }
     EdgeInsets contentInset() const { return contentInset_; }
     void setContentInset(EdgeInsets insets) { contentInset_ = insets; }
     EdgeInsets scrollIndicatorInsets() const { return scrollIndicatorInsets_; }

@@ -105,34 +105,98 @@ bool View::receivesTouches() const {
     if (!isVisibleInTree()) return false;
     for (const View* v = this; v; v = v->superview_.lock().get())
         if (!v->userInteractionEnabled_) return false;
-    return true;
+    return !coveringView();
+}
+
+namespace {
+
+// A point's move between a view's coordinates and its superview's: the frame places the bounds,
+// whose origin may be moved (a scroll view's content offset).
+Point toSuperview(const View& v, Point p) {
+    Point o = v.boundsOrigin();
+    return Point{p.x - o.x + v.frame().minX(), p.y - o.y + v.frame().minY()};
+}
+
+Point fromSuperview(const View& v, Point p) {
+    Point o = v.boundsOrigin();
+    return Point{p.x - v.frame().minX() + o.x, p.y - v.frame().minY() + o.y};
+}
+
+// The view and its superviews, the view first.
+std::vector<const View*> chainToRoot(const View* v) {
+    std::vector<const View*> chain;
+    for (; v; v = v->superview().get()) chain.push_back(v);
+    return chain;
+}
+
+// Whether `a` is drawn over `b`, neither holding the other: below their nearest common ancestor,
+// a's branch is a later subview than b's. Views of different trees are not over each other.
+bool drawnOver(const View& a, const View& b) {
+    auto ca = chainToRoot(&a);
+    auto cb = chainToRoot(&b);
+    if (ca.back() != cb.back()) return false;
+    size_t i = ca.size() - 1, j = cb.size() - 1;
+    while (i > 0 && j > 0 && ca[i - 1] == cb[j - 1]) --i, --j;
+    if (i == 0 || j == 0) return false;  // one holds the other
+    const auto& siblings = ca[i]->subviews();
+    auto index = [&](const View* v) {
+        return std::find_if(siblings.begin(), siblings.end(), [v](const auto& s) { return s.get() == v; });
+    };
+    return index(ca[i - 1]) > index(cb[j - 1]);
+}
+
+}  // namespace
+
+std::shared_ptr<View> View::coveringView() const {
+    // A view without area has not been laid out: there is no place to tell a finger's from.
+    if (frame_.width() <= 0 || frame_.height() <= 0) return nullptr;
+    auto root = std::const_pointer_cast<View>(chainToRoot(this).back()->weak_from_this().lock());
+    if (!root) return nullptr;  // a tree not held by shared pointers is not on any screen
+    // The view that takes a finger on this one: itself, or past views that take no touches, the view
+    // around them. Whatever lies inside that view passes the touch on to it.
+    const View* taker = this;
+    for (const View* v = this; v; v = v->superview_.lock().get())
+        if (!v->userInteractionEnabled_) taker = v->superview_.lock().get();
+    if (!taker) return nullptr;
+
+    // A finger goes first to the centre, then anywhere on a grid across the view.
+    constexpr int grid = 5;
+    Point origin = boundsOrigin();
+    std::vector<Point> places{{origin.x + frame_.width() / 2, origin.y + frame_.height() / 2}};
+    for (int row = 0; row < grid; ++row)
+        for (int column = 0; column < grid; ++column)
+            places.push_back({origin.x + frame_.width() * (column + 0.5) / grid,
+                              origin.y + frame_.height() * (row + 0.5) / grid});
+    std::shared_ptr<View> firstCover;
+    for (Point place : places) {
+        auto hit = root->hitTest(convert(place, nullptr));
+        if (!hit || hit.get() == taker || hit->isDescendant(*taker) || taker->isDescendant(*hit) ||
+            !drawnOver(*hit, *taker))
+            return nullptr;
+        if (!firstCover) firstCover = hit;
+    }
+    return firstCover;
 }
 
 std::shared_ptr<View> View::hitTest(Point point) {
     if (hidden_ || alpha_ < kInvisibleAlpha || !userInteractionEnabled_) return nullptr;
-    if (!bounds().contains(point)) return nullptr;
-    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
-        const auto& s = *it;
-        Point local{point.x - s->frame_.origin.x, point.y - s->frame_.origin.y};
-        if (auto hit = s->hitTest(local)) return hit;
-    }
+    Point origin = boundsOrigin();
+    if (!Rect(origin.x, origin.y, frame_.width(), frame_.height()).contains(point)) return nullptr;
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
+        if (auto hit = (*it)->hitTest(fromSuperview(**it, point))) return hit;
     return shared_from_this();
 }
 
 Point View::convert(Point point, const View* other) const {
     // Up to the root in root coordinates, then down into `other`.
     Point p = point;
-    for (const View* v = this; v; v = v->superview_.lock().get()) {
-        if (!v->superview_.lock()) break;
-        p.x += v->frame_.origin.x;
-        p.y += v->frame_.origin.y;
-    }
+    auto up = chainToRoot(this);
+    up.pop_back();
+    for (const View* v : up) p = toSuperview(*v, p);
     if (!other) return p;
-    for (const View* v = other; v; v = v->superview_.lock().get()) {
-        if (!v->superview_.lock()) break;
-        p.x -= v->frame_.origin.x;
-        p.y -= v->frame_.origin.y;
-    }
+    auto down = chainToRoot(other);
+    down.pop_back();
+    for (auto it = down.rbegin(); it != down.rend(); ++it) p = fromSuperview(**it, p);
     return p;
 }
 
