@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <istream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <variant>
 
 #include "kit/AlertController.h"
 #include "kit/Button.h"
@@ -18,6 +20,7 @@
 #include "kit/Switch.h"
 #include "kit/TableView.h"
 #include "kit/TextField.h"
+#include "kit/URLSession.h"
 #include "kit/Window.h"
 
 namespace korvanta::host {
@@ -69,13 +72,105 @@ std::shared_ptr<AlertController> alertInFront() {
     return std::dynamic_pointer_cast<AlertController>(topMost());
 }
 
-// The first shown view with this identifier, depth first, back to front.
-std::shared_ptr<View> findShown(const std::shared_ptr<View>& root, std::string_view id) {
-    if (!root || root->isHidden() || root->alpha() <= 0) return nullptr;
-    if (root->identifier() == id) return root;
-    for (const auto& s : root->subviews())
-        if (auto found = findShown(s, id)) return found;
+bool isShown(const View& view) { return !view.isHidden() && view.alpha() >= 0.01; }
+
+// The front-most shown view inside `root` (not `root` itself) that `matches`: a later subview and
+// everything inside it lie in front of an earlier one, and a view in front of its superview.
+std::shared_ptr<View> frontMost(const std::shared_ptr<View>& root,
+                                const std::function<bool(const View&)>& matches) {
+    for (auto it = root->subviews().rbegin(); it != root->subviews().rend(); ++it) {
+        if (!isShown(**it)) continue;
+        if (auto found = frontMost(*it, matches)) return found;
+        if (matches(**it)) return *it;
+    }
     return nullptr;
+}
+
+std::function<bool(const View&)> byIdentifier(std::string_view id) {
+    return [id](const View& v) { return v.identifier() == id; };
+}
+
+std::function<bool(const View&)> byIdentifierOrTitle(std::string_view name) {
+    return [name](const View& v) {
+        if (v.identifier() == name) return true;
+        auto* button = dynamic_cast<const Button*>(&v);
+        return button && button->currentTitle() == name;
+    };
+}
+
+// How a failure names a view: its kind and identifier, as snapshots show them.
+std::string nameOf(const View& view) {
+    return view.identifier().empty() ? view.kindName() : view.kindName() + " #" + view.identifier();
+}
+
+// Where a lookup happens, for failures: "on screen" or "in 'VIEW'".
+std::string where(std::string_view scopePath) {
+    return scopePath.empty() ? "on screen" : "in " + quoted(scopePath);
+}
+
+// The cell of row `row` of section 0 of a table or collection, scrolled into view as a person
+// would before touching it; or why there is none.
+std::variant<std::shared_ptr<View>, std::string> rowCell(const std::shared_ptr<View>& list, int row,
+                                                         std::string_view listName) {
+    std::string missing = "there is no row " + std::to_string(row) + " of section 0 of " + quoted(listName);
+    if (auto table = std::dynamic_pointer_cast<TableView>(list)) {
+        if (!table->hasLoadedData()) table->layoutIfNeeded();
+        if (table->numberOfSections() < 1 || row >= table->numberOfRows(0)) return missing;
+        if (!table->cellForRow({0, row})) table->scrollRectToVisible(table->rectForRow({0, row}), false);
+        if (auto cell = table->cellForRow({0, row})) return std::shared_ptr<View>(cell);
+        return missing;
+    }
+    if (auto collection = std::dynamic_pointer_cast<CollectionView>(list)) {
+        if (!collection->hasLoadedData()) collection->layoutIfNeeded();
+        if (collection->numberOfSections() < 1 || row >= collection->numberOfItems(0)) return missing;
+        if (!collection->cellForItem({0, row}))
+            collection->scrollRectToVisible(collection->frameForItem({0, row}), false);
+        if (auto cell = collection->cellForItem({0, row})) return std::shared_ptr<View>(cell);
+        return missing;
+    }
+    return quoted(listName) + " is not a table";
+}
+
+// The view a script names inside `scope`: "ID" (or, when `titles`, a button's title), "VIEW/ID"
+// for ID inside VIEW, "LIST#ROW/ID" for ID inside row ROW of a table or collection; each part
+// front-most. A title holding "/" is taken whole before it is read as a path.
+std::variant<std::shared_ptr<View>, std::string> findPath(std::shared_ptr<View> scope, std::string_view path,
+                                                          bool titles) {
+    std::string_view scopePath;
+    size_t consumed = 0;
+    for (;;) {
+        std::string_view rest = path.substr(consumed);
+        auto leaf = frontMost(scope, titles ? byIdentifierOrTitle(rest) : byIdentifier(rest));
+        if (leaf) return leaf;
+        auto slash = rest.find('/');
+        if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size())
+            return std::string("no view") + (titles ? " or button " : " ") + quoted(rest) + " " +
+                   where(scopePath);
+        std::string_view part = rest.substr(0, slash);
+        auto hash = part.find('#');
+        std::string_view id = part.substr(0, hash);
+        auto container = frontMost(scope, byIdentifier(id));
+        if (!container) return "no view " + quoted(id) + " " + where(scopePath);
+        if (hash != std::string_view::npos) {
+            auto row = parseIndex(part.substr(hash + 1));
+            if (!row)
+                return "a row of " + quoted(id) + " is a whole number from 0, not " +
+                       quoted(part.substr(hash + 1));
+            auto cell = rowCell(container, *row, path.substr(0, consumed + hash));
+            if (auto* reason = std::get_if<std::string>(&cell)) return *reason;
+            container = std::get<std::shared_ptr<View>>(cell);
+        }
+        scope = container;
+        consumed += slash + 1;
+        scopePath = path.substr(0, consumed - 1);
+    }
+}
+
+// The failure for a view that a view in front covers wherever a finger goes on it.
+std::optional<std::string> covered(const View& view, std::string_view name) {
+    auto cover = view.coveringView();
+    if (!cover) return std::nullopt;
+    return quoted(name) + " is covered by a view in front of it (" + nameOf(*cover) + ")";
 }
 
 }  // namespace
@@ -126,9 +221,10 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
     }
 
     if (verb == "tap") {
-        auto view = findShown(front, rest);
-        if (!view) view = findButton(*front, rest);
-        if (!view) return "no view or button " + quoted(rest) + " on screen";
+        auto found = findPath(front, rest, true);
+        if (auto* reason = std::get_if<std::string>(&found)) return *reason;
+        auto view = std::get<std::shared_ptr<View>>(found);
+        if (auto reason = covered(*view, rest)) return reason;
         bool done;
         if (auto button = std::dynamic_pointer_cast<Button>(view))
             done = button->tap();
@@ -145,15 +241,19 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
     }
 
     auto [id, args] = splitWord(rest);
-    auto view = findShown(front, id);
-    if (!view) return "no view " + quoted(id) + " on screen";
+    auto found = findPath(front, id, false);
+    if (auto* reason = std::get_if<std::string>(&found)) return *reason;
+    auto view = std::get<std::shared_ptr<View>>(found);
 
     if (verb == "type" || verb == "clear") {
         auto field = std::dynamic_pointer_cast<TextField>(view);
         if (!field) return quoted(id) + " is not a text field";
         if (verb == "type" && args.empty()) return "type needs a text after the field";
         if (verb == "clear" && !args.empty()) return "clear takes only the field";
-        if (!field->isEditing() && !field->focus()) return quoted(id) + " does not take the keyboard";
+        if (!field->isEditing()) {
+            if (auto reason = covered(*field, id)) return reason;
+            if (!field->focus()) return quoted(id) + " does not take the keyboard";
+        }
         if (verb == "type") {
             // Keystrokes the field's rules refuse are simply not entered, as on the phone.
             field->type(args);
@@ -174,6 +274,7 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
     int row = b ? *b : *a;
     std::string where =
         "row " + std::to_string(row) + " of section " + std::to_string(section) + " of " + quoted(id);
+    if (auto reason = covered(*view, id)) return reason;
     if (auto table = std::dynamic_pointer_cast<TableView>(view)) {
         if (!table->hasLoadedData()) table->layoutIfNeeded();
         if (section >= table->numberOfSections() || row >= table->numberOfRows(section))
@@ -201,11 +302,26 @@ bool ScriptRunner::runLine(std::string_view line, int lineNumber) {
     return true;
 }
 
+void ScriptRunner::letRequestsFinish() {
+    // Each request ends within its own time-out; an answer's hop may start another one.
+    auto& main = MainQueue::shared();
+    do {
+        while (URLSession::tasksInFlight() > 0)
+            main.runUntil([] { return URLSession::tasksInFlight() == 0; }, 1);
+        main.runUntilIdle();
+    } while (URLSession::tasksInFlight() > 0);
+}
+
 int ScriptRunner::runScript(std::istream& in) {
     std::string line;
+    int status = 0;
     for (int number = 1; std::getline(in, line); ++number)
-        if (!runLine(line, number)) return 1;
-    return 0;
+        if (!runLine(line, number)) {
+            status = 1;
+            break;
+        }
+    letRequestsFinish();
+    return status;
 }
 
 int ScriptRunner::runInteractive(std::istream& in) {
@@ -216,7 +332,24 @@ int ScriptRunner::runInteractive(std::istream& in) {
         runLine(line, number);
     }
     out_ << '\n';
+    letRequestsFinish();
     return 0;
+}
+
+std::string openLine(std::string_view url) {
+    // A control character would end the line early or forge one: it goes percent-encoded.
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string line = "OPEN ";
+    for (unsigned char c : url) {
+        if (c < 0x20 || c == 0x7f) {
+            line += '%';
+            line += hex[c >> 4];
+            line += hex[c & 15];
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    return line;
 }
 
 std::string resultLine(const nlohmann::json& result) {

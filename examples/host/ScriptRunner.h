@@ -1,9 +1,12 @@
 // ScriptRunner: drives what is on screen in the key window from a script of customer actions.
 //
 // One action a line; blank lines and lines starting with "#" are skipped:
-//   tap ID-or-title           a view by identifier, else a shown button by title (a button is tapped,
-//                             a text field focused, a switch toggled, any other view gets a tap
-//                             through its gesture recognisers)
+//   tap ID-or-title           the front-most shown view with that identifier or button title (a
+//                             button is tapped, a text field focused, a switch toggled, any other view
+//                             gets a tap through its gesture recognisers)
+//   tap VIEW/ID               ID inside the front-most view VIEW
+//   tap LIST#ROW/ID           ID inside row ROW (section 0, numbered from 0 as select numbers it) of
+//                             a table or collection, scrolled into view first
 //   type ID text              keystroke by keystroke into a text field, each through the field's rules
 //   clear ID                  empties a text field (one edit, which the field's rules may refuse)
 //   select ID row             taps a row of section 0 of a table (or an item of a collection)
@@ -11,8 +14,11 @@
 //   alert BUTTON-TITLE        taps a button of the alert in front
 //   wait SECONDS              lets the clock move on while the main queue runs
 //   snapshot                  prints what the screen shows
-// Views are looked up in the top-most controller's view (the alert's box when an alert is in front).
-// After every action the main queue runs until idle.
+// Views are looked up in the top-most controller's view (the alert's box when an alert is in front);
+// type, clear and select take the same VIEW/ and LIST#ROW/ paths. A view that a view in front covers
+// wherever a finger goes on it (a loading overlay) is refused, as a finger could not reach it.
+// After every action the main queue runs until idle; at the end of the script it runs on while a
+// request is in flight, so that an ending that was started is answered.
 //
 // Threading: main thread only.
 #pragma once
@@ -35,11 +41,12 @@ class ScriptRunner {
 
     // Carries out one line; on failure reports "line N: reason" and answers false.
     bool runLine(std::string_view line, int lineNumber);
-    // Every line of `in` in order, stopping at the first that cannot be carried out. Answers the
-    // process exit status: 0 when every line was carried out, 1 otherwise.
+    // Every line of `in` in order, stopping at the first that cannot be carried out, then lets the
+    // requests in flight finish. Answers the process exit status: 0 when every line was carried
+    // out, 1 otherwise.
     int runScript(std::istream& in);
     // A person at a terminal: a prompt before each line; a failed line is reported and the session
-    // goes on. Answers 0 at the end of input.
+    // goes on. At the end of input the requests in flight finish; answers 0.
     int runInteractive(std::istream& in);
 
     // What the screen shows: kit::describe of the top-most controller's view and, when an alert is
@@ -47,6 +54,9 @@ class ScriptRunner {
     static std::string snapshot();
 
   private:
+    // Runs the main queue while a request of the process is in flight (each ends within its own
+    // time-out), and then until idle.
+    static void letRequestsFinish();
     // Carries out one line; the reason when it cannot.
     std::optional<std::string> perform(std::string_view line, bool& wasAction);
 
@@ -54,6 +64,10 @@ class ScriptRunner {
     std::ostream& err_;
     bool snapshotAfterEachAction_ = false;
 };
+
+// The line for a URL handed to the system to open: "OPEN " and the URL, its control characters
+// percent-encoded so that it stays one line.
+std::string openLine(std::string_view url);
 
 // The one line that ends a checkout: "RESULT " followed by the compact JSON of the result.
 std::string resultLine(const nlohmann::json& result);

@@ -16,6 +16,7 @@
 #include "SampleScreen.h"
 #include "ScriptRunner.h"
 #include "gateway/Gateway.h"
+#include "kit/Application.h"
 #include "kit/Dispatch.h"
 #include "kit/Window.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -31,7 +32,9 @@ constexpr const char* usage =
     "over the merchant's sample screen, runs it against the gateway as far as it goes, prints what the\n"
     "first step shows and carries out customer actions, one a line, read from FILE or from standard\n"
     "input (with a prompt when standard input is a terminal):\n"
-    "  tap ID-or-title         tap a view by identifier, or a button by its title\n"
+    "  tap ID-or-title         tap the front-most view with that identifier or button title\n"
+    "  tap VIEW/ID             tap ID inside the view VIEW\n"
+    "  tap LIST#ROW/ID         tap ID inside row ROW (from 0) of a table or collection\n"
     "  type ID text            type into a text field, key by key, through its rules\n"
     "  clear ID                empty a text field\n"
     "  select ID row           tap a row of a table (section 0)\n"
@@ -39,7 +42,8 @@ constexpr const char* usage =
     "  alert BUTTON-TITLE      tap a button of the alert in front\n"
     "  wait SECONDS            let time pass while the app runs\n"
     "  snapshot                print what the screen shows\n"
-    "Lines starting with # are comments.\n"
+    "Lines starting with # are comments. A view covered by another that takes touches (the loading\n"
+    "overlay) cannot be tapped. At the end the demo waits for the requests in flight.\n"
     "\n"
     "Options:\n"
     "  --order FILE    the order: a JSON object of order fields (accessCode, currency, amount,\n"
@@ -54,7 +58,8 @@ constexpr const char* usage =
     "  --snapshots     print a snapshot after every action\n"
     "  --help          print this text\n"
     "\n"
-    "The checkout's result is printed as one line, \"RESULT\" and its JSON (null when absent).\n"
+    "The checkout's result is printed as one line, \"RESULT\" and its JSON (null when absent); every\n"
+    "URL the checkout hands to the system to open as one line, \"OPEN\" and the URL.\n"
     "A line that cannot be carried out is reported as \"line N: reason\" on standard error and ends\n"
     "the run with exit status 1 (at a terminal the session goes on). Bad options or files exit with 2.\n";
 
@@ -231,6 +236,10 @@ int main(int argc, char** argv) {
     for (auto environment : {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
         setEnvironmentOrigin(environment, origin);
     setGatewayCAFile(caFile);
+
+    kit::Application::shared().setOpenURLHandler([](const std::string& url) {
+        std::cout << host::openLine(url) + '\n' << std::flush;
+    });
 
     auto window = std::make_shared<kit::Window>();
     auto merchantScreen = std::make_shared<host::SampleScreen>();

@@ -14,7 +14,7 @@
 namespace korvanta::kit {
 
 class Button : public Control {
-public:
+  public:
     Button();
     explicit Button(Rect frame);
     std::string kindName() const override { return "Button"; }
@@ -39,7 +39,8 @@ public:
     void setFont(Font font) { titleLabel_->setFont(std::move(font)); }
 
     // A finger's tap: runs the touch-up-inside actions only when the button is enabled, shown and
-    // reachable (no hidden, transparent or non-interactive view above it). True when they ran.
+    // reachable (no hidden, transparent or non-interactive view around it, no view in front that
+    // takes the finger: View::receivesTouches()). True when they ran.
     bool tap();
 
     void setEnabled(bool enabled) override;
@@ -49,7 +50,7 @@ public:
     Size intrinsicContentSize() const override;
     void describeAttributes(std::vector<std::string>& out) const override;
 
-private:
+  private:
     template <typename T>
     static std::optional<T> forState(const std::map<ControlState, T>& values, ControlState state);
     void syncTitleLabel();

@@ -67,9 +67,10 @@ std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers(const std::sh
 
 // The view a finger on `view` really touches: `view` itself when it and every superview take touches;
 // otherwise the superview of the outermost view that does not, as hit-testing passes over a view that
-// takes no touches (and everything inside it). Null when nothing there is shown or can be touched.
+// takes no touches (and everything inside it). Null when nothing there is shown or can be touched,
+// or a view in front takes the finger wherever it goes on `view`.
 std::shared_ptr<View> touchedView(const std::shared_ptr<View>& view) {
-    if (!view || !view->isVisibleInTree()) return nullptr;
+    if (!view || !view->isVisibleInTree() || view->coveringView()) return nullptr;
     auto target = view;
     for (auto v = view; v; v = v->superview())
         if (!v->isUserInteractionEnabled()) target = v->superview();

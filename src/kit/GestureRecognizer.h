@@ -78,7 +78,8 @@ std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers(const std::sh
 // A finger lifts from `view`. The touch goes to the recognisers of the touched view, then of each
 // superview in turn; the first enabled tap recogniser that accepts the touch runs its actions. A view
 // that takes no touches (a label, or any view inside a non-interactive one) passes the touch to the
-// view around it; a view that is not shown (hidden or transparent, itself or a superview) takes none.
+// view around it; a view that is not shown (hidden or transparent, itself or a superview), or that a
+// view in front covers (View::coveringView()), takes none.
 // Returns whether a recogniser ran.
 bool simulateTap(const std::shared_ptr<View>& view);
 // The same for a swipe in `direction`, which only swipe recognisers of that direction take.

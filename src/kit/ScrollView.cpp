@@ -1,9 +1,9 @@
 // ScrollView: offsets and scrolling a rectangle into view.
 #include "kit/ScrollView.h"
 
-#include "kit/Describe.h"
-
 #include <algorithm>
+
+#include "kit/Describe.h"
 
 namespace korvanta::kit {
 

@@ -10,7 +10,7 @@ namespace korvanta::kit {
 enum class ScrollIndicatorStyle { automatic, black, white };
 
 class ScrollView : public View {
-public:
+  public:
     using View::View;
     std::string kindName() const override { return "ScrollView"; }
 
@@ -18,6 +18,8 @@ public:
     void setContentSize(Size size) { contentSize_ = size; }
     Point contentOffset() const { return contentOffset_; }
     virtual void setContentOffset(Point offset, bool animated = false);
+    // Subviews sit in content coordinates, seen through the offset.
+    Point boundsOrigin() const override { return contentOffset_; }
     EdgeInsets contentInset() const { return contentInset_; }
     void setContentInset(EdgeInsets insets) { contentInset_ = insets; }
     EdgeInsets scrollIndicatorInsets() const { return scrollIndicatorInsets_; }
@@ -42,7 +44,7 @@ public:
 
     void describeAttributes(std::vector<std::string>& out) const override;
 
-private:
+  private:
     Size contentSize_;
     Point contentOffset_;
     EdgeInsets contentInset_;

@@ -1,10 +1,10 @@
 // View tree bookkeeping, touches, the first responder, layout and the constraint resolver.
 #include "kit/View.h"
 
-#include "kit/Describe.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "kit/Describe.h"
 
 namespace korvanta::kit {
 
@@ -38,7 +38,8 @@ void View::removeFromSuperview() {
     if (!parent) return;
     auto keep = shared_from_this();
     // A view leaving the tree takes the keyboard with it.
-    if (auto responder = currentFirstResponder(); responder && (responder.get() == this || responder->isDescendant(*this)))
+    if (auto responder = currentFirstResponder();
+        responder && (responder.get() == this || responder->isDescendant(*this)))
         responder->resignResponder(true);
     std::erase_if(parent->subviews_, [this](const auto& v) { return v.get() == this; });
     superview_.reset();
@@ -104,34 +105,98 @@ bool View::receivesTouches() const {
     if (!isVisibleInTree()) return false;
     for (const View* v = this; v; v = v->superview_.lock().get())
         if (!v->userInteractionEnabled_) return false;
-    return true;
+    return !coveringView();
+}
+
+namespace {
+
+// A point's move between a view's coordinates and its superview's: the frame places the bounds,
+// whose origin may be moved (a scroll view's content offset).
+Point toSuperview(const View& v, Point p) {
+    Point o = v.boundsOrigin();
+    return Point{p.x - o.x + v.frame().minX(), p.y - o.y + v.frame().minY()};
+}
+
+Point fromSuperview(const View& v, Point p) {
+    Point o = v.boundsOrigin();
+    return Point{p.x - v.frame().minX() + o.x, p.y - v.frame().minY() + o.y};
+}
+
+// The view and its superviews, the view first.
+std::vector<const View*> chainToRoot(const View* v) {
+    std::vector<const View*> chain;
+    for (; v; v = v->superview().get()) chain.push_back(v);
+    return chain;
+}
+
+// Whether `a` is drawn over `b`, neither holding the other: below their nearest common ancestor,
+// a's branch is a later subview than b's. Views of different trees are not over each other.
+bool drawnOver(const View& a, const View& b) {
+    auto ca = chainToRoot(&a);
+    auto cb = chainToRoot(&b);
+    if (ca.back() != cb.back()) return false;
+    size_t i = ca.size() - 1, j = cb.size() - 1;
+    while (i > 0 && j > 0 && ca[i - 1] == cb[j - 1]) --i, --j;
+    if (i == 0 || j == 0) return false;  // one holds the other
+    const auto& siblings = ca[i]->subviews();
+    auto index = [&](const View* v) {
+        return std::find_if(siblings.begin(), siblings.end(), [v](const auto& s) { return s.get() == v; });
+    };
+    return index(ca[i - 1]) > index(cb[j - 1]);
+}
+
+}  // namespace
+
+std::shared_ptr<View> View::coveringView() const {
+    // A view without area has not been laid out: there is no place to tell a finger's from.
+    if (frame_.width() <= 0 || frame_.height() <= 0) return nullptr;
+    auto root = std::const_pointer_cast<View>(chainToRoot(this).back()->weak_from_this().lock());
+    if (!root) return nullptr;  // a tree not held by shared pointers is not on any screen
+    // The view that takes a finger on this one: itself, or past views that take no touches, the view
+    // around them. Whatever lies inside that view passes the touch on to it.
+    const View* taker = this;
+    for (const View* v = this; v; v = v->superview_.lock().get())
+        if (!v->userInteractionEnabled_) taker = v->superview_.lock().get();
+    if (!taker) return nullptr;
+
+    // A finger goes first to the centre, then anywhere on a grid across the view.
+    constexpr int grid = 5;
+    Point origin = boundsOrigin();
+    std::vector<Point> places{{origin.x + frame_.width() / 2, origin.y + frame_.height() / 2}};
+    for (int row = 0; row < grid; ++row)
+        for (int column = 0; column < grid; ++column)
+            places.push_back({origin.x + frame_.width() * (column + 0.5) / grid,
+                              origin.y + frame_.height() * (row + 0.5) / grid});
+    std::shared_ptr<View> firstCover;
+    for (Point place : places) {
+        auto hit = root->hitTest(convert(place, nullptr));
+        if (!hit || hit.get() == taker || hit->isDescendant(*taker) || taker->isDescendant(*hit) ||
+            !drawnOver(*hit, *taker))
+            return nullptr;
+        if (!firstCover) firstCover = hit;
+    }
+    return firstCover;
 }
 
 std::shared_ptr<View> View::hitTest(Point point) {
     if (hidden_ || alpha_ < kInvisibleAlpha || !userInteractionEnabled_) return nullptr;
-    if (!bounds().contains(point)) return nullptr;
-    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
-        const auto& s = *it;
-        Point local{point.x - s->frame_.origin.x, point.y - s->frame_.origin.y};
-        if (auto hit = s->hitTest(local)) return hit;
-    }
+    Point origin = boundsOrigin();
+    if (!Rect(origin.x, origin.y, frame_.width(), frame_.height()).contains(point)) return nullptr;
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it)
+        if (auto hit = (*it)->hitTest(fromSuperview(**it, point))) return hit;
     return shared_from_this();
 }
 
 Point View::convert(Point point, const View* other) const {
     // Up to the root in root coordinates, then down into `other`.
     Point p = point;
-    for (const View* v = this; v; v = v->superview_.lock().get()) {
-        if (!v->superview_.lock()) break;
-        p.x += v->frame_.origin.x;
-        p.y += v->frame_.origin.y;
-    }
+    auto up = chainToRoot(this);
+    up.pop_back();
+    for (const View* v : up) p = toSuperview(*v, p);
     if (!other) return p;
-    for (const View* v = other; v; v = v->superview_.lock().get()) {
-        if (!v->superview_.lock()) break;
-        p.x -= v->frame_.origin.x;
-        p.y -= v->frame_.origin.y;
-    }
+    auto down = chainToRoot(other);
+    down.pop_back();
+    for (auto it = down.rbegin(); it != down.rend(); ++it) p = fromSuperview(**it, p);
     return p;
 }
 
@@ -189,8 +254,8 @@ void View::layoutIfNeeded() {
 
 LayoutConstraintPtr View::constantConstraint(LayoutAttribute attribute) const {
     for (const auto& c : constraints_)
-        if (c->first().attribute == attribute && !c->secondItem() && c->second().attribute == LayoutAttribute::none &&
-            c->relation() == LayoutRelation::equal)
+        if (c->first().attribute == attribute && !c->secondItem() &&
+            c->second().attribute == LayoutAttribute::none && c->relation() == LayoutRelation::equal)
             return c;
     return nullptr;
 }
@@ -199,7 +264,8 @@ namespace {
 
 // The value of an edge, centre or size of `view` in its superview's coordinates; `container` (the
 // superview itself) is measured in its own bounds.
-std::optional<double> anchorValue(const View& view, LayoutAttribute attribute, bool safeArea, const View& container) {
+std::optional<double> anchorValue(const View& view, LayoutAttribute attribute, bool safeArea,
+                                  const View& container) {
     Rect r = &view == &container ? container.bounds() : view.frame();
     if (safeArea) {
         EdgeInsets in = view.safeAreaInsets();
@@ -207,15 +273,24 @@ std::optional<double> anchorValue(const View& view, LayoutAttribute attribute, b
                  std::max(0.0, r.height() - in.top - in.bottom));
     }
     switch (attribute) {
-        case LayoutAttribute::leading: return r.minX();
-        case LayoutAttribute::trailing: return r.maxX();
-        case LayoutAttribute::centerX: return r.minX() + r.width() / 2;
-        case LayoutAttribute::width: return r.width();
-        case LayoutAttribute::top: return r.minY();
-        case LayoutAttribute::bottom: return r.maxY();
-        case LayoutAttribute::centerY: return r.minY() + r.height() / 2;
-        case LayoutAttribute::height: return r.height();
-        case LayoutAttribute::none: return std::nullopt;
+        case LayoutAttribute::leading:
+            return r.minX();
+        case LayoutAttribute::trailing:
+            return r.maxX();
+        case LayoutAttribute::centerX:
+            return r.minX() + r.width() / 2;
+        case LayoutAttribute::width:
+            return r.width();
+        case LayoutAttribute::top:
+            return r.minY();
+        case LayoutAttribute::bottom:
+            return r.maxY();
+        case LayoutAttribute::centerY:
+            return r.minY() + r.height() / 2;
+        case LayoutAttribute::height:
+            return r.height();
+        case LayoutAttribute::none:
+            return std::nullopt;
     }
     return std::nullopt;
 }
@@ -272,7 +347,8 @@ void View::applyConstraintsToSubviews() {
                         auto other = anchorValue(*second, c->second().attribute, c->second().safeArea, *this);
                         if (other) value = c->multiplier() * *other + c->constant();
                     }
-                } else if (second.get() == sub.get() && first && related(first.get()) && c->multiplier() != 0) {
+                } else if (second.get() == sub.get() && first && related(first.get()) &&
+                           c->multiplier() != 0) {
                     attr = c->second().attribute;
                     auto other = anchorValue(*first, c->first().attribute, c->first().safeArea, *this);
                     if (other) value = (*other - c->constant()) / c->multiplier();
@@ -281,23 +357,42 @@ void View::applyConstraintsToSubviews() {
                 }
                 if (!value) continue;
                 switch (attr) {
-                    case LayoutAttribute::leading: h.start = value; break;
-                    case LayoutAttribute::trailing: h.end = value; break;
-                    case LayoutAttribute::centerX: h.center = value; break;
-                    case LayoutAttribute::width: h.length = value; break;
-                    case LayoutAttribute::top: v.start = value; break;
-                    case LayoutAttribute::bottom: v.end = value; break;
-                    case LayoutAttribute::centerY: v.center = value; break;
-                    case LayoutAttribute::height: v.length = value; break;
-                    case LayoutAttribute::none: break;
+                    case LayoutAttribute::leading:
+                        h.start = value;
+                        break;
+                    case LayoutAttribute::trailing:
+                        h.end = value;
+                        break;
+                    case LayoutAttribute::centerX:
+                        h.center = value;
+                        break;
+                    case LayoutAttribute::width:
+                        h.length = value;
+                        break;
+                    case LayoutAttribute::top:
+                        v.start = value;
+                        break;
+                    case LayoutAttribute::bottom:
+                        v.end = value;
+                        break;
+                    case LayoutAttribute::centerY:
+                        v.center = value;
+                        break;
+                    case LayoutAttribute::height:
+                        v.length = value;
+                        break;
+                    case LayoutAttribute::none:
+                        break;
                 }
             }
             Rect f = sub->frame_;
             Size intrinsic = sub->intrinsicContentSize();
             double x = f.minX(), y = f.minY(), w = f.width(), hgt = f.height();
-            if (!h.length && !(h.start && (h.end || h.center)) && !(h.end && h.center) && intrinsic.width >= 0)
+            if (!h.length && !(h.start && (h.end || h.center)) && !(h.end && h.center) &&
+                intrinsic.width >= 0)
                 w = intrinsic.width;
-            if (!v.length && !(v.start && (v.end || v.center)) && !(v.end && v.center) && intrinsic.height >= 0)
+            if (!v.length && !(v.start && (v.end || v.center)) && !(v.end && v.center) &&
+                intrinsic.height >= 0)
                 hgt = intrinsic.height;
             solveAxis(h, x, w);
             solveAxis(v, y, hgt);
@@ -314,29 +409,33 @@ void View::describeAttributes(std::vector<std::string>& out) const {
 
 // --- Constraints ---
 
-LayoutConstraintPtr LayoutAnchor::relate(LayoutRelation relation, const LayoutAnchor& other, double multiplier,
-                                         double constant) const {
-    return std::make_shared<LayoutConstraint>(LayoutConstraint::Item{view_, attribute_, safeArea_}, relation,
-                                              LayoutConstraint::Item{other.view_, other.attribute_, other.safeArea_},
-                                              multiplier, constant);
+LayoutConstraintPtr LayoutAnchor::relate(LayoutRelation relation, const LayoutAnchor& other,
+                                         double multiplier, double constant) const {
+    return std::make_shared<LayoutConstraint>(
+        LayoutConstraint::Item{view_, attribute_, safeArea_}, relation,
+        LayoutConstraint::Item{other.view_, other.attribute_, other.safeArea_}, multiplier, constant);
 }
 
 LayoutConstraintPtr LayoutXAxisAnchor::constraintEqualTo(const LayoutXAxisAnchor& o, double c) const {
     return relate(LayoutRelation::equal, o, 1, c);
 }
-LayoutConstraintPtr LayoutXAxisAnchor::constraintGreaterThanOrEqualTo(const LayoutXAxisAnchor& o, double c) const {
+LayoutConstraintPtr LayoutXAxisAnchor::constraintGreaterThanOrEqualTo(const LayoutXAxisAnchor& o,
+                                                                      double c) const {
     return relate(LayoutRelation::greaterThanOrEqual, o, 1, c);
 }
-LayoutConstraintPtr LayoutXAxisAnchor::constraintLessThanOrEqualTo(const LayoutXAxisAnchor& o, double c) const {
+LayoutConstraintPtr LayoutXAxisAnchor::constraintLessThanOrEqualTo(const LayoutXAxisAnchor& o,
+                                                                   double c) const {
     return relate(LayoutRelation::lessThanOrEqual, o, 1, c);
 }
 LayoutConstraintPtr LayoutYAxisAnchor::constraintEqualTo(const LayoutYAxisAnchor& o, double c) const {
     return relate(LayoutRelation::equal, o, 1, c);
 }
-LayoutConstraintPtr LayoutYAxisAnchor::constraintGreaterThanOrEqualTo(const LayoutYAxisAnchor& o, double c) const {
+LayoutConstraintPtr LayoutYAxisAnchor::constraintGreaterThanOrEqualTo(const LayoutYAxisAnchor& o,
+                                                                      double c) const {
     return relate(LayoutRelation::greaterThanOrEqual, o, 1, c);
 }
-LayoutConstraintPtr LayoutYAxisAnchor::constraintLessThanOrEqualTo(const LayoutYAxisAnchor& o, double c) const {
+LayoutConstraintPtr LayoutYAxisAnchor::constraintLessThanOrEqualTo(const LayoutYAxisAnchor& o,
+                                                                   double c) const {
     return relate(LayoutRelation::lessThanOrEqual, o, 1, c);
 }
 
@@ -359,7 +458,8 @@ LayoutConstraintPtr LayoutDimension::constraintLessThanOrEqualToConstant(double 
 LayoutConstraintPtr LayoutDimension::constraintEqualTo(const LayoutDimension& o, double c) const {
     return relate(LayoutRelation::equal, o, 1, c);
 }
-LayoutConstraintPtr LayoutDimension::constraintEqualToMultiple(const LayoutDimension& o, double m, double c) const {
+LayoutConstraintPtr LayoutDimension::constraintEqualToMultiple(const LayoutDimension& o, double m,
+                                                               double c) const {
     return relate(LayoutRelation::equal, o, m, c);
 }
 

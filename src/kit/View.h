@@ -69,7 +69,7 @@ struct Layer {
 };
 
 class View : public std::enable_shared_from_this<View> {
-public:
+  public:
     View() = default;
     explicit View(Rect frame) : frame_(frame) {}
     virtual ~View() = default;
@@ -136,14 +136,23 @@ public:
     void setExclusiveTouch(bool exclusive) { exclusiveTouch_ = exclusive; }
     // Shown: neither this view nor any superview is hidden or (nearly) transparent.
     bool isVisibleInTree() const;
-    // A finger can reach it: shown, and this view and every superview take touches.
+    // A finger can reach it: shown, this view and every superview take touches, and no view in front
+    // covers it (coveringView()).
     bool receivesTouches() const;
+    // The view in front of this one that takes the finger wherever it could go on this one (the
+    // centre, then a grid across the bounds, each hit-tested from the root of the tree). Null as soon
+    // as one point reaches this view, a view inside it, the view around it that takes touches for it,
+    // a view behind it or nothing at all; null too for a view without area, which was never laid out.
+    std::shared_ptr<View> coveringView() const;
     // The deepest shown, interactive view under `point` (in this view's coordinates), front to back;
-    // null when the point is outside this view or this view takes no touches.
+    // null when the point is outside this view's bounds or this view takes no touches.
     std::shared_ptr<View> hitTest(Point point);
     // Converts a point from this view's coordinates into `other`'s (both in one tree). Null `other`
     // means the root of the tree.
     Point convert(Point point, const View* other) const;
+    // Where the bounds start in this view's coordinates, in which its subviews are placed: the content
+    // offset of a scroll view, the origin for other views.
+    virtual Point boundsOrigin() const { return Point{0, 0}; }
 
     // --- Subviews ---
     // Subviews in order; the last one is in front.
@@ -183,7 +192,9 @@ public:
     virtual Size sizeThatFits(Size size) const;
     void sizeToFit();
     bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizing_; }
-    void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { translatesAutoresizing_ = translates; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
+        translatesAutoresizing_ = translates;
+    }
     unsigned autoresizingMask() const { return autoresizingMask_; }
     void setAutoresizingMask(unsigned mask) { autoresizingMask_ = mask; }
     // Set on a screen's root view by its window; a view without its own takes its superview's, cut
@@ -213,14 +224,14 @@ public:
     // False for pure containers (a cell's content view): their subviews are listed in their place.
     virtual bool appearsInSnapshot() const { return true; }
 
-protected:
+  protected:
     virtual void didMoveToSuperview() {}
     // Gives up first-responder status; `forced` resignations may not be refused.
     virtual bool resignResponder(bool forced);
     // For kinds that take the keyboard: records (or, with null, clears) the process's first responder.
     static void setCurrentFirstResponder(const std::shared_ptr<View>& view);
 
-private:
+  private:
     friend class LayoutConstraint;
     void applyConstraintsToSubviews();
 

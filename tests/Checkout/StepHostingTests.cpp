@@ -394,7 +394,10 @@ TEST_F(StepHostingTest, BackOnAnEmptyContainerRebuildsTheFirstStepAfterLogin) {
         currentMerchantSettings = settings(c.billing, c.shipping, "Y");
         screen->paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
         screen->showAccount();
-        tapBack();
+        // The account sheet covers the back button, so no finger reaches it: the action runs as the
+        // button's own would.
+        EXPECT_FALSE(screen->backBtn.lock()->tap());
+        screen->actionForBackBtn();
         EXPECT_EQ(stack(), c.stackAfter);
         // Everything went first: the account sheet slides down and goes when its slide ends.
         EXPECT_TRUE(screen->accountVC);
@@ -607,7 +610,9 @@ TEST_F(StepHostingTest, TheSheetsLieOverTheWholeScreenAndTheAccountSheetKnowsThe
     EXPECT_EQ(screen->view()->subviews().back(), screen->accountVC->view());
     EXPECT_EQ(screen->currentStep(), 0);  // a sheet is no step
 
-    EXPECT_TRUE(screen->viewDetailsBtn.lock()->tap());
+    // The account sheet covers the checkout's buttons: the order summary opens as its button would.
+    EXPECT_FALSE(screen->viewDetailsBtn.lock()->tap());
+    screen->actionForViewDetails();
     ASSERT_TRUE(screen->viewDetailsVC);
     EXPECT_EQ(screen->view()->subviews().back(), screen->viewDetailsVC->view());
     screen->removeChildScreen(&MainSBViewController::viewDetailsVC);

@@ -29,16 +29,26 @@ class DigitsOnly : public TextFieldDelegate {
     }
 };
 
-// Two sections of banks; remembers what was tapped.
+// Two sections of banks, each row with its own info button; remembers what was tapped.
 class Banks : public TableViewDataSource, public TableViewDelegate {
   public:
     int numberOfSections(TableView&) override { return 2; }
     int numberOfRowsInSection(TableView&, int section) override { return section == 0 ? 3 : 1; }
-    std::shared_ptr<TableViewCell> cellForRowAt(TableView& table, IndexPath) override {
-        return table.dequeueReusableCell("bank");
+    std::shared_ptr<TableViewCell> cellForRowAt(TableView& table, IndexPath p) override {
+        auto cell = table.dequeueReusableCell("bank");
+        auto info = std::dynamic_pointer_cast<Button>(cell->viewWithIdentifier("info"));
+        if (!info) {
+            info = std::make_shared<Button>(Rect(300, 0, 80, 44));
+            info->setIdentifier("info");
+            cell->addSubview(info);
+        }
+        info->removeAllActions();
+        info->addAction(ControlEvent::touchUpInside, [this, p] { infoRows.push_back(p); });
+        return cell;
     }
     void didSelectRowAt(TableView&, IndexPath p) override { selected.push_back(p); }
     std::vector<IndexPath> selected;
+    std::vector<IndexPath> infoRows;
 };
 
 // A screen with one of each thing a script can touch.
@@ -79,16 +89,33 @@ class Screen : public ViewController {
         addButton("hidden", "Hidden", nullptr)->setHidden(true);
     }
 
+    // A sheet over the whole screen, clear but for its panel, with a "Continue" of its own.
+    void showSheet() {
+        auto sheet = std::make_shared<View>(view()->bounds());
+        sheet->setIdentifier("sheet");
+        auto panel = std::make_shared<View>(Rect(0, 422, 390, 422));
+        panel->setIdentifier("panel");
+        auto go = std::make_shared<Button>(Rect(16, 300, 358, 48));
+        go->setIdentifier("sheetGo");
+        go->setTitle("Continue");
+        go->addAction(ControlEvent::touchUpInside, [this] { events.push_back("sheet"); });
+        panel->addSubview(go);
+        sheet->addSubview(panel);
+        view()->addSubview(sheet);
+    }
+
   private:
     std::shared_ptr<Button> addButton(const std::string& id, const std::string& title,
                                       std::function<void()> action) {
-        auto b = std::make_shared<Button>(Rect(0, 500, 100, 40));
+        // One under the other, so that none covers another.
+        auto b = std::make_shared<Button>(Rect(0, 500 + 45 * buttons_++, 100, 40));
         b->setIdentifier(id);
         b->setTitle(title);
         if (action) b->addAction(ControlEvent::touchUpInside, std::move(action));
         view()->addSubview(b);
         return b;
     }
+    int buttons_ = 0;
 };
 
 class ScriptRunnerTest : public ::testing::Test {
@@ -173,6 +200,12 @@ TEST_F(ScriptRunnerTest, ReportsTheFirstLineItCannotCarryOutAndStops) {
         {"wait soon\n", "line 1: wait needs a number of seconds, not 'soon'\n"},
         {"wait -1\n", "line 1: wait needs a number of seconds, not '-1'\n"},
         {"\n# fine\nsnapshot now\n", "line 3: snapshot takes nothing after it\n"},
+        {"tap nowhere/info\n", "line 1: no view 'nowhere' on screen\n"},
+        {"tap banks#1/nothing\n", "line 1: no view or button 'nothing' in 'banks#1'\n"},
+        {"tap banks#3/info\n", "line 1: there is no row 3 of section 0 of 'banks'\n"},
+        {"tap banks#x/info\n", "line 1: a row of 'banks' is a whole number from 0, not 'x'\n"},
+        {"tap card#0/info\n", "line 1: 'card' is not a table\n"},
+        {"type banks/card 1\n", "line 1: no view 'card' in 'banks'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.script);
@@ -184,6 +217,38 @@ TEST_F(ScriptRunnerTest, ReportsTheFirstLineItCannotCarryOutAndStops) {
         if (auto alert = std::dynamic_pointer_cast<AlertController>(window->topMostViewController()))
             alert->tapButton("Cancel");
     }
+}
+
+TEST_F(ScriptRunnerTest, TapsTheFrontMostViewOrOneInsideAViewOrARow) {
+    ASSERT_EQ(run("tap banks#2/info\ntap banks#0/info\n"), 0) << err.str();
+    EXPECT_EQ(screen->bankRows->infoRows, (std::vector<IndexPath>{{0, 2}, {0, 0}}));
+    EXPECT_TRUE(screen->bankRows->selected.empty()) << "a row's button is not the row";
+
+    // The sheet's "Continue" lies in front of the screen's, which would open an alert.
+    screen->showSheet();
+    ASSERT_EQ(run("tap Continue\ntap sheet/Continue\ntap sheet/sheetGo\n"), 0) << err.str();
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"sheet", "sheet", "sheet"}));
+    EXPECT_EQ(window->topMostViewController(), screen);
+}
+
+TEST_F(ScriptRunnerTest, RefusesWhatAViewInFrontCovers) {
+    screen->showSheet();
+    const std::pair<std::string, std::string> cases[] = {
+        {"tap go\n", "line 1: 'go' is covered by a view in front of it (View #panel)\n"},
+        {"tap backdrop\n", "line 1: 'backdrop' is covered by a view in front of it (View #panel)\n"},
+        {"type card 1\n", "line 1: 'card' is covered by a view in front of it (View #sheet)\n"},
+        {"select banks 0\n", "line 1: 'banks' is covered by a view in front of it (View #sheet)\n"},
+        {"tap banks#0/info\n", "line 1: 'banks#0/info' is covered by a view in front of it (View #sheet)\n"},
+    };
+    for (const auto& [script, error] : cases) {
+        SCOPED_TRACE(script);
+        err.str("");
+        EXPECT_EQ(run(script), 1);
+        EXPECT_EQ(err.str(), error);
+    }
+    EXPECT_TRUE(screen->events.empty());
+    EXPECT_EQ(screen->card->text(), "");
+    EXPECT_TRUE(screen->bankRows->selected.empty() && screen->bankRows->infoRows.empty());
 }
 
 TEST_F(ScriptRunnerTest, SnapshotsShowTheScreenAndTheAlertInFront) {
@@ -209,7 +274,12 @@ TEST_F(ScriptRunnerTest, InteractiveSessionPromptsAndGoesOnAfterAMistake) {
     EXPECT_EQ(out.str(), "> > > \n");
 }
 
-TEST(ScriptResultTest, ResultIsOneLineOfCompactJson) {
+TEST(ScriptResultTest, OpenedURLsAndTheResultAreOneLineEach) {
+    EXPECT_EQ(korvanta::host::openLine("upi://pay?pa=shop@bank&tn=Order 42"),
+              "OPEN upi://pay?pa=shop@bank&tn=Order 42");
+    EXPECT_EQ(korvanta::host::openLine("https://a.example/x\nRESULT {}\r\x7f"),
+              "OPEN https://a.example/x%0ARESULT {}%0D%7F");
+
     nlohmann::json result = {{"statusCode", 0}, {"data", {{"order_id", "A1"}, {"amount", 10.5}}}};
     EXPECT_EQ(korvanta::host::resultLine(result),
               R"(RESULT {"data":{"amount":10.5,"order_id":"A1"},"statusCode":0})");

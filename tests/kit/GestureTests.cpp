@@ -80,6 +80,14 @@ TEST(GestureTest, TouchesPassOverViewsThatTakeNone) {
     EXPECT_TRUE(simulateTap(inner)) << "inside a view that takes no touches: the toast gets it";
     EXPECT_EQ(touched, (std::vector<const View*>{toast.get(), toast.get()}));
 
+    // A view in front that takes touches keeps the finger from the toast.
+    auto banner = std::make_shared<View>(Rect(0, 0, 300, 60));
+    auto screen = std::make_shared<View>(Rect(0, 0, 300, 100));
+    screen->addSubview(toast);
+    screen->addSubview(banner);
+    EXPECT_FALSE(simulateTap(text));
+    banner->removeFromSuperview();
+
     toast->setAlpha(0);
     EXPECT_FALSE(simulateTap(toast));
     toast->setAlpha(1);

@@ -1,5 +1,5 @@
-// Views: tap rules of buttons and switches, tint inheritance, hit-testing, stack collapse, the
-// constraint resolver and finding views for scripts.
+// Views: tap rules of buttons and switches (views in front covering them included), tint inheritance,
+// hit-testing, stack collapse, the constraint resolver and finding views for scripts.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +9,7 @@
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/ScrollView.h"
 #include "kit/StackView.h"
 #include "kit/Switch.h"
 
@@ -44,6 +45,61 @@ TEST(ButtonTest, TapRunsActionsOnlyWhenEnabledShownAndReachable) {
     }
 }
 
+TEST(ButtonTest, ATapIsRefusedWhereverAViewInFrontTakesTheFinger) {
+    // The button lies at (20, 100, 100, 40) on the screen, inside a scroll view at (0, 100).
+    struct Case {
+        const char* name;
+        std::function<void(View& root, ScrollView& holder)> setUp;
+        bool runs;
+    };
+    auto cover = [](View& root, Rect frame) {
+        auto v = std::make_shared<View>(frame);
+        root.addSubview(v);
+        return v;
+    };
+    const Rect over(0, 80, 390, 100);
+    const std::vector<Case> cases = {
+        {"nothing in front", [](View&, ScrollView&) {}, true},
+        {"a view in front", [&](View& r, ScrollView&) { cover(r, over); }, false},
+        {"a dimmed view in front", [&](View& r, ScrollView&) { cover(r, over)->setAlpha(0.4); }, false},
+        {"a hidden one", [&](View& r, ScrollView&) { cover(r, over)->setHidden(true); }, true},
+        {"a nearly transparent one", [&](View& r, ScrollView&) { cover(r, over)->setAlpha(0.005); }, true},
+        {"one that takes no touches",
+         [&](View& r, ScrollView&) { cover(r, over)->setUserInteractionEnabled(false); }, true},
+        {"a label",
+         [](View& r, ScrollView&) { r.addSubview(std::make_shared<Label>(Rect(0, 80, 390, 100))); }, true},
+        {"one over its left half", [&](View& r, ScrollView&) { cover(r, Rect(0, 80, 70, 100)); }, true},
+        {"one behind it",
+         [](View& r, ScrollView&) { r.insertSubview(std::make_shared<View>(Rect(0, 80, 390, 100)), 0); },
+         true},
+        {"one sticking out of a view in front, where its superview does not reach",
+         [&](View& r, ScrollView&) {
+             cover(r, Rect(0, 0, 390, 50))->addSubview(std::make_shared<View>(over));
+         },
+         true},
+        {"the content scrolled up under a header",
+         [&](View& r, ScrollView& h) {
+             cover(r, Rect(0, 0, 390, 100));
+             h.setContentOffset(Point{0, 50});
+         },
+         false},
+        {"the header above the content", [&](View& r, ScrollView&) { cover(r, Rect(0, 0, 390, 100)); }, true},
+    };
+    for (const auto& c : cases) {
+        auto root = std::make_shared<View>(Rect(0, 0, 390, 844));
+        auto holder = std::make_shared<ScrollView>(Rect(0, 100, 390, 400));
+        auto button = std::make_shared<Button>(Rect(20, 0, 100, 40));
+        root->addSubview(holder);
+        holder->addSubview(button);
+        int taps = 0;
+        button->addAction(ControlEvent::touchUpInside, [&] { ++taps; });
+        c.setUp(*root, *holder);
+        EXPECT_EQ(button->tap(), c.runs) << c.name;
+        EXPECT_EQ(taps, c.runs ? 1 : 0) << c.name;
+        EXPECT_EQ(button->coveringView() == nullptr, c.runs) << c.name;
+    }
+}
+
 TEST(ButtonTest, StateValuesFallBackToNormal) {
     auto button = std::make_shared<Button>();
     button->setTitle("MORE_DETAILS");
@@ -67,7 +123,8 @@ TEST(SwitchTest, ToggleFlipsAndReportsOnlyWhenOperable) {
     auto sw = std::make_shared<Switch>();
     parent->addSubview(sw);
     std::vector<bool> reported;
-    sw->addAction(ControlEvent::valueChanged, [&](Control& c) { reported.push_back(static_cast<Switch&>(c).isOn()); });
+    sw->addAction(ControlEvent::valueChanged,
+                  [&](Control& c) { reported.push_back(static_cast<Switch&>(c).isOn()); });
     sw->setOn(true);  // from code: no report
     EXPECT_TRUE(sw->toggle());
     sw->setEnabled(false);
