@@ -5,6 +5,7 @@
 #include "kit/Dispatch.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
+#include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/Public/KorvantaOrder.h"
@@ -45,7 +46,7 @@ FormBody MainSBViewController::commonRequestParameters() const {
 
 void MainSBViewController::showOverlaySoon() {
     // Shown on the next turn, after the tapping handler has returned; not once the checkout ended.
-    auto self = std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto self = this->self();
     kit::MainQueue::shared().async([self] {
         if (!self->ended_) LoadingOverlay::shared().showOverlay(self->view());
     });
@@ -63,7 +64,7 @@ void MainSBViewController::verifyVPA(const std::string& virtualAddress, const st
     body.add("merchantId", merchantId)
         .add("cardType", "UPI")
         .add("gatewayId", gatewayId)
-        .add("paymentOption", "OPTUPI")
+        .add("paymentOption", optionCode::upi)
         .add("netAmt", amount)
         .add("cardName", "UPI")
         .add("settingAllowvpa", settings ? settings->settingAllowVpa.value_or("") : "")
@@ -71,7 +72,7 @@ void MainSBViewController::verifyVPA(const std::string& virtualAddress, const st
         .add("allowVPA", settings ? settings->allowVerifyVPAs.value_or("") : "")
         .add("virtualAddress", virtualAddress);
 
-    auto self = std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto self = this->self();
     ServiceRequest().execute(
         ServiceRequest().formRequest(APIEndpoint::verifyVPA, body),
         [self, completion = std::move(completion)](bool success, const nlohmann::json& json,
@@ -91,7 +92,7 @@ void MainSBViewController::verifyVPA(const std::string& virtualAddress, const st
 
 void MainSBViewController::fetchZipDetails(const std::string& zipCode, ZipCompletion completion) {
     const uint64_t lookup = ++latestZipLookup_;
-    auto self = std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto self = this->self();
     if (ended_ || !isSixAsciiDigits(zipCode)) {
         kit::MainQueue::shared().async([completion] {
             if (completion) completion(false, std::nullopt);
@@ -136,7 +137,7 @@ void MainSBViewController::sendEndingRequest(APIEndpoint endpoint, const FormBod
     if (ended_ || endingRequestInFlight_) return;
     endingRequestInFlight_ = true;
     showOverlaySoon();
-    auto self = std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto self = this->self();
     ServiceRequest().execute(
         ServiceRequest().formRequest(endpoint, body),
         [self](bool success, const nlohmann::json& json, std::optional<kit::Bytes> data) mutable {

@@ -183,8 +183,7 @@ void MainSBViewController::loadView() {
 
 // The header's buttons call the screen's actions while the screen lives.
 void MainSBViewController::connectHeaderActions() {
-    std::weak_ptr<MainSBViewController> weakSelf =
-        std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto weakSelf = this->weakSelf();
     auto connect = [&](const std::weak_ptr<kit::Button>& outlet, void (MainSBViewController::*action)()) {
         if (auto button = outlet.lock()) {
             button->addAction(kit::ControlEvent::touchUpInside, [weakSelf, action] {

@@ -474,7 +474,8 @@ class MainSBViewController : public kit::ViewController,
     // The UPI gateway id and the installed UPI apps as option rows.
     void buildUPIOptions();
     // Turns the installed apps into rows of `into` as the UPI mode letters allow.
-    void keepUPIApp(const std::vector<UpiIntentList>& apps, const std::vector<CardNameObjectPOJO>& instruments,
+    void keepUPIApp(const std::vector<UpiIntentList>& apps,
+                    const std::vector<CardNameObjectPOJO>& instruments,
                     std::vector<CardNameObjectPOJO>& into);
     // The order's ignored payment types as option codes joined by "|".
     std::string ignoredPaymentTypeCodes() const;
@@ -485,6 +486,9 @@ class MainSBViewController : public kit::ViewController,
 
   private:
     void handOver(const nlohmann::json& result);
+    // This screen as its own type, strongly or weakly, for the closures it hands out.
+    std::shared_ptr<MainSBViewController> self();
+    std::weak_ptr<MainSBViewController> weakSelf() { return self(); }
 
     std::shared_ptr<kit::View> webViewHeader_;
     std::shared_ptr<kit::Button> webViewCloseBtn_;

@@ -8,6 +8,7 @@
 #include "kit/Strings.h"
 #include "kit/Window.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Models/MainModel.h"
 #include "korvanta/Public/KorvantaOrder.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
 
@@ -51,12 +52,6 @@ std::u32string scalars(std::string_view text) {
         out.push_back(cp);
         i += len;
     }
-    return out;
-}
-
-std::string withoutBlanks(std::string_view text) {
-    std::string out(text);
-    std::erase(out, ' ');
     return out;
 }
 
@@ -106,11 +101,19 @@ std::shared_ptr<kit::ViewController> topMostViewController() {
     return window->topMostViewController();
 }
 
-bool isAllPaymentTypes() {
+std::string currentPaymentTypeName() {
     const auto& order = currentOrder();
-    std::string type = order && order->paymentType ? *order->paymentType : "ALL";
-    std::string name = kit::lowercased(withoutBlanks(kit::trimmed(type)));
+    return MainModel::normalisedPaymentType(order && order->paymentType ? *order->paymentType : "all");
+}
+
+bool isAllPaymentTypes() {
+    const std::string name = currentPaymentTypeName();
     return name == "all" || kit::contains(name, "all-");
+}
+
+bool isDialogMode() {
+    const auto& order = currentOrder();
+    return order && kit::uppercased(kit::valueOrEmpty(order->displayDialog)) == "YES";
 }
 
 std::string cardBrandDisplayName(std::string_view brand) {

@@ -52,6 +52,14 @@ std::shared_ptr<kit::ViewController> topMostViewController();
 // blanks and lower-cased, is "all" or contains "all-". Main queue.
 bool isAllPaymentTypes();
 
+// The current order's payment type as MainModel::optionCode() takes it; "all" without an order or a
+// type. Main queue.
+std::string currentPaymentTypeName();
+
+// Whether the current order asks for dialog mode: its displayDialog upper-cased, untrimmed, is
+// "YES". Main queue.
+bool isDialogMode();
+
 // "mastercard" gives "MasterCard", "jcb" "JCB", "rupay" "RuPay"; any other text is capitalised.
 std::string cardBrandDisplayName(std::string_view brand);
 
