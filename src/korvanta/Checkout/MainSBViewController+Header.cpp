@@ -1,7 +1,7 @@
 // MainSBViewController: the themed header and bottom bar, their fonts, and the payment web view's
 // header parts.
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"

@@ -6,14 +6,14 @@
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Models/MainModel.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/Public/KorvantaOrder.h"
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/MainModel.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 
@@ -77,33 +77,6 @@ void MainSBViewController::fetchMerchantSettings() {
                         });
                 });
         });
-}
-
-void ServiceInterface::handleMerchantSettingResponse(bool success, const nlohmann::json& json,
-                                                     const std::optional<kit::Bytes>& data,
-                                                     MerchantSettingCompletion completion) const {
-    if (!success || !data) {
-        std::string message = "Unable to fetch merchant details";
-        if (json.is_object()) {
-            auto it = json.find("messageDesc");
-            if (it != json.end() && it->is_string()) message = it->get<std::string>();
-        }
-        completion(std::nullopt, false, std::move(message));
-        return;
-    }
-    auto model = MerchantSettingModel::decode(
-        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-    if (!model.ok()) {
-        completion(std::nullopt, false, model.error().message);
-        return;
-    }
-    if (model->code != 0) {
-        completion(std::nullopt, false, kit::valueOrEmpty(model->messageDesc));
-        return;
-    }
-    std::optional<MerchantSettings> settings;
-    if (model->data) settings = std::move(model->data->merchantSettings);
-    completion(std::move(settings), true, "");
 }
 
 void MainSBViewController::handleMerchantSettings(bool success,

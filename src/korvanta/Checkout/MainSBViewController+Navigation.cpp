@@ -34,7 +34,7 @@
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 

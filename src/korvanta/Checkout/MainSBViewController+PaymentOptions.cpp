@@ -9,17 +9,15 @@
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Models/MainModel.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/Public/KorvantaOrder.h"
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/MainModel.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
-
-std::vector<std::string> upiOptimFlags;
 
 namespace {
 
@@ -39,39 +37,6 @@ void sortInstruments(Instruments& list, InstrumentKey key) {
                          if (!x || !y) return x.has_value() && !y.has_value();
                          return *x < *y;
                      });
-}
-
-// One row of the option list from a family's instruments, or none for an absent or empty family.
-std::optional<UpdatedPaymentOptions> familyRow(const std::optional<Instruments>& list, const char* code,
-                                               const char* title, int64_t position,
-                                               const std::optional<std::vector<PromotionList>>& promotions) {
-    if (!list || list->empty()) return std::nullopt;
-    const CardNameObjectPOJO& first = list->front();
-    UpdatedPaymentOptions row;
-    row.cardsList = *list;
-    row.payOpt = first.pay_opt_type.value_or(code);
-    row.payOptUIDesc = first.payOptUIDesc.value_or(title);
-    row.payOptDisplayOrder = kit::parseInt64(kit::valueOrEmpty(first.pay_opt_disp_order)).value_or(position);
-    int64_t count = 0;
-    if (promotions)
-        for (const auto& promotion : *promotions)
-            if (promotion.promoPayOptType == row.payOpt) ++count;
-    row.promoCount = count;
-    return row;
-}
-
-std::vector<UpdatedPaymentOptions> buildRows(const PaymentOptions& payload) {
-    std::vector<UpdatedPaymentOptions> rows;
-    if (!payload.payOptionMap) return rows;
-    const PayOptionMap& map = *payload.payOptionMap;
-    const auto& promotions = payload.promotionList;
-    for (auto row : {familyRow(map.OPTWLT, "OPTWLT", "Wallet", 909, promotions),
-                     familyRow(map.OPTUPI, "OPTUPI", "Unified Payments", 910, promotions),
-                     familyRow(map.OPTDBCRD, "OPTDBCRD", "Debit Card", 903, promotions),
-                     familyRow(map.OPTNBK, "OPTNBK", "Net Banking", 904, promotions),
-                     familyRow(map.OPTCRDC, "OPTCRDC", "Credit Card", 901, promotions)})
-        if (row) rows.push_back(std::move(*row));
-    return rows;
 }
 
 bool isShipping(const std::optional<std::string>& discountType) {
@@ -118,68 +83,25 @@ void MainSBViewController::fetchPaymentOptions() {
         ServiceInterface::shared()->handlePaymentOptionsResponse(
             success, json, data,
             [weakScreen, selectedCode](std::vector<UpdatedPaymentOptions> rows,
-                                       std::optional<PaymentOptions> payload, bool ok, std::string message) {
+                                       std::optional<PaymentOptions> payload, bool ok, std::string message,
+                                       std::optional<std::vector<std::string>> letters) {
                 kit::MainQueue::shared().async([weakScreen, selectedCode, rows = std::move(rows),
                                                 payload = std::move(payload), ok,
-                                                message = std::move(message)] {
+                                                message = std::move(message), letters = std::move(letters)] {
                     if (auto screen = weakScreen.lock())
-                        screen->handlePaymentOptions(ok, rows, payload, selectedCode, message);
+                        screen->handlePaymentOptions(ok, rows, payload, selectedCode, message, letters);
                 });
             });
     });
 }
 
-void ServiceInterface::handlePaymentOptionsResponse(bool success, const nlohmann::json& json,
-                                                    const std::optional<kit::Bytes>& data,
-                                                    PaymentOptionsCompletion completion) const {
-    auto fail = [&completion](std::string message) {
-        kit::MainQueue::shared().async(
-            [completion, message = std::move(message)] { completion({}, std::nullopt, false, message); });
-    };
-    if (!success || !data) {
-        std::string message = "Unable to fetch payment options";
-        if (json.is_object()) {
-            auto it = json.find("messageDesc");
-            if (it != json.end() && it->is_string()) message = it->get<std::string>();
-        }
-        fail(std::move(message));
-        return;
-    }
-    auto model = PaymentOptionsModel::decode(
-        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-    if (!model.ok()) {
-        fail(model.error().message);
-        return;
-    }
-
-    // The UPI letters are gathered here; the module-wide list is written on the main queue only.
-    std::vector<std::string> letters;
-    std::optional<PaymentOptions> payload;
-    if (model->data) payload = std::move(model->data->paymentOptions);
-    if (payload && payload->payOptionMap && payload->payOptionMap->OPTUPI)
-        for (const auto& instrument : *payload->payOptionMap->OPTUPI)
-            letters.push_back(kit::valueOrEmpty(instrument.account_upiqr));
-
-    kit::MainQueue::shared().async([completion, letters = std::move(letters), payload = std::move(payload),
-                                    code = model->code, messageDesc = model->messageDesc,
-                                    message = model->message]() mutable {
-        upiOptimFlags = std::move(letters);
-        if (contains(upiOptimFlags, "B") && !contains(upiOptimFlags, "Q")) upiOptimFlags.emplace_back("Q");
-        if (!code || *code != 0) {
-            completion({}, std::nullopt, false,
-                       messageDesc.value_or("Unable to process your transaction. Please try again"));
-            return;
-        }
-        auto rows = payload ? buildRows(*payload) : std::vector<UpdatedPaymentOptions>();
-        completion(std::move(rows), std::move(payload), true, message.value_or("Success"));
-    });
-}
-
 void MainSBViewController::handlePaymentOptions(bool success, const std::vector<UpdatedPaymentOptions>& rows,
                                                 const std::optional<PaymentOptions>& payload,
-                                                const std::string& selectedCode, const std::string& message) {
+                                                const std::string& selectedCode, const std::string& message,
+                                                const std::optional<std::vector<std::string>>& upiLetters) {
     // A reply that arrives after the checkout ended belongs to nobody.
     if (hasEnded()) return;
+    if (upiLetters) upiOptimFlags = *upiLetters;
     LoadingOverlay::shared().hideOverlay();
     if (!success) {
         finishWithError(FailureKind::failedRequest, message);

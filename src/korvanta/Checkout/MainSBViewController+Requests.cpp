@@ -8,7 +8,7 @@
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 
 namespace korvanta {
@@ -155,64 +155,6 @@ void MainSBViewController::handleStatusResponse(const nlohmann::json& reply) {
     if (ended_) return;
     LoadingOverlay::shared().hideOverlay();
     finishWithResult(reply);
-}
-
-// ---- ServiceInterface: the replies of these requests ----
-
-void ServiceInterface::handleVerifyVPAResponse(bool success, const nlohmann::json& json,
-                                               const std::optional<kit::Bytes>& /*data*/,
-                                               VerifyVPACompletion completion) const {
-    const std::string invalid = "Invalid VPA";
-    if (!json.is_object()) {
-        completion(false, invalid);
-        return;
-    }
-    auto code = json.find("code");
-    bool codeIsZero = code != json.end() && code->is_number_integer() && *code == 0;
-    if (success && codeIsZero) {
-        std::string message = "Verified: Valid Customer VPA";
-        auto data = json.find("data");
-        if (data != json.end() && data->is_object()) {
-            auto name = data->find("verifyVPAResponse");
-            if (name != data->end() && name->is_string()) message = name->get<std::string>();
-        }
-        completion(true, message);
-        return;
-    }
-    auto message = json.find("messageDesc");
-    completion(false, message != json.end() && message->is_string() ? message->get<std::string>() : invalid);
-}
-
-void ServiceInterface::handleZipDetailsResponse(bool success, const nlohmann::json& /*json*/,
-                                                const std::optional<kit::Bytes>& data,
-                                                ZipDetailsCompletion completion) const {
-    if (!success || !data) {
-        completion(false, std::nullopt);
-        return;
-    }
-    auto decoded = ZipDetails::decode(kit::textOf(*data));
-    if (!decoded.ok()) {
-        completion(false, std::nullopt);
-        return;
-    }
-    completion(true, std::move(decoded).value());
-}
-
-void ServiceInterface::handleInitiateAbortResponse(bool success, const nlohmann::json& json,
-                                                   const std::optional<kit::Bytes>& /*data*/,
-                                                   InitiateAbortCompletion completion) const {
-    if (!success) {
-        // The client's own failures carry their message; a gateway error page may carry one too.
-        std::string message(noDataMessage);
-        if (json.is_object()) {
-            auto text = json.find("messageDesc");
-            if (text != json.end() && text->is_string() && !text->get<std::string>().empty())
-                message = text->get<std::string>();
-        }
-        completion(nlohmann::json{{"code", clientFailureCode}, {"messageDesc", message}});
-        return;
-    }
-    completion(json.is_object() ? json : nlohmann::json::object());
 }
 
 }  // namespace korvanta

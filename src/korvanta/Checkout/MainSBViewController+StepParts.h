@@ -13,8 +13,8 @@
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/OptionCodes.h"
-#include "korvanta/Public/ModuleHelpers.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta::steps {
 

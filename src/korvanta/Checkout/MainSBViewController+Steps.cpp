@@ -22,7 +22,6 @@
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/EMI/EMIViewController.h"
-#include "korvanta/Models/MainModel.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/PaymentModes/BankListViewController.h"
 #include "korvanta/PaymentModes/BharatQRViewController.h"
@@ -31,8 +30,9 @@
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {

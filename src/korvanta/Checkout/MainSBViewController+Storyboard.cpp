@@ -36,6 +36,7 @@
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 
@@ -203,6 +204,14 @@ void MainSBViewController::connectHeaderActions() {
                 if (auto self = weakSelf.lock()) self->actionForLanguageChange();
             }));
     }
+}
+
+const std::shared_ptr<kit::Storyboard>& mainSBStoryboard() {
+    static const std::shared_ptr<kit::Storyboard> sb = [] {
+        registerMainSBScreens();
+        return storyboard("MainSB");
+    }();
+    return sb;
 }
 
 void registerMainSBScreens() {

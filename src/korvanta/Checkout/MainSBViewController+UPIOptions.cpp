@@ -8,12 +8,9 @@
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/OptionCodes.h"
+#include "korvanta/State/ModuleState.h"
 
 namespace korvanta {
-
-std::optional<bool> upiCollectAllowed;
-std::string upiGatewayId;
-bool upiGatewayFromMobileVpaList = false;
 
 namespace {
 

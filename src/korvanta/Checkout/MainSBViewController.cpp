@@ -6,7 +6,7 @@
 #include "kit/UserDefaults.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta {

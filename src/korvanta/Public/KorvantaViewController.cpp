@@ -7,8 +7,8 @@
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Public/ModuleHelpers.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 

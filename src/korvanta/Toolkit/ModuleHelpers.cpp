@@ -1,16 +1,15 @@
 // Module helpers: text images, flags, initials, payment-type and brand texts, the image-cache
 // clean-up and the storyboard accessors.
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 #include <algorithm>
 
 #include "kit/FileManager.h"
 #include "kit/Strings.h"
 #include "kit/Window.h"
-#include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Models/MainModel.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
+#include "korvanta/Toolkit/MainModel.h"
 
 namespace korvanta {
 
@@ -136,14 +135,6 @@ void clearTemporaryDirectory() {
 std::shared_ptr<kit::Storyboard> storyboard(const std::string& named) {
     if (auto found = kit::Storyboard::named(named)) return found;
     return std::make_shared<kit::Storyboard>(named);
-}
-
-const std::shared_ptr<kit::Storyboard>& mainSBStoryboard() {
-    static const std::shared_ptr<kit::Storyboard> sb = [] {
-        registerMainSBScreens();
-        return storyboard("MainSB");
-    }();
-    return sb;
 }
 
 const std::shared_ptr<kit::Storyboard>& accountSBStoryboard() {

@@ -72,8 +72,7 @@ void clearTemporaryDirectory();
 std::shared_ptr<kit::Storyboard> storyboard(const std::string& named);
 
 // One storyboard per screen family, each created once (safely, from any thread) on first use and
-// kept for the process.
-const std::shared_ptr<kit::Storyboard>& mainSBStoryboard();
+// kept for the process. The checkout screen's own "MainSB" is mainSBStoryboard(), beside it.
 const std::shared_ptr<kit::Storyboard>& loginSBStoryboard();
 const std::shared_ptr<kit::Storyboard>& accountSBStoryboard();
 const std::shared_ptr<kit::Storyboard>& paymentSBStoryboard();

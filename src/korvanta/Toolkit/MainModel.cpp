@@ -1,5 +1,5 @@
 // MainModel: option-code titles and payment-type words.
-#include "korvanta/Models/MainModel.h"
+#include "korvanta/Toolkit/MainModel.h"
 
 #include <array>
 #include <utility>
