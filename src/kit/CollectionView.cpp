@@ -79,7 +79,7 @@ void CollectionView::reloadData() {
         pool_.recycle(cell);
     }
     visible_.clear();
-    selected_.reset();
+    selection_.clear();
     loaded_ = true;
     counts_.clear();
     auto ds = dataSource();
@@ -125,7 +125,7 @@ void CollectionView::updateVisibleCells() {
         if (!cell) cell = std::make_shared<CollectionViewCell>();
         cell->indexPath_ = ip;
         cell->attachContentView();
-        cell->setSelected(selected_ == ip);
+        cell->setSelected(selection_.current() == ip);
         size_t index = subviews().size();
         for (auto later = visible_.upper_bound(ip); later != visible_.end(); ++later)
             if (later->second->superview().get() == this) {
@@ -170,30 +170,23 @@ bool CollectionView::selectItem(IndexPath indexPath) {
     if (!loaded_) reloadData();
     if (indexPath.section < 0 || indexPath.row < 0 || indexPath.row >= numberOfItems(indexPath.section)) return false;
     if (!cellForItem(indexPath)) scrollRectToVisible(frameForItem(indexPath), false);
-    if (selected_ && *selected_ != indexPath) {
-        IndexPath previous = *selected_;
-        selected_.reset();
-        if (auto c = cellForItem(previous)) c->setSelected(false);
-        if (auto d = delegate()) d->didDeselectItemAt(*this, previous);
-    }
-    selected_ = indexPath;
-    if (auto c = cellForItem(indexPath)) c->setSelected(true);
-    if (auto d = delegate()) d->didSelectItemAt(*this, indexPath);
+    selection_.tap(
+        indexPath, markCell(),
+        [this](IndexPath previous) {
+            if (auto d = delegate()) d->didDeselectItemAt(*this, previous);
+        },
+        [this](IndexPath chosen) {
+            if (auto d = delegate()) d->didSelectItemAt(*this, chosen);
+        });
     return true;
 }
 
 void CollectionView::markItemSelected(std::optional<IndexPath> indexPath) {
-    if (selected_)
-        if (auto c = cellForItem(*selected_)) c->setSelected(false);
-    selected_ = indexPath;
-    if (selected_)
-        if (auto c = cellForItem(*selected_)) c->setSelected(true);
+    selection_.mark(indexPath, markCell());
 }
 
 void CollectionView::deselectItem(IndexPath indexPath) {
-    if (selected_ != indexPath) return;
-    selected_.reset();
-    if (auto c = cellForItem(indexPath)) c->setSelected(false);
+    selection_.deselect(indexPath, markCell());
 }
 
 void CollectionView::setContentOffset(Point offset, bool animated) {

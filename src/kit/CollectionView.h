@@ -18,6 +18,7 @@
 #include "kit/CellReusePool.h"
 #include "kit/CollectionViewCell.h"
 #include "kit/IndexPath.h"
+#include "kit/ListSelection.h"
 #include "kit/ScrollView.h"
 
 namespace korvanta::kit {
@@ -104,7 +105,7 @@ public:
     // From code: the delegate is not told.
     void markItemSelected(std::optional<IndexPath> indexPath);
     void deselectItem(IndexPath indexPath);
-    const std::optional<IndexPath>& indexPathForSelectedItem() const { return selected_; }
+    const std::optional<IndexPath>& indexPathForSelectedItem() const { return selection_.current(); }
     bool allowsSelection() const { return allowsSelection_; }
     void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
 
@@ -133,7 +134,13 @@ private:
     std::map<IndexPath, std::shared_ptr<CollectionViewCell>> visible_;
     std::vector<int> counts_;
     std::vector<std::vector<Rect>> frames_;
-    std::optional<IndexPath> selected_;
+    ListSelection selection_;
+    // Marks the visible cell at an index path as selected or not; rows out of sight have no cell.
+    auto markCell() {
+        return [this](IndexPath indexPath, bool selected) {
+            if (auto cell = cellForItem(indexPath)) cell->setSelected(selected);
+        };
+    }
     bool loaded_ = false;
     bool updating_ = false;
     bool allowsSelection_ = true;

@@ -60,4 +60,9 @@ std::optional<size_t> utf16Index(std::string_view text, size_t utf8Offset);
 std::optional<std::string> replaceUtf16Range(std::string_view text, size_t location, size_t length,
                                              std::string_view replacement);
 
+// The text of an optional value, the empty text when it is absent.
+inline std::string valueOrEmpty(const std::optional<std::string>& value) {
+    return value.value_or(std::string());
+}
+
 }  // namespace korvanta::kit

@@ -92,7 +92,7 @@ void TableView::reloadData() {
         pool_.recycle(cell);
     }
     visible_.clear();
-    selected_.reset();
+    selection_.clear();
     rowHeights_.clear();
     automaticRows_.clear();
     loaded_ = true;
@@ -156,7 +156,7 @@ void TableView::updateVisibleCells() {
         if (!cell) cell = std::make_shared<TableViewCell>();
         cell->indexPath_ = ip;
         cell->attachContentView();
-        cell->setSelected(selected_ == ip);
+        cell->setSelected(selection_.current() == ip);
         // Keep the cells in row order among the subviews: before the first later row, else before
         // the footer, else last.
         size_t index = subviews().size();
@@ -215,30 +215,23 @@ bool TableView::selectRow(IndexPath indexPath) {
     if (indexPath.section < 0 || indexPath.row < 0 || indexPath.row >= numberOfRows(indexPath.section)) return false;
     // A person scrolls a row into view before tapping it.
     if (!cellForRow(indexPath)) scrollRectToVisible(rectForRow(indexPath), false);
-    if (selected_ && *selected_ != indexPath) {
-        IndexPath previous = *selected_;
-        selected_.reset();
-        if (auto c = cellForRow(previous)) c->setSelected(false);
-        if (auto d = delegate()) d->didDeselectRowAt(*this, previous);
-    }
-    selected_ = indexPath;
-    if (auto c = cellForRow(indexPath)) c->setSelected(true);
-    if (auto d = delegate()) d->didSelectRowAt(*this, indexPath);
+    selection_.tap(
+        indexPath, markCell(),
+        [this](IndexPath previous) {
+            if (auto d = delegate()) d->didDeselectRowAt(*this, previous);
+        },
+        [this](IndexPath chosen) {
+            if (auto d = delegate()) d->didSelectRowAt(*this, chosen);
+        });
     return true;
 }
 
 void TableView::markRowSelected(std::optional<IndexPath> indexPath) {
-    if (selected_)
-        if (auto c = cellForRow(*selected_)) c->setSelected(false);
-    selected_ = indexPath;
-    if (selected_)
-        if (auto c = cellForRow(*selected_)) c->setSelected(true);
+    selection_.mark(indexPath, markCell());
 }
 
 void TableView::deselectRow(IndexPath indexPath, bool /*animated*/) {
-    if (selected_ != indexPath) return;
-    selected_.reset();
-    if (auto c = cellForRow(indexPath)) c->setSelected(false);
+    selection_.deselect(indexPath, markCell());
 }
 
 void TableView::setTableHeaderView(std::shared_ptr<View> view) {

@@ -19,6 +19,7 @@
 
 #include "kit/CellReusePool.h"
 #include "kit/IndexPath.h"
+#include "kit/ListSelection.h"
 #include "kit/ScrollView.h"
 #include "kit/TableViewCell.h"
 
@@ -106,7 +107,7 @@ public:
     // From code: the delegate is not told.
     void markRowSelected(std::optional<IndexPath> indexPath);
     void deselectRow(IndexPath indexPath, bool animated = false);
-    const std::optional<IndexPath>& indexPathForSelectedRow() const { return selected_; }
+    const std::optional<IndexPath>& indexPathForSelectedRow() const { return selection_.current(); }
     bool allowsSelection() const { return allowsSelection_; }
     void setAllowsSelection(bool allows) { allowsSelection_ = allows; }
 
@@ -143,7 +144,13 @@ private:
     std::map<IndexPath, std::shared_ptr<TableViewCell>> visible_;
     std::vector<std::vector<double>> rowHeights_;
     std::set<IndexPath> automaticRows_;
-    std::optional<IndexPath> selected_;
+    ListSelection selection_;
+    // Marks the visible cell at an index path as selected or not; rows out of sight have no cell.
+    auto markCell() {
+        return [this](IndexPath indexPath, bool selected) {
+            if (auto cell = cellForRow(indexPath)) cell->setSelected(selected);
+        };
+    }
     bool loaded_ = false;
     bool updating_ = false;
     bool allowsSelection_ = true;

@@ -94,11 +94,7 @@ class CheckoutFixture : public ::testing::Test {
         kit::Application::shared().reset();
     }
 
-    static void clearModuleState() {
-        clearCurrentOrder();
-        currentMerchantSettings.reset();
-        oneClickCustomer.reset();
-    }
+    static void clearModuleState() { resetModuleState(); }
 
     static KorvantaOrder sampleOrder() {
         return KorvantaOrder("AVAB00KC00AA11ABAA", "INR", "100.00", "310009876543", "f3a1c2", "uat", "", "",

@@ -4,7 +4,7 @@
 
 #include "Checkout/CheckoutFixture.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"

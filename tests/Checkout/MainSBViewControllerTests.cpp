@@ -10,7 +10,7 @@
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Public/KorvantaViewController.h"
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta {

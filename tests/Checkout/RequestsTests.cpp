@@ -9,7 +9,7 @@
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 
 namespace korvanta {

@@ -6,7 +6,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "kit/DateFormatter.h"
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 namespace {

@@ -31,7 +31,7 @@
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"

@@ -4,7 +4,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "kit/Application.h"
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 namespace {

@@ -6,7 +6,7 @@
 #include "kit/FileManager.h"
 #include "kit/Window.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolkitFixtures.h"
-#include "korvanta/Models/MainModel.h"
+#include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/LanguageCode.h"
 #include "korvanta/Toolkit/Localization.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolkitFixtures.h"
-#include "korvanta/Models/MainModel.h"
+#include "korvanta/Toolkit/MainModel.h"
 
 namespace korvanta {
 namespace {

@@ -1,7 +1,7 @@
 // CardViewController: the screen's view and its parts.
 #include "korvanta/Card/CardViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // InternationalCardViewController: the sheet's view and its parts.
 #include "korvanta/Card/InternationalCardViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // SavedCardViewController: the screen's view and its parts.
 #include "korvanta/Card/SavedCardViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

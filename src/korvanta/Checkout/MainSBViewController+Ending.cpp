@@ -6,12 +6,12 @@
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
-#include "korvanta/Public/KorvantaOrder.h"
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
 #ifndef KORVANTA_IMAGE_STORE_ORIGIN
@@ -85,11 +85,7 @@ void MainSBViewController::handOver(const nlohmann::json& result) {
 void MainSBViewController::reset() {
     // Only while the module-wide state is still this checkout's: a newer checkout may have put its
     // own order in place since.
-    if (checkoutGeneration_ == korvanta::checkoutGeneration()) {
-        clearCurrentOrder();
-        currentMerchantSettings.reset();
-        oneClickCustomer.reset();
-    }
+    endCheckoutState(checkoutGeneration_);
     if (timer) {
         timer->invalidateTimer();
         timer.reset();

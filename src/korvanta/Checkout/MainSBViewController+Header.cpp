@@ -1,7 +1,7 @@
 // MainSBViewController: the themed header and bottom bar, their fonts, and the payment web view's
 // header parts.
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -134,8 +134,7 @@ const std::shared_ptr<kit::Button>& MainSBViewController::webViewCloseBtn() {
         webViewCloseBtn_->setTranslatesAutoresizingMaskIntoConstraints(false);
         webViewCloseBtn_->setImage(kit::Image::systemNamed("xmark"), kit::ControlState::normal);
         webViewCloseBtn_->setTintColor(ThemeManager::fontColor(order ? order->fontColor : std::nullopt));
-        std::weak_ptr<MainSBViewController> weakSelf =
-            std::static_pointer_cast<MainSBViewController>(shared_from_this());
+        auto weakSelf = this->weakSelf();
         webViewCloseBtn_->addAction(kit::ControlEvent::touchUpInside, [weakSelf] {
             if (auto self = weakSelf.lock()) self->webViewCloseBtnPress();
         });

@@ -6,20 +6,20 @@
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Models/MainModel.h"
+#include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/MainModel.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 
 namespace {
 
 constexpr const char* amountValidationFailed = "Transaction amount validation failed.";
-
-std::string valueOrEmpty(const std::optional<std::string>& value) { return value.value_or(std::string()); }
 
 // The whole text as a decimal number: no white space around it, no "inf", "nan" or hex forms.
 std::optional<double> strictNumber(const std::optional<std::string>& text) {
@@ -31,29 +31,17 @@ bool equalsIgnoringCase(const std::optional<std::string>& value, std::string_vie
     return value && KRVUtilities::equalsIgnoringCase(*value, text);
 }
 
-// The order's payment type as the option tables expect it: trimmed, blanks removed, lower case;
-// "all" without an order or a type.
-std::string normalisedPaymentType() {
-    const auto& order = currentOrder();
-    if (!order || !order->paymentType) return "all";
-    std::string name = kit::trimmed(*order->paymentType);
-    std::erase(name, ' ');
-    return kit::lowercased(name);
-}
-
 }  // namespace
 
 void MainSBViewController::fetchMerchantSettings() {
-    std::weak_ptr<kit::ViewController> weakSelf = shared_from_this();
-    kit::MainQueue::shared().async([weakSelf] {
-        if (auto self = weakSelf.lock();
-            self && !std::static_pointer_cast<MainSBViewController>(self)->hasEnded())
+    kit::MainQueue::shared().async([weakSelf = weakSelf()] {
+        if (auto self = weakSelf.lock(); self && !self->hasEnded())
             LoadingOverlay::shared().showOverlay(self->view());
     });
 
     const auto& order = currentOrder();
     const SIInfo* si = order && order->siInfo ? &*order->siInfo : nullptr;
-    auto fromSI = [&](auto member) { return si ? valueOrEmpty(si->*member) : std::string(); };
+    auto fromSI = [&](auto member) { return si ? kit::valueOrEmpty(si->*member) : std::string(); };
 
     FormBody fields = commonRequestParameters();
     fields.add("customer_id", "")
@@ -76,8 +64,7 @@ void MainSBViewController::fetchMerchantSettings() {
         .add("si_upi_revokable", "");
 
     auto request = ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, fields);
-    auto weakScreen = std::weak_ptr<MainSBViewController>(
-        std::static_pointer_cast<MainSBViewController>(shared_from_this()));
+    auto weakScreen = weakSelf();
     ServiceRequest().execute(
         request, [weakScreen](bool success, const nlohmann::json& json, std::optional<kit::Bytes> data) {
             ServiceInterface::shared()->handleMerchantSettingResponse(
@@ -90,33 +77,6 @@ void MainSBViewController::fetchMerchantSettings() {
                         });
                 });
         });
-}
-
-void ServiceInterface::handleMerchantSettingResponse(bool success, const nlohmann::json& json,
-                                                     const std::optional<kit::Bytes>& data,
-                                                     MerchantSettingCompletion completion) const {
-    if (!success || !data) {
-        std::string message = "Unable to fetch merchant details";
-        if (json.is_object()) {
-            auto it = json.find("messageDesc");
-            if (it != json.end() && it->is_string()) message = it->get<std::string>();
-        }
-        completion(std::nullopt, false, std::move(message));
-        return;
-    }
-    auto model = MerchantSettingModel::decode(
-        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-    if (!model.ok()) {
-        completion(std::nullopt, false, model.error().message);
-        return;
-    }
-    if (model->code != 0) {
-        completion(std::nullopt, false, valueOrEmpty(model->messageDesc));
-        return;
-    }
-    std::optional<MerchantSettings> settings;
-    if (model->data) settings = std::move(model->data->merchantSettings);
-    completion(std::move(settings), true, "");
 }
 
 void MainSBViewController::handleMerchantSettings(bool success,
@@ -133,9 +93,9 @@ void MainSBViewController::handleMerchantSettings(bool success,
     const MerchantSettings empty;
     const MerchantSettings& s = settings ? *settings : empty;
 
-    billingTel = valueOrEmpty(s.billing_tel);
-    merchantId = valueOrEmpty(s.regId);
-    setOrderIdLabel(valueOrEmpty(s.orderId));
+    billingTel = kit::valueOrEmpty(s.billing_tel);
+    merchantId = kit::valueOrEmpty(s.regId);
+    setOrderIdLabel(kit::valueOrEmpty(s.orderId));
     setMerchantLogoAndName();
 
     // Both limits inclusive; a limit or amount that is not a plain number refuses the order.
@@ -147,9 +107,9 @@ void MainSBViewController::handleMerchantSettings(bool success,
         return;
     }
 
-    redirectUrl = valueOrEmpty(s.orderReturnUrl);
-    allowNonSiTxns = valueOrEmpty(s.nonSiTransaction);
-    if (auto label = merchantParamDisplayedLbl.lock()) label->setText(valueOrEmpty(s.merchantParam1));
+    redirectUrl = kit::valueOrEmpty(s.orderReturnUrl);
+    allowNonSiTxns = kit::valueOrEmpty(s.nonSiTransaction);
+    if (auto label = merchantParamDisplayedLbl.lock()) label->setText(kit::valueOrEmpty(s.merchantParam1));
 
     if (equalsIgnoringCase(s.allowSI, "Y") && (KRVUtilities::equalsIgnoringCase(siType, "FIXED") ||
                                                (equalsIgnoringCase(s.allowSIOnDemand, "Y") &&
@@ -179,12 +139,12 @@ void MainSBViewController::handleMerchantSettings(bool success,
     }
 
     if (saveSiDetails == "on") {
-        std::string code = MainModel::shared().optionCode(normalisedPaymentType());
-        if (code == "OPTCRDC" || code == "OPTDBCRD") code = "OPTCRDC|OPTDBCRD";
-        const bool carriesSI = KRVUtilities::equalsIgnoringCase(code, "OPTCRDC|OPTDBCRD") ||
-                               KRVUtilities::equalsIgnoringCase(code, "ALL") ||
-                               KRVUtilities::equalsIgnoringCase(code, "ALL-") ||
-                               KRVUtilities::equalsIgnoringCase(code, "OPTUPI");
+        const std::string code =
+            optionCode::pairedCardCode(MainModel::shared().optionCode(currentPaymentTypeName()));
+        const bool carriesSI = KRVUtilities::equalsIgnoringCase(code, optionCode::cardPair) ||
+                               KRVUtilities::equalsIgnoringCase(code, optionCode::all) ||
+                               KRVUtilities::equalsIgnoringCase(code, optionCode::allExcept) ||
+                               KRVUtilities::equalsIgnoringCase(code, optionCode::upi);
         if (!carriesSI && KRVUtilities::equalsIgnoringCase(allowNonSiTxns, "N")) {
             finishWithError(FailureKind::invalidParameter,
                             "Invalid parameter: SI can only create with credit/debit card");

@@ -34,7 +34,7 @@
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 
@@ -160,11 +160,11 @@ void MainSBViewController::updateHeaderForCurrentStep() {
             break;
         case 8:
             setStepTitle(titleLbl, "CARD");
-            selectedPaymentOptn = cardPairCode;
+            selectedPaymentOptn = optionCode::cardPair;
             break;
         case 9:
             setStepTitle(titleLbl, "CARD");
-            selectedPaymentOptn = cardPairCode;
+            selectedPaymentOptn = optionCode::cardPair;
             setPayTitle(payBtn, "PAY_NOW");
             setPayEnabled(payBtn, cardVC && cardVC->isFormComplete());
             break;
@@ -340,8 +340,7 @@ void MainSBViewController::removeAllChildScreens() {
     }
     dismissPromotions();
 
-    std::weak_ptr<MainSBViewController> weakSelf =
-        std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto weakSelf = this->weakSelf();
     // Slides a sheet's panel down for 0.3 s and releases the sheet when the slide ends; the holder
     // stays set until then.
     auto slideDownAndRemove = [&](auto holder, auto slide) {
@@ -373,9 +372,7 @@ void MainSBViewController::removeAllChildScreens() {
 }
 
 void MainSBViewController::dismissPromotions() {
-    const auto& order = currentOrder();
-    const bool dialogMode = order && kit::uppercased(order->displayDialog.value_or(std::string())) == "YES";
-    if (dialogMode) {
+    if (isDialogMode()) {
         if (!promotionVC) return;
         auto sheet = promotionVC;
         auto sheetView = sheet->viewIfLoaded();
@@ -416,8 +413,7 @@ void MainSBViewController::showCancelTransactionAlert(std::function<void()> onCo
 // ---- Header actions ----
 
 void MainSBViewController::actionForCloseButton() {
-    std::weak_ptr<MainSBViewController> weakSelf =
-        std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto weakSelf = this->weakSelf();
     showCancelTransactionAlert([weakSelf] {
         if (auto self = weakSelf.lock()) self->initiateAbort();
     });
@@ -426,8 +422,7 @@ void MainSBViewController::actionForCloseButton() {
 // The payment web view's close button: on "YES" the gateway is asked for the outcome of a payment
 // that may already be under way, rather than told to abort it.
 void MainSBViewController::webViewCloseBtnPress() {
-    std::weak_ptr<MainSBViewController> weakSelf =
-        std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto weakSelf = this->weakSelf();
     showCancelTransactionAlert([weakSelf] {
         if (auto self = weakSelf.lock()) self->checkStatus();
     });
@@ -446,7 +441,7 @@ void MainSBViewController::showLanguagePicker() {
         LanguageViewController::storyboardIdentifier);
     languageVC = picker;
     if (!picker) return;
-    picker->delegate = std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    picker->delegate = self();
     picker->setModalPresentationStyle(kit::ModalPresentationStyle::custom);
     std::shared_ptr<kit::ViewController> presenter = topMostViewController();
     if (!presenter) presenter = shared_from_this();

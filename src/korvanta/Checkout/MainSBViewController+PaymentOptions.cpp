@@ -9,34 +9,20 @@
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Models/MainModel.h"
+#include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/MainModel.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
-
-std::vector<std::string> upiOptimFlags;
 
 namespace {
 
 using Instruments = std::vector<CardNameObjectPOJO>;
 using InstrumentKey = std::optional<std::string> CardNameObjectPOJO::*;
-
-std::string valueOrEmpty(const std::optional<std::string>& value) { return value.value_or(std::string()); }
-
-// A payment-type word as the option tables take it: trimmed, blanks removed, lower case.
-std::string normalisedName(std::string_view name) {
-    std::string out = kit::trimmed(name);
-    std::erase(out, ' ');
-    return kit::lowercased(out);
-}
-
-std::string normalisedPaymentType() {
-    const auto& order = currentOrder();
-    return normalisedName(order && order->paymentType ? *order->paymentType : "all");
-}
 
 bool contains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
@@ -53,39 +39,6 @@ void sortInstruments(Instruments& list, InstrumentKey key) {
                      });
 }
 
-// One row of the option list from a family's instruments, or none for an absent or empty family.
-std::optional<UpdatedPaymentOptions> familyRow(const std::optional<Instruments>& list, const char* code,
-                                               const char* title, int64_t position,
-                                               const std::optional<std::vector<PromotionList>>& promotions) {
-    if (!list || list->empty()) return std::nullopt;
-    const CardNameObjectPOJO& first = list->front();
-    UpdatedPaymentOptions row;
-    row.cardsList = *list;
-    row.payOpt = first.pay_opt_type.value_or(code);
-    row.payOptUIDesc = first.payOptUIDesc.value_or(title);
-    row.payOptDisplayOrder = kit::parseInt64(valueOrEmpty(first.pay_opt_disp_order)).value_or(position);
-    int64_t count = 0;
-    if (promotions)
-        for (const auto& promotion : *promotions)
-            if (promotion.promoPayOptType == row.payOpt) ++count;
-    row.promoCount = count;
-    return row;
-}
-
-std::vector<UpdatedPaymentOptions> buildRows(const PaymentOptions& payload) {
-    std::vector<UpdatedPaymentOptions> rows;
-    if (!payload.payOptionMap) return rows;
-    const PayOptionMap& map = *payload.payOptionMap;
-    const auto& promotions = payload.promotionList;
-    for (auto row : {familyRow(map.OPTWLT, "OPTWLT", "Wallet", 909, promotions),
-                     familyRow(map.OPTUPI, "OPTUPI", "Unified Payments", 910, promotions),
-                     familyRow(map.OPTDBCRD, "OPTDBCRD", "Debit Card", 903, promotions),
-                     familyRow(map.OPTNBK, "OPTNBK", "Net Banking", 904, promotions),
-                     familyRow(map.OPTCRDC, "OPTCRDC", "Credit Card", 901, promotions)})
-        if (row) rows.push_back(std::move(*row));
-    return rows;
-}
-
 bool isShipping(const std::optional<std::string>& discountType) {
     return discountType && kit::uppercased(*discountType) == "SHIP";
 }
@@ -94,107 +47,61 @@ bool isShipping(const std::optional<std::string>& discountType) {
 
 void MainSBViewController::fetchPaymentOptions() {
     if (!LoadingOverlay::shared().isShowing) {
-        std::weak_ptr<kit::ViewController> weakSelf = shared_from_this();
-        kit::MainQueue::shared().async([weakSelf] {
-            auto self = weakSelf.lock();
-            if (self && !std::static_pointer_cast<MainSBViewController>(self)->hasEnded())
+        kit::MainQueue::shared().async([weakSelf = weakSelf()] {
+            if (auto self = weakSelf.lock(); self && !self->hasEnded())
                 LoadingOverlay::shared().showOverlay(self->view());
         });
     }
 
-    const std::string name = normalisedPaymentType();
+    const std::string name = currentPaymentTypeName();
     const std::string selectedCode = MainModel::shared().optionCode(name);
     std::string payOptType;
-    if (selectedCode == "ALL-") {
+    if (selectedCode == optionCode::allExcept) {
         std::string rest = name;
         for (auto at = rest.find("all-"); at != std::string::npos; at = rest.find("all-")) rest.erase(at, 4);
         payOptType = kit::uppercased(rest);
-    } else if (selectedCode != "ALL") {
+    } else if (selectedCode != optionCode::all) {
         payOptType = selectedCode;
     }
 
     const auto& order = currentOrder();
     FormBody fields = commonRequestParameters();
     fields.add("merchantId", merchantId)
-        .add("customerId", order ? valueOrEmpty(order->customerId) : "")
+        .add("customerId", order ? kit::valueOrEmpty(order->customerId) : "")
         .add("promoCode", promoCode)
         .add("promoSkuCode", skuCode)
         .add("payOptType", payOptType)
         .add("ignorePayOpns", ignoredPaymentTypeCodes())
         .add("version", sdkVersionText())
         .add("orderBillEmail",
-             currentMerchantSettings ? valueOrEmpty(currentMerchantSettings->billing_email) : "");
+             currentMerchantSettings ? kit::valueOrEmpty(currentMerchantSettings->billing_email) : "");
 
     auto request = ServiceRequest().formRequest(APIEndpoint::getPaymentOptions, fields);
-    auto weakScreen = std::weak_ptr<MainSBViewController>(
-        std::static_pointer_cast<MainSBViewController>(shared_from_this()));
+    auto weakScreen = weakSelf();
     ServiceRequest().execute(request, [weakScreen, selectedCode](bool success, const nlohmann::json& json,
                                                                  std::optional<kit::Bytes> data) {
         ServiceInterface::shared()->handlePaymentOptionsResponse(
             success, json, data,
             [weakScreen, selectedCode](std::vector<UpdatedPaymentOptions> rows,
-                                       std::optional<PaymentOptions> payload, bool ok, std::string message) {
+                                       std::optional<PaymentOptions> payload, bool ok, std::string message,
+                                       std::optional<std::vector<std::string>> letters) {
                 kit::MainQueue::shared().async([weakScreen, selectedCode, rows = std::move(rows),
                                                 payload = std::move(payload), ok,
-                                                message = std::move(message)] {
+                                                message = std::move(message), letters = std::move(letters)] {
                     if (auto screen = weakScreen.lock())
-                        screen->handlePaymentOptions(ok, rows, payload, selectedCode, message);
+                        screen->handlePaymentOptions(ok, rows, payload, selectedCode, message, letters);
                 });
             });
     });
 }
 
-void ServiceInterface::handlePaymentOptionsResponse(bool success, const nlohmann::json& json,
-                                                    const std::optional<kit::Bytes>& data,
-                                                    PaymentOptionsCompletion completion) const {
-    auto fail = [&completion](std::string message) {
-        kit::MainQueue::shared().async(
-            [completion, message = std::move(message)] { completion({}, std::nullopt, false, message); });
-    };
-    if (!success || !data) {
-        std::string message = "Unable to fetch payment options";
-        if (json.is_object()) {
-            auto it = json.find("messageDesc");
-            if (it != json.end() && it->is_string()) message = it->get<std::string>();
-        }
-        fail(std::move(message));
-        return;
-    }
-    auto model = PaymentOptionsModel::decode(
-        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
-    if (!model.ok()) {
-        fail(model.error().message);
-        return;
-    }
-
-    // The UPI letters are gathered here; the module-wide list is written on the main queue only.
-    std::vector<std::string> letters;
-    std::optional<PaymentOptions> payload;
-    if (model->data) payload = std::move(model->data->paymentOptions);
-    if (payload && payload->payOptionMap && payload->payOptionMap->OPTUPI)
-        for (const auto& instrument : *payload->payOptionMap->OPTUPI)
-            letters.push_back(valueOrEmpty(instrument.account_upiqr));
-
-    kit::MainQueue::shared().async([completion, letters = std::move(letters), payload = std::move(payload),
-                                    code = model->code, messageDesc = model->messageDesc,
-                                    message = model->message]() mutable {
-        upiOptimFlags = std::move(letters);
-        if (contains(upiOptimFlags, "B") && !contains(upiOptimFlags, "Q")) upiOptimFlags.emplace_back("Q");
-        if (!code || *code != 0) {
-            completion({}, std::nullopt, false,
-                       messageDesc.value_or("Unable to process your transaction. Please try again"));
-            return;
-        }
-        auto rows = payload ? buildRows(*payload) : std::vector<UpdatedPaymentOptions>();
-        completion(std::move(rows), std::move(payload), true, message.value_or("Success"));
-    });
-}
-
 void MainSBViewController::handlePaymentOptions(bool success, const std::vector<UpdatedPaymentOptions>& rows,
                                                 const std::optional<PaymentOptions>& payload,
-                                                const std::string& selectedCode, const std::string& message) {
+                                                const std::string& selectedCode, const std::string& message,
+                                                const std::optional<std::vector<std::string>>& upiLetters) {
     // A reply that arrives after the checkout ended belongs to nobody.
     if (hasEnded()) return;
+    if (upiLetters) upiOptimFlags = *upiLetters;
     LoadingOverlay::shared().hideOverlay();
     if (!success) {
         finishWithError(FailureKind::failedRequest, message);
@@ -231,48 +138,46 @@ void MainSBViewController::handlePaymentOptions(bool success, const std::vector<
 
     // The instrument lists of the chosen mode, or of every mode.
     struct Mode {
-        const char* code;
+        std::string_view code;
         std::vector<CardNameObjectPOJO>& list;
         InstrumentKey key;
         const char* emptyMessage;
     };
     const Mode modes[] = {
-        {"OPTCRDC|OPTDBCRD", cardOptnArray, &CardNameObjectPOJO::card_disp_order,
+        {optionCode::cardPair, cardOptnArray, &CardNameObjectPOJO::card_disp_order,
          "Payment using debit card or credit card is not available for this transaction"},
-        {"OPTNBK", retailCorpMergedBanksArray, &CardNameObjectPOJO::pay_opt_disp_order,
+        {optionCode::netBanking, retailCorpMergedBanksArray, &CardNameObjectPOJO::pay_opt_disp_order,
          "Payment using netbanking is not available for this transaction"},
-        {"OPTWLT", walletOptnArray, &CardNameObjectPOJO::pay_opt_disp_order,
+        {optionCode::wallet, walletOptnArray, &CardNameObjectPOJO::pay_opt_disp_order,
          "Payment using wallet is not available for this transaction"},
-        {"OPTPL", payLaterOptnArray, &CardNameObjectPOJO::pay_opt_disp_order,
+        {optionCode::payLater, payLaterOptnArray, &CardNameObjectPOJO::pay_opt_disp_order,
          "Payment using PayLater is not available for this transaction"},
-        {"OPTUPI", upiOptionArray, &CardNameObjectPOJO::card_disp_order,
+        {optionCode::upi, upiOptionArray, &CardNameObjectPOJO::card_disp_order,
          "Payment using UPI is not available for this transaction"},
-        {"OPTCASHC", cashCardOptnArray, &CardNameObjectPOJO::pay_opt_disp_order,
+        {optionCode::cashCard, cashCardOptnArray, &CardNameObjectPOJO::pay_opt_disp_order,
          "Payment using cashcards is not available for this transaction"},
-        {"OPTMOBP", mobilePaymentsOptnArray, &CardNameObjectPOJO::pay_opt_disp_order,
+        {optionCode::mobilePayments, mobilePaymentsOptnArray, &CardNameObjectPOJO::pay_opt_disp_order,
          "This Payment option is not available for current transaction"},
-        {"OPTNEFT", neftOptnArray, &CardNameObjectPOJO::card_disp_order,
+        {optionCode::neft, neftOptnArray, &CardNameObjectPOJO::card_disp_order,
          "Payment using NEFT is not available for this transaction"},
     };
     auto fill = [this](const Mode& mode) {
-        const std::string code = mode.code;
-        if (code == "OPTNBK")
+        if (mode.code == optionCode::netBanking)
             buildNetBankingLists();
-        else if (code == "OPTUPI")
+        else if (mode.code == optionCode::upi)
             buildUPIOptions();
         else
-            loadOptionList(code, mode.list);
+            loadOptionList(std::string(mode.code), mode.list);
     };
 
-    if (selectedCode == "ALL" || selectedCode == "ALL-") {
+    if (selectedCode == optionCode::all || selectedCode == optionCode::allExcept) {
         for (const auto& mode : modes) {
             fill(mode);
             if (mode.list.size() >= 2) sortInstruments(mode.list, mode.key);
         }
     } else {
-        std::string code = selectedCode;
-        if (code == "OPTCRDC" || code == "OPTDBCRD") code = "OPTCRDC|OPTDBCRD";
-        if (code == "wallet") code = "OPTWLT";
+        std::string code = optionCode::pairedCardCode(selectedCode);
+        if (code == "wallet") code = optionCode::wallet;
         const Mode* mode = nullptr;
         for (const auto& candidate : modes)
             if (code == candidate.code) mode = &candidate;
@@ -292,7 +197,7 @@ void MainSBViewController::handlePaymentOptions(bool success, const std::vector<
     // Neither an app nor a typed address can pay by UPI: the UPI row goes.
     if (upiCollectAllowed == false && !contains(upiOptimFlags, "I") && !contains(upiOptimFlags, "B")) {
         std::erase_if(paymentOptnsArray,
-                      [](const UpdatedPaymentOptions& row) { return row.payOpt == "OPTUPI"; });
+                      [](const UpdatedPaymentOptions& row) { return row.payOpt == optionCode::upi; });
         upiOptionArray.clear();
     }
 
@@ -310,7 +215,7 @@ void MainSBViewController::handlePaymentOptions(bool success, const std::vector<
             // Without an order's own code only the offers of a listed mode are shown.
             std::erase_if(offers, [this](const PromotionList& promotion) {
                 std::optional<std::string> mode = promotion.promoPayOptType;
-                if (mode == "OPTCRDC" || mode == "OPTDBCRD") mode = "OPTCRDC|OPTDBCRD";
+                if (mode) mode = optionCode::pairedCardCode(*mode);
                 return std::none_of(paymentOptnsArray.begin(), paymentOptnsArray.end(),
                                     [&](const UpdatedPaymentOptions& row) { return row.payOpt == mode; });
             });
@@ -331,19 +236,20 @@ void MainSBViewController::loadOptionList(const std::string& code,
 }
 
 void MainSBViewController::buildNetBankingLists() {
-    auto row = std::find_if(paymentOptnsArray.begin(), paymentOptnsArray.end(),
-                            [](const UpdatedPaymentOptions& r) { return r.payOpt == "OPTNBK"; });
+    auto row =
+        std::find_if(paymentOptnsArray.begin(), paymentOptnsArray.end(),
+                     [](const UpdatedPaymentOptions& r) { return r.payOpt == optionCode::netBanking; });
     if (row == paymentOptnsArray.end() || !row->cardsList) return;
     const Instruments& banks = *row->cardsList;
 
     Instruments merged;
     std::set<std::string> done;
     for (const auto& bank : banks) {
-        const std::string key = valueOrEmpty(bank.card_display_name);
+        const std::string key = kit::valueOrEmpty(bank.card_display_name);
         if (!done.insert(key).second) continue;
         Instruments group;
         for (const auto& other : banks)
-            if (valueOrEmpty(other.card_display_name) == key) group.push_back(other);
+            if (kit::valueOrEmpty(other.card_display_name) == key) group.push_back(other);
         if (group.size() == 1) {
             merged.push_back(group.front());
             continue;
@@ -382,7 +288,7 @@ std::string MainSBViewController::ignoredPaymentTypeCodes() const {
     for (const auto& piece : kit::split(*order->ignorePaymentType, "|")) {
         if (!first) out += "|";
         first = false;
-        out += MainModel::shared().optionCode(normalisedName(piece));
+        out += MainModel::shared().optionCode(MainModel::normalisedPaymentType(piece));
     }
     return out;
 }
@@ -396,7 +302,7 @@ std::vector<UpdatedPaymentOptions> MainSBViewController::mergeCardRows(
     std::vector<UpdatedPaymentOptions> out;
     std::vector<UpdatedPaymentOptions> cardRows;
     for (const auto& row : rows) {
-        if (row.payOpt == "OPTCRDC" || row.payOpt == "OPTDBCRD")
+        if (row.payOpt && optionCode::isCardCode(*row.payOpt))
             cardRows.push_back(row);
         else
             out.push_back(row);
@@ -412,9 +318,10 @@ std::vector<UpdatedPaymentOptions> MainSBViewController::mergeCardRows(
     }
     if (cards.empty()) return out;
     UpdatedPaymentOptions merged;
-    merged.payOpt = "OPTCRDC|OPTDBCRD";
+    merged.payOpt = optionCode::cardPair;
     merged.payOptUIDesc = cards.front().payOptUIDesc.value_or("Card");
-    merged.payOptDisplayOrder = kit::parseInt64(valueOrEmpty(cards.front().pay_opt_disp_order)).value_or(901);
+    merged.payOptDisplayOrder =
+        kit::parseInt64(kit::valueOrEmpty(cards.front().pay_opt_disp_order)).value_or(901);
     merged.promoCount = promoCount;
     merged.cardsList = std::move(cards);
     out.push_back(std::move(merged));

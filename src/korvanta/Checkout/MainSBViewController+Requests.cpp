@@ -5,9 +5,10 @@
 #include "kit/Dispatch.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
+#include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 
 namespace korvanta {
@@ -45,7 +46,7 @@ FormBody MainSBViewController::commonRequestParameters() const {
 
 void MainSBViewController::showOverlaySoon() {
     // Shown on the next turn, after the tapping handler has returned; not once the checkout ended.
-    auto self = std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto self = this->self();
     kit::MainQueue::shared().async([self] {
         if (!self->ended_) LoadingOverlay::shared().showOverlay(self->view());
     });
@@ -63,7 +64,7 @@ void MainSBViewController::verifyVPA(const std::string& virtualAddress, const st
     body.add("merchantId", merchantId)
         .add("cardType", "UPI")
         .add("gatewayId", gatewayId)
-        .add("paymentOption", "OPTUPI")
+        .add("paymentOption", optionCode::upi)
         .add("netAmt", amount)
         .add("cardName", "UPI")
         .add("settingAllowvpa", settings ? settings->settingAllowVpa.value_or("") : "")
@@ -71,7 +72,7 @@ void MainSBViewController::verifyVPA(const std::string& virtualAddress, const st
         .add("allowVPA", settings ? settings->allowVerifyVPAs.value_or("") : "")
         .add("virtualAddress", virtualAddress);
 
-    auto self = std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto self = this->self();
     ServiceRequest().execute(
         ServiceRequest().formRequest(APIEndpoint::verifyVPA, body),
         [self, completion = std::move(completion)](bool success, const nlohmann::json& json,
@@ -91,7 +92,7 @@ void MainSBViewController::verifyVPA(const std::string& virtualAddress, const st
 
 void MainSBViewController::fetchZipDetails(const std::string& zipCode, ZipCompletion completion) {
     const uint64_t lookup = ++latestZipLookup_;
-    auto self = std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto self = this->self();
     if (ended_ || !isSixAsciiDigits(zipCode)) {
         kit::MainQueue::shared().async([completion] {
             if (completion) completion(false, std::nullopt);
@@ -136,7 +137,7 @@ void MainSBViewController::sendEndingRequest(APIEndpoint endpoint, const FormBod
     if (ended_ || endingRequestInFlight_) return;
     endingRequestInFlight_ = true;
     showOverlaySoon();
-    auto self = std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto self = this->self();
     ServiceRequest().execute(
         ServiceRequest().formRequest(endpoint, body),
         [self](bool success, const nlohmann::json& json, std::optional<kit::Bytes> data) mutable {
@@ -154,64 +155,6 @@ void MainSBViewController::handleStatusResponse(const nlohmann::json& reply) {
     if (ended_) return;
     LoadingOverlay::shared().hideOverlay();
     finishWithResult(reply);
-}
-
-// ---- ServiceInterface: the replies of these requests ----
-
-void ServiceInterface::handleVerifyVPAResponse(bool success, const nlohmann::json& json,
-                                               const std::optional<kit::Bytes>& /*data*/,
-                                               VerifyVPACompletion completion) const {
-    const std::string invalid = "Invalid VPA";
-    if (!json.is_object()) {
-        completion(false, invalid);
-        return;
-    }
-    auto code = json.find("code");
-    bool codeIsZero = code != json.end() && code->is_number_integer() && *code == 0;
-    if (success && codeIsZero) {
-        std::string message = "Verified: Valid Customer VPA";
-        auto data = json.find("data");
-        if (data != json.end() && data->is_object()) {
-            auto name = data->find("verifyVPAResponse");
-            if (name != data->end() && name->is_string()) message = name->get<std::string>();
-        }
-        completion(true, message);
-        return;
-    }
-    auto message = json.find("messageDesc");
-    completion(false, message != json.end() && message->is_string() ? message->get<std::string>() : invalid);
-}
-
-void ServiceInterface::handleZipDetailsResponse(bool success, const nlohmann::json& /*json*/,
-                                                const std::optional<kit::Bytes>& data,
-                                                ZipDetailsCompletion completion) const {
-    if (!success || !data) {
-        completion(false, std::nullopt);
-        return;
-    }
-    auto decoded = ZipDetails::decode(kit::textOf(*data));
-    if (!decoded.ok()) {
-        completion(false, std::nullopt);
-        return;
-    }
-    completion(true, std::move(decoded).value());
-}
-
-void ServiceInterface::handleInitiateAbortResponse(bool success, const nlohmann::json& json,
-                                                   const std::optional<kit::Bytes>& /*data*/,
-                                                   InitiateAbortCompletion completion) const {
-    if (!success) {
-        // The client's own failures carry their message; a gateway error page may carry one too.
-        std::string message(noDataMessage);
-        if (json.is_object()) {
-            auto text = json.find("messageDesc");
-            if (text != json.end() && text->is_string() && !text->get<std::string>().empty())
-                message = text->get<std::string>();
-        }
-        completion(nlohmann::json{{"code", clientFailureCode}, {"messageDesc", message}});
-        return;
-    }
-    completion(json.is_object() ? json : nlohmann::json::object());
 }
 
 }  // namespace korvanta

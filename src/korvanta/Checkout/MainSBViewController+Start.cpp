@@ -6,7 +6,7 @@
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 
 namespace korvanta {
 

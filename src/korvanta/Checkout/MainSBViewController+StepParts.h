@@ -12,13 +12,11 @@
 #include "kit/View.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta::steps {
-
-// The credit and debit cards as one option.
-inline constexpr const char* cardPairCode = "OPTCRDC|OPTDBCRD";
 
 // Enabled at alpha 1.0 or disabled at alpha 0.3.
 inline void setPayEnabled(const std::weak_ptr<kit::Button>& payBtn, bool enabled) {
@@ -45,7 +43,7 @@ void setHidden(const std::weak_ptr<T>& outlet, bool hidden) {
 
 inline bool settingIsY(const std::optional<std::string> MerchantSettings::*field) {
     if (!currentMerchantSettings) return false;
-    return kit::uppercased(((*currentMerchantSettings).*field).value_or(std::string())) == "Y";
+    return kit::uppercased(kit::valueOrEmpty((*currentMerchantSettings).*field)) == "Y";
 }
 
 // Merchant settings present and their billing (shipping) address setting upper-cased is "Y".

@@ -22,7 +22,6 @@
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/EMI/EMIViewController.h"
-#include "korvanta/Models/MainModel.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/PaymentModes/BankListViewController.h"
 #include "korvanta/PaymentModes/BharatQRViewController.h"
@@ -31,8 +30,9 @@
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {
@@ -40,10 +40,6 @@ namespace korvanta {
 using namespace steps;
 
 namespace {
-
-std::string upper(const std::optional<std::string>& value) {
-    return kit::uppercased(value.value_or(std::string()));
-}
 
 // The countdown length: the merchant's minutes × 60 truncated toward zero (saturating where it does
 // not fit), else 15 minutes.
@@ -71,9 +67,9 @@ void MainSBViewController::showFirstStep() {
 
     if (shouldShowLogin())
         showLogin();
-    else if (currentMerchantSettings && upper(currentMerchantSettings->settingBillingAddr) == "Y")
+    else if (billingOn())
         showBillingInfo();
-    else if (currentMerchantSettings && upper(currentMerchantSettings->settingShippingAddr) == "Y")
+    else if (shippingOn())
         showShippingInfo();
     else
         routeByPaymentType();
@@ -82,25 +78,17 @@ void MainSBViewController::showFirstStep() {
 }
 
 void MainSBViewController::routeByPaymentType() {
-    const auto& order = currentOrder();
-    std::string name = "all";
-    if (order && order->paymentType) {
-        name = kit::trimmed(*order->paymentType);
-        std::erase(name, ' ');
-        name = kit::lowercased(name);
-    }
-    std::string code = MainModel::shared().optionCode(name);
-    std::string upperCode = kit::uppercased(code);
+    const std::string code = MainModel::shared().optionCode(currentPaymentTypeName());
+    const std::string upperCode = kit::uppercased(code);
 
-    if (upperCode == "ALL" || upperCode == "ALL-") {
+    if (upperCode == optionCode::all || upperCode == optionCode::allExcept) {
         if (paymentOptnsArray.size() == 1)
-            paymentOptionSelected(paymentOptnsArray.front().payOpt.value_or("ALL"));
+            paymentOptionSelected(paymentOptnsArray.front().payOpt.value_or(std::string(optionCode::all)));
         else
             showPaymentOptions();
         return;
     }
-    if (code == "OPTCRDC" || code == "OPTDBCRD") code = "OPTCRDC|OPTDBCRD";
-    paymentOptionSelected(code);
+    paymentOptionSelected(optionCode::pairedCardCode(code));
 }
 
 void MainSBViewController::startSessionTimer() {
@@ -111,7 +99,7 @@ void MainSBViewController::startSessionTimer() {
     if (timer) timer->invalidateTimer();
     timer = std::make_shared<KRTimerModel>();
     timer->totalSeconds = sessionSeconds();
-    timer->delegate = std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    timer->delegate = self();
     timer->startTimer();
 }
 
@@ -129,29 +117,29 @@ namespace {
 // What an option code sets before its screen shows: card type and payment option (and card name
 // where it has one). Codes compare exactly.
 struct OptionValues {
-    const char* code;
+    std::string_view code;
     const char* cardType;
     const char* payOption;
     const char* cardName;  // null: left as it is
 };
 
 constexpr OptionValues optionValues[] = {
-    {cardPairCode, "", "", nullptr},
-    {"OPTNBK", "NBK", "OPTNBK", nullptr},
-    {"OPTCASHC", "CASHC", "OPTCASHC", nullptr},
-    {"OPTMOBP", "MOBP", "OPTMOBP", nullptr},
-    {"OPTWLT", "WLT", "OPTWLT", nullptr},
-    {"OPTUPI", "UPI", "OPTUPI", "UPI"},
-    {"OPTEMI", "EMI", "OPTEMI", nullptr},
-    {"OPTPL", "PL", "OPTPL", nullptr},
-    {"OPTBQR", "BQR", "OPTBQR", nullptr},
-    {"OPTNEFT", "NEFT", "OPTNEFT", nullptr},
+    {optionCode::cardPair, "", "", nullptr},
+    {optionCode::netBanking, "NBK", "OPTNBK", nullptr},
+    {optionCode::cashCard, "CASHC", "OPTCASHC", nullptr},
+    {optionCode::mobilePayments, "MOBP", "OPTMOBP", nullptr},
+    {optionCode::wallet, "WLT", "OPTWLT", nullptr},
+    {optionCode::upi, "UPI", "OPTUPI", "UPI"},
+    {optionCode::emi, "EMI", "OPTEMI", nullptr},
+    {optionCode::payLater, "PL", "OPTPL", nullptr},
+    {optionCode::bharatQR, "BQR", "OPTBQR", nullptr},
+    {optionCode::neft, "NEFT", "OPTNEFT", nullptr},
 };
 
 }  // namespace
 
 void MainSBViewController::paymentOptionSelected(const std::string& code) {
-    setPayTitle(payBtn, code == "OPTPL" ? "PROCEED_TO_PAY" : "PAY_NOW");
+    setPayTitle(payBtn, code == optionCode::payLater ? "PROCEED_TO_PAY" : "PAY_NOW");
     setPayEnabled(payBtn, false);
     selectedPaymentOptn = code;
 
@@ -163,24 +151,24 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
         break;
     }
 
-    if (code == cardPairCode) {
+    if (code == optionCode::cardPair) {
         if (!saveCardArray.empty() && isVaultEnabled == "Y")
             showSavedCards();
         else
             showCard();
-    } else if (code == "OPTNBK") {
+    } else if (code == optionCode::netBanking) {
         showNetBanking(false);
-    } else if (code == "OPTNEFT") {
+    } else if (code == optionCode::neft) {
         showNetBanking(true);
-    } else if (code == "OPTWLT") {
+    } else if (code == optionCode::wallet) {
         showWallet();
-    } else if (code == "OPTUPI") {
+    } else if (code == optionCode::upi) {
         showUPI();
-    } else if (code == "OPTEMI") {
+    } else if (code == optionCode::emi) {
         showEMI();
-    } else if (code == "OPTPL") {
+    } else if (code == optionCode::payLater) {
         showPayLater();
-    } else if (code == "OPTBQR") {
+    } else if (code == optionCode::bharatQR) {
         showBharatQR();
     }
     updateHeaderForCurrentStep();
@@ -203,10 +191,6 @@ bool create(std::shared_ptr<T>& holder, int step, const std::shared_ptr<MainSBVi
     return true;
 }
 
-std::shared_ptr<MainSBViewController> selfOf(MainSBViewController& screen) {
-    return std::static_pointer_cast<MainSBViewController>(screen.shared_from_this());
-}
-
 }  // namespace
 
 void MainSBViewController::showLogin() {
@@ -215,7 +199,7 @@ void MainSBViewController::showLogin() {
     setHidden(accountBtnV, true);
     setHidden(promotionView, true);
     setPayTitle(payBtn, "PROCEED");
-    if (!create(loginVC, 1, selfOf(*this))) return;
+    if (!create(loginVC, 1, self())) return;
     embedStepScreen(loginVC->view());
 }
 
@@ -227,7 +211,7 @@ void MainSBViewController::showOTP(OTPType otpType, const std::string& mobileNum
     setHidden(promotionView, true);
     setPayTitle(payBtn, "VERIFY");
     setPayEnabled(payBtn, false);
-    if (!create(otpVC, 2, selfOf(*this))) return;
+    if (!create(otpVC, 2, self())) return;
     otpVC->otpType = otpType;
     otpVC->isFirstTimeOTPTriggred = true;
     embedStepScreen(otpVC->view());
@@ -238,7 +222,7 @@ void MainSBViewController::showOTP(OTPType otpType, const std::string& mobileNum
 }
 
 void MainSBViewController::showBillingAddressList() {
-    if (!create(billingAddressListVC, 3, selfOf(*this))) return;
+    if (!create(billingAddressListVC, 3, self())) return;
     billingAddressListVC->isShippingEnabled = shippingOn();
     embedStepScreen(billingAddressListVC->view());
     setStepTitle(titleLbl, "ADDRESSES");
@@ -249,7 +233,7 @@ void MainSBViewController::showBillingAddressList() {
 }
 
 void MainSBViewController::showShippingAddressList() {
-    if (!create(shippingAddressListVC, 4, selfOf(*this))) return;
+    if (!create(shippingAddressListVC, 4, self())) return;
     embedStepScreen(shippingAddressListVC->view());
     bool different = true;
     if (billingAddressListVC) {
@@ -273,7 +257,7 @@ void MainSBViewController::showBillingInfo() {
     setHidden(promotionView, true);
     setPayTitle(payBtn, "PROCEED");
     setPayEnabled(payBtn, true);
-    if (!create(billingVC, 5, selfOf(*this))) return;
+    if (!create(billingVC, 5, self())) return;
     embedStepScreen(billingVC->view());
     billingVC->configure(shippingOn(), shouldShowLogin());
 }
@@ -287,7 +271,7 @@ void MainSBViewController::showShippingInfo() {
     setHidden(promotionView, true);
     setPayTitle(payBtn, "PROCEED");
     setPayEnabled(payBtn, true);
-    if (!create(shippingVC, 6, selfOf(*this))) return;
+    if (!create(shippingVC, 6, self())) return;
     embedStepScreen(shippingVC->view());
     bool different = true;
     if (billingVC) {
@@ -304,7 +288,7 @@ void MainSBViewController::showGSTDetails() {
     setHidden(promotionView, true);
     setPayTitle(payBtn, "PROCEED");
     setPayEnabled(payBtn, false);
-    if (!create(gstDetailsVC, 20, selfOf(*this))) return;
+    if (!create(gstDetailsVC, 20, self())) return;
     embedStepScreen(gstDetailsVC->view());
 }
 
@@ -319,24 +303,24 @@ void MainSBViewController::showPaymentOptions() {
     resetFees();
     setPayTitle(payBtn, "PAY_NOW");
     setPayEnabled(payBtn, false);
-    if (!create(paymentOptionVC, 7, selfOf(*this))) return;
+    if (!create(paymentOptionVC, 7, self())) return;
     paymentOptionVC->isPromoSettingEnable = isPromotionSettingEnabled;
     embedStepScreen(paymentOptionVC->view());
 }
 
 void MainSBViewController::showSavedCards() {
-    if (!create(savedCardVC, 8, selfOf(*this))) return;
+    if (!create(savedCardVC, 8, self())) return;
     embedStepScreen(savedCardVC->view());
 }
 
 void MainSBViewController::showCard() {
-    if (!create(cardVC, 9, selfOf(*this))) return;
+    if (!create(cardVC, 9, self())) return;
     embedStepScreen(cardVC->view());
     setHidden(cardVC->useSavedCardHolderV, saveCardArray.empty() || isVaultEnabled != "Y");
 }
 
 void MainSBViewController::showEMI() {
-    if (!create(emiVC, 10, selfOf(*this))) return;
+    if (!create(emiVC, 10, self())) return;
     embedStepScreen(emiVC->view());
     setPayEnabled(payBtn, false);
     setPayTitle(payBtn, "PAY_NOW");
@@ -348,7 +332,7 @@ void MainSBViewController::showEMIPlans(const std::optional<EMIOptionCardNamePOJ
     setPayEnabled(payBtn, false);
     setPayTitle(payBtn, "PAY_NOW");
     setStepTitle(titleLbl, "EMI");
-    if (!create(emiPlanVC, 11, selfOf(*this))) return;
+    if (!create(emiPlanVC, 11, self())) return;
     emiPlanVC->isPaymentOptionCard = isPaymentOptionCard;
     embedStepScreen(emiPlanVC->view());
 }
@@ -356,71 +340,69 @@ void MainSBViewController::showEMIPlans(const std::optional<EMIOptionCardNamePOJ
 void MainSBViewController::showEMICard() {
     setPayEnabled(payBtn, false);
     setPayTitle(payBtn, "PAY_NOW");
-    if (!create(emiCardVC, 12, selfOf(*this))) return;
+    if (!create(emiCardVC, 12, self())) return;
     embedStepScreen(emiCardVC->view());
 }
 
 void MainSBViewController::showNetBanking(bool isNEFT) {
-    if (!create(netBankingVC, isNEFT ? 16 : 13, selfOf(*this))) return;
+    if (!create(netBankingVC, isNEFT ? 16 : 13, self())) return;
     netBankingVC->isNEFT_RTGS = isNEFT;
     if (isNEFT) setHidden(netBankingVC->accountStackView, true);
     embedStepScreen(netBankingVC->view());
 }
 
 void MainSBViewController::showNetBankingBankList() {
-    if (!create(bankListVC, 21, selfOf(*this))) return;
+    if (!create(bankListVC, 21, self())) return;
     embedStepScreen(bankListVC->view());
 }
 
 void MainSBViewController::showUPI() {
-    if (!create(upiVC, 14, selfOf(*this))) return;
+    if (!create(upiVC, 14, self())) return;
     embedStepScreen(upiVC->view());
 }
 
 void MainSBViewController::showWallet() {
-    if (!create(walletVC, 15, selfOf(*this))) return;
+    if (!create(walletVC, 15, self())) return;
     walletVC->cardOptionsArray = walletOptnArray;
     embedStepScreen(walletVC->view());
 }
 
 void MainSBViewController::showPayLater() {
-    if (!create(payLaterVC, 17, selfOf(*this))) return;
+    if (!create(payLaterVC, 17, self())) return;
     payLaterVC->isPayLater = true;
     payLaterVC->cardOptionsArray = payLaterOptnArray;
     embedStepScreen(payLaterVC->view());
 }
 
 void MainSBViewController::showPayLaterOTP() {
-    if (!create(plOTPVC, 18, selfOf(*this))) return;
+    if (!create(plOTPVC, 18, self())) return;
     setPayTitle(payBtn, "PAY_NOW");
     embedStepScreen(plOTPVC->view());
 }
 
 void MainSBViewController::showBharatQR() {
-    if (!create(bharatQRVC, 19, selfOf(*this))) return;
+    if (!create(bharatQRVC, 19, self())) return;
     embedStepScreen(bharatQRVC->view());
 }
 
 // ---- Sheets ----
 
 void MainSBViewController::showViewDetails() {
-    if (!create(viewDetailsVC, 0, selfOf(*this))) return;
+    if (!create(viewDetailsVC, 0, self())) return;
     embedChildScreen(viewDetailsVC->view());
 }
 
 void MainSBViewController::showAccount() {
-    if (!create(accountVC, 0, selfOf(*this))) return;
+    if (!create(accountVC, 0, self())) return;
     accountVC->isOneClickEnabled = shouldShowLogin() && !billingTel.empty();
     accountVC->isOTPSKIP = isOTPVerificationSkip;
     embedChildScreen(accountVC->view());
 }
 
 void MainSBViewController::showPromotions() {
-    if (!create(promotionVC, 0, selfOf(*this))) return;
-    const auto& order = currentOrder();
-    const bool dialogMode = order && kit::uppercased(order->displayDialog.value_or(std::string())) == "YES";
+    if (!create(promotionVC, 0, self())) return;
     auto root = viewIfLoaded();
-    if (dialogMode && root) {
+    if (isDialogMode() && root) {
         // Slides up from below inside the checkout screen.
         const double width = root->frame().width(), height = root->frame().height();
         addChild(promotionVC);

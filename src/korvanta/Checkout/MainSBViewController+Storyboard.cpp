@@ -36,6 +36,7 @@
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 
@@ -183,8 +184,7 @@ void MainSBViewController::loadView() {
 
 // The header's buttons call the screen's actions while the screen lives.
 void MainSBViewController::connectHeaderActions() {
-    std::weak_ptr<MainSBViewController> weakSelf =
-        std::static_pointer_cast<MainSBViewController>(shared_from_this());
+    auto weakSelf = this->weakSelf();
     auto connect = [&](const std::weak_ptr<kit::Button>& outlet, void (MainSBViewController::*action)()) {
         if (auto button = outlet.lock()) {
             button->addAction(kit::ControlEvent::touchUpInside, [weakSelf, action] {
@@ -204,6 +204,14 @@ void MainSBViewController::connectHeaderActions() {
                 if (auto self = weakSelf.lock()) self->actionForLanguageChange();
             }));
     }
+}
+
+const std::shared_ptr<kit::Storyboard>& mainSBStoryboard() {
+    static const std::shared_ptr<kit::Storyboard> sb = [] {
+        registerMainSBScreens();
+        return storyboard("MainSB");
+    }();
+    return sb;
 }
 
 void registerMainSBScreens() {

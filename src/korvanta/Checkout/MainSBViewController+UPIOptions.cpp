@@ -7,12 +7,10 @@
 #include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
+#include "korvanta/Models/OptionCodes.h"
+#include "korvanta/State/ModuleState.h"
 
 namespace korvanta {
-
-std::optional<bool> upiCollectAllowed;
-std::string upiGatewayId;
-bool upiGatewayFromMobileVpaList = false;
 
 namespace {
 
@@ -84,7 +82,7 @@ const CardNameObjectPOJO* firstListed(const std::vector<CardNameObjectPOJO>& ins
 
 void MainSBViewController::buildUPIOptions() {
     auto row = std::find_if(paymentOptnsArray.begin(), paymentOptnsArray.end(),
-                            [](const UpdatedPaymentOptions& r) { return r.payOpt == "OPTUPI"; });
+                            [](const UpdatedPaymentOptions& r) { return r.payOpt == optionCode::upi; });
     if (row == paymentOptnsArray.end() || !row->cardsList || row->cardsList->empty()) return;
     const std::vector<CardNameObjectPOJO> instruments = *row->cardsList;
 

@@ -6,7 +6,7 @@
 #include "kit/UserDefaults.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta {
@@ -20,8 +20,6 @@ std::shared_ptr<kit::View> makeWebViewHolder() {
     return holder;
 }
 
-std::string valueOrEmpty(const std::optional<std::string>& value) { return value.value_or(std::string()); }
-
 }  // namespace
 
 MainSBViewController::MainSBViewController()
@@ -29,16 +27,20 @@ MainSBViewController::MainSBViewController()
 
 MainSBViewController::~MainSBViewController() = default;
 
+std::shared_ptr<MainSBViewController> MainSBViewController::self() {
+    return std::static_pointer_cast<MainSBViewController>(shared_from_this());
+}
+
 int MainSBViewController::statusCode(FailureKind kind) {
     switch (kind) {
         case FailureKind::failedRequest:
-            return 104;
+            return clientFailureCode;
         case FailureKind::missingParameter:
             return 105;
         case FailureKind::invalidParameter:
             return 106;
     }
-    return 104;
+    return clientFailureCode;
 }
 
 void MainSBViewController::viewDidLoad() {
@@ -62,8 +64,8 @@ void MainSBViewController::viewDidLoad() {
 void MainSBViewController::loadOrderValues() {
     const auto& order = currentOrder();
     const SIInfo* si = order && order->siInfo ? &*order->siInfo : nullptr;
-    auto fromOrder = [&](auto member) { return order ? valueOrEmpty((*order).*member) : std::string(); };
-    auto fromSI = [&](auto member) { return si ? valueOrEmpty(si->*member) : std::string(); };
+    auto fromOrder = [&](auto member) { return order ? kit::valueOrEmpty((*order).*member) : std::string(); };
+    auto fromSI = [&](auto member) { return si ? kit::valueOrEmpty(si->*member) : std::string(); };
 
     accessCode = fromOrder(&KorvantaOrder::accessCode);
     currency = fromOrder(&KorvantaOrder::currency);
@@ -100,7 +102,7 @@ void MainSBViewController::resetFees() {
 bool MainSBViewController::shouldShowLogin() const {
     if (!currentMerchantSettings) return false;
     const auto& settings = *currentMerchantSettings;
-    if (kit::uppercased(valueOrEmpty(settings.setting_one_click)) != "Y") return false;
+    if (kit::uppercased(kit::valueOrEmpty(settings.setting_one_click)) != "Y") return false;
     if (isChargeToCustomer) return false;
     return !settings.allowSI || kit::uppercased(*settings.allowSI) != "Y";
 }

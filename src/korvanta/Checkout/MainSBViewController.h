@@ -23,6 +23,7 @@
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/StackView.h"
+#include "kit/Storyboard.h"
 #include "kit/URLRequest.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
@@ -37,6 +38,7 @@
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Network/APIEndpoint.h"
 #include "korvanta/Network/FormBody.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/KRTimerModel.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
 
@@ -78,6 +80,9 @@ enum class OTPType;
 
 // Registers the screens of the "MainSB" storyboard.
 void registerMainSBScreens();
+// The "MainSB" storyboard, made once on first use (from any thread) with every step screen and
+// sheet registered.
+const std::shared_ptr<kit::Storyboard>& mainSBStoryboard();
 
 class MainSBViewController : public kit::ViewController,
                              public KRTimerModelDelegate,
@@ -461,11 +466,13 @@ class MainSBViewController : public kit::ViewController,
     void handleMerchantSettings(bool success, const std::optional<MerchantSettings>& settings,
                                 const std::string& message);
     // Asks the gateway which payment options the order may use; the reply comes back through
-    // handlePaymentOptions() on the main queue, with the option code the request was made for.
+    // handlePaymentOptions() on the main queue, with the option code the request was made for and
+    // the UPI letters of a reply that decoded (they become upiOptimFlags unless the checkout ended).
     void fetchPaymentOptions();
     void handlePaymentOptions(bool success, const std::vector<UpdatedPaymentOptions>& rows,
                               const std::optional<PaymentOptions>& payload, const std::string& selectedCode,
-                              const std::string& message);
+                              const std::string& message,
+                              const std::optional<std::vector<std::string>>& upiLetters = std::nullopt);
     // The instruments of the first row with this option code replace `into` (kept when none).
     void loadOptionList(const std::string& code, std::vector<CardNameObjectPOJO>& into) const;
     // The net-banking banks, a bank's retail and corporate entries merged into one.
@@ -474,7 +481,8 @@ class MainSBViewController : public kit::ViewController,
     // The UPI gateway id and the installed UPI apps as option rows.
     void buildUPIOptions();
     // Turns the installed apps into rows of `into` as the UPI mode letters allow.
-    void keepUPIApp(const std::vector<UpiIntentList>& apps, const std::vector<CardNameObjectPOJO>& instruments,
+    void keepUPIApp(const std::vector<UpiIntentList>& apps,
+                    const std::vector<CardNameObjectPOJO>& instruments,
                     std::vector<CardNameObjectPOJO>& into);
     // The order's ignored payment types as option codes joined by "|".
     std::string ignoredPaymentTypeCodes() const;
@@ -485,6 +493,9 @@ class MainSBViewController : public kit::ViewController,
 
   private:
     void handOver(const nlohmann::json& result);
+    // This screen as its own type, strongly or weakly, for the closures it hands out.
+    std::shared_ptr<MainSBViewController> self();
+    std::weak_ptr<MainSBViewController> weakSelf() { return self(); }
 
     std::shared_ptr<kit::View> webViewHeader_;
     std::shared_ptr<kit::Button> webViewCloseBtn_;
@@ -492,14 +503,5 @@ class MainSBViewController : public kit::ViewController,
     uint64_t checkoutGeneration_;
     bool ended_ = false;
 };
-
-// ---- Loading: the module-wide UPI values (main queue only; they outlive a checkout) ----
-// The account_upiqr letters of the UPI instruments of the latest payment-options reply.
-extern std::vector<std::string> upiOptimFlags;
-// Whether paying by a typed virtual address is open; absent until the first UPI options are built.
-extern std::optional<bool> upiCollectAllowed;
-// The gateway whose address checks the UPI screen uses, and whether it came from allowMobileVpa.
-extern std::string upiGatewayId;
-extern bool upiGatewayFromMobileVpaList;
 
 }  // namespace korvanta

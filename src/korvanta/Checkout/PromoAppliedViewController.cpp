@@ -1,7 +1,7 @@
 // PromoAppliedViewController: the sheet's view and its parts.
 #include "korvanta/Checkout/PromoAppliedViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // PromotionViewController: the screen's view and its parts.
 #include "korvanta/Checkout/PromotionViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // ViewDetailsController: the sheet's view and its parts.
 #include "korvanta/Checkout/ViewDetailsController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // AccountViewController: the sheet's view and its parts.
 #include "korvanta/Customer/AccountViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

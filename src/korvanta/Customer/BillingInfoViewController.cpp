@@ -1,7 +1,7 @@
 // BillingInfoViewController: the screen's view and its parts.
 #include "korvanta/Customer/BillingInfoViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // EditOneClickAddrController: the sheet's view and its parts.
 #include "korvanta/Customer/EditOneClickAddrController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // GSTDetailsViewController: the screen's view and its parts.
 #include "korvanta/Customer/GSTDetailsViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // LoginViewController: the screen's view and its parts.
 #include "korvanta/Customer/LoginViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,8 +1,8 @@
 // OTPViewController: the screen's view and its parts.
 #include "korvanta/Customer/OTPViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

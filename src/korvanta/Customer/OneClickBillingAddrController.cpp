@@ -1,7 +1,7 @@
 // OneClickBillingAddrController: the screen's view and its parts.
 #include "korvanta/Customer/OneClickBillingAddrController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

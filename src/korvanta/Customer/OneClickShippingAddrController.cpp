@@ -1,7 +1,7 @@
 // OneClickShippingAddrController: the screen's view and its parts.
 #include "korvanta/Customer/OneClickShippingAddrController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

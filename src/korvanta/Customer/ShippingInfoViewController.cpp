@@ -1,7 +1,7 @@
 // ShippingInfoViewController: the screen's view and its parts.
 #include "korvanta/Customer/ShippingInfoViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

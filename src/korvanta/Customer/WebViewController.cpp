@@ -1,7 +1,7 @@
 // WebViewController: the screen's view and its parts.
 #include "korvanta/Customer/WebViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // EMICardViewController: the screen's view and its parts.
 #include "korvanta/EMI/EMICardViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

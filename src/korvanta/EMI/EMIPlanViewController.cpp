@@ -1,7 +1,7 @@
 // EMIPlanViewController: the screen's view and its parts.
 #include "korvanta/EMI/EMIPlanViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // EMIViewController: the screen's view and its parts.
 #include "korvanta/EMI/EMIViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // BHIMMobileVerificationController: the screen's view and its parts.
 #include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

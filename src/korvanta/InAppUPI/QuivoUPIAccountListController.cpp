@@ -1,7 +1,7 @@
 // QuivoUPIAccountListController: the screen's view and its parts.
 #include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // QuivoUPIBankListController: the screen's view and its parts.
 #include "korvanta/InAppUPI/QuivoUPIBankListController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

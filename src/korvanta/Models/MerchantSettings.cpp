@@ -5,8 +5,6 @@
 
 namespace korvanta {
 
-std::optional<MerchantSettings> currentMerchantSettings;
-
 void decodeRecord(KeyedDecodingContainer& container, UpiIntentList& out) {
     container.decodeIfPresent("name", out.name);
     container.decodeIfPresent("name2", out.name2);

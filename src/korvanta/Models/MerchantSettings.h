@@ -157,11 +157,6 @@ struct MerchantSettingModel {
     bool operator==(const MerchantSettingModel&) const = default;
 };
 
-// The module-wide settings of the running checkout: empty until the settings reply is handled,
-// emptied again when the checkout ends. The billing and delivery fields are the checkout's working
-// store of the customer's details and are written in place by the forms. Main queue only.
-extern std::optional<MerchantSettings> currentMerchantSettings;
-
 void decodeRecord(KeyedDecodingContainer& container, UpiIntentList& out);
 void decodeRecord(KeyedDecodingContainer& container, DefaultIntentList& out);
 void decodeRecord(KeyedDecodingContainer& container, IosUpiIntentList& out);

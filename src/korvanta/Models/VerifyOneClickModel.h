@@ -60,8 +60,4 @@ struct VerifyOneClickModel {
     bool operator==(const VerifyOneClickModel&) const = default;
 };
 
-// The module-wide one-click record: the latest verification reply of the running checkout, cleared
-// when the checkout ends. Main queue only.
-extern std::optional<VerifyOneClickModel> oneClickCustomer;
-
 }  // namespace korvanta

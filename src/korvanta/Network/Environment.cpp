@@ -20,7 +20,6 @@ struct State {
     std::mutex mutex;
     std::array<std::string, 3> origins{std::string(defaultOrigins[0]), std::string(defaultOrigins[1]),
                                        std::string(defaultOrigins[2])};
-    std::string transaction, api, bhim;
     std::string caFile;
 };
 
@@ -59,12 +58,7 @@ void resetEnvironmentOrigins() {
 }
 
 void configureEnvironment(std::string_view text) {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    const std::string& origin = s.origins[indexOf(paymentEnvironmentNamed(text))];
-    s.transaction = origin + "/transaction";
-    s.api = origin + "/TransKorvanta/v4";
-    s.bhim = origin + "/TransKorvanta/bhim";
+    setBaseURLs(environmentOrigin(paymentEnvironmentNamed(text)));
 }
 
 void setGatewayCAFile(std::string path) {
@@ -77,24 +71,6 @@ std::string gatewayCAFile() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     return s.caFile;
-}
-
-std::string transactionBaseURL() {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.transaction;
-}
-
-std::string apiBaseURL() {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.api;
-}
-
-std::string bhimBaseURL() {
-    auto& s = state();
-    std::lock_guard lock(s.mutex);
-    return s.bhim;
 }
 
 }  // namespace korvanta

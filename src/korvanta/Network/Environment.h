@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "korvanta/State/ModuleState.h"  // the base URLs
+
 namespace korvanta {
 
 enum class PaymentEnvironment { production, uat, qa };
@@ -24,17 +26,13 @@ void setEnvironmentOrigin(PaymentEnvironment environment, std::string origin);
 // Restores the three default origins.
 void resetEnvironmentOrigins();
 
-// Sets the three base URLs from the environment `text` names (see paymentEnvironmentNamed).
+// Sets the three base URLs of the module state (transactionBaseURL() and its siblings) from the
+// environment `text` names (see paymentEnvironmentNamed).
 void configureEnvironment(std::string_view text);
 
 // The PEM file of the certificate authorities the gateway sessions trust instead of the system's
 // (a local gateway's own CA). Empty, the default: the system's trust store.
 void setGatewayCAFile(std::string path);
 std::string gatewayCAFile();
-
-// Empty until configureEnvironment() runs.
-std::string transactionBaseURL();  // origin + "/transaction"
-std::string apiBaseURL();          // origin + "/TransKorvanta/v4"
-std::string bhimBaseURL();         // origin + "/TransKorvanta/bhim"
 
 }  // namespace korvanta

@@ -16,7 +16,7 @@
 
 namespace korvanta {
 
-// Stateless; the handlers complete on the thread they are called on.
+// Stateless: the handlers write no module-wide value and complete on the thread they are called on.
 class ServiceInterface {
   public:
     // Created once, on first use, from any thread.
@@ -37,7 +37,8 @@ class ServiceInterface {
     // The strictly decoded reply of a successful transport, or nothing.
     using ZipDetailsCompletion = std::function<void(bool success, std::optional<ZipDetails> details)>;
     void handleZipDetailsResponse(bool success, const nlohmann::json& json,
-                                  const std::optional<kit::Bytes>& data, ZipDetailsCompletion completion) const;
+                                  const std::optional<kit::Bytes>& data,
+                                  ZipDetailsCompletion completion) const;
     // The object the checkout ends with: the reply when it is a JSON object (an empty object when it
     // is not), or, when the request failed, code 104 with the failure's message.
     using InitiateAbortCompletion = std::function<void(const nlohmann::json& reply)>;
@@ -55,12 +56,13 @@ class ServiceInterface {
                                        const std::optional<kit::Bytes>& data,
                                        MerchantSettingCompletion completion) const;
 
-    // Reads the payment-options reply and completes once, always on the main queue, with the option
-    // rows, the payload (absent on failure), success and the message. Refills upiOptimFlags from
-    // every reply that decodes.
-    using PaymentOptionsCompletion =
-        std::function<void(std::vector<UpdatedPaymentOptions> rows, std::optional<PaymentOptions> payload,
-                           bool success, std::string message)>;
+    // Reads the payment-options reply and completes once, on the calling thread, with the option
+    // rows, the payload (absent on failure), success, the message and, for every reply that decodes,
+    // the account_upiqr letters of its UPI instruments ("Q" added after a "B"), which the caller
+    // makes the module-wide upiOptimFlags while its checkout still runs.
+    using PaymentOptionsCompletion = std::function<void(
+        std::vector<UpdatedPaymentOptions> rows, std::optional<PaymentOptions> payload, bool success,
+        std::string message, std::optional<std::vector<std::string>> upiLetters)>;
     void handlePaymentOptionsResponse(bool success, const nlohmann::json& json,
                                       const std::optional<kit::Bytes>& data,
                                       PaymentOptionsCompletion completion) const;

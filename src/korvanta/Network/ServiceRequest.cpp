@@ -1,8 +1,6 @@
 // ServiceRequest: building gateway requests, sending them and sorting the outcomes.
 #include "korvanta/Network/ServiceRequest.h"
 
-#include <arpa/inet.h>
-
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <utility>
@@ -44,13 +42,6 @@ bool isWritable(const nlohmann::json& value) {
         default:
             return true;
     }
-}
-
-bool isLoopbackHost(std::string_view host) {
-    std::string lowered = kit::lowercased(host);
-    if (lowered == "localhost" || lowered == "[::1]") return true;
-    in_addr address{};
-    return inet_pton(AF_INET, lowered.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 // The failures that never reach the session: reported on a later turn of the main queue, so that
@@ -164,8 +155,15 @@ void ServiceRequest::execute(kit::Result<kit::URLRequest> request, Completion co
         ->resume();
 }
 
+const std::shared_ptr<kit::SerialQueue>& ServiceRequest::delegateQueue() {
+    static const std::shared_ptr<kit::SerialQueue> queue =
+        std::make_shared<kit::SerialQueue>("korvanta.gateway");
+    return queue;
+}
+
 kit::URLSessionConfiguration ServiceRequest::sessionConfiguration() {
     kit::URLSessionConfiguration configuration;
+    configuration.delegateQueue = delegateQueue();
     configuration.timeoutIntervalForRequest = timeoutInterval;
     configuration.caFile = gatewayCAFile();
     return configuration;
@@ -173,27 +171,6 @@ kit::URLSessionConfiguration ServiceRequest::sessionConfiguration() {
 
 std::shared_ptr<kit::URLSession> ServiceRequest::makeSession() const {
     return kit::URLSession::make(sessionConfiguration());
-}
-
-bool isGatewayURLAllowed(std::string_view url) {
-    size_t schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos) return false;
-    std::string scheme = kit::lowercased(url.substr(0, schemeEnd));
-    std::string_view rest = url.substr(schemeEnd + 3);
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (authority.empty()) return false;
-    if (scheme == "https") return true;
-    // User information would let "http://127.0.0.1@host" pass for loopback.
-    if (scheme != "http" || authority.find('@') != std::string_view::npos) return false;
-    std::string_view host = authority;
-    if (host.front() == '[') {
-        size_t close = host.find(']');
-        if (close == std::string_view::npos) return false;
-        host = host.substr(0, close + 1);
-    } else {
-        host = host.substr(0, host.find(':'));
-    }
-    return isLoopbackHost(host);
 }
 
 }  // namespace korvanta

@@ -2,7 +2,8 @@
 // and one uniform way of sending them.
 //
 // Threading: the builders run on the caller's thread. execute() returns at once; its completion runs
-// exactly once, on the queue its outcome names (see execute()). Ownership: a request in flight
+// exactly once, on the queue its outcome names (see execute()): the main queue, or the one gateway
+// queue (delegateQueue()) that every request shares. Ownership: a request in flight
 // holds its session and its completion, not the ServiceRequest, so a fresh instance per call may be
 // dropped right after execute().
 #pragma once
@@ -20,6 +21,7 @@
 #include "kit/URLSession.h"
 #include "korvanta/Network/APIEndpoint.h"
 #include "korvanta/Network/FormBody.h"
+#include "korvanta/Toolkit/GatewayAddress.h"  // the addresses the client sends to
 
 namespace korvanta {
 
@@ -79,15 +81,16 @@ class ServiceRequest {
     // leaves the overlay to the caller, who hops to the main queue before touching any state.
     virtual void execute(kit::Result<kit::URLRequest> request, Completion completion);
 
-    // What each request's session is made with: the idle time-out above and gatewayCAFile().
+    // What each request's session is made with: the idle time-out above, gatewayCAFile() and the
+    // one delegate queue that every gateway reply is read on.
     static kit::URLSessionConfiguration sessionConfiguration();
+    // The serial queue the replies of all gateway requests complete on, made on first use and kept
+    // for the process (one thread for every request instead of one each).
+    static const std::shared_ptr<kit::SerialQueue>& delegateQueue();
 
   protected:
     // The session a request goes out on; a new one from sessionConfiguration() for every request.
     virtual std::shared_ptr<kit::URLSession> makeSession() const;
 };
-
-// The addresses the client sends to: https, or plain http to this machine (the local gateway).
-bool isGatewayURLAllowed(std::string_view url);
 
 }  // namespace korvanta

@@ -1,7 +1,7 @@
 // BankListViewController: the screen's view and its parts.
 #include "korvanta/PaymentModes/BankListViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // BharatQRViewController: the screen's view and its parts.
 #include "korvanta/PaymentModes/BharatQRViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

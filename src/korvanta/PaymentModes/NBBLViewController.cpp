@@ -1,7 +1,7 @@
 // NBBLViewController: the sheet's view and its parts.
 #include "korvanta/PaymentModes/NBBLViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // NetBankingViewController: the screen's view and its parts.
 #include "korvanta/PaymentModes/NetBankingViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // PLOTPViewController: the screen's view and its parts.
 #include "korvanta/PaymentModes/PLOTPViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

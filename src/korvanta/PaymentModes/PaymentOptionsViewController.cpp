@@ -1,7 +1,7 @@
 // PaymentOptionsViewController: the screen's view and its parts.
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // UPIViewController: the screen's view and its parts.
 #include "korvanta/PaymentModes/UPIViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -1,7 +1,7 @@
 // WalletViewController: the screen's view and its parts.
 #include "korvanta/PaymentModes/WalletViewController.h"
 
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 

@@ -7,8 +7,8 @@
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Public/ModuleHelpers.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 
@@ -49,9 +49,7 @@ void KorvantaViewController::embedCheckoutScreen() {
     child->setTranslatesAutoresizingMaskIntoConstraints(false);
 
     // Dialog mode leaves the top fifth of the host's view free. Compared without trimming.
-    const auto& order = currentOrder();
-    bool dialog = order && order->displayDialog && kit::uppercased(*order->displayDialog) == "YES";
-    double inset = dialog ? 0.2 * view()->bounds().height() : 0;
+    double inset = isDialogMode() ? 0.2 * view()->bounds().height() : 0;
 
     kit::LayoutConstraint::activate({
         child->topAnchor().constraintEqualTo(view()->topAnchor(), inset),

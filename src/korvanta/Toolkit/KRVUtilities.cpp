@@ -1,8 +1,6 @@
 // KRVUtilities: bundle images, the image cache and remote image loads.
 #include "korvanta/Toolkit/KRVUtilities.h"
 
-#include "korvanta/Network/ServiceRequest.h"
-
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include "kit/FileManager.h"
 #include "kit/PercentEncoding.h"
 #include "kit/Strings.h"
+#include "korvanta/Toolkit/GatewayAddress.h"
 
 namespace korvanta {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "kit/Strings.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 
 namespace korvanta {
 namespace {

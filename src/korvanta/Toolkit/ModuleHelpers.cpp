@@ -1,15 +1,15 @@
 // Module helpers: text images, flags, initials, payment-type and brand texts, the image-cache
 // clean-up and the storyboard accessors.
-#include "korvanta/Public/ModuleHelpers.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 #include <algorithm>
 
 #include "kit/FileManager.h"
 #include "kit/Strings.h"
 #include "kit/Window.h"
-#include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
+#include "korvanta/Toolkit/MainModel.h"
 
 namespace korvanta {
 
@@ -51,12 +51,6 @@ std::u32string scalars(std::string_view text) {
         out.push_back(cp);
         i += len;
     }
-    return out;
-}
-
-std::string withoutBlanks(std::string_view text) {
-    std::string out(text);
-    std::erase(out, ' ');
     return out;
 }
 
@@ -106,11 +100,19 @@ std::shared_ptr<kit::ViewController> topMostViewController() {
     return window->topMostViewController();
 }
 
-bool isAllPaymentTypes() {
+std::string currentPaymentTypeName() {
     const auto& order = currentOrder();
-    std::string type = order && order->paymentType ? *order->paymentType : "ALL";
-    std::string name = kit::lowercased(withoutBlanks(kit::trimmed(type)));
+    return MainModel::normalisedPaymentType(order && order->paymentType ? *order->paymentType : "all");
+}
+
+bool isAllPaymentTypes() {
+    const std::string name = currentPaymentTypeName();
     return name == "all" || kit::contains(name, "all-");
+}
+
+bool isDialogMode() {
+    const auto& order = currentOrder();
+    return order && kit::uppercased(kit::valueOrEmpty(order->displayDialog)) == "YES";
 }
 
 std::string cardBrandDisplayName(std::string_view brand) {
@@ -133,14 +135,6 @@ void clearTemporaryDirectory() {
 std::shared_ptr<kit::Storyboard> storyboard(const std::string& named) {
     if (auto found = kit::Storyboard::named(named)) return found;
     return std::make_shared<kit::Storyboard>(named);
-}
-
-const std::shared_ptr<kit::Storyboard>& mainSBStoryboard() {
-    static const std::shared_ptr<kit::Storyboard> sb = [] {
-        registerMainSBScreens();
-        return storyboard("MainSB");
-    }();
-    return sb;
 }
 
 const std::shared_ptr<kit::Storyboard>& accountSBStoryboard() {

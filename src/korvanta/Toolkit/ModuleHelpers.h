@@ -52,6 +52,14 @@ std::shared_ptr<kit::ViewController> topMostViewController();
 // blanks and lower-cased, is "all" or contains "all-". Main queue.
 bool isAllPaymentTypes();
 
+// The current order's payment type as MainModel::optionCode() takes it; "all" without an order or a
+// type. Main queue.
+std::string currentPaymentTypeName();
+
+// Whether the current order asks for dialog mode: its displayDialog upper-cased, untrimmed, is
+// "YES". Main queue.
+bool isDialogMode();
+
 // "mastercard" gives "MasterCard", "jcb" "JCB", "rupay" "RuPay"; any other text is capitalised.
 std::string cardBrandDisplayName(std::string_view brand);
 
@@ -64,8 +72,7 @@ void clearTemporaryDirectory();
 std::shared_ptr<kit::Storyboard> storyboard(const std::string& named);
 
 // One storyboard per screen family, each created once (safely, from any thread) on first use and
-// kept for the process.
-const std::shared_ptr<kit::Storyboard>& mainSBStoryboard();
+// kept for the process. The checkout screen's own "MainSB" is mainSBStoryboard(), beside it.
 const std::shared_ptr<kit::Storyboard>& loginSBStoryboard();
 const std::shared_ptr<kit::Storyboard>& accountSBStoryboard();
 const std::shared_ptr<kit::Storyboard>& paymentSBStoryboard();

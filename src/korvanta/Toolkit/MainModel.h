@@ -20,6 +20,10 @@ class MainModel {
     // any word containing "all-", else the empty text.
     std::string optionCode(std::string_view forPaymentType) const;
 
+    // A payment-type word as optionCode() takes it: trimmed of white space and new lines, every blank
+    // removed, lower-cased.
+    static std::string normalisedPaymentType(std::string_view name);
+
     MainModel(const MainModel&) = delete;
     MainModel& operator=(const MainModel&) = delete;
 

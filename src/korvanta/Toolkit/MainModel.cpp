@@ -1,10 +1,11 @@
 // MainModel: option-code titles and payment-type words.
-#include "korvanta/Models/MainModel.h"
+#include "korvanta/Toolkit/MainModel.h"
 
 #include <array>
 #include <utility>
 
 #include "kit/Strings.h"
+#include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta {
@@ -13,7 +14,7 @@ namespace {
 using Pair = std::pair<std::string_view, std::string_view>;
 
 constexpr std::array<Pair, 12> titleKeys{{
-    {"OPTCRDC|OPTDBCRD", "CARDS"},
+    {optionCode::cardPair, "CARDS"},
     {"OPTCRDC", "CREDIT_CARD"},
     {"OPTDBCRD", "DEBIT_CARD"},
     {"OPTNBK", "NETBANKING"},
@@ -30,7 +31,7 @@ constexpr std::array<Pair, 12> titleKeys{{
 constexpr std::array<Pair, 14> optionCodes{{
     {"creditcard", "OPTCRDC"},
     {"debitcard", "OPTDBCRD"},
-    {"card", "OPTCRDC|OPTDBCRD"},
+    {"card", optionCode::cardPair},
     {"netbanking", "OPTNBK"},
     {"wallet", "OPTWLT"},
     {"paylater", "OPTPL"},
@@ -55,6 +56,12 @@ std::string MainModel::titleKey(std::string_view forOptionCode) const {
     for (const auto& [code, key] : titleKeys)
         if (code == forOptionCode) return localized(key);
     return "";
+}
+
+std::string MainModel::normalisedPaymentType(std::string_view name) {
+    std::string out = kit::trimmed(name);
+    std::erase(out, ' ');
+    return kit::lowercased(out);
 }
 
 std::string MainModel::optionCode(std::string_view forPaymentType) const {

@@ -1,5 +1,5 @@
 // StepScreenView: plain views for step screens and sheets.
-#include "korvanta/Checkout/StepScreenView.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 #include "kit/Application.h"
 

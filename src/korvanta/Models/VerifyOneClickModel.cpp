@@ -1,8 +1,0 @@
-// VerifyOneClickModel: the module-wide one-click record.
-#include "korvanta/Models/VerifyOneClickModel.h"
-
-namespace korvanta {
-
-std::optional<VerifyOneClickModel> oneClickCustomer;
-
-}  // namespace korvanta
