@@ -2,7 +2,6 @@
 // every kind of reply and the queue it arrives on, and the overlay hidden before a failure.
 #include <gtest/gtest.h>
 
-
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -231,7 +230,9 @@ TEST_F(ServiceRequestTest, FormBodiesReachTheGatewayEncodedAsAWhole) {
         SCOPED_TRACE(c.label);
         gateway.clearRequests();
         auto request = std::visit(
-            [](const auto& body) { return ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, body); },
+            [](const auto& body) {
+                return ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, body);
+            },
             c.body);
         auto outcome = send(request, Queue::session);
         EXPECT_TRUE(outcome.success);
@@ -334,6 +335,43 @@ TEST_F(ServiceRequestTest, EachKindOfReplyEndsWithItsOutcomeOnItsQueue) {
         }
         EXPECT_EQ(gateway.requests(path).size(), c.reply ? 1u : 0u);
         LoadingOverlay::shared().hideOverlay();
+    }
+}
+
+TEST_F(ServiceRequestTest, HostileRepliesEndWithOne104AndTheOverlayHidden) {
+    auto nested = [](int depth, std::string_view open, std::string_view close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += "0";
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const std::string deepArray = nested(100000, "[", "]");
+    const std::string deepObject = nested(100000, "{\"a\":", "}");
+    const std::string justTooDeep = nested(65, "[", "]");
+    struct Case {
+        const char* label;
+        Reply reply;
+        json value;
+        std::optional<size_t> dataSize;  // none: no data
+    };
+    const Case cases[] = {
+        {"deep arrays", Reply::json(deepArray), failure(notJSONMessage), deepArray.size()},
+        {"deep objects", Reply::json(deepObject), failure(notJSONMessage), deepObject.size()},
+        {"one level too deep", Reply::json(justTooDeep), failure(notJSONMessage), justTooDeep.size()},
+    };
+    const std::string path = "/TransKorvanta/v4/initiateAbort";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        gateway.enqueue(path, c.reply);
+        auto outcome = send(ServiceRequest().formRequest(APIEndpoint::initiateAbort, "a=1"), Queue::mainSync);
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_FALSE(outcome.success);
+        EXPECT_EQ(outcome.value, c.value);
+        EXPECT_EQ(outcome.data ? std::optional<size_t>(outcome.data->size()) : std::nullopt, c.dataSize);
+        EXPECT_EQ(outcome.queue, Queue::mainSync) << nameOf(outcome.queue);
+        EXPECT_FALSE(outcome.overlayShowingAtCall);
+        EXPECT_FALSE(LoadingOverlay::shared().isShowing);
     }
 }
 

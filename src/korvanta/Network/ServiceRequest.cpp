@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "kit/BoundedJSON.h"
 #include "kit/Dispatch.h"
 #include "kit/PercentEncoding.h"
 #include "kit/Reachability.h"
@@ -76,7 +77,9 @@ void handleReply(std::optional<kit::Bytes> data, const std::optional<kit::HTTPUR
                  const ServiceRequest::Completion& completion) {
     // The transport's error says nothing the absence of data does not.
     if (!data) return failNow(noDataMessage, std::nullopt, completion);
-    auto json = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
+    auto json =
+        kit::parseBoundedJSON(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()),
+                              ServiceRequest::maximumReplyBytes);
     if (json.is_discarded()) return failNow(notJSONMessage, std::move(data), completion);
     if (response && response->statusCode() >= 200 && response->statusCode() <= 299)
         return completion(true, json, std::move(data));

@@ -7,6 +7,7 @@
 // dropped right after execute().
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -41,6 +42,8 @@ class ServiceRequest {
 
     // Requests go idle for at most this long (connection set-up, or no byte moving).
     static constexpr double timeoutInterval = 45;
+    // A reply is read as JSON only up to this size (and kit::maximumJSONDepth levels of nesting).
+    static constexpr size_t maximumReplyBytes = 8 * 1024 * 1024;
 
     ServiceRequest() = default;
     virtual ~ServiceRequest() = default;
@@ -72,7 +75,8 @@ class ServiceRequest {
     //   machine): nothing is sent; code 104 and noDataMessage, no data; main queue, asynchronously.
     // - no reply (transport failure, time-out, a connection closed early): code 104 and
     //   noDataMessage, no data; main queue, synchronously while the session's queue waits.
-    // - a reply that is not JSON (an empty one included): code 104 and notJSONMessage, the data; main
+    // - a reply that is not JSON (an empty one, a larger one than maximumReplyBytes, or one nested
+    //   deeper than kit::maximumJSONDepth, included): code 104 and notJSONMessage, the data; main
     //   queue, synchronously while the session's queue waits.
     // - JSON with a status outside 200 to 299: that JSON and the data; main queue, asynchronously.
     // A JSON reply with a status of 200 to 299 completes with success on the session's queue and
