@@ -48,17 +48,22 @@ const char* nameOf(Queue queue) {
 // whether that queue is waiting for it.
 class ObservedServiceRequest : public ServiceRequest {
   public:
-    explicit ObservedServiceRequest(std::shared_ptr<kit::SerialQueue> queue) : queue_(std::move(queue)) {}
+    // `deadline`: a total time-out shorter than the client's, so that no test waits it out.
+    explicit ObservedServiceRequest(std::shared_ptr<kit::SerialQueue> queue,
+                                    std::optional<double> deadline = std::nullopt)
+        : queue_(std::move(queue)), deadline_(deadline) {}
 
   protected:
     std::shared_ptr<kit::URLSession> makeSession() const override {
         auto configuration = sessionConfiguration();
         configuration.delegateQueue = queue_;
+        if (deadline_) configuration.timeoutIntervalForResource = *deadline_;
         return kit::URLSession::make(std::move(configuration));
     }
 
   private:
     std::shared_ptr<kit::SerialQueue> queue_;
+    std::optional<double> deadline_;
 };
 
 struct Outcome {
@@ -102,7 +107,8 @@ class ServiceRequestTest : public ::testing::Test {
     // Shows the overlay as a caller does, sends, and pumps the main queue until the completion has
     // come and everything it set off has settled. `expected` only sets how long a main-queue call
     // looks for the session's queue to be free: briefly when it should be waiting.
-    Outcome send(kit::Result<kit::URLRequest> request, Queue expected) {
+    Outcome send(kit::Result<kit::URLRequest> request, Queue expected,
+                 std::optional<double> deadline = std::nullopt) {
         LoadingOverlay::shared().showOverlay(screen);
         EXPECT_TRUE(LoadingOverlay::shared().isShowing);
         struct Record {
@@ -111,28 +117,28 @@ class ServiceRequestTest : public ::testing::Test {
         };
         auto record = std::make_shared<Record>();
         auto queue = sessionQueue;
-        ObservedServiceRequest(queue).execute(
-            std::move(request), [record, queue, expected](bool success, const json& value, auto data) {
-                Outcome* outcome = &record->outcome;
-                outcome->success = success;
-                outcome->value = value;
-                outcome->data = std::move(data);
-                if (queue->isCurrent()) {
-                    outcome->queue = Queue::session;
-                } else if (kit::MainQueue::isMainThread()) {
-                    outcome->overlayShowingAtCall =
-                        LoadingOverlay::shared().isShowing ||
-                        LoadingOverlay::shared().overlayView->superview() != nullptr;
-                    auto ran = std::make_shared<std::promise<void>>();
-                    queue->async([ran] { ran->set_value(); });
-                    auto wait = expected == Queue::mainSync ? std::chrono::milliseconds(200)
-                                                            : std::chrono::seconds(20);
-                    outcome->queue = ran->get_future().wait_for(wait) == std::future_status::ready
-                                         ? Queue::mainAsync
-                                         : Queue::mainSync;
-                }
-                record->calls.fetch_add(1);
-            });
+        ObservedServiceRequest client(queue, deadline);
+        client.execute(std::move(request), [record, queue, expected](bool success, const json& value,
+                                                                     auto data) {
+            Outcome* outcome = &record->outcome;
+            outcome->success = success;
+            outcome->value = value;
+            outcome->data = std::move(data);
+            if (queue->isCurrent()) {
+                outcome->queue = Queue::session;
+            } else if (kit::MainQueue::isMainThread()) {
+                outcome->overlayShowingAtCall = LoadingOverlay::shared().isShowing ||
+                                                LoadingOverlay::shared().overlayView->superview() != nullptr;
+                auto ran = std::make_shared<std::promise<void>>();
+                queue->async([ran] { ran->set_value(); });
+                auto wait =
+                    expected == Queue::mainSync ? std::chrono::milliseconds(200) : std::chrono::seconds(20);
+                outcome->queue = ran->get_future().wait_for(wait) == std::future_status::ready
+                                     ? Queue::mainAsync
+                                     : Queue::mainSync;
+            }
+            record->calls.fetch_add(1);
+        });
         EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return record->calls.load() > 0; }, 60))
             << "no completion";
         kit::MainQueue::shared().runUntilIdle();
@@ -202,6 +208,8 @@ TEST_F(ServiceRequestTest, BuildersSetMethodContentTypeAndTheIdleTimeOut) {
 
     auto configuration = ServiceRequest::sessionConfiguration();
     EXPECT_EQ(configuration.timeoutIntervalForRequest, 45.0);
+    EXPECT_EQ(configuration.timeoutIntervalForResource, 120.0);
+    EXPECT_EQ(configuration.maximumResponseBytes, 8u * 1024 * 1024);
     EXPECT_EQ(configuration.caFile, gateway.caFile().string());
 }
 
@@ -349,22 +357,31 @@ TEST_F(ServiceRequestTest, HostileRepliesEndWithOne104AndTheOverlayHidden) {
     const std::string deepArray = nested(100000, "[", "]");
     const std::string deepObject = nested(100000, "{\"a\":", "}");
     const std::string justTooDeep = nested(65, "[", "]");
+    // Valid JSON of exactly the largest size read; one byte more is too large.
+    const std::string largest = "\"" + std::string(ServiceRequest::maximumReplyBytes - 2, 'x') + "\"";
     struct Case {
         const char* label;
         Reply reply;
         json value;
         std::optional<size_t> dataSize;  // none: no data
+        std::optional<double> deadline = std::nullopt;
     };
     const Case cases[] = {
         {"deep arrays", Reply::json(deepArray), failure(notJSONMessage), deepArray.size()},
         {"deep objects", Reply::json(deepObject), failure(notJSONMessage), deepObject.size()},
         {"one level too deep", Reply::json(justTooDeep), failure(notJSONMessage), justTooDeep.size()},
+        {"larger than the limit", Reply::json(largest + " "), failure(notJSONMessage), std::nullopt},
+        {"larger than the limit, no length given", Reply::json(largest + " ").trickled(64e6),
+         failure(notJSONMessage), std::nullopt},
+        {"trickled past the deadline", Reply::json(R"({"code":0,"message":"SUCCESS"})").trickled(2),
+         failure(noDataMessage), std::nullopt, 1.0},
     };
     const std::string path = "/TransKorvanta/v4/initiateAbort";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         gateway.enqueue(path, c.reply);
-        auto outcome = send(ServiceRequest().formRequest(APIEndpoint::initiateAbort, "a=1"), Queue::mainSync);
+        auto outcome = send(ServiceRequest().formRequest(APIEndpoint::initiateAbort, "a=1"), Queue::mainSync,
+                            c.deadline);
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_FALSE(outcome.success);
         EXPECT_EQ(outcome.value, c.value);
@@ -373,6 +390,12 @@ TEST_F(ServiceRequestTest, HostileRepliesEndWithOne104AndTheOverlayHidden) {
         EXPECT_FALSE(outcome.overlayShowingAtCall);
         EXPECT_FALSE(LoadingOverlay::shared().isShowing);
     }
+
+    gateway.enqueue(path, Reply::json(largest));
+    auto outcome = send(ServiceRequest().formRequest(APIEndpoint::initiateAbort, "a=1"), Queue::session);
+    EXPECT_TRUE(outcome.success);
+    EXPECT_TRUE(outcome.value.is_string());
+    LoadingOverlay::shared().hideOverlay();
 }
 
 TEST_F(ServiceRequestTest, OnlyHttpsOrPlainHttpToThisMachineIsContacted) {

@@ -74,8 +74,11 @@ void failNow(std::string_view message, std::optional<kit::Bytes> data,
 }
 
 void handleReply(std::optional<kit::Bytes> data, const std::optional<kit::HTTPURLResponse>& response,
-                 const ServiceRequest::Completion& completion) {
-    // The transport's error says nothing the absence of data does not.
+                 const std::optional<kit::URLError>& error, const ServiceRequest::Completion& completion) {
+    // A reply cut off at the size limit is too large to be JSON; any other transport error says
+    // nothing the absence of data does not.
+    if (error && error->code == kit::URLError::Code::dataLengthExceedsMaximum)
+        return failNow(notJSONMessage, std::nullopt, completion);
     if (!data) return failNow(noDataMessage, std::nullopt, completion);
     auto json =
         kit::parseBoundedJSON(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()),
@@ -161,15 +164,19 @@ void ServiceRequest::execute(kit::Result<kit::URLRequest> request, Completion co
     auto session = makeSession();
     session
         ->dataTask(std::move(*request),
-                   [completion = std::move(completion)](
-                       std::optional<kit::Bytes> data, std::optional<kit::HTTPURLResponse> response,
-                       std::optional<kit::URLError>) { handleReply(std::move(data), response, completion); })
+                   [completion = std::move(completion)](std::optional<kit::Bytes> data,
+                                                        std::optional<kit::HTTPURLResponse> response,
+                                                        std::optional<kit::URLError> error) {
+                       handleReply(std::move(data), response, error, completion);
+                   })
         ->resume();
 }
 
 kit::URLSessionConfiguration ServiceRequest::sessionConfiguration() {
     kit::URLSessionConfiguration configuration;
     configuration.timeoutIntervalForRequest = timeoutInterval;
+    configuration.timeoutIntervalForResource = totalTimeoutInterval;
+    configuration.maximumResponseBytes = maximumReplyBytes;
     configuration.caFile = gatewayCAFile();
     return configuration;
 }

@@ -42,7 +42,10 @@ class ServiceRequest {
 
     // Requests go idle for at most this long (connection set-up, or no byte moving).
     static constexpr double timeoutInterval = 45;
-    // A reply is read as JSON only up to this size (and kit::maximumJSONDepth levels of nesting).
+    // And take at most this long in all, however steadily a reply trickles in.
+    static constexpr double totalTimeoutInterval = 120;
+    // A reply is read as JSON only up to this size (and kit::maximumJSONDepth levels of nesting); the
+    // transfer of a larger one stops as soon as it passes the size.
     static constexpr size_t maximumReplyBytes = 8 * 1024 * 1024;
 
     ServiceRequest() = default;
@@ -73,17 +76,18 @@ class ServiceRequest {
     // - network unreachable: code 104 and notConnectedMessage, no data; main queue, asynchronously.
     // - a request that could not be built, or an address other than https (plain http only to this
     //   machine): nothing is sent; code 104 and noDataMessage, no data; main queue, asynchronously.
-    // - no reply (transport failure, time-out, a connection closed early): code 104 and
-    //   noDataMessage, no data; main queue, synchronously while the session's queue waits.
-    // - a reply that is not JSON (an empty one, a larger one than maximumReplyBytes, or one nested
-    //   deeper than kit::maximumJSONDepth, included): code 104 and notJSONMessage, the data; main
-    //   queue, synchronously while the session's queue waits.
+    // - no reply (transport failure, idle or total time-out, a connection closed early): code 104
+    //   and noDataMessage, no data; main queue, synchronously while the session's queue waits.
+    // - a reply larger than maximumReplyBytes: code 104 and notJSONMessage, no data; the same queue.
+    // - a reply that is not JSON (an empty one, or one nested deeper than kit::maximumJSONDepth,
+    //   included): code 104 and notJSONMessage, the data; the same queue.
     // - JSON with a status outside 200 to 299: that JSON and the data; main queue, asynchronously.
     // A JSON reply with a status of 200 to 299 completes with success on the session's queue and
     // leaves the overlay to the caller, who hops to the main queue before touching any state.
     virtual void execute(kit::Result<kit::URLRequest> request, Completion completion);
 
-    // What each request's session is made with: the idle time-out above and gatewayCAFile().
+    // What each request's session is made with: the time-outs and the size limit above and
+    // gatewayCAFile().
     static kit::URLSessionConfiguration sessionConfiguration();
 
   protected:
