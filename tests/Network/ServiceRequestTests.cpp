@@ -184,13 +184,12 @@ TEST_F(ServiceRequestTest, BuildersSetMethodContentTypeAndTheIdleTimeOut) {
     const std::string origin = gateway.origin();
 
     auto form = client.formRequest(APIEndpoint::checkStatus, "a=1");
-    EXPECT_EQ(form.url, origin + "/TransKorvanta/v4/checkStatus");
-    EXPECT_EQ(form.httpMethod, "POST");
-    EXPECT_EQ(form.value("Content-Type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(form.timeoutInterval, 45.0);
-    EXPECT_EQ(form.cachePolicy, kit::URLRequestCachePolicy::useProtocolCachePolicy);
-    // Text that is not UTF-8 cannot be percent-encoded: the request goes without a body.
-    EXPECT_FALSE(client.formRequest(APIEndpoint::checkStatus, "a=\xC3(").httpBody.has_value());
+    ASSERT_TRUE(form.ok());
+    EXPECT_EQ(form->url, origin + "/TransKorvanta/v4/checkStatus");
+    EXPECT_EQ(form->httpMethod, "POST");
+    EXPECT_EQ(form->value("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(form->timeoutInterval, 45.0);
+    EXPECT_EQ(form->cachePolicy, kit::URLRequestCachePolicy::useProtocolCachePolicy);
 
     const std::pair<std::optional<std::string>, std::string> queries[] = {
         {std::nullopt, origin + "/TransKorvanta/bhim/listKeys"},
@@ -265,18 +264,28 @@ TEST_F(ServiceRequestTest, JSONBodiesArriveAsTheParameters) {
     EXPECT_EQ(json::parse(received[0].body, nullptr, false), parameters);
 }
 
-TEST_F(ServiceRequestTest, ParametersThatCannotBeWrittenAsJSONEndWith104AndSendNothing) {
-    const std::pair<const char*, json> cases[] = {
-        {"text that is not UTF-8", {{"deviceId", "\xC3("}}},
-        {"a key that is not UTF-8", {{"k\xFF", 1}}},
-        {"a nested number that is not finite", {{"list", {1.5, std::numeric_limits<double>::quiet_NaN()}}}},
-        {"not an object", json::array({1, 2})},
+TEST_F(ServiceRequestTest, BodiesThatCannotBeWrittenEndWith104AndSendNothing) {
+    auto jsonBody = [](const json& parameters) {
+        return ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, parameters);
     };
-    for (const auto& [label, parameters] : cases) {
+    auto formBody = [](const auto& body) {
+        return ServiceRequest().formRequest(APIEndpoint::checkStatus, body);
+    };
+    const std::pair<const char*, kit::Result<kit::URLRequest>> cases[] = {
+        {"JSON text that is not UTF-8", jsonBody({{"deviceId", "\xC3("}})},
+        {"a JSON key that is not UTF-8", jsonBody({{"k\xFF", 1}})},
+        {"a nested number that is not finite",
+         jsonBody({{"list", {1.5, std::numeric_limits<double>::quiet_NaN()}}})},
+        {"JSON that is not an object", jsonBody(json::array({1, 2}))},
+        {"form text that is not UTF-8", formBody("a=\xC3(")},
+        {"a form value that is not UTF-8", formBody(FormBody().add("a", "1").add("trackingId", "\xFF"))},
+        {"a form name that is not UTF-8", formBody(FormBody().add("\xC0\x80", "1"))},
+    };
+    for (const auto& [label, request] : cases) {
         SCOPED_TRACE(label);
-        auto request = ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, parameters);
-        EXPECT_FALSE(request.ok());
-        auto outcome = send(std::move(request), Queue::mainAsync);
+        ASSERT_FALSE(request.ok());
+        EXPECT_EQ(request.error().code, 104);
+        auto outcome = send(request, Queue::mainAsync);
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_FALSE(outcome.success);
         EXPECT_EQ(outcome.value, failure(noDataMessage));

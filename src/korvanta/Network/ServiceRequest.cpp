@@ -115,24 +115,30 @@ std::string ServiceRequest::url(APIEndpoint endpoint) {
 }
 
 namespace {
-kit::URLRequest formPost(const std::string& address, double timeout, const std::optional<std::string>& wire) {
-    kit::URLRequest request(address, kit::URLRequestCachePolicy::useProtocolCachePolicy, timeout);
+kit::Result<kit::URLRequest> formPost(APIEndpoint endpoint, double timeout,
+                                      const std::optional<std::string>& wire) {
+    // A request without its body, or with an empty one, would reach the gateway as a different one.
+    if (!wire)
+        return kit::Error("the form body of " + std::string(pathOf(endpoint)) + " is not UTF-8",
+                          clientFailureCode);
+    kit::URLRequest request(ServiceRequest::url(endpoint), kit::URLRequestCachePolicy::useProtocolCachePolicy,
+                            timeout);
     request.setValue("application/x-www-form-urlencoded", "Content-Type");
     request.httpMethod = "POST";
-    if (wire) request.setHTTPBody(*wire);
+    request.setHTTPBody(*wire);
     return request;
 }
 }  // namespace
 
-kit::URLRequest ServiceRequest::formRequest(APIEndpoint endpoint, std::string_view body) const {
+kit::Result<kit::URLRequest> ServiceRequest::formRequest(APIEndpoint endpoint, std::string_view body) const {
     // Encoded as a whole: the caller's "&" and "=" keep separating fields, and escapes the caller
     // made are escaped once more.
-    return formPost(url(endpoint), timeoutInterval,
+    return formPost(endpoint, timeoutInterval,
                     kit::percentEncoded(body, kit::PercentEncodingSet::urlQueryAllowed()));
 }
 
-kit::URLRequest ServiceRequest::formRequest(APIEndpoint endpoint, const FormBody& body) const {
-    return formPost(url(endpoint), timeoutInterval, body.encoded());
+kit::Result<kit::URLRequest> ServiceRequest::formRequest(APIEndpoint endpoint, const FormBody& body) const {
+    return formPost(endpoint, timeoutInterval, body.encoded());
 }
 
 kit::Result<kit::URLRequest> ServiceRequest::jsonRequest(APIEndpoint endpoint,

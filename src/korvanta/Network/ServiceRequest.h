@@ -58,10 +58,11 @@ class ServiceRequest {
 
     // A form POST of `body` ("name=value" pairs joined by "&"), percent-encoded as a whole with the
     // URL-query-allowed set: "&", "=", "+", "/", "?" and ":" pass, a space, "%", "|" and any byte
-    // outside ASCII are escaped. Body text that is not UTF-8 gives a request without a body.
-    virtual kit::URLRequest formRequest(APIEndpoint endpoint, std::string_view body) const;
+    // outside ASCII are escaped. Body text that is not UTF-8 gives an error (code 104), which
+    // execute() turns into a failure; nothing is sent then.
+    virtual kit::Result<kit::URLRequest> formRequest(APIEndpoint endpoint, std::string_view body) const;
     // The same request for a body built field by field; its fields are already encoded.
-    kit::URLRequest formRequest(APIEndpoint endpoint, const FormBody& body) const;
+    kit::Result<kit::URLRequest> formRequest(APIEndpoint endpoint, const FormBody& body) const;
 
     // A JSON POST of `parameters` (an object). A query goes after "?", the whole address then
     // percent-encoded with the URL-query-allowed set (left off when it is not UTF-8). Parameters that
