@@ -20,6 +20,8 @@
 #include <system_error>
 #include <thread>
 
+#include "kit/FileManager.h"
+
 namespace korvanta::kit {
 
 namespace {
@@ -282,9 +284,7 @@ struct URLSessionTask::Impl {
         headerList.reset(list);
 
         if (kind == Kind::download) {
-            std::error_code ec;
-            auto pattern = (std::filesystem::temp_directory_path(ec) / "korvanta-download-XXXXXX").string();
-            if (ec) return makeError(URLError::Code::cannotWriteToFile, ec.message());
+            auto pattern = (FileManager::temporaryDirectory() / "korvanta-download-XXXXXX").string();
             const int fd = mkstemp(pattern.data());
             if (fd < 0) return makeError(URLError::Code::cannotWriteToFile, std::strerror(errno));
             filePath = pattern;
