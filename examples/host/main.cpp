@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "ScriptRunner.h"
 #include "gateway/Gateway.h"
 #include "kit/Application.h"
+#include "kit/BoundedJSON.h"
 #include "kit/Dispatch.h"
 #include "kit/Window.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -112,14 +114,16 @@ bool readFields(const nlohmann::json& object, T& target,
 std::optional<korvanta::KorvantaOrder> readOrder(const std::string& path, std::string& error) {
     using korvanta::KorvantaOrder;
     using korvanta::SIInfo;
-    std::ifstream file(path);
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot read " + path;
         return std::nullopt;
     }
-    nlohmann::json document = nlohmann::json::parse(file, nullptr, false);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The same limits as a gateway reply: a document nested deeper would crash whatever copies it.
+    nlohmann::json document = korvanta::kit::parseBoundedJSON(text);
     if (document.is_discarded()) {
-        error = path + " is not JSON";
+        error = path + " is not JSON (or larger than 8 MB, or nested deeper than 64 levels)";
         return std::nullopt;
     }
     KorvantaOrder order;

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <string>
 #include <system_error>
 
 namespace korvanta::kit {
@@ -55,18 +57,39 @@ std::string_view viewOf(const Bytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// A folder this user alone can reach: itself (not a link), ours, nothing for group or others.
+bool isPrivateFolder(const fs::path& folder) {
+    struct stat info {};
+    return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+// The private folder inside `base`; called with tempMutex() held.
+fs::path privateFolderIn(const fs::path& base) {
+    const std::string owner = "korvanta-" + std::to_string(::geteuid());
+    const fs::path named = base / owner;
+    if ((::mkdir(named.c_str(), 0700) == 0 || errno == EEXIST) && isPrivateFolder(named)) return named;
+
+    // Refused (or impossible): a folder made for this process alone, the same for every later call.
+    static std::map<fs::path, fs::path> fresh;
+    if (auto found = fresh.find(base); found != fresh.end() && isPrivateFolder(found->second))
+        return found->second;
+    std::string pattern = (base / (owner + "-XXXXXX")).string();
+    if (::mkdtemp(pattern.data()) == nullptr) return fs::path("/dev/null") / owner;
+    return fresh[base] = pattern;
+}
+
 }  // namespace
 
 fs::path FileManager::temporaryDirectory() {
-    {
-        std::lock_guard lock(tempMutex());
-        if (tempOverride()) return *tempOverride();
-    }
+    std::lock_guard lock(tempMutex());
+    if (tempOverride()) return *tempOverride();
+    fs::path base = "/tmp";
     if (const char* env = std::getenv("TMPDIR"); env && *env) {
         std::error_code ec;
-        if (fs::is_directory(env, ec)) return fs::path(env);
+        if (fs::is_directory(env, ec)) base = env;
     }
-    return fs::path("/tmp");
+    return privateFolderIn(base);
 }
 
 void FileManager::setTemporaryDirectory(std::optional<Path> folder) {

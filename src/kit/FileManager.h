@@ -20,8 +20,13 @@ class FileManager {
   public:
     using Path = std::filesystem::path;
 
-    // The folder for temporary and cached files: the override when one is set, else $TMPDIR when it
-    // names a folder, else /tmp. Tests point it at a folder of their own.
+    // The folder for temporary and cached files, private to this user. The override when one is set
+    // (tests point it at a folder of their own); else "korvanta-<uid>" inside $TMPDIR (when it names
+    // a folder) or /tmp, made with mode 0700. In a shared folder another user could plant files or a
+    // link under that name: when it is a symbolic link, not a folder, owned by another user or open
+    // to others, it is not used, and the process takes a fresh folder of its own beside it (mode
+    // 0700, kept for the rest of the run). When no private folder can be made, a path under which
+    // every file operation fails.
     static Path temporaryDirectory();
     static void setTemporaryDirectory(std::optional<Path> folder);
 

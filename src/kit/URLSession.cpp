@@ -20,6 +20,8 @@
 #include <system_error>
 #include <thread>
 
+#include "kit/FileManager.h"
+
 namespace korvanta::kit {
 
 namespace {
@@ -105,6 +107,9 @@ URLError makeError(URLError::Code code, std::string_view detail = {}) {
             break;
         case URLError::Code::cannotWriteToFile:
             text = "The download could not be written to a file.";
+            break;
+        case URLError::Code::dataLengthExceedsMaximum:
+            text = "The reply is larger than the allowed size.";
             break;
         case URLError::Code::unknown:
             text = "The request failed.";
@@ -196,6 +201,8 @@ struct URLSessionTask::Impl {
     double idleTimeout = 0;  // seconds; 0: none
     std::chrono::steady_clock::time_point lastActivity;
     curl_off_t bytesMoved = -1;
+    size_t bodyBytes = 0;   // of the latest response
+    bool tooLarge = false;  // the body passed configuration.maximumResponseBytes
 
     ~Impl() { discardFile(); }
 
@@ -211,6 +218,12 @@ struct URLSessionTask::Impl {
     static size_t onBody(char* data, size_t size, size_t count, void* context) {
         auto* self = static_cast<Impl*>(context);
         const size_t n = size * count;
+        const size_t limit = self->configuration.maximumResponseBytes;
+        if (limit > 0 && n > limit - std::min(limit, self->bodyBytes)) {
+            self->tooLarge = true;
+            return 0;  // libcurl ends the transfer with a write error
+        }
+        self->bodyBytes += n;
         if (self->kind == Kind::download) return std::fwrite(data, 1, n, self->file.get());
         self->body.insert(self->body.end(), data, data + n);
         return n;
@@ -220,9 +233,10 @@ struct URLSessionTask::Impl {
         auto* self = static_cast<Impl*>(context);
         const size_t n = size * count;
         std::string_view line(data, n);
-        if (line.substr(0, 5) == "HTTP/")
+        if (line.substr(0, 5) == "HTTP/") {
             self->headerLines.clear();
-        else if (!trimmed(line).empty())
+            self->bodyBytes = 0;
+        } else if (!trimmed(line).empty())
             self->headerLines.emplace_back(line);
         return n;
     }
@@ -270,9 +284,7 @@ struct URLSessionTask::Impl {
         headerList.reset(list);
 
         if (kind == Kind::download) {
-            std::error_code ec;
-            auto pattern = (std::filesystem::temp_directory_path(ec) / "korvanta-download-XXXXXX").string();
-            if (ec) return makeError(URLError::Code::cannotWriteToFile, ec.message());
+            auto pattern = (FileManager::temporaryDirectory() / "korvanta-download-XXXXXX").string();
             const int fd = mkstemp(pattern.data());
             if (fd < 0) return makeError(URLError::Code::cannotWriteToFile, std::strerror(errno));
             filePath = pattern;
@@ -311,6 +323,13 @@ struct URLSessionTask::Impl {
             curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
             curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(std::ceil(timeout))));
         }
+        if (configuration.timeoutIntervalForResource > 0)
+            curl_easy_setopt(
+                h, CURLOPT_TIMEOUT_MS,
+                long(std::ceil(std::min(configuration.timeoutIntervalForResource, 1e9) * 1000.0)));
+        // A declared length over the limit fails before any of the body is read.
+        if (configuration.maximumResponseBytes > 0)
+            curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(configuration.maximumResponseBytes));
         curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Impl::onBody);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, this);
@@ -499,6 +518,11 @@ class TransferEngine {
 
 void TransferEngine::finish(URLSessionTask& task, CURLcode result) {
     auto& impl = *task.impl_;
+    if (result == CURLE_FILESIZE_EXCEEDED || (result == CURLE_WRITE_ERROR && impl.tooLarge)) {
+        impl.discardFile();
+        deliver(task, std::nullopt, std::nullopt, makeError(URLError::Code::dataLengthExceedsMaximum));
+        return;
+    }
     if (result != CURLE_OK) {
         impl.discardFile();
         deliver(

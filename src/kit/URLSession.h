@@ -16,8 +16,11 @@
 // on redirects too. Redirects are not followed unless the configuration says so: a 3xx reply is
 // delivered as it is, for the caller to decide on. The time-out is an idle time-out: a connection
 // that takes longer to set up, or a transfer that moves no byte for that long, fails with timedOut.
+// A configuration may add a total deadline (timedOut too) and a limit on the size of a reply's body
+// (dataLengthExceedsMaximum, as soon as the body passes it: no more of it is kept).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -47,6 +50,7 @@ struct URLError {
         serverCertificateUntrusted,  // the server's certificate did not verify
         httpTooManyRedirects,
         cannotWriteToFile,
+        dataLengthExceedsMaximum,  // the reply's body is larger than the configuration allows
     };
     Code code = Code::unknown;
     // A sentence for logs and alerts, with the transport's own detail where it has one.
@@ -56,6 +60,11 @@ struct URLError {
 struct URLSessionConfiguration {
     // Idle time-out of a request in seconds, used when the request names none; 0 or less: none.
     double timeoutIntervalForRequest = 60.0;
+    // Total time a transfer may take, from start to the last byte, in seconds; 0 or less: no limit.
+    double timeoutIntervalForResource = 0;
+    // Largest reply body, in bytes, that a task accepts (for data and download tasks alike); 0: no
+    // limit.
+    size_t maximumResponseBytes = 0;
     // PEM file of the certificates to trust instead of the system's (the local gateway's CA); empty:
     // the system's trust store.
     std::string caFile;

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "kit/BoundedJSON.h"
 #include "kit/FileManager.h"
 
 namespace korvanta::kit {
@@ -131,7 +132,11 @@ std::shared_ptr<UserDefaults> UserDefaults::standard() {
 UserDefaults::UserDefaults(Path file) : path_(std::move(file)), state_(std::make_unique<State>()) {
     auto bytes = FileManager::readBytes(path_);
     if (!bytes.ok()) return;
-    json parsed = json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    // A stored value may nest maximumJSONDepth levels under the store's object and its {"json": }
+    // wrapper; a deeper file counts as corrupt.
+    json parsed =
+        parseBoundedJSON(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+                         maximumJSONBytes, maximumJSONDepth + 2);
     if (!parsed.is_object()) return;
     for (auto& [key, value] : parsed.items()) {
         if (isWellFormed(value)) state_->values[key] = std::move(value);
@@ -204,7 +209,9 @@ void UserDefaults::setDouble(std::string_view key, double value) {
 void UserDefaults::setData(std::string_view key, const Bytes& value) {
     put(key, json{{"data", toHex(value)}});
 }
-void UserDefaults::setJson(std::string_view key, const json& value) { put(key, json{{"json", value}}); }
+void UserDefaults::setJson(std::string_view key, const json& value) {
+    if (!isNestedDeeperThan(value)) put(key, json{{"json", value}});
+}
 
 void UserDefaults::removeObject(std::string_view key) {
     std::lock_guard lock(mutex_);

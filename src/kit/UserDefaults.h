@@ -7,7 +7,9 @@
 //
 // Values are typed: a getter finds a value only when it was stored with the matching setter (a
 // double getter also reads integers). Texts are UTF-8 (ill-formed bytes are written as U+FFFD);
-// doubles that are not finite are not stored. All calls may be made from any thread.
+// doubles that are not finite and JSON values nested deeper than maximumJSONDepth are not stored. A
+// file that nests deeper than a stored value may (or is larger than maximumJSONBytes) is corrupt. All calls
+// may be made from any thread.
 #pragma once
 
 #include <cstdint>

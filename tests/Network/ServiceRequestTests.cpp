@@ -50,17 +50,22 @@ const char* nameOf(Queue queue) {
 // whether that queue is waiting for it.
 class ObservedServiceRequest : public ServiceRequest {
   public:
-    explicit ObservedServiceRequest(std::shared_ptr<kit::SerialQueue> queue) : queue_(std::move(queue)) {}
+    // `deadline`: a total time-out shorter than the client's, so that no test waits it out.
+    explicit ObservedServiceRequest(std::shared_ptr<kit::SerialQueue> queue,
+                                    std::optional<double> deadline = std::nullopt)
+        : queue_(std::move(queue)), deadline_(deadline) {}
 
   protected:
     std::shared_ptr<kit::URLSession> makeSession() const override {
         auto configuration = sessionConfiguration();
         configuration.delegateQueue = queue_;
+        if (deadline_) configuration.timeoutIntervalForResource = *deadline_;
         return kit::URLSession::make(std::move(configuration));
     }
 
   private:
     std::shared_ptr<kit::SerialQueue> queue_;
+    std::optional<double> deadline_;
 };
 
 struct Outcome {
@@ -106,7 +111,8 @@ class ServiceRequestTest : public ::testing::Test {
     // queue: when that queue is free the probe runs during the call (the call waits for it only when
     // `expected` says the queue is free); when the queue waits for the call, the probe runs after it
     // and the session's transfer is still in flight as the call returns.
-    Outcome send(kit::Result<kit::URLRequest> request, Queue expected) {
+    Outcome send(kit::Result<kit::URLRequest> request, Queue expected,
+                 std::optional<double> deadline = std::nullopt) {
         LoadingOverlay::shared().showOverlay(screen);
         EXPECT_TRUE(LoadingOverlay::shared().isShowing);
         struct Record {
@@ -118,7 +124,7 @@ class ServiceRequestTest : public ::testing::Test {
         };
         auto record = std::make_shared<Record>();
         auto queue = sessionQueue;
-        ObservedServiceRequest(queue).execute(
+        ObservedServiceRequest(queue, deadline).execute(
             std::move(request), [record, queue, expected](bool success, const json& value, auto data) {
                 Outcome* outcome = &record->outcome;
                 outcome->success = success;
@@ -192,13 +198,12 @@ TEST_F(ServiceRequestTest, BuildersSetMethodContentTypeAndTheIdleTimeOut) {
     const std::string origin = gateway.origin();
 
     auto form = client.formRequest(APIEndpoint::checkStatus, "a=1");
-    EXPECT_EQ(form.url, origin + "/TransKorvanta/v4/checkStatus");
-    EXPECT_EQ(form.httpMethod, "POST");
-    EXPECT_EQ(form.value("Content-Type"), "application/x-www-form-urlencoded");
-    EXPECT_EQ(form.timeoutInterval, 45.0);
-    EXPECT_EQ(form.cachePolicy, kit::URLRequestCachePolicy::useProtocolCachePolicy);
-    // Text that is not UTF-8 cannot be percent-encoded: the request goes without a body.
-    EXPECT_FALSE(client.formRequest(APIEndpoint::checkStatus, "a=\xC3(").httpBody.has_value());
+    ASSERT_TRUE(form.ok());
+    EXPECT_EQ(form->url, origin + "/TransKorvanta/v4/checkStatus");
+    EXPECT_EQ(form->httpMethod, "POST");
+    EXPECT_EQ(form->value("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(form->timeoutInterval, 45.0);
+    EXPECT_EQ(form->cachePolicy, kit::URLRequestCachePolicy::useProtocolCachePolicy);
 
     const std::pair<std::optional<std::string>, std::string> queries[] = {
         {std::nullopt, origin + "/TransKorvanta/bhim/listKeys"},
@@ -216,6 +221,8 @@ TEST_F(ServiceRequestTest, BuildersSetMethodContentTypeAndTheIdleTimeOut) {
 
     auto configuration = ServiceRequest::sessionConfiguration();
     EXPECT_EQ(configuration.timeoutIntervalForRequest, 45.0);
+    EXPECT_EQ(configuration.timeoutIntervalForResource, 120.0);
+    EXPECT_EQ(configuration.maximumResponseBytes, 8u * 1024 * 1024);
     EXPECT_EQ(configuration.caFile, gateway.caFile().string());
 }
 
@@ -271,18 +278,28 @@ TEST_F(ServiceRequestTest, JSONBodiesArriveAsTheParameters) {
     EXPECT_EQ(json::parse(received[0].body, nullptr, false), parameters);
 }
 
-TEST_F(ServiceRequestTest, ParametersThatCannotBeWrittenAsJSONEndWith104AndSendNothing) {
-    const std::pair<const char*, json> cases[] = {
-        {"text that is not UTF-8", {{"deviceId", "\xC3("}}},
-        {"a key that is not UTF-8", {{"k\xFF", 1}}},
-        {"a nested number that is not finite", {{"list", {1.5, std::numeric_limits<double>::quiet_NaN()}}}},
-        {"not an object", json::array({1, 2})},
+TEST_F(ServiceRequestTest, BodiesThatCannotBeWrittenEndWith104AndSendNothing) {
+    auto jsonBody = [](const json& parameters) {
+        return ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, parameters);
     };
-    for (const auto& [label, parameters] : cases) {
+    auto formBody = [](const auto& body) {
+        return ServiceRequest().formRequest(APIEndpoint::checkStatus, body);
+    };
+    const std::pair<const char*, kit::Result<kit::URLRequest>> cases[] = {
+        {"JSON text that is not UTF-8", jsonBody({{"deviceId", "\xC3("}})},
+        {"a JSON key that is not UTF-8", jsonBody({{"k\xFF", 1}})},
+        {"a nested number that is not finite",
+         jsonBody({{"list", {1.5, std::numeric_limits<double>::quiet_NaN()}}})},
+        {"JSON that is not an object", jsonBody(json::array({1, 2}))},
+        {"form text that is not UTF-8", formBody("a=\xC3(")},
+        {"a form value that is not UTF-8", formBody(FormBody().add("a", "1").add("trackingId", "\xFF"))},
+        {"a form name that is not UTF-8", formBody(FormBody().add("\xC0\x80", "1"))},
+    };
+    for (const auto& [label, request] : cases) {
         SCOPED_TRACE(label);
-        auto request = ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, parameters);
-        EXPECT_FALSE(request.ok());
-        auto outcome = send(std::move(request), Queue::mainAsync);
+        ASSERT_FALSE(request.ok());
+        EXPECT_EQ(request.error().code, 104);
+        auto outcome = send(request, Queue::mainAsync);
         EXPECT_EQ(outcome.calls, 1);
         EXPECT_FALSE(outcome.success);
         EXPECT_EQ(outcome.value, failure(noDataMessage));
@@ -350,6 +367,58 @@ TEST_F(ServiceRequestTest, EachKindOfReplyEndsWithItsOutcomeOnItsQueue) {
         EXPECT_EQ(gateway.requests(path).size(), c.reply ? 1u : 0u);
         LoadingOverlay::shared().hideOverlay();
     }
+}
+
+TEST_F(ServiceRequestTest, HostileRepliesEndWithOne104AndTheOverlayHidden) {
+    auto nested = [](int depth, std::string_view open, std::string_view close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i) text += open;
+        text += "0";
+        for (int i = 0; i < depth; ++i) text += close;
+        return text;
+    };
+    const std::string deepArray = nested(100000, "[", "]");
+    const std::string deepObject = nested(100000, "{\"a\":", "}");
+    const std::string justTooDeep = nested(65, "[", "]");
+    // Valid JSON of exactly the largest size read; one byte more is too large.
+    const std::string largest = "\"" + std::string(ServiceRequest::maximumReplyBytes - 2, 'x') + "\"";
+    struct Case {
+        const char* label;
+        Reply reply;
+        json value;
+        std::optional<size_t> dataSize;  // none: no data
+        std::optional<double> deadline = std::nullopt;
+    };
+    const Case cases[] = {
+        {"deep arrays", Reply::json(deepArray), failure(notJSONMessage), deepArray.size()},
+        {"deep objects", Reply::json(deepObject), failure(notJSONMessage), deepObject.size()},
+        {"one level too deep", Reply::json(justTooDeep), failure(notJSONMessage), justTooDeep.size()},
+        {"larger than the limit", Reply::json(largest + " "), failure(notJSONMessage), std::nullopt},
+        {"larger than the limit, no length given", Reply::json(largest + " ").trickled(64e6),
+         failure(notJSONMessage), std::nullopt},
+        {"trickled past the deadline", Reply::json(R"({"code":0,"message":"SUCCESS"})").trickled(2),
+         failure(noDataMessage), std::nullopt, 1.0},
+    };
+    const std::string path = "/TransKorvanta/v4/initiateAbort";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        gateway.enqueue(path, c.reply);
+        auto outcome = send(ServiceRequest().formRequest(APIEndpoint::initiateAbort, "a=1"), Queue::mainSync,
+                            c.deadline);
+        EXPECT_EQ(outcome.calls, 1);
+        EXPECT_FALSE(outcome.success);
+        EXPECT_EQ(outcome.value, c.value);
+        EXPECT_EQ(outcome.data ? std::optional<size_t>(outcome.data->size()) : std::nullopt, c.dataSize);
+        EXPECT_EQ(outcome.queue, Queue::mainSync) << nameOf(outcome.queue);
+        EXPECT_FALSE(outcome.overlayShowingAtCall);
+        EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+    }
+
+    gateway.enqueue(path, Reply::json(largest));
+    auto outcome = send(ServiceRequest().formRequest(APIEndpoint::initiateAbort, "a=1"), Queue::session);
+    EXPECT_TRUE(outcome.success);
+    EXPECT_TRUE(outcome.value.is_string());
+    LoadingOverlay::shared().hideOverlay();
 }
 
 TEST_F(ServiceRequestTest, OnlyHttpsOrPlainHttpToThisMachineIsContacted) {

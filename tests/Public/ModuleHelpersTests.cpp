@@ -90,6 +90,30 @@ TEST_F(ModuleHelpersWithOrder, ClearTemporaryDirectoryRemovesOnlyTheFrameworksCa
     for (const auto& p : theirs) EXPECT_TRUE(kit::FileManager::fileExists(p)) << p;
 }
 
+TEST_F(ModuleHelpersWithOrder, ClearTemporaryDirectoryLeavesTheSharedFolderAlone) {
+    // No override: the cache lives in a folder of its own inside the shared one.
+    kit::FileManager::setTemporaryDirectory(std::nullopt);
+    const char* saved = std::getenv("TMPDIR");
+    std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("TMPDIR", temporary.c_str(), 1);
+
+    const auto mine = kit::FileManager::temporaryDirectory() / "KorvantaCacheImages-a";
+    const auto anotherProcess = temporary / "KorvantaCacheImages-a";
+    ASSERT_NE(mine, anotherProcess);
+    for (const auto& p : {mine, anotherProcess})
+        ASSERT_TRUE(kit::FileManager::writeBytes(p, std::string_view("x")).ok());
+
+    clearTemporaryDirectory();
+
+    EXPECT_FALSE(kit::FileManager::fileExists(mine));
+    EXPECT_TRUE(kit::FileManager::fileExists(anotherProcess));
+    if (previous) {
+        setenv("TMPDIR", previous->c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+}
+
 TEST_F(ModuleHelpersWithOrder, MakeTextImageDrawsRealText) {
     auto fitted =
         makeTextImage("RK", TextAttributes{kit::Font::system(24), kit::Color::black(), std::nullopt});

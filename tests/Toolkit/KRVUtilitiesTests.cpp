@@ -173,13 +173,18 @@ class RemoteImageTest : public ImageFixture {
     void SetUp() override {
         ImageFixture::SetUp();
         ASSERT_TRUE(server.start()) << server.error();
-        kit::URLSessionConfiguration configuration;
+        auto configuration = KRVUtilities::imageSessionConfiguration();
         configuration.caFile = server.caFile().string();
         KRVUtilities::setImageSession(kit::URLSession::make(configuration));
         server.setDefault("/logo.png", reply(200, "image/png", picture("kr_logo")));
         server.setDefault("/junk.png", reply(200, "image/png", "not a picture"));
         server.setDefault("/gone.png", reply(404, "text/html", "<p>gone</p>"));
         server.setDefault("/drop.png", Reply::dropped());
+        // A picture's header followed by more bytes than any logo needs.
+        std::string huge = picture("kr_logo");
+        huge.resize(KRVUtilities::maximumImageBytes + 1);
+        server.setDefault("/huge.png", reply(200, "image/png", huge));
+        server.setDefault("/huge-unsized.png", reply(200, "image/png", huge).trickled(1e9));
     }
     void TearDown() override {
         KRVUtilities::setImageSession(nullptr);
@@ -224,6 +229,7 @@ TEST_F(RemoteImageTest, FailuresShowThePlaceholderAndNonAddressesChangeNothing) 
     auto isPlaceholder = [&](const kit::Image& image) { return image == placeholder; };
     for (const std::string& url :
          {server.origin() + "/gone.png", server.origin() + "/drop.png", server.origin() + "/junk.png",
+          server.origin() + "/huge.png", server.origin() + "/huge-unsized.png",
           // Plain http leaves this machine: refused without a request.
           std::string("http://example.com/logo.png"), std::string("ftp://127.0.0.1/logo.png"),
           std::string("logo.png")}) {
@@ -231,7 +237,8 @@ TEST_F(RemoteImageTest, FailuresShowThePlaceholderAndNonAddressesChangeNothing) 
         loadImage(view, url, placeholder);
         EXPECT_TRUE(waitFor(view, isPlaceholder)) << url;
     }
-    EXPECT_FALSE(kit::FileManager::fileExists(KRVUtilities::cacheFile(server.origin() + "/gone.png")));
+    for (const char* path : {"/gone.png", "/huge.png", "/huge-unsized.png"})
+        EXPECT_FALSE(kit::FileManager::fileExists(KRVUtilities::cacheFile(server.origin() + path))) << path;
 
     auto kept = std::make_shared<kit::ImageView>(kit::Image::systemNamed("kept"));
     for (const char* notAnAddress :

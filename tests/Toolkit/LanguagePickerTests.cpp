@@ -5,6 +5,7 @@
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/Storyboard.h"
+#include "kit/Window.h"
 #include "korvanta/Public/KorvantaOrder.h"
 #include "korvanta/Toolkit/LanguageCell.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
@@ -75,6 +76,32 @@ TEST_F(LanguagePickerTest, ListsTheEightLanguagesWithBanglaSecondAndTicksTheSele
     ASSERT_TRUE(tick);
     EXPECT_TRUE(tick->hasPixels());
     EXPECT_EQ(tick->renderingMode(), kit::RenderingMode::alwaysOriginal);
+}
+
+TEST_F(LanguagePickerTest, ReopenedPickerTicksTheCodeItsPresenterSetsAfterPresenting) {
+    auto window = std::make_shared<kit::Window>();
+    auto host = std::make_shared<kit::ViewController>();
+    window->setRootViewController(host);
+    window->makeKeyAndVisible();
+    // The checkout screen presents the picker first and then sets the stored code; the rows exist
+    // by then.
+    for (bool animated : {true, false}) {
+        SCOPED_TRACE(animated ? "animated" : "not animated");
+        auto reopened = kit::Storyboard::named("AccountSB")
+                            ->instantiate<LanguageViewController>("LanguageViewController");
+        reopened->setModalPresentationStyle(kit::ModalPresentationStyle::custom);
+        host->present(reopened, animated);
+        reopened->selectedLanguageCode = "hi";
+        kit::MainQueue::shared().runFor(0.5);
+
+        auto table = reopened->tableView.lock();
+        for (int i = 0; i < 8; ++i) {
+            auto cell = std::dynamic_pointer_cast<LanguageCell>(table->cellForRow(kit::IndexPath{0, i}));
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->selectionImageV.lock()->isHidden(), i != 2) << i;
+        }
+        reopened->dismiss(false);
+    }
 }
 
 TEST_F(LanguagePickerTest, ThemesHeaderAndTableAndFitsTheTableToItsRows) {

@@ -142,7 +142,7 @@ TEST(GatewayTest, ScenarioDocumentSetsDefaultsAndQueues) {
     std::string error;
     ASSERT_TRUE(scenario.apply(R"({
         "/a": {"status": 201, "body": {"code": 0}, "headers": {"X-Trace": "1"}},
-        "/b": [{"body": "first", "contentType": "text/plain"}, {"delivery": "dropped"}, {"delay": 0.5, "delivery": "truncated"}]
+        "/b": [{"body": "first", "contentType": "text/plain"}, {"delivery": "dropped"}, {"delay": 0.5, "delivery": "truncated"}, {"bytesPerSecond": 2}]
     })",
                                &error))
         << error;
@@ -162,6 +162,7 @@ TEST(GatewayTest, ScenarioDocumentSetsDefaultsAndQueues) {
     auto third = scenario.take("/b");
     EXPECT_EQ(third->delivery, Reply::Delivery::truncated);
     EXPECT_DOUBLE_EQ(third->delaySeconds, 0.5);
+    EXPECT_DOUBLE_EQ(scenario.take("/b")->bytesPerSecond, 2);
     EXPECT_FALSE(scenario.take("/b"));  // queue used up, no default
 }
 
@@ -175,6 +176,7 @@ TEST(GatewayTest, InvalidScenarioDocumentsAreRefusedWithAReasonAndChangeNothing)
         {"unknown key", R"({"/a": {"stauts": 200}})"},
         {"negative delay", R"({"/a": {"delay": -1}})"},
         {"unknown delivery", R"({"/a": {"delivery": "slow"}})"},
+        {"no rate", R"({"/a": {"bytesPerSecond": 0}})"},
         {"header not text", R"({"/a": {"headers": {"X": 1}}})"},
         {"bad element in a queue", R"({"/ok": {}, "/a": [{}, {"contentType": 3}]})"},
     };

@@ -83,15 +83,22 @@ TEST_F(UserDefaultsTest, FileIsPrivateAndReplacedWholeWithNoTemporaryLeftBehind)
 }
 
 TEST_F(UserDefaultsTest, CorruptFileGivesAnEmptyStoreReplacedOnNextWrite) {
+    // A value nested far too deep would overflow the stack of the next write (or copy) of the store.
+    std::string deep = "{\"a\": {\"json\": ";
+    for (int i = 0; i < 100000; ++i) deep += "[{\"k\":";
+    deep += "1";
+    for (int i = 0; i < 100000; ++i) deep += "}]";
+    deep += "}}";
     const std::string corrupt[] = {
-        "", "{", "[1, 2]", "null", "\"text\"", "\xFF\xFE{}", "{\"a\": 1} trailing"};
+        "", "{", "[1, 2]", "null", "\"text\"", "\xFF\xFE{}", "{\"a\": 1} trailing", deep};
     for (const auto& text : corrupt) {
         fs::create_directories(file.parent_path());
         std::ofstream(file, std::ios::binary) << text;
         UserDefaults store(file);
-        EXPECT_FALSE(store.hasKey("a")) << text;
+        EXPECT_FALSE(store.hasKey("a")) << text.substr(0, 40);
         store.setString("fresh", "yes");
-        EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"fresh", "yes"}})) << text;
+        EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"fresh", "yes"}}))
+            << text.substr(0, 40);
     }
 
     // Entries in forms this store never writes are dropped; the rest survive.
@@ -101,6 +108,22 @@ TEST_F(UserDefaultsTest, CorruptFileGivesAnEmptyStoreReplacedOnNextWrite) {
     EXPECT_EQ(store.stringForKey("ok"), "kept");
     for (const char* key : {"bad_data", "bad_list", "bad_null", "other"})
         EXPECT_FALSE(store.hasKey(key)) << key;
+}
+
+TEST_F(UserDefaultsTest, JSONValuesNestedBeyondTheLimitAreNotStored) {
+    auto nestedArrays = [](int depth) {
+        nlohmann::json value = 1;
+        for (int i = 0; i < depth; ++i) value = nlohmann::json::array({std::move(value)});
+        return value;
+    };
+    {
+        UserDefaults store(file);
+        store.setJson("deepest", nestedArrays(64));
+        store.setJson("too deep", nestedArrays(65));
+        EXPECT_FALSE(store.hasKey("too deep"));
+    }
+    UserDefaults reopened(file);
+    EXPECT_EQ(reopened.jsonForKey("deepest"), nestedArrays(64));
 }
 
 TEST_F(UserDefaultsTest, UnwritableFileKeepsValuesInMemoryAndReportsOnSynchronize) {

@@ -41,7 +41,7 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
     return std::nullopt;
 }
 
-struct Gateway::Impl {
+struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
     mutable std::mutex mutex;
     std::condition_variable stopped;  // wakes delayed replies when the server stops
     bool stopping = false;
@@ -113,7 +113,36 @@ struct Gateway::Impl {
                                      });
             return;
         }
+        if (reply->bytesPerSecond > 0) {
+            trickle(res, std::move(*reply));
+            return;
+        }
         res.set_content(reply->body, reply->contentType);
+    }
+
+    // Sends the body in chunks (no Content-Length) at the reply's rate: at most ten chunks a second,
+    // at least one byte each. A stop ends the reply at once, short of its end.
+    void trickle(httplib::Response& res, Reply reply) {
+        const double interval = std::max(0.1, 1.0 / reply.bytesPerSecond);
+        const size_t step = std::max<size_t>(1, size_t(reply.bytesPerSecond * interval));
+        auto body = std::make_shared<std::string>(std::move(reply.body));
+        std::weak_ptr<Impl> weak = weak_from_this();
+        res.set_chunked_content_provider(
+            reply.contentType, [weak, body, interval, step](size_t offset, httplib::DataSink& sink) {
+                auto self = weak.lock();
+                if (!self) return false;
+                if (offset > 0) {
+                    std::unique_lock lock(self->mutex);
+                    if (self->stopped.wait_for(lock, std::chrono::duration<double>(interval),
+                                               [&] { return self->stopping; }))
+                        return false;
+                }
+                if (offset >= body->size()) {
+                    sink.done();
+                    return true;
+                }
+                return sink.write(body->data() + offset, std::min(step, body->size() - offset));
+            });
     }
 };
 

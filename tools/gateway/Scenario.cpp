@@ -51,6 +51,10 @@ std::optional<Reply> parseReply(const json& value, const std::string& where, std
             if (!item.is_number() || item.get<double>() < 0)
                 return fail("\"delay\" must be a number of seconds");
             reply.delaySeconds = item.get<double>();
+        } else if (key == "bytesPerSecond") {
+            if (!item.is_number() || !(item.get<double>() > 0))
+                return fail("\"bytesPerSecond\" must be a number above 0");
+            reply.bytesPerSecond = item.get<double>();
         } else if (key == "delivery") {
             const std::string mode = item.is_string() ? item.get<std::string>() : "";
             if (mode == "complete")
@@ -100,6 +104,12 @@ Reply Reply::truncated() const {
 Reply Reply::delayed(double seconds) const {
     Reply reply = *this;
     reply.delaySeconds = seconds;
+    return reply;
+}
+
+Reply Reply::trickled(double rate) const {
+    Reply reply = *this;
+    reply.bytesPerSecond = rate;
     return reply;
 }
 

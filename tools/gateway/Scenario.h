@@ -13,7 +13,8 @@
 namespace korvanta::gateway {
 
 // One reply of the gateway. Besides status, type and body it can misbehave: wait before answering,
-// send fewer body bytes than its Content-Length promises and close, or close without any reply.
+// trickle its body at a given rate, send fewer body bytes than its Content-Length promises and
+// close, or close without any reply.
 struct Reply {
     enum class Delivery {
         complete,
@@ -26,6 +27,8 @@ struct Reply {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;  // extra headers (Location, Set-Cookie)
     double delaySeconds = 0;
+    // Body bytes sent per second, in chunks without a Content-Length; 0: the whole body at once.
+    double bytesPerSecond = 0;
     Delivery delivery = Delivery::complete;
 
     static Reply json(std::string body, int status = 200);
@@ -35,6 +38,8 @@ struct Reply {
     Reply truncated() const;
     // This reply, sent after `seconds`.
     Reply delayed(double seconds) const;
+    // This reply, its body sent at `rate` bytes a second.
+    Reply trickled(double rate) const;
 };
 
 // Replies by request path (the path without query, as sent). For each path: replies queued for the

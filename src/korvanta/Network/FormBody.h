@@ -16,8 +16,8 @@ class FormBody {
   public:
     FormBody& add(std::string_view name, std::string_view value);
 
-    // Absent when a name or value was not well-formed UTF-8 (the request then goes without a body,
-    // as a text body that cannot be encoded does).
+    // Absent when a name or value was not well-formed UTF-8 (the request then fails without being
+    // sent, as a text body that cannot be encoded does).
     std::optional<std::string> encoded() const;
 
   private:

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "kit/BoundedJSON.h"
 #include "kit/Dispatch.h"
 #include "kit/PercentEncoding.h"
 #include "kit/Reachability.h"
@@ -64,10 +65,15 @@ void failNow(std::string_view message, std::optional<kit::Bytes> data,
 }
 
 void handleReply(std::optional<kit::Bytes> data, const std::optional<kit::HTTPURLResponse>& response,
-                 const ServiceRequest::Completion& completion) {
-    // The transport's error says nothing the absence of data does not.
+                 const std::optional<kit::URLError>& error, const ServiceRequest::Completion& completion) {
+    // A reply cut off at the size limit is too large to be JSON; any other transport error says
+    // nothing the absence of data does not.
+    if (error && error->code == kit::URLError::Code::dataLengthExceedsMaximum)
+        return failNow(notJSONMessage, std::nullopt, completion);
     if (!data) return failNow(noDataMessage, std::nullopt, completion);
-    auto json = nlohmann::json::parse(data->begin(), data->end(), nullptr, false);
+    auto json =
+        kit::parseBoundedJSON(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()),
+                              ServiceRequest::maximumReplyBytes);
     if (json.is_discarded()) return failNow(notJSONMessage, std::move(data), completion);
     if (response && response->statusCode() >= 200 && response->statusCode() <= 299)
         return completion(true, json, std::move(data));
@@ -100,24 +106,30 @@ std::string ServiceRequest::url(APIEndpoint endpoint) {
 }
 
 namespace {
-kit::URLRequest formPost(const std::string& address, double timeout, const std::optional<std::string>& wire) {
-    kit::URLRequest request(address, kit::URLRequestCachePolicy::useProtocolCachePolicy, timeout);
+kit::Result<kit::URLRequest> formPost(APIEndpoint endpoint, double timeout,
+                                      const std::optional<std::string>& wire) {
+    // A request without its body, or with an empty one, would reach the gateway as a different one.
+    if (!wire)
+        return kit::Error("the form body of " + std::string(pathOf(endpoint)) + " is not UTF-8",
+                          clientFailureCode);
+    kit::URLRequest request(ServiceRequest::url(endpoint), kit::URLRequestCachePolicy::useProtocolCachePolicy,
+                            timeout);
     request.setValue("application/x-www-form-urlencoded", "Content-Type");
     request.httpMethod = "POST";
-    if (wire) request.setHTTPBody(*wire);
+    request.setHTTPBody(*wire);
     return request;
 }
 }  // namespace
 
-kit::URLRequest ServiceRequest::formRequest(APIEndpoint endpoint, std::string_view body) const {
+kit::Result<kit::URLRequest> ServiceRequest::formRequest(APIEndpoint endpoint, std::string_view body) const {
     // Encoded as a whole: the caller's "&" and "=" keep separating fields, and escapes the caller
     // made are escaped once more.
-    return formPost(url(endpoint), timeoutInterval,
+    return formPost(endpoint, timeoutInterval,
                     kit::percentEncoded(body, kit::PercentEncodingSet::urlQueryAllowed()));
 }
 
-kit::URLRequest ServiceRequest::formRequest(APIEndpoint endpoint, const FormBody& body) const {
-    return formPost(url(endpoint), timeoutInterval, body.encoded());
+kit::Result<kit::URLRequest> ServiceRequest::formRequest(APIEndpoint endpoint, const FormBody& body) const {
+    return formPost(endpoint, timeoutInterval, body.encoded());
 }
 
 kit::Result<kit::URLRequest> ServiceRequest::jsonRequest(APIEndpoint endpoint,
@@ -149,9 +161,11 @@ void ServiceRequest::execute(kit::Result<kit::URLRequest> request, Completion co
     auto session = makeSession();
     session
         ->dataTask(std::move(*request),
-                   [completion = std::move(completion)](
-                       std::optional<kit::Bytes> data, std::optional<kit::HTTPURLResponse> response,
-                       std::optional<kit::URLError>) { handleReply(std::move(data), response, completion); })
+                   [completion = std::move(completion)](std::optional<kit::Bytes> data,
+                                                        std::optional<kit::HTTPURLResponse> response,
+                                                        std::optional<kit::URLError> error) {
+                       handleReply(std::move(data), response, error, completion);
+                   })
         ->resume();
 }
 
@@ -165,6 +179,8 @@ kit::URLSessionConfiguration ServiceRequest::sessionConfiguration() {
     kit::URLSessionConfiguration configuration;
     configuration.delegateQueue = delegateQueue();
     configuration.timeoutIntervalForRequest = timeoutInterval;
+    configuration.timeoutIntervalForResource = totalTimeoutInterval;
+    configuration.maximumResponseBytes = maximumReplyBytes;
     configuration.caFile = gatewayCAFile();
     return configuration;
 }

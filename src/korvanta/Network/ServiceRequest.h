@@ -8,6 +8,7 @@
 // dropped right after execute().
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -43,6 +44,11 @@ class ServiceRequest {
 
     // Requests go idle for at most this long (connection set-up, or no byte moving).
     static constexpr double timeoutInterval = 45;
+    // And take at most this long in all, however steadily a reply trickles in.
+    static constexpr double totalTimeoutInterval = 120;
+    // A reply is read as JSON only up to this size (and kit::maximumJSONDepth levels of nesting); the
+    // transfer of a larger one stops as soon as it passes the size.
+    static constexpr size_t maximumReplyBytes = 8 * 1024 * 1024;
 
     ServiceRequest() = default;
     virtual ~ServiceRequest() = default;
@@ -54,10 +60,11 @@ class ServiceRequest {
 
     // A form POST of `body` ("name=value" pairs joined by "&"), percent-encoded as a whole with the
     // URL-query-allowed set: "&", "=", "+", "/", "?" and ":" pass, a space, "%", "|" and any byte
-    // outside ASCII are escaped. Body text that is not UTF-8 gives a request without a body.
-    virtual kit::URLRequest formRequest(APIEndpoint endpoint, std::string_view body) const;
+    // outside ASCII are escaped. Body text that is not UTF-8 gives an error (code 104), which
+    // execute() turns into a failure; nothing is sent then.
+    virtual kit::Result<kit::URLRequest> formRequest(APIEndpoint endpoint, std::string_view body) const;
     // The same request for a body built field by field; its fields are already encoded.
-    kit::URLRequest formRequest(APIEndpoint endpoint, const FormBody& body) const;
+    kit::Result<kit::URLRequest> formRequest(APIEndpoint endpoint, const FormBody& body) const;
 
     // A JSON POST of `parameters` (an object). A query goes after "?", the whole address then
     // percent-encoded with the URL-query-allowed set (left off when it is not UTF-8). Parameters that
@@ -72,17 +79,18 @@ class ServiceRequest {
     // - network unreachable: code 104 and notConnectedMessage, no data; main queue, asynchronously.
     // - a request that could not be built, or an address other than https (plain http only to this
     //   machine): nothing is sent; code 104 and noDataMessage, no data; main queue, asynchronously.
-    // - no reply (transport failure, time-out, a connection closed early): code 104 and
-    //   noDataMessage, no data; main queue, synchronously while the session's queue waits.
-    // - a reply that is not JSON (an empty one included): code 104 and notJSONMessage, the data; main
-    //   queue, synchronously while the session's queue waits.
+    // - no reply (transport failure, idle or total time-out, a connection closed early): code 104
+    //   and noDataMessage, no data; main queue, synchronously while the session's queue waits.
+    // - a reply larger than maximumReplyBytes: code 104 and notJSONMessage, no data; the same queue.
+    // - a reply that is not JSON (an empty one, or one nested deeper than kit::maximumJSONDepth,
+    //   included): code 104 and notJSONMessage, the data; the same queue.
     // - JSON with a status outside 200 to 299: that JSON and the data; main queue, asynchronously.
     // A JSON reply with a status of 200 to 299 completes with success on the session's queue and
     // leaves the overlay to the caller, who hops to the main queue before touching any state.
     virtual void execute(kit::Result<kit::URLRequest> request, Completion completion);
 
-    // What each request's session is made with: the idle time-out above, gatewayCAFile() and the
-    // one delegate queue that every gateway reply is read on.
+    // What each request's session is made with: the time-outs and the size limit above,
+    // gatewayCAFile() and the one delegate queue that every gateway reply is read on.
     static kit::URLSessionConfiguration sessionConfiguration();
     // The serial queue the replies of all gateway requests complete on, made on first use and kept
     // for the process (one thread for every request instead of one each).

@@ -159,9 +159,17 @@ void KRVUtilities::setImageSession(std::shared_ptr<kit::URLSession> session) {
     gSession = std::move(session);
 }
 
+kit::URLSessionConfiguration KRVUtilities::imageSessionConfiguration() {
+    kit::URLSessionConfiguration configuration;
+    configuration.maximumResponseBytes = maximumImageBytes;
+    return configuration;
+}
+
 std::shared_ptr<kit::URLSession> KRVUtilities::imageSession() {
+    static const std::shared_ptr<kit::URLSession> standard =
+        kit::URLSession::make(imageSessionConfiguration());
     std::lock_guard lock(gSettingsMutex);
-    return gSession ? gSession : kit::URLSession::shared();
+    return gSession ? gSession : standard;
 }
 
 void downloadImage(std::string_view from, const std::filesystem::path& to,

@@ -7,6 +7,7 @@
 // a view that is gone by then is left alone.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,8 +49,14 @@ class KRVUtilities {
     static void setAppStoreSearchHost(std::optional<std::string> host);
     static std::optional<std::string> appStoreSearchHost();
 
-    // The session image loads use; the process's shared session unless set (tests give one that
-    // trusts the local server's certificate). Null restores the default.
+    // Downloads of pictures stop once they pass this size; a logo or icon is far smaller.
+    static constexpr size_t maximumImageBytes = 16 * 1024 * 1024;
+    // What the image session is made with: the defaults and maximumImageBytes.
+    static kit::URLSessionConfiguration imageSessionConfiguration();
+
+    // The session image loads use; one made from imageSessionConfiguration() unless set (tests give
+    // one from the same configuration that also trusts the local server's certificate). Null
+    // restores the default.
     static void setImageSession(std::shared_ptr<kit::URLSession> session);
     static std::shared_ptr<kit::URLSession> imageSession();
 };

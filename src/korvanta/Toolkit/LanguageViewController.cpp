@@ -121,6 +121,17 @@ void LanguageViewController::viewDidLoad() {
     }
 }
 
+void LanguageViewController::viewWillAppear(bool animated) {
+    kit::ViewController::viewWillAppear(animated);
+    std::weak_ptr<LanguageViewController> weakSelf =
+        std::static_pointer_cast<LanguageViewController>(shared_from_this());
+    kit::onMain([weakSelf] {
+        auto picker = weakSelf.lock();
+        if (!picker || picker->selectedLanguageCode == picker->tickedLanguageCode_) return;
+        if (auto table = picker->tableView.lock()) table->reloadData();
+    });
+}
+
 void LanguageViewController::applyTheme() {
     const auto& theme = ThemeManager::shared();
     if (auto table = tableView.lock()) table->setSeparatorColor(theme.borderColor);
@@ -175,6 +186,7 @@ std::shared_ptr<kit::TableViewCell> LanguageViewController::cellForRowAt(kit::Ta
     }
     cell->configure(languageList[static_cast<size_t>(indexPath.row)], codeForRow(indexPath.row),
                     selectedLanguageCode);
+    tickedLanguageCode_ = selectedLanguageCode;
     return cell;
 }
 

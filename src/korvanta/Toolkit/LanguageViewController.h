@@ -53,7 +53,9 @@ class LanguageViewController : public kit::ViewController,
     // The names in display order (Bangla second) and their codes.
     const std::vector<std::string> languageList;
     const std::map<std::string, LanguageCode> languageDict;
-    // The code whose row carries the tick; "en" until the presenter sets it.
+    // The code whose row carries the tick; "en" until the presenter sets it. The presenter sets it
+    // right after present(), when the rows exist already: the picker reloads them on the next turn
+    // of the main queue after it appears.
     std::string selectedLanguageCode = "en";
 
     virtual void applyTheme();
@@ -67,6 +69,7 @@ class LanguageViewController : public kit::ViewController,
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
     void viewWillLayoutSubviews() override;
 
     // Table: one row per name of languageList, 50 points high.
@@ -80,6 +83,9 @@ class LanguageViewController : public kit::ViewController,
   private:
     // The code of a row's name; english for a name the dictionary lacks.
     LanguageCode codeForRow(int row) const;
+
+    // The selectedLanguageCode the rows were last configured with.
+    std::string tickedLanguageCode_;
 };
 
 }  // namespace korvanta

@@ -1,0 +1,26 @@
+// BoundedJSON: reading JSON that comes from outside (gateway replies, stored values, order files)
+// within limits, so that a hostile document can neither exhaust memory nor nest deep enough to
+// overflow the stack of the recursive code that later copies, compares or writes the value.
+#pragma once
+
+#include <cstddef>
+#include <nlohmann/json_fwd.hpp>
+#include <string_view>
+
+namespace korvanta::kit {
+
+inline constexpr size_t maximumJSONBytes = 8 * 1024 * 1024;
+// Arrays and objects inside one another; a scalar has depth 0, "[]" and "{}" depth 1.
+inline constexpr size_t maximumJSONDepth = 64;
+
+// `text` parsed as JSON; a discarded value (is_discarded()) when it is not JSON, is longer than
+// `maxBytes`, or nests arrays and objects deeper than `maxDepth`. Never throws; the depth is checked
+// before anything is built, so an over-deep document costs no memory.
+nlohmann::json parseBoundedJSON(std::string_view text, size_t maxBytes = maximumJSONBytes,
+                                size_t maxDepth = maximumJSONDepth);
+
+// Whether `value` nests arrays and objects deeper than `maxDepth`. Looks no deeper than one level
+// past the limit, so it is safe on any value.
+bool isNestedDeeperThan(const nlohmann::json& value, size_t maxDepth = maximumJSONDepth);
+
+}  // namespace korvanta::kit
