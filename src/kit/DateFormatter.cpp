@@ -78,6 +78,10 @@ std::optional<Date> DateFormatter::parse(std::string_view text) const {
     if (position.getErrorIndex() != -1 || position.getIndex() != input.length() || !std::isfinite(value)) {
         return std::nullopt;
     }
+    // A Date counts nanoseconds in 64 bits: it holds about 1677 to 2262, nothing beyond.
+    constexpr double limit =
+        double(std::chrono::duration_cast<std::chrono::milliseconds>(Date::duration::max()).count());
+    if (std::fabs(value) >= limit) return std::nullopt;
     auto millis = std::chrono::milliseconds(static_cast<int64_t>(std::llround(value)));
     return Date(std::chrono::duration_cast<Date::duration>(millis));
 }

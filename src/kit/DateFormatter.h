@@ -3,7 +3,8 @@
 //
 // Reading is strict: the calendar is not lenient ("31-02-2024" is no date) and the whole text must
 // be used. Like every ICU date reader it skips white space in front of a number field, so
-// " 15-08-2024" reads while "15-08-2024 " does not. A DateFormatter may be used by one thread at a
+// " 15-08-2024" reads while "15-08-2024 " does not. A date a Date cannot hold (outside about
+// 1677 to 2262) is no date either. A DateFormatter may be used by one thread at a
 // time.
 #pragma once
 

@@ -29,7 +29,9 @@ TEST(DateFormatterTest, ParsingIsStrictAndUsesTheWholeText) {
     EXPECT_EQ(formatter->parse("15-08-2024"), utc(2024, 8, 14, 18, 30));  // midnight in India
     EXPECT_EQ(formatter->parse("29-02-2024"), utc(2024, 2, 28, 18, 30));
     for (const char* text : {"31-02-2024", "29-02-2023", "32-01-2024", "15-13-2024", "15-08-2024 ",
-                             "15/08/2024", "15-8-2024x", "15-08-2024x", "", "tomorrow"}) {
+                             "15/08/2024", "15-8-2024x", "15-08-2024x", "", "tomorrow",
+                             // Beyond the nanosecond count of a Date.
+                             "30-08-0024", "01-01-1600", "01-01-2300", "01-01-99999999"}) {
         EXPECT_EQ(formatter->parse(text), std::nullopt) << "\"" << text << "\"";
     }
 }

@@ -55,10 +55,6 @@ bool looksLikeURL(std::string_view text) {
     return true;
 }
 
-// Images are fetched over https; plain http only from this machine, for tests. The host is read
-// from the authority exactly; an authority with user information is not accepted for http.
-bool isAllowedImageAddress(std::string_view url) { return looksLikeURL(url) && isGatewayURLAllowed(url); }
-
 std::optional<kit::Image> decodeFile(const std::filesystem::path& file) {
     auto bytes = kit::FileManager::readBytes(file);
     if (!bytes.ok()) return std::nullopt;
@@ -113,6 +109,12 @@ std::optional<std::string> KRVUtilities::imagePath(std::string_view named, std::
     for (const std::string& name : {std::string(named), kit::lowercased(named), kit::uppercased(named)})
         if (auto path = images->pathForResource(name, ofType)) return path->string();
     return cachedImagePath(named);
+}
+
+// Images are fetched over https; plain http only from this machine, for tests. The host is read
+// from the authority exactly; an authority with user information is not accepted for http.
+bool KRVUtilities::isAllowedImageAddress(std::string_view url) {
+    return looksLikeURL(url) && isGatewayURLAllowed(url);
 }
 
 std::filesystem::path KRVUtilities::cacheFile(std::string_view key) {
@@ -175,7 +177,7 @@ std::shared_ptr<kit::URLSession> KRVUtilities::imageSession() {
 void downloadImage(std::string_view from, const std::filesystem::path& to,
                    std::function<void(std::optional<std::string> error)> completion) {
     auto session = KRVUtilities::imageSession();
-    if (!isAllowedImageAddress(from)) {
+    if (!KRVUtilities::isAllowedImageAddress(from)) {
         onSessionQueue(session, [completion = std::move(completion), url = std::string(from)] {
             completion("images are loaded over https only: " + url);
         });

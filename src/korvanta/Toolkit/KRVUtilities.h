@@ -49,6 +49,10 @@ class KRVUtilities {
     static void setAppStoreSearchHost(std::optional<std::string> host);
     static std::optional<std::string> appStoreSearchHost();
 
+    // The addresses pictures are loaded from: text made of URL characters only (a "%" starts an
+    // escape) that the gateway client would also send to: https, or plain http to this machine.
+    static bool isAllowedImageAddress(std::string_view url);
+
     // Downloads of pictures stop once they pass this size; a logo or icon is far smaller.
     static constexpr size_t maximumImageBytes = 16 * 1024 * 1024;
     // What the image session is made with: the defaults and maximumImageBytes.
