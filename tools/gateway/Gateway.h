@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "gateway/PaymentPages.h"
 #include "gateway/Scenario.h"
 
 namespace korvanta::gateway {
@@ -62,6 +63,12 @@ class Gateway {
     // The requests to `path` alone.
     std::vector<RecordedRequest> requests(std::string_view path) const;
     void clearRequests();
+
+    // The payment pages (PaymentPages.h): their variant, the transactions they saw, and the public
+    // key (PEM) whose private half decrypts the card fields of a transaction post.
+    void setPaymentPageSettings(PaymentPageSettings settings);
+    std::vector<TransactionRecord> transactions() const;
+    std::string cardPublicKeyPEM();
 
   private:
     struct Impl;
