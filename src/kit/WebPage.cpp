@@ -496,6 +496,10 @@ struct Page::Impl {
         }
         return 1;
     }
+    static duk_ret_t serial(duk_context* c) {
+        duk_push_uint(c, nodeAt(c, 0)->serial());
+        return 1;
+    }
     static duk_ret_t nodeName(duk_context* c) {
         pushText(c, nodeAt(c, 0)->name());
         return 1;
@@ -1000,6 +1004,7 @@ struct Page::Impl {
             duk_idx_t arguments;
         } natives[] = {
             {"nodeType", nodeType, 1},
+            {"serial", serial, 1},
             {"nodeName", nodeName, 1},
             {"attr", attr, 2},
             {"setAttr", setAttr, 3},

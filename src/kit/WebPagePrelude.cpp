@@ -87,12 +87,17 @@ function makeEvent(type, bubbles, cancelable) {
     e.isTrusted = true;
     return e;
 }
+// Kept beside the nodes, by serial: forms and the document are proxies, which take no property
+// definitions of their own.
+var listenerSets = {}, styles = {};
+function keyOf(t) { return t === g ? 'window' : N.serial(t); }
 function listenersOf(t, type, create) {
-    if (!own(t, '__listeners')) {
+    var key = keyOf(t);
+    if (!own(listenerSets, key)) {
         if (!create) return null;
-        Object.defineProperty(t, '__listeners', { value: {} });
+        listenerSets[key] = {};
     }
-    var all = t.__listeners;
+    var all = listenerSets[key];
     if (!own(all, type)) {
         if (!create) return null;
         all[type] = [];
@@ -273,8 +278,9 @@ def(nodeProto, 'previousElementSibling', function () { return N.sibling(this, fa
 def(nodeProto, 'ownerDocument', function () { return N.nodeType(this) === 9 ? null : document; });
 def(nodeProto, 'isConnected', function () { for (var n = this; n; n = N.parent(n)) if (N.nodeType(n) === 9) return true; return false; });
 def(nodeProto, 'style', function () {
-    if (!own(this, '__style')) Object.defineProperty(this, '__style', { value: { cssText: str(N.attr(this, 'style')) } });
-    return this.__style;
+    var key = N.serial(this);
+    if (!own(styles, key)) styles[key] = { cssText: str(N.attr(this, 'style')) };
+    return styles[key];
 }, function (v) { N.setAttr(this, 'style', String(v)); });
 def(nodeProto, 'classList', function () {
     var el = this;

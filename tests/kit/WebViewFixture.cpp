@@ -157,7 +157,12 @@ std::shared_ptr<WebView> WebViewFixture::makeWebView(WebViewConfiguration config
 }
 
 void WebViewFixture::settle(const std::function<bool()>& predicate, const char* what) {
-    if (!MainQueue::shared().runUntil(predicate, 30)) ADD_FAILURE() << "timed out waiting for " << what;
+    if (MainQueue::shared().runUntil(predicate, 30)) return;
+    std::string trail;
+    for (const auto& event : recorder->events) trail += "\n  " + event;
+    if (webView)
+        for (const auto& error : webView->pageErrors()) trail += "\n  page error: " + error.message;
+    ADD_FAILURE() << "timed out waiting for " << what << "; the delegate heard:" << trail;
 }
 
 void WebViewFixture::settleLoad(size_t endings) {
