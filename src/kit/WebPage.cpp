@@ -141,6 +141,31 @@ struct alignas(16) BlockHeader {
     size_t size;
 };
 
+void fatalError(void*, const char* message) {
+    std::fprintf(stderr, "kit::web::Page: script engine failure: %s\n", message ? message : "");
+    std::abort();
+}
+
+// The prelude compiled once, as Duktape bytecode: compiling it anew was most of a page's start.
+// Empty when it does not compile (each page then compiles it and reports why).
+const std::string& preludeBytecode() {
+    static const std::string bytecode = [] {
+        std::string out;
+        duk_context* c = duk_create_heap(nullptr, nullptr, nullptr, nullptr, &fatalError);
+        if (!c) return out;
+        duk_push_string(c, "prelude");
+        if (duk_pcompile_string_filename(c, DUK_COMPILE_EVAL, pagePrelude) == 0) {
+            duk_dump_function(c);
+            duk_size_t size = 0;
+            const void* data = duk_get_buffer_data(c, -1, &size);
+            if (data) out.assign(static_cast<const char*>(data), size);
+        }
+        duk_destroy_heap(c);
+        return out;
+    }();
+    return bytecode;
+}
+
 }  // namespace
 
 struct Page::Impl {
@@ -227,10 +252,6 @@ struct Page::Impl {
         impl.heapBytes -= block->size;
         std::free(block);
     }
-    static void fatal(void*, const char* message) {
-        std::fprintf(stderr, "kit::web::Page: script engine failure: %s\n", message ? message : "");
-        std::abort();
-    }
 
     // Charges what a script adds to the document (never given back: a document keeps its nodes);
     // over budget, the script gets the engine's own out-of-memory error.
@@ -285,8 +306,14 @@ struct Page::Impl {
         auto after = std::move(currentAfter);
         currentAfter = nullptr;
         if (page->closed_) return;
-        for (auto& error : pendingErrors) host->scriptFailed(error);
+        // Moved out first: the host may close the page from its callback.
+        auto errors = std::move(pendingErrors);
         pendingErrors.clear();
+        for (const auto& error : errors) {
+            if (page->closed_) return;
+            host->scriptFailed(error);
+        }
+        if (page->closed_) return;
         if (after) after();
         deliverRequests();
     }
@@ -985,7 +1012,7 @@ struct Page::Impl {
     }
 
     bool createHeap() {
-        ctx = duk_create_heap(&Impl::allocate, &Impl::reallocate, &Impl::release, this, &Impl::fatal);
+        ctx = duk_create_heap(&Impl::allocate, &Impl::reallocate, &Impl::release, this, &fatalError);
         if (!ctx) return false;
         // The prelude is ours and small; it runs without the budget's clock but under its memory.
         duk_push_global_stash(ctx);
@@ -1058,9 +1085,20 @@ struct Page::Impl {
             {"reportError", reportError, 1},
             {"setHooks", setHooks, 1},
         };
-        const char* preludeName = "prelude";
-        duk_push_string(ctx, preludeName);
-        if (duk_pcompile_string_filename(ctx, DUK_COMPILE_EVAL, pagePrelude) != 0 || duk_pcall(ctx, 0) != 0) {
+        const std::string& bytecode = preludeBytecode();
+        if (!bytecode.empty()) {
+            void* buffer = duk_push_fixed_buffer(ctx, bytecode.size());
+            std::memcpy(buffer, bytecode.data(), bytecode.size());
+            duk_load_function(ctx);
+        } else {
+            duk_push_string(ctx, "prelude");
+            if (duk_pcompile_string_filename(ctx, DUK_COMPILE_EVAL, pagePrelude) != 0) {
+                std::fprintf(stderr, "kit::web::Page: the prelude does not compile: %s\n",
+                             duk_safe_to_string(ctx, -1));
+                return false;
+            }
+        }
+        if (duk_pcall(ctx, 0) != 0) {
             std::fprintf(stderr, "kit::web::Page: the prelude does not run: %s\n",
                          duk_safe_to_string(ctx, -1));
             return false;
@@ -1153,6 +1191,8 @@ struct Page::Impl {
 }  // namespace korvanta::kit::web
 
 extern "C" int korvanta_duktape_timed_out(void* heapUserData) {
+    // The heap that compiles the prelude has no page and no budget.
+    if (!heapUserData) return 0;
     return static_cast<korvanta::kit::web::Page::Impl*>(heapUserData)->timeoutCheck() ? 1 : 0;
 }
 

@@ -149,6 +149,8 @@ TEST_F(WebPageTest, CookiesComeBackOnLaterRequestsAndScriptsSeeAllButHttpOnlyOne
 }
 
 TEST_F(WebPageTest, ScriptsRunInDocumentOrderThenTheLoadEventsThenTimersOnTheClock) {
+    // Timers read the platform clock: on the manual one they wait for it to move, however long the
+    // page's script fetches take.
     Reply script = Reply::html("order.push('src:' + document.getElementById('late').id);");
     script.contentType = "application/javascript";
     gateway.enqueue("/static/b.js", script);
@@ -159,8 +161,9 @@ TEST_F(WebPageTest, ScriptsRunInDocumentOrderThenTheLoadEventsThenTimersOnTheClo
             <script src="/static/b.js"></script><script src="/static/missing.js"></script>
             <script>order.push('after');</script><p id="late"></p></body>)html");
     EXPECT_EQ(evaluate("order.join()").text(), "inline,src:late,after,ready,load");
-    settle([&] { return evaluate("order.length").text() == "6"; }, "the timer");
-    MainQueue::shared().runUntil([] { return false; }, 0.05);
+    MainQueue::shared().runFor(0.029);
+    EXPECT_EQ(evaluate("order.length").text(), "5");
+    MainQueue::shared().runFor(0.001);
     EXPECT_EQ(evaluate("order.join()").text(), "inline,src:late,after,ready,load,timer");
 }
 

@@ -136,7 +136,8 @@ std::string Evaluation::text() const {
 }
 
 void WebViewFixture::SetUp() {
-    useSystemClock();
+    // Page timers wait for the test to move the clock (runFor), however slow the machine.
+    useManualClock();
     ASSERT_TRUE(gateway.start()) << gateway.error();
     recorder->origin = gateway.origin();
     webView = makeWebView();
@@ -146,6 +147,7 @@ void WebViewFixture::TearDown() {
     webView.reset();
     MainQueue::shared().runUntilIdle();
     gateway.stop();
+    useSystemClock();
 }
 
 std::shared_ptr<WebView> WebViewFixture::makeWebView(WebViewConfiguration configuration) {

@@ -1,4 +1,4 @@
-// WebViewFixture: a web view on the system clock against the in-process local gateway, with a
+// WebViewFixture: a web view on the manual clock against the in-process local gateway, with a
 // delegate that records every navigation and panel call (and can hold decisions and answers back).
 #pragma once
 

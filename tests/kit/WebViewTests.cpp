@@ -135,7 +135,8 @@ TEST_F(WebViewTest, PayAtTheBankReachesTheMarkerWhichFailsProvisionallyWhileTheF
     EXPECT_EQ(evaluate("document.getElementsByName('encResp')[0].value;").text(),
               "5b1e0c2f9a7d43e8b6c41f0a92d7e3c85a10b4f6d2e8c7a9");
     EXPECT_EQ(gateway.requests("/transaction/bankResult").back().body, "txn=T1&result=pay&answer=");
-    // Then the page posts its response to the merchant's return address.
+    // Then, once its timer is due, the page posts its response to the merchant's return address.
+    MainQueue::shared().runFor(1);
     settle([&] { return webView->url() == url("/merchant/return") && !webView->isLoading(); },
            "the return page");
     EXPECT_EQ(gateway.requests("/merchant/return").back().body,
@@ -320,6 +321,7 @@ TEST_F(WebViewTest, ARemovedOrReleasedWebViewCallsNothingMore) {
     bool completed = false;
     webView->evaluateJavaScript("alert('late')", [&](auto, auto) { completed = true; });
     webView->removeFromSuperview();
+    MainQueue::shared().runFor(0.1);
     MainQueue::shared().runUntil([] { return false; }, 0.3);
     EXPECT_TRUE(recorder->events.empty());
     EXPECT_FALSE(completed);

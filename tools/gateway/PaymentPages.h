@@ -6,8 +6,8 @@
 //   /transaction/bank              the bank: "Pay" and "Fail" buttons (forms), and the settings'
 //                                  panel or app links
 //   POST /transaction/bankResult   "Pay": the final page, holding the `encResp` field; it sends the
-//                                  browser to the return marker ("zorvelapp://payment?...") and then
-//                                  posts to the merchant's return address. "Fail": a page that posts
+//                                  browser to the return marker ("zorvelapp://payment?...") and,
+//                                  half a second later, posts to the merchant's return address. "Fail": a page that posts
 //                                  to the return address with no marker.
 //   /merchant/return               the merchant's return page, when the form named no other address
 //
