@@ -3,6 +3,7 @@
 // a page commits, script budgets, and a web view that goes away.
 #include <gtest/gtest.h>
 
+#include "kit/Describe.h"
 #include "kit/View.h"
 #include "kit/WebViewFixture.h"
 
@@ -58,6 +59,8 @@ TEST_F(WebViewTest, FormPostReachesTheGatewayByteForByteAndTheDelegateHearsEachS
     EXPECT_FALSE(recorder->offMainThread);
     EXPECT_EQ(webView->url(), url("/merchant/return"));
     EXPECT_EQ(webView->title(), "Korvanta Test Merchant");
+    EXPECT_EQ(describe(*webView),
+              "WebView \"" + url("/merchant/return") + "\" title=\"Korvanta Test Merchant\"\n");
     EXPECT_NE(webView->pageDescription().find("text: Thank you. Your order was received."),
               std::string::npos);
 }

@@ -238,6 +238,11 @@ std::optional<std::string> PaymentPages::decrypt(const std::string& base64) {
     return plain;
 }
 
+std::vector<std::string> PaymentPages::paths() {
+    return {"/transaction/initTrans", "/transaction/hop", "/transaction/bank", "/transaction/bankResult",
+            "/merchant/return"};
+}
+
 TransactionRecord* PaymentPages::find(const std::string& id) {
     for (auto& record : transactions_)
         if (record.id == id) return &record;

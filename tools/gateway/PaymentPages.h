@@ -7,8 +7,8 @@
 //                                  panel or app links
 //   POST /transaction/bankResult   "Pay": the final page, holding the `encResp` field; it sends the
 //                                  browser to the return marker ("zorvelapp://payment?...") and,
-//                                  half a second later, posts to the merchant's return address. "Fail": a page that posts
-//                                  to the return address with no marker.
+//                                  half a second later, posts to the merchant's return address. "Fail": a
+//                                  page that posts to the return address with no marker.
 //   /merchant/return               the merchant's return page, when the form named no other address
 //
 // The card fields of a transaction form (card_number, cvv_number, expiry_month, expiry_year:
@@ -54,6 +54,8 @@ class PaymentPages {
     void setSettings(PaymentPageSettings settings) { settings_ = std::move(settings); }
     const PaymentPageSettings& settings() const { return settings_; }
 
+    // The paths the pages answer.
+    static std::vector<std::string> paths();
     // The reply for a request to one of the pages' paths; none for any other path.
     std::optional<Reply> answer(const std::string& method, const std::string& path, const std::string& query,
                                 const std::string& body);
