@@ -184,6 +184,7 @@ struct URLSessionTask::Impl {
     URLSessionConfiguration configuration;
     URLSession::DataCompletion dataCompletion;
     URLSession::DownloadCompletion downloadCompletion;
+    std::function<void(const HTTPURLResponse&)> responseHandler;
 
     mutable std::mutex mutex;
     State state = State::suspended;
@@ -238,7 +239,22 @@ struct URLSessionTask::Impl {
             self->bodyBytes = 0;
         } else if (!trimmed(line).empty())
             self->headerLines.emplace_back(line);
+        else if (self->responseHandler)
+            self->reportHead();
         return n;
+    }
+
+    // The blank line after a response's headers: hands the head to the response handler.
+    void reportHead() {
+        long status = 0;
+        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        if (status < 200) return;
+        auto response = makeResponse();
+        // Under the lock, so that a completion queued by cancel() cannot overtake it.
+        std::lock_guard lock(mutex);
+        if (finished) return;
+        configuration.delegateQueue->async(
+            [handler = responseHandler, response = std::move(response)] { handler(response); });
     }
 
     HTTPURLResponse makeResponse() {
@@ -619,6 +635,11 @@ URLSessionTask::State URLSessionTask::state() const {
 }
 
 const URLRequest& URLSessionTask::originalRequest() const { return impl_->request; }
+
+void URLSessionTask::setResponseHandler(std::function<void(const HTTPURLResponse& response)> handler) {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->state == State::suspended) impl_->responseHandler = std::move(handler);
+}
 
 URLSession::URLSession(Key, URLSessionConfiguration configuration)
     : configuration_(std::move(configuration)) {

@@ -92,6 +92,11 @@ class URLSessionTask : public std::enable_shared_from_this<URLSessionTask> {
     void cancel();
     State state() const;
     const URLRequest& originalRequest() const;
+    // Hears of each response head (status and headers) as it arrives, before its body: once per
+    // response that is not interim (1xx), every hop's when redirects are followed. It runs on the
+    // session's delegate queue, always before the task's completion and never after it. Set it
+    // before resume(); a loader uses it to act on a reply whose body is still on its way.
+    void setResponseHandler(std::function<void(const HTTPURLResponse& response)> handler);
 
     struct Impl;
     // Made by URLSession only (the key is private to it).

@@ -69,7 +69,8 @@ TEST(GatewayTest, StandardScenarioAnswersEveryOperation) {
     auto transaction = post(gateway, std::string(Gateway::transactionBase) + "/initTrans");
     EXPECT_EQ(transaction.status, 200);
     EXPECT_EQ(transaction.contentType, "text/html");
-    EXPECT_NE(transaction.body.find("name=\"encResp\""), std::string::npos);
+    // The transaction post answers with the page that submits itself to the bank.
+    EXPECT_NE(transaction.body.find("action=\"/transaction/bank\""), std::string::npos);
 
     std::vector<std::pair<std::string, bool>> operations;
     for (const auto& name : api) operations.emplace_back(std::string(Gateway::apiBase) + "/" + name, false);

@@ -46,6 +46,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
     std::condition_variable stopped;  // wakes delayed replies when the server stops
     bool stopping = false;
     Scenario scenario;
+    PaymentPages pages;
     std::vector<RecordedRequest> record;
     size_t answering = 0;  // recorded, reply not yet handed over
     size_t answered = 0;
@@ -71,6 +72,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
         {
             std::lock_guard lock(mutex);
             reply = scenario.take(request.path);
+            if (!reply) reply = pages.answer(request.method, request.path, request.query, request.body);
             record.push_back(std::move(request));
             ++answering;
         }
@@ -147,6 +149,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
 };
 
 Gateway::Gateway(Scenario scenario) : impl_(std::make_shared<Impl>()) {
+    impl_->pages.setSettings(scenario.paymentPages());
     impl_->scenario = std::move(scenario);
 }
 
@@ -279,6 +282,21 @@ size_t Gateway::repliesSent() const {
 void Gateway::clearRequests() {
     std::lock_guard lock(impl_->mutex);
     impl_->record.clear();
+}
+
+void Gateway::setPaymentPageSettings(PaymentPageSettings settings) {
+    std::lock_guard lock(impl_->mutex);
+    impl_->pages.setSettings(std::move(settings));
+}
+
+std::vector<TransactionRecord> Gateway::transactions() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->pages.transactions();
+}
+
+std::string Gateway::cardPublicKeyPEM() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->pages.cardPublicKeyPEM();
 }
 
 }  // namespace korvanta::gateway

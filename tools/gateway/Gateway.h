@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "gateway/PaymentPages.h"
 #include "gateway/Scenario.h"
 
 namespace korvanta::gateway {
@@ -70,6 +71,11 @@ class Gateway {
     // Replies handed to their connections since the start, dropped and truncated ones included, and
     // those cut short by stop(). Only grows: a change means the gateway did something.
     size_t repliesSent() const;
+    // The payment pages (PaymentPages.h): their variant, the transactions they saw, and the public
+    // key (PEM) whose private half decrypts the card fields of a transaction post.
+    void setPaymentPageSettings(PaymentPageSettings settings);
+    std::vector<TransactionRecord> transactions() const;
+    std::string cardPublicKeyPEM();
 
   private:
     struct Impl;

@@ -160,7 +160,13 @@ bool Scenario::apply(std::string_view document, std::string* error) {
         return false;
     }
     std::vector<std::pair<std::string, Reply>> defaults, queued;
+    std::optional<PaymentPageSettings> pages;
     for (const auto& [path, value] : root.items()) {
+        if (path == "paymentPages") {
+            pages.emplace();
+            if (!PaymentPageSettings::fromJSON(value.dump(), *pages, error)) return false;
+            continue;
+        }
         if (path.empty() || path[0] != '/') {
             if (error) *error = "\"" + path + "\": a path must begin with \"/\"";
             return false;
@@ -179,6 +185,7 @@ bool Scenario::apply(std::string_view document, std::string* error) {
     }
     for (auto& [path, reply] : defaults) setDefault(path, std::move(reply));
     for (auto& [path, reply] : queued) enqueue(path, std::move(reply));
+    if (pages) paymentPages_ = std::move(*pages);
     return true;
 }
 

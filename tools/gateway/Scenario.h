@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "gateway/PaymentPageSettings.h"
+
 namespace korvanta::gateway {
 
 // One reply of the gateway. Besides status, type and body it can misbehave: wait before answering,
@@ -56,7 +58,8 @@ class Scenario {
 
     // Merges a scenario document over this scenario (see tools/gateway/README.md for its form):
     // a path given an object gets it as its default reply, a path given an array gets its elements
-    // queued. False, with the reason in `error`, when the document is not valid; nothing changes then.
+    // queued, "paymentPages" sets the payment pages' variants. False, with the reason in `error`,
+    // when the document is not valid; nothing changes then.
     bool apply(std::string_view document, std::string* error);
     bool applyFile(const std::filesystem::path& file, std::string* error);
 
@@ -65,6 +68,9 @@ class Scenario {
     // The reply for the next request to `path`: the oldest queued one, else the default, else none.
     std::optional<Reply> take(const std::string& path);
     std::vector<std::string> paths() const;
+
+    const PaymentPageSettings& paymentPages() const { return paymentPages_; }
+    void setPaymentPages(PaymentPageSettings settings) { paymentPages_ = std::move(settings); }
 
     // Problems met while loading fixtures; a gateway refuses to start with any.
     const std::vector<std::string>& problems() const { return problems_; }
@@ -75,6 +81,7 @@ class Scenario {
         std::optional<Reply> fallback;
     };
     std::map<std::string, Route> routes_;
+    PaymentPageSettings paymentPages_;
     std::vector<std::string> problems_;
 };
 

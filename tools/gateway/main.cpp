@@ -61,7 +61,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "korvanta-gateway: %s\n", gateway.error().c_str());
         return 1;
     }
-    std::printf("origin %s\nca-file %s\n", gateway.origin().c_str(), gateway.caFile().c_str());
+    // The payment pages' card key: a client encrypts card fields with it, the pages decrypt them.
+    const auto cardKey = gateway.caFile().parent_path() / "card-key.pem";
+    if (FILE* file = std::fopen(cardKey.c_str(), "w")) {
+        const std::string pem = gateway.cardPublicKeyPEM();
+        std::fwrite(pem.data(), 1, pem.size(), file);
+        std::fclose(file);
+    }
+    std::printf("origin %s\nca-file %s\ncard-key %s\n", gateway.origin().c_str(), gateway.caFile().c_str(),
+                cardKey.c_str());
     std::fflush(stdout);
 
     int received = 0;

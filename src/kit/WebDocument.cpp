@@ -1,0 +1,926 @@
+// WebDocument: gumbo's tree copied into nodes of our own, and the DOM operations pages use.
+#include "kit/WebDocument.h"
+
+#include <gumbo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <unordered_set>
+
+namespace korvanta::kit::web {
+
+namespace {
+
+std::string lowerASCII(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+std::string collapseWhitespace(std::string_view text) {
+    std::string out;
+    bool pendingSpace = false;
+    for (char c : text) {
+        if (isSpace(c)) {
+            pendingSpace = !out.empty();
+            continue;
+        }
+        if (pendingSpace) out += ' ';
+        pendingSpace = false;
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> splitWhitespace(std::string_view text) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && isSpace(text[i])) ++i;
+        size_t end = i;
+        while (end < text.size() && !isSpace(text[end])) ++end;
+        if (end > i) words.emplace_back(text.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+// Gumbo's blocks, kept in a set so that everything left at the end is freed at once: gumbo's own
+// clean-up recurses once per level of nesting, which a hostile page could make arbitrarily deep.
+struct GumboArena {
+    std::unordered_set<void*> blocks;
+    ~GumboArena() {
+        for (void* block : blocks) std::free(block);
+    }
+    static void* allocate(void* self, size_t size) {
+        void* block = std::malloc(size ? size : 1);
+        if (!block) std::abort();  // gumbo cannot handle a failed allocation
+        static_cast<GumboArena*>(self)->blocks.insert(block);
+        return block;
+    }
+    static void deallocate(void* self, void* block) {
+        if (!block) return;
+        static_cast<GumboArena*>(self)->blocks.erase(block);
+        std::free(block);
+    }
+};
+
+std::string tagName(const GumboElement& element) {
+    if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
+    GumboStringPiece original = element.original_tag;
+    gumbo_tag_from_original_text(&original);
+    return lowerASCII(
+        std::string_view(original.data ? original.data : "", original.data ? original.length : 0));
+}
+
+bool isRawTextParent(const Node* node) {
+    if (!node || !node->isElement()) return false;
+    const auto& n = node->name();
+    return n == "script" || n == "style" || n == "xmp" || n == "iframe" || n == "noembed" ||
+           n == "noframes" || n == "plaintext";
+}
+
+void escapeInto(std::string& out, std::string_view text, bool attribute) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '&') {
+            out += "&amp;";
+        } else if (c == '\xC2' && i + 1 < text.size() && text[i + 1] == '\xA0') {
+            out += "&nbsp;";
+            ++i;
+        } else if (attribute && c == '"') {
+            out += "&quot;";
+        } else if (!attribute && c == '<') {
+            out += "&lt;";
+        } else if (!attribute && c == '>') {
+            out += "&gt;";
+        } else {
+            out += c;
+        }
+    }
+}
+
+void serializeInto(std::string& out, const Node* top, bool includeTop) {
+    // (node, closing) pairs: a node is opened, its children pushed, then it is closed.
+    std::vector<std::pair<const Node*, bool>> stack;
+    if (includeTop) {
+        stack.emplace_back(top, false);
+    } else {
+        for (auto it = top->children().rbegin(); it != top->children().rend(); ++it)
+            stack.emplace_back(*it, false);
+    }
+    while (!stack.empty()) {
+        auto [node, closing] = stack.back();
+        stack.pop_back();
+        if (closing) {
+            out += "</" + node->name() + ">";
+            continue;
+        }
+        switch (node->type()) {
+            case Node::Type::text:
+                if (isRawTextParent(node->parent()))
+                    out += node->data();
+                else
+                    escapeInto(out, node->data(), false);
+                break;
+            case Node::Type::comment:
+                out += "<!--" + node->data() + "-->";
+                break;
+            case Node::Type::document:
+            case Node::Type::element:
+                if (node->type() == Node::Type::element) {
+                    out += "<" + node->name();
+                    for (const auto& [name, value] : node->attributes()) {
+                        out += " " + name + "=\"";
+                        escapeInto(out, value, true);
+                        out += "\"";
+                    }
+                    out += ">";
+                    if (isVoidElement(node->name())) break;
+                    stack.emplace_back(node, true);
+                }
+                for (auto it = node->children().rbegin(); it != node->children().rend(); ++it)
+                    stack.emplace_back(*it, false);
+                break;
+        }
+    }
+}
+
+// ---- Selectors ----
+
+struct AttributeTest {
+    std::string name;
+    std::optional<std::string> value;
+};
+
+struct Compound {
+    std::string tag;  // empty or "*": any
+    std::vector<std::string> ids, classes;
+    std::vector<AttributeTest> attributes;
+};
+
+struct Complex {
+    // Right-most last; the combinator before each compound (' ' or '>'), unused for the first.
+    std::vector<std::pair<char, Compound>> parts;
+};
+
+bool isNameChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == '_' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::optional<std::vector<Complex>> parseSelectors(std::string_view text) {
+    std::vector<Complex> list;
+    size_t i = 0;
+    auto skipSpace = [&] {
+        bool any = false;
+        while (i < text.size() && isSpace(text[i])) ++i, any = true;
+        return any;
+    };
+    auto name = [&]() -> std::optional<std::string> {
+        const size_t start = i;
+        while (i < text.size() && isNameChar(text[i])) ++i;
+        if (i == start) return std::nullopt;
+        return std::string(text.substr(start, i - start));
+    };
+    Complex current;
+    char combinator = ' ';
+    skipSpace();
+    while (true) {
+        Compound compound;
+        bool any = false;
+        if (i < text.size() && text[i] == '*') {
+            ++i;
+            compound.tag = "*";
+            any = true;
+        } else if (i < text.size() && isNameChar(text[i])) {
+            compound.tag = lowerASCII(*name());
+            any = true;
+        }
+        while (i < text.size()) {
+            const char c = text[i];
+            if (c == '#' || c == '.') {
+                ++i;
+                auto n = name();
+                if (!n) return std::nullopt;
+                (c == '#' ? compound.ids : compound.classes).push_back(*n);
+            } else if (c == '[') {
+                ++i;
+                skipSpace();
+                auto n = name();
+                if (!n) return std::nullopt;
+                AttributeTest test{lowerASCII(*n), std::nullopt};
+                skipSpace();
+                if (i < text.size() && text[i] == '=') {
+                    ++i;
+                    skipSpace();
+                    if (i < text.size() && (text[i] == '"' || text[i] == '\'')) {
+                        const char quote = text[i++];
+                        const size_t end = text.find(quote, i);
+                        if (end == std::string_view::npos) return std::nullopt;
+                        test.value = std::string(text.substr(i, end - i));
+                        i = end + 1;
+                    } else {
+                        auto v = name();
+                        if (!v) return std::nullopt;
+                        test.value = *v;
+                    }
+                    skipSpace();
+                }
+                if (i >= text.size() || text[i] != ']') return std::nullopt;
+                ++i;
+                compound.attributes.push_back(std::move(test));
+            } else {
+                break;
+            }
+            any = true;
+        }
+        if (!any) return std::nullopt;
+        current.parts.emplace_back(combinator, std::move(compound));
+        const bool spaced = skipSpace();
+        if (i >= text.size()) break;
+        if (text[i] == ',') {
+            ++i;
+            skipSpace();
+            list.push_back(std::move(current));
+            current = Complex();
+            combinator = ' ';
+            continue;
+        }
+        if (text[i] == '>') {
+            ++i;
+            skipSpace();
+            combinator = '>';
+            continue;
+        }
+        if (!spaced) return std::nullopt;
+        combinator = ' ';
+    }
+    list.push_back(std::move(current));
+    return list;
+}
+
+bool matchesCompound(const Node* node, const Compound& compound) {
+    if (!node->isElement()) return false;
+    if (!compound.tag.empty() && compound.tag != "*" && node->name() != compound.tag) return false;
+    for (const auto& id : compound.ids)
+        if (node->attribute("id") != id) return false;
+    if (!compound.classes.empty()) {
+        const auto classes = splitWhitespace(node->attribute("class").value_or(""));
+        for (const auto& c : compound.classes)
+            if (std::find(classes.begin(), classes.end(), c) == classes.end()) return false;
+    }
+    for (const auto& test : compound.attributes) {
+        auto value = node->attribute(test.name);
+        if (!value || (test.value && *value != *test.value)) return false;
+    }
+    return true;
+}
+
+bool matchesComplex(const Node* node, const Complex& complex, const Node* scope) {
+    // Right to left; a descendant combinator tries every ancestor (greedy is enough here, since
+    // each compound is tested independently of the next).
+    size_t index = complex.parts.size();
+    const Node* current = node;
+    if (!matchesCompound(current, complex.parts[--index].second)) return false;
+    while (index > 0) {
+        const char combinator = complex.parts[index].first;
+        const Compound& wanted = complex.parts[index - 1].second;
+        const Node* ancestor = current->parent();
+        if (combinator == '>') {
+            if (!ancestor || ancestor == scope || !matchesCompound(ancestor, wanted)) return false;
+            current = ancestor;
+        } else {
+            while (ancestor && ancestor != scope && !matchesCompound(ancestor, wanted))
+                ancestor = ancestor->parent();
+            if (!ancestor || ancestor == scope) return false;
+            current = ancestor;
+        }
+        --index;
+    }
+    return true;
+}
+
+const std::unordered_set<std::string_view>& blockElements() {
+    static const std::unordered_set<std::string_view> tags = {
+        "address", "article",  "aside",  "blockquote", "br",   "center", "dd",    "div", "dl",
+        "dt",      "fieldset", "figure", "footer",     "form", "h1",     "h2",    "h3",  "h4",
+        "h5",      "h6",       "header", "hr",         "li",   "main",   "nav",   "ol",  "p",
+        "pre",     "section",  "table",  "tbody",      "td",   "th",     "thead", "tr",  "ul"};
+    return tags;
+}
+
+bool isHiddenElement(const Node* node) {
+    if (!node->isElement()) return false;
+    const auto& n = node->name();
+    if (n == "script" || n == "style" || n == "head" || n == "template" || n == "noscript" || n == "title")
+        return true;
+    if (node->hasAttribute("hidden")) return true;
+    if (n == "input" && node->controlType() == "hidden") return true;
+    std::string style = lowerASCII(node->attribute("style").value_or(""));
+    std::erase_if(style, [](char c) { return isSpace(c); });
+    return style.find("display:none") != std::string::npos ||
+           style.find("visibility:hidden") != std::string::npos;
+}
+
+}  // namespace
+
+bool isVoidElement(std::string_view tag) {
+    static const std::unordered_set<std::string_view> tags = {"area",  "base",   "br",    "col",  "embed",
+                                                              "hr",    "img",    "input", "link", "meta",
+                                                              "param", "source", "track", "wbr"};
+    return tags.count(tag) > 0;
+}
+
+// ---- Node ----
+
+bool Node::contains(const Node* other) const {
+    for (const Node* n = other; n; n = n->parent_)
+        if (n == this) return true;
+    return false;
+}
+
+bool Node::insertBefore(Node* child, Node* before) {
+    if (!child || child == this || child->type_ == Type::document || &child->document() != document_ ||
+        child->contains(this))
+        return false;
+    if (before && before->parent_ != this) return false;
+    if (before == child) return true;
+    if (child->parent_) child->parent_->removeChild(child);
+    auto at = before ? std::find(children_.begin(), children_.end(), before) : children_.end();
+    children_.insert(at, child);
+    child->parent_ = this;
+    return true;
+}
+
+bool Node::removeChild(Node* child) {
+    auto it = std::find(children_.begin(), children_.end(), child);
+    if (it == children_.end()) return false;
+    children_.erase(it);
+    child->parent_ = nullptr;
+    return true;
+}
+
+Node* Node::nextSibling() const {
+    if (!parent_) return nullptr;
+    const auto& siblings = parent_->children_;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    return (it == siblings.end() || it + 1 == siblings.end()) ? nullptr : *(it + 1);
+}
+
+Node* Node::previousSibling() const {
+    if (!parent_) return nullptr;
+    const auto& siblings = parent_->children_;
+    auto it = std::find(siblings.begin(), siblings.end(), this);
+    return (it == siblings.end() || it == siblings.begin()) ? nullptr : *(it - 1);
+}
+
+std::optional<std::string> Node::attribute(std::string_view name) const {
+    const std::string key = lowerASCII(name);
+    for (const auto& [n, v] : attributes_)
+        if (n == key) return v;
+    return std::nullopt;
+}
+
+void Node::setAttribute(std::string_view name, std::string value) {
+    const std::string key = lowerASCII(name);
+    for (auto& [n, v] : attributes_)
+        if (n == key) {
+            v = std::move(value);
+            return;
+        }
+    attributes_.emplace_back(key, std::move(value));
+}
+
+void Node::removeAttribute(std::string_view name) {
+    const std::string key = lowerASCII(name);
+    std::erase_if(attributes_, [&](const auto& a) { return a.first == key; });
+}
+
+std::string Node::textContent() const {
+    if (type_ == Type::text || type_ == Type::comment) return data_;
+    std::string out;
+    for (const Node* n : document_->descendants(this))
+        if (n->type_ == Type::text) out += n->data_;
+    return out;
+}
+
+void Node::setTextContent(std::string_view text) {
+    if (type_ == Type::text || type_ == Type::comment) {
+        data_ = std::string(text);
+        return;
+    }
+    for (Node* child : children_) child->parent_ = nullptr;
+    children_.clear();
+    if (!text.empty()) appendChild(document_->createText(std::string(text)));
+}
+
+std::string Node::innerHTML() const {
+    std::string out;
+    serializeInto(out, this, false);
+    return out;
+}
+
+std::string Node::outerHTML() const {
+    std::string out;
+    serializeInto(out, this, true);
+    return out;
+}
+
+std::string Node::controlType() const {
+    if (is("textarea")) return "textarea";
+    if (is("select")) return hasAttribute("multiple") ? "select-multiple" : "select-one";
+    const std::string type = lowerASCII(attribute("type").value_or(""));
+    if (is("button")) return (type == "reset" || type == "button") ? type : "submit";
+    static const std::unordered_set<std::string_view> known = {
+        "hidden", "text",  "search",         "tel",    "url",   "email", "password", "date",  "month",
+        "week",   "time",  "datetime-local", "number", "range", "color", "checkbox", "radio", "file",
+        "submit", "image", "reset",          "button"};
+    return known.count(type) ? type : "text";
+}
+
+std::string Node::value() const {
+    if (is("textarea")) return dirtyValue_ ? *dirtyValue_ : textContent();
+    if (is("select")) {
+        for (const Node* option : options())
+            if (option->selected()) return option->value();
+        return {};
+    }
+    if (is("option")) return attribute("value") ? *attribute("value") : collapseWhitespace(textContent());
+    if (is("input")) {
+        const auto type = controlType();
+        if (dirtyValue_) return *dirtyValue_;
+        if (type == "checkbox" || type == "radio") return attribute("value").value_or("on");
+    }
+    if (dirtyValue_) return *dirtyValue_;
+    return attribute("value").value_or("");
+}
+
+void Node::setValue(std::string value) {
+    if (is("select")) {
+        bool found = false;
+        for (Node* option : options()) {
+            const bool match = !found && option->value() == value;
+            option->dirtySelected_ = match;
+            found = found || match;
+        }
+        return;
+    }
+    if (is("option")) {
+        setAttribute("value", std::move(value));
+        return;
+    }
+    // A text control keeps no line breaks (except a textarea).
+    if (is("input") && controlType() != "checkbox" && controlType() != "radio")
+        std::erase_if(value, [](char c) { return c == '\n' || c == '\r'; });
+    dirtyValue_ = std::move(value);
+}
+
+bool Node::checked() const { return dirtyChecked_ ? *dirtyChecked_ : hasAttribute("checked"); }
+
+void Node::setChecked(bool checked) {
+    dirtyChecked_ = checked;
+    if (!checked || controlType() != "radio") return;
+    // One radio button of a group is checked.
+    const auto name = attribute("name");
+    if (!name) return;
+    const Node* form = formOwner();
+    for (Node* other : document_->elementsByName(*name))
+        if (other != this && other->is("input") && other->controlType() == "radio" &&
+            other->formOwner() == form)
+            other->dirtyChecked_ = false;
+}
+
+bool Node::isSubmitButton() const {
+    if (is("button")) return controlType() == "submit";
+    if (is("input")) {
+        const auto type = controlType();
+        return type == "submit" || type == "image";
+    }
+    return false;
+}
+
+Node* Node::formOwner() const {
+    if (!isElement()) return nullptr;
+    if (auto id = attribute("form")) {
+        Node* owner = document_->elementById(*id);
+        return (owner && owner->is("form")) ? owner : nullptr;
+    }
+    for (Node* n = parent_; n; n = n->parent_)
+        if (n->is("form")) return n;
+    return nullptr;
+}
+
+std::vector<Node*> Node::formControls() const {
+    std::vector<Node*> controls;
+    if (!is("form")) return controls;
+    const Node* root = this;
+    while (root->parent_) root = root->parent_;
+    for (Node* n : document_->descendants(root)) {
+        if (!n->isElement()) continue;
+        const auto& tag = n->name();
+        const bool listed = tag == "input" || tag == "select" || tag == "textarea" || tag == "button" ||
+                            tag == "fieldset" || tag == "output" || tag == "object";
+        if (listed && n->formOwner() == this) controls.push_back(n);
+    }
+    return controls;
+}
+
+std::vector<std::pair<std::string, std::string>> Node::formEntries(const Node* submitter) const {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const Node* control : formControls()) {
+        if (control->disabled()) continue;
+        bool insideDisabledFieldset = false;
+        for (const Node* n = control->parent_; n && n != this; n = n->parent_)
+            if (n->is("fieldset") && n->disabled()) insideDisabledFieldset = true;
+        if (insideDisabledFieldset) continue;
+        const auto type = control->controlType();
+        if (control->is("button") || type == "submit" || type == "reset" || type == "button" ||
+            type == "image") {
+            if (control != submitter) continue;
+        }
+        if (control->is("fieldset") || control->is("output") || control->is("object")) continue;
+        if (type == "checkbox" || type == "radio") {
+            if (!control->checked()) continue;
+        }
+        const auto name = control->attribute("name");
+        if (type == "image") {
+            const std::string prefix = name && !name->empty() ? *name + "." : "";
+            entries.emplace_back(prefix + "x", "0");
+            entries.emplace_back(prefix + "y", "0");
+            continue;
+        }
+        if (!name || name->empty()) continue;
+        if (type == "file") {
+            entries.emplace_back(*name, "");
+            continue;
+        }
+        if (control->is("select")) {
+            for (const Node* option : control->options())
+                if (option->selected() && !option->disabled()) entries.emplace_back(*name, option->value());
+            continue;
+        }
+        std::string value = control->value();
+        if (control->is("textarea")) {
+            // Line breaks go as CR LF.
+            std::string normalized;
+            for (size_t i = 0; i < value.size(); ++i) {
+                if (value[i] == '\r') {
+                    normalized += "\r\n";
+                    if (i + 1 < value.size() && value[i + 1] == '\n') ++i;
+                } else if (value[i] == '\n') {
+                    normalized += "\r\n";
+                } else {
+                    normalized += value[i];
+                }
+            }
+            value = std::move(normalized);
+        }
+        entries.emplace_back(*name, std::move(value));
+    }
+    return entries;
+}
+
+std::vector<Node*> Node::options() const {
+    std::vector<Node*> result;
+    if (!is("select")) return result;
+    for (Node* n : document_->descendants(this))
+        if (n->is("option")) result.push_back(n);
+    return result;
+}
+
+bool Node::selected() const {
+    if (!is("option")) return false;
+    if (dirtySelected_) return *dirtySelected_;
+    // A select shows its first option when none is marked (a single-choice list).
+    Node* select = nullptr;
+    for (Node* n = parent_; n; n = n->parent_)
+        if (n->is("select")) {
+            select = n;
+            break;
+        }
+    if (!select) return hasAttribute("selected");
+    bool anyChosen = false;
+    const Node* lastMarked = nullptr;
+    for (const Node* option : select->options()) {
+        const bool marked =
+            option->dirtySelected_ ? *option->dirtySelected_ : option->hasAttribute("selected");
+        if (marked) {
+            anyChosen = true;
+            lastMarked = option;
+        }
+    }
+    if (select->hasAttribute("multiple")) return hasAttribute("selected");
+    if (anyChosen) return lastMarked == this;
+    auto all = select->options();
+    return !all.empty() && all.front() == this;
+}
+
+void Node::setSelected(bool selected) {
+    if (!is("option")) return;
+    if (selected) {
+        for (Node* n = parent_; n; n = n->parent_)
+            if (n->is("select")) {
+                if (!n->hasAttribute("multiple"))
+                    for (Node* option : n->options()) option->dirtySelected_ = false;
+                break;
+            }
+    }
+    dirtySelected_ = selected;
+}
+
+// ---- Document ----
+
+Node* Document::make(Node::Type type, std::string name) {
+    nodes_.push_back(std::unique_ptr<Node>(new Node(this, type, std::move(name), uint32_t(nodes_.size()))));
+    return nodes_.back().get();
+}
+
+Node* Document::createElement(std::string_view tag) { return make(Node::Type::element, lowerASCII(tag)); }
+
+Node* Document::createText(std::string text) {
+    Node* node = make(Node::Type::text, "#text");
+    node->data_ = std::move(text);
+    return node;
+}
+
+std::vector<Node*> Document::parseInto(std::string_view html, Node* parent,
+                                       const std::string* fragmentContext) {
+    std::vector<Node*> made;
+    GumboArena arena;
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &GumboArena::allocate;
+    options.deallocator = &GumboArena::deallocate;
+    options.userdata = &arena;
+    options.max_errors = 0;  // errors are not collected: gumbo repairs what it can anyway
+    if (fragmentContext) {
+        const GumboTag tag = gumbo_tagn_enum(fragmentContext->data(), unsigned(fragmentContext->size()));
+        options.fragment_context = tag == GUMBO_TAG_UNKNOWN ? GUMBO_TAG_BODY : tag;
+    }
+    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+    if (!output) return made;
+
+    // Copy gumbo's tree, iteratively. A fragment's nodes hang under gumbo's html element.
+    const GumboVector& top =
+        fragmentContext ? output->root->v.element.children : output->document->v.document.children;
+    std::vector<std::pair<const GumboNode*, Node*>> stack;
+    for (unsigned i = top.length; i-- > 0;)
+        stack.emplace_back(static_cast<const GumboNode*>(top.data[i]), parent);
+    while (!stack.empty()) {
+        auto [source, into] = stack.back();
+        stack.pop_back();
+        Node* node = nullptr;
+        switch (source->type) {
+            case GUMBO_NODE_ELEMENT:
+            case GUMBO_NODE_TEMPLATE: {
+                const GumboElement& element = source->v.element;
+                node = make(Node::Type::element, tagName(element));
+                for (unsigned i = 0; i < element.attributes.length; ++i) {
+                    const auto* a = static_cast<const GumboAttribute*>(element.attributes.data[i]);
+                    if (!node->hasAttribute(a->name))
+                        node->attributes_.emplace_back(lowerASCII(a->name), a->value);
+                }
+                for (unsigned i = element.children.length; i-- > 0;)
+                    stack.emplace_back(static_cast<const GumboNode*>(element.children.data[i]), node);
+                break;
+            }
+            case GUMBO_NODE_TEXT:
+            case GUMBO_NODE_CDATA:
+            case GUMBO_NODE_WHITESPACE:
+                node = make(Node::Type::text, "#text");
+                node->data_ = source->v.text.text ? source->v.text.text : "";
+                break;
+            case GUMBO_NODE_COMMENT:
+                node = make(Node::Type::comment, "#comment");
+                node->data_ = source->v.text.text ? source->v.text.text : "";
+                break;
+            case GUMBO_NODE_DOCUMENT:
+                break;
+        }
+        if (!node) continue;
+        if (into) {
+            into->children_.push_back(node);
+            node->parent_ = into;
+        }
+        if (into == parent) made.push_back(node);
+    }
+    // Not gumbo_destroy_output: the arena frees every block (see GumboArena).
+    return made;
+}
+
+std::unique_ptr<Document> Document::parseHTML(std::string_view html, std::string url) {
+    std::unique_ptr<Document> document(new Document());
+    document->url_ = std::move(url);
+    document->root_ = document->make(Node::Type::document, "#document");
+    document->parseInto(html, document->root_, nullptr);
+    return document;
+}
+
+std::vector<Node*> Document::parseFragment(std::string_view html, std::string_view contextTag) {
+    const std::string context(contextTag);
+    // The nodes are made under no parent and handed back for the caller to place.
+    return parseInto(html, nullptr, &context);
+}
+
+Node* Document::cloneNode(const Node* original, bool deep) {
+    auto copyOne = [&](const Node* from) {
+        Node* to = make(from->type_, from->name_);
+        to->attributes_ = from->attributes_;
+        to->data_ = from->data_;
+        to->dirtyValue_ = from->dirtyValue_;
+        to->dirtyChecked_ = from->dirtyChecked_;
+        to->dirtySelected_ = from->dirtySelected_;
+        return to;
+    };
+    Node* top = copyOne(original);
+    if (!deep) return top;
+    std::vector<std::pair<const Node*, Node*>> stack;
+    for (auto it = original->children_.rbegin(); it != original->children_.rend(); ++it)
+        stack.emplace_back(*it, top);
+    while (!stack.empty()) {
+        auto [from, into] = stack.back();
+        stack.pop_back();
+        Node* to = copyOne(from);
+        into->children_.push_back(to);
+        to->parent_ = into;
+        for (auto it = from->children_.rbegin(); it != from->children_.rend(); ++it)
+            stack.emplace_back(*it, to);
+    }
+    return top;
+}
+
+std::unique_ptr<Document> Document::makeEmpty(std::string url) { return parseHTML("", std::move(url)); }
+
+std::unique_ptr<Document> Document::makeText(std::string_view text, std::string url) {
+    auto document = makeEmpty(std::move(url));
+    Node* pre = document->createElement("pre");
+    pre->appendChild(document->createText(std::string(text)));
+    if (Node* body = document->body()) body->appendChild(pre);
+    return document;
+}
+
+Node* Document::documentElement() const {
+    for (Node* child : root_->children())
+        if (child->isElement()) return child;
+    return nullptr;
+}
+
+Node* Document::head() const {
+    if (Node* html = documentElement())
+        for (Node* child : html->children())
+            if (child->is("head")) return child;
+    return nullptr;
+}
+
+Node* Document::body() const {
+    if (Node* html = documentElement())
+        for (Node* child : html->children())
+            if (child->is("body")) return child;
+    return nullptr;
+}
+
+std::vector<Node*> Document::descendants(const Node* scope) const {
+    std::vector<Node*> out;
+    std::vector<Node*> stack(scope->children().rbegin(), scope->children().rend());
+    while (!stack.empty()) {
+        Node* node = stack.back();
+        stack.pop_back();
+        out.push_back(node);
+        stack.insert(stack.end(), node->children().rbegin(), node->children().rend());
+    }
+    return out;
+}
+
+Node* Document::elementById(std::string_view id) const {
+    if (id.empty()) return nullptr;
+    for (Node* n : descendants(root_))
+        if (n->isElement() && n->attribute("id") == id) return n;
+    return nullptr;
+}
+
+std::vector<Node*> Document::elementsByName(std::string_view name) const {
+    std::vector<Node*> out;
+    for (Node* n : descendants(root_))
+        if (n->isElement() && n->attribute("name") == name) out.push_back(n);
+    return out;
+}
+
+std::vector<Node*> Document::elementsByTag(std::string_view tag, const Node* scope) const {
+    const std::string wanted = lowerASCII(tag);
+    std::vector<Node*> out;
+    for (Node* n : descendants(scope ? scope : root_))
+        if (n->isElement() && (wanted == "*" || n->name() == wanted)) out.push_back(n);
+    return out;
+}
+
+std::vector<Node*> Document::elementsByClass(std::string_view classes, const Node* scope) const {
+    const auto wanted = splitWhitespace(classes);
+    std::vector<Node*> out;
+    if (wanted.empty()) return out;
+    for (Node* n : descendants(scope ? scope : root_)) {
+        if (!n->isElement()) continue;
+        const auto has = splitWhitespace(n->attribute("class").value_or(""));
+        if (std::all_of(wanted.begin(), wanted.end(), [&](const std::string& c) {
+                return std::find(has.begin(), has.end(), c) != has.end();
+            }))
+            out.push_back(n);
+    }
+    return out;
+}
+
+std::optional<std::vector<Node*>> Document::querySelectorAll(std::string_view selectors,
+                                                             const Node* scope) const {
+    auto list = parseSelectors(selectors);
+    if (!list) return std::nullopt;
+    const Node* within = scope ? scope : root_;
+    std::vector<Node*> out;
+    for (Node* n : descendants(within)) {
+        if (!n->isElement()) continue;
+        for (const auto& complex : *list)
+            if (matchesComplex(n, complex, scope && scope != root_ ? scope->parent() : nullptr)) {
+                out.push_back(n);
+                break;
+            }
+    }
+    return out;
+}
+
+std::string Document::title() const {
+    for (Node* n : descendants(root_))
+        if (n->is("title")) return collapseWhitespace(n->textContent());
+    return {};
+}
+
+void Document::setTitle(std::string_view title) {
+    for (Node* n : descendants(root_))
+        if (n->is("title")) {
+            n->setTextContent(title);
+            return;
+        }
+    Node* head = this->head();
+    if (!head) return;
+    Node* element = createElement("title");
+    element->setTextContent(title);
+    head->appendChild(element);
+}
+
+std::vector<std::string> Document::visibleTextLines() const {
+    std::vector<std::string> lines;
+    std::string line;
+    auto breakLine = [&] {
+        auto text = collapseWhitespace(line);
+        if (!text.empty()) lines.push_back(std::move(text));
+        line.clear();
+    };
+    Node* start = body() ? body() : root_;
+    // (node, closing) pairs, as in serialization.
+    std::vector<std::pair<const Node*, bool>> stack;
+    for (auto it = start->children().rbegin(); it != start->children().rend(); ++it)
+        stack.emplace_back(*it, false);
+    while (!stack.empty()) {
+        auto [node, closing] = stack.back();
+        stack.pop_back();
+        if (closing) {
+            breakLine();
+            continue;
+        }
+        if (node->type() == Node::Type::text) {
+            line += node->data();
+            continue;
+        }
+        if (!node->isElement() || isHiddenElement(node)) continue;
+        const auto& tag = node->name();
+        if (tag == "input" || tag == "textarea" || tag == "select") {
+            const auto type = node->controlType();
+            std::string shown = node->value();
+            if (tag == "select") {
+                for (const Node* option : node->options())
+                    if (option->selected()) shown = collapseWhitespace(option->textContent());
+            } else if (type == "password") {
+                shown = std::string(shown.size(), '*');
+            } else if (type == "checkbox" || type == "radio") {
+                shown = node->checked() ? "x" : " ";
+            }
+            line += " [" + shown + "] ";
+            continue;
+        }
+        if (tag == "button") {
+            line += " [" + collapseWhitespace(node->textContent()) + "] ";
+            continue;
+        }
+        const bool block = blockElements().count(tag) > 0;
+        if (block) {
+            breakLine();
+            stack.emplace_back(node, true);
+        }
+        for (auto it = node->children().rbegin(); it != node->children().rend(); ++it)
+            stack.emplace_back(*it, false);
+    }
+    breakLine();
+    return lines;
+}
+
+}  // namespace korvanta::kit::web

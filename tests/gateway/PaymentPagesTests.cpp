@@ -1,0 +1,110 @@
+// The local gateway's payment pages: the card fields of a transaction post decrypted with the pages'
+// own key pair, and the scenario document's "paymentPages" settings read strictly.
+#include <gtest/gtest.h>
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include <future>
+
+#include "gateway/Gateway.h"
+#include "kit/URLSession.h"
+
+using namespace korvanta;
+using gateway::Gateway;
+using gateway::PaymentPageSettings;
+using gateway::Scenario;
+
+namespace {
+
+// RSA PKCS#1 v1.5 with `pem`, Base64, then "+", "/" and "=" escaped: a card field as the checkout
+// sends it.
+std::string encryptField(const std::string& pem, const std::string& plain) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), int(pem.size())), &BIO_free);
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+    if (!key) return "no-key";
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key.get(), nullptr),
+                                                                    &EVP_PKEY_CTX_free);
+    EVP_PKEY_encrypt_init(ctx.get());
+    EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING);
+    size_t length = 0;
+    const auto* in = reinterpret_cast<const unsigned char*>(plain.data());
+    EVP_PKEY_encrypt(ctx.get(), nullptr, &length, in, plain.size());
+    std::string cipher(length, '\0');
+    EVP_PKEY_encrypt(ctx.get(), reinterpret_cast<unsigned char*>(cipher.data()), &length, in, plain.size());
+    std::string base64(4 * ((length + 2) / 3) + 1, '\0');
+    base64.resize(
+        size_t(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(base64.data()),
+                               reinterpret_cast<const unsigned char*>(cipher.data()), int(length))));
+    std::string escaped;
+    for (char c : base64)
+        escaped += c == '+' ? "%2B" : c == '/' ? "%2F" : c == '=' ? "%3D" : std::string(1, c);
+    return escaped;
+}
+
+int post(const Gateway& gateway, const std::string& path, const std::string& body) {
+    kit::URLSessionConfiguration configuration;
+    configuration.caFile = gateway.caFile().string();
+    kit::URLRequest request(gateway.origin() + path);
+    request.httpMethod = "POST";
+    request.setHTTPBody(body);
+    std::promise<int> done;
+    kit::URLSession::make(configuration)
+        ->dataTask(request,
+                   [&](auto, auto response, auto) { done.set_value(response ? response->statusCode() : 0); })
+        ->resume();
+    return done.get_future().get();
+}
+
+TEST(PaymentPagesTest, CardFieldsOfATransactionPostDecryptWithThePagesKey) {
+    Gateway gateway;
+    ASSERT_TRUE(gateway.start()) << gateway.error();
+    const std::string pem = gateway.cardPublicKeyPEM();
+    ASSERT_NE(pem.find("-----BEGIN PUBLIC KEY-----"), std::string::npos);
+    EXPECT_EQ(gateway.cardPublicKeyPEM(), pem);
+
+    const std::string body = "merchant_id=1&card_number=" + encryptField(pem, "4111111111111111") +
+                             "&cvv_number=" + encryptField(pem, "123") +
+                             "&expiry_month=" + encryptField(pem, "07") +
+                             "&expiry_year=not%2Bbase64&amount=100.00";
+    ASSERT_EQ(post(gateway, "/transaction/initTrans", body), 200);
+    ASSERT_EQ(post(gateway, "/transaction/initTrans", "merchant_id=2&card_number=&cvv_number="), 200);
+
+    const auto transactions = gateway.transactions();
+    ASSERT_EQ(transactions.size(), 2u);
+    EXPECT_EQ(transactions[0].id, "T1");
+    EXPECT_EQ(transactions[0].cardNumber, "4111111111111111");
+    EXPECT_EQ(transactions[0].cvv, "123");
+    EXPECT_EQ(transactions[0].expiryMonth, "07");
+    EXPECT_EQ(transactions[0].expiryYear, std::nullopt);
+    EXPECT_EQ(transactions[0].field("amount"), "100.00");
+    EXPECT_EQ(transactions[1].cardNumber, std::nullopt);
+    EXPECT_EQ(transactions[1].field("merchant_id"), "2");
+}
+
+TEST(PaymentPagesTest, ScenarioDocumentSetsThePageVariantsStrictly) {
+    Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(scenario.apply(
+        R"({"paymentPages": {"bankPanel": "prompt", "encResp": "number", "redirectChain": true},
+                                   "/a": {"status": 204}})",
+        &error))
+        << error;
+    EXPECT_EQ(scenario.paymentPages().bankPanel, PaymentPageSettings::Panel::prompt);
+    EXPECT_EQ(scenario.paymentPages().encResp, PaymentPageSettings::EncResp::number);
+    EXPECT_TRUE(scenario.paymentPages().redirectChain);
+    EXPECT_FALSE(scenario.paymentPages().dropFinalPage);
+
+    for (const char* bad :
+         {R"({"paymentPages": {"bankPanel": "popup"}})", R"({"paymentPages": {"dropFinal": true}})",
+          R"({"paymentPages": {"upiIntentLink": "yes"}})", R"({"paymentPages": []})"}) {
+        Scenario other;
+        EXPECT_FALSE(other.apply(bad, &error)) << bad;
+        EXPECT_EQ(error.rfind("paymentPages: ", 0), 0u) << error;
+        EXPECT_EQ(other.paymentPages().bankPanel, PaymentPageSettings::Panel::none);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// What page scripts see and do: the DOM, forms and their encodings at the gateway, cookies, timers,
+// scripts in document order, history; and the address and cookie rules underneath.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "kit/WebCookieStore.h"
+#include "kit/WebURL.h"
+#include "kit/WebViewFixture.h"
+
+namespace korvanta::testing {
+
+using namespace kit;
+using gateway::Reply;
+
+namespace {
+
+const char* formPage = R"(<html><head><title>  Bank
+  page </title></head><body>
+<form id="f" name="pay" action="/merchant/return" method="post">
+  <input type="text" name="card" id="card" value="4111">
+  <input type="checkbox" name="save" value="Y" checked>
+  <input type="checkbox" name="other">
+  <input type="radio" name="r" value="a"><input type="radio" name="r" value="b" checked>
+  <select name="bank"><option value="hdfc">HDFC</option><option value="sbi" selected>SBI</option></select>
+  <textarea name="note">line1
+line2</textarea>
+  <input type="hidden" name="enc" value="a&amp;b=c d+&#xe9;">
+  <input type="text" name="off" value="x" disabled>
+  <input type="file" name="upload">
+  <button type="submit" name="go" value="pay">Pay now</button>
+</form>
+<p id="p" class="x y">Hello <b>world</b> &amp; you</p>
+<ul><li>1</li><li>2</li></ul>
+</body></html>)";
+
+class WebPageTest : public WebViewFixture {
+  protected:
+    void show(const std::string& html, const std::string& path = "/page") {
+        webView->loadHTMLString(html, url(path));
+        settleLoad();
+    }
+};
+
+TEST_F(WebPageTest, ScriptsReadAndChangeTheDocument) {
+    show(formPage);
+    struct Case {
+        const char* script;
+        std::string expected;
+    };
+    // The C library's idea of the local offset in June 2024, as Date must have it.
+    std::tm june{};
+    june.tm_year = 124, june.tm_mon = 5, june.tm_mday = 1, june.tm_hour = 12, june.tm_isdst = -1;
+    std::mktime(&june);
+    const Case cases[] = {
+        {"document.title", "Bank page"},
+        {"document.getElementById('p').textContent", "Hello world & you"},
+        {"document.getElementById('p').innerHTML", "Hello <b>world</b> &amp; you"},
+        {"document.getElementsByTagName('li').length", "2"},
+        {"document.getElementsByName('card')[0].value", "4111"},
+        {"document.forms['pay'].card.value + document.pay.bank.value", "4111sbi"},
+        {"document.forms[0].elements.length", "11"},
+        {"document.forms[0].bank.selectedIndex", "1"},
+        {"document.querySelector('#p.x b').textContent", "world"},
+        {"document.querySelectorAll('form > input[type=radio]').length", "2"},
+        {"document.getElementById('p').getAttribute('class')", "x y"},
+        {"document.getElementById('card').form === document.forms.pay", "true"},
+        {"var e = document.createElement('input'); e.name = 'added'; e.value = '1';"
+         "document.forms[0].appendChild(e); document.forms[0].elements.length",
+         "12"},
+        {"var p = document.getElementById('p'); p.innerHTML = '<i>new</i> text'; p.firstChild.tagName + "
+         "p.textContent",
+         "Inew text"},
+        {"navigator.userAgent.indexOf(':')", "-1"},
+        {"[screen.width, screen.height, screen.colorDepth].join(',')", "390,844,24"},
+        {"String(new Date(2024, 5, 1, 12, 0, 0).getTimezoneOffset())", std::to_string(-june.tm_gmtoff / 60)},
+        {"document.readyState + ' ' + document.cookie.length", "complete 0"},
+        {"btoa('Pay') + atob('UGF5')", "UGF5Pay"},
+        {"document.querySelector('p:first-child')", "<error javaScriptException>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evaluate(c.script).text(), c.expected) << c.script;
+    // A change of the fragment alone stays on the page.
+    EXPECT_EQ(evaluate("location.hash = 'top'; location.href").text(), url("/page#top"));
+    MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(recorder->count("action"), 1u);
+    EXPECT_EQ(webView->url(), url("/page#top"));
+}
+
+TEST_F(WebPageTest, FormsReachTheGatewayInTheBrowsersEncodings) {
+    show(formPage);
+    ASSERT_TRUE(webView->typeIntoElement("card", "5555 4444"));
+    ASSERT_TRUE(webView->tapElement("Pay now"));
+    settleLoad();
+    auto post = gateway.requests("/merchant/return").back();
+    EXPECT_EQ(post.method, "POST");
+    EXPECT_EQ(
+        post.body,
+        "card=5555+4444&save=Y&r=b&bank=sbi&note=line1%0D%0Aline2&enc=a%26b%3Dc+d%2B%C3%A9&upload=&go=pay");
+    EXPECT_EQ(post.header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(post.header("Referer"), url("/page"));
+    EXPECT_EQ(recorder->actions.back().navigationType, NavigationType::formSubmitted);
+
+    // GET puts the entries in the query; submit() from a script sends no submitter and fires no
+    // submit event; a submit handler that returns false keeps a tap from sending anything.
+    show(R"(<form id="g" action="/merchant/return?old=1#frag" onsubmit="return window.allowed === true">
+              <input name="q" value="a b"><button name="b" value="1">Go</button></form>)");
+    ASSERT_TRUE(webView->tapElement("Go"));
+    MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(gateway.requests("/merchant/return").size(), 1u);
+    evaluate("document.getElementById('g').submit()");
+    settleLoad();
+    EXPECT_EQ(gateway.requests("/merchant/return").back().query, "q=a+b");
+    EXPECT_EQ(gateway.requests("/merchant/return").back().method, "GET");
+    EXPECT_EQ(webView->url(), url("/merchant/return?q=a+b#frag"));
+
+    show(
+        R"(<form id="m" method="post" enctype="text/plain" action="/merchant/return"><input name="a" value="1 2"></form>
+            <script>document.forms[0].submit();</script>)");
+    // (show() waited for the page and for the post it made.)
+    EXPECT_EQ(gateway.requests("/merchant/return").back().body, "a=1 2\r\n");
+    EXPECT_EQ(gateway.requests("/merchant/return").back().header("Content-Type"), "text/plain");
+}
+
+TEST_F(WebPageTest, CookiesComeBackOnLaterRequestsAndScriptsSeeAllButHttpOnlyOnes) {
+    Reply setting = Reply::html("<title>set</title>");
+    setting.headers = {{"Set-Cookie", "sid=abc; Path=/; HttpOnly"},
+                       {"Set-Cookie", "pref=1; Path=/"},
+                       {"Set-Cookie", "scoped=2; Path=/transaction"},
+                       {"Set-Cookie", "gone=3; Max-Age=0"}};
+    gateway.enqueue("/login", setting);
+    webView->load(URLRequest(url("/login")));
+    settleLoad();
+    EXPECT_EQ(evaluate("document.cookie").text(), "pref=1");
+    evaluate("document.cookie = 'js=4; path=/'; document.cookie = 'sid=forged; path=/'");
+
+    webView->load(URLRequest(url("/merchant/return")));
+    settleLoad();
+    EXPECT_EQ(gateway.requests("/merchant/return").back().header("Cookie"), "sid=abc; pref=1; js=4");
+    webView->load(URLRequest(url("/transaction/bank")));
+    settleLoad();
+    EXPECT_EQ(gateway.requests("/transaction/bank").back().header("Cookie"),
+              "scoped=2; sid=abc; pref=1; js=4");
+
+    // Each web view has a store of its own.
+    webView = makeWebView();
+    webView->load(URLRequest(url("/merchant/return")));
+    settleLoad();
+    EXPECT_FALSE(gateway.requests("/merchant/return").back().header("Cookie").has_value());
+}
+
+TEST_F(WebPageTest, ScriptsRunInDocumentOrderThenTheLoadEventsThenTimersOnTheClock) {
+    // Timers read the platform clock: on the manual one they wait for it to move, however long the
+    // page's script fetches take.
+    Reply script = Reply::html("order.push('src:' + document.getElementById('late').id);");
+    script.contentType = "application/javascript";
+    gateway.enqueue("/static/b.js", script);
+    show(R"html(<body onload="order.push('load')"><script>var order = ['inline'];
+              document.addEventListener('DOMContentLoaded', function () { order.push('ready'); });
+              setTimeout(function () { order.push('timer'); }, 30);
+              var dropped = setTimeout(function () { order.push('cleared'); }, 10); clearTimeout(dropped);</script>
+            <script src="/static/b.js"></script><script src="/static/missing.js"></script>
+            <script>order.push('after');</script><p id="late"></p></body>)html");
+    EXPECT_EQ(evaluate("order.join()").text(), "inline,src:late,after,ready,load");
+    MainQueue::shared().runFor(0.029);
+    EXPECT_EQ(evaluate("order.length").text(), "5");
+    MainQueue::shared().runFor(0.001);
+    EXPECT_EQ(evaluate("order.join()").text(), "inline,src:late,after,ready,load,timer");
+}
+
+TEST_F(WebPageTest, HistoryBackAndStopLoading) {
+    webView->load(URLRequest(url("/merchant/return")));
+    settleLoad();
+    webView->load(URLRequest(url("/transaction/bank")));
+    settleLoad();
+    EXPECT_TRUE(webView->canGoBack());
+    evaluate("history.back()");
+    settleLoad();
+    EXPECT_EQ(webView->url(), url("/merchant/return"));
+    EXPECT_EQ(recorder->actions.back().navigationType, NavigationType::backForward);
+    EXPECT_FALSE(webView->canGoBack());
+
+    gateway.enqueue("/slow", Reply::html("<p>late</p>").delayed(5));
+    recorder->events.clear();
+    webView->load(URLRequest(url("/slow")));
+    settle([&] { return recorder->count("start") == 1; }, "the start");
+    webView->stopLoading();
+    settleLoad();
+    EXPECT_EQ(recorder->events,
+              (std::vector<std::string>{"action GET /slow", "start", "fail-provisional cancelled"}));
+    EXPECT_EQ(webView->url(), url("/merchant/return"));
+}
+
+TEST(WebURLTest, ReferencesResolveAsBrowsersDoAndAbsoluteOnesStayAsWritten) {
+    struct Case {
+        const char* base;
+        const char* reference;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"https://a.example/b/c/d;p?q", "g", "https://a.example/b/c/g"},
+        {"https://a.example/b/c/d;p?q", "./g/", "https://a.example/b/c/g/"},
+        {"https://a.example/b/c/d;p?q", "/g", "https://a.example/g"},
+        {"https://a.example/b/c/d;p?q", "//g", "https://g"},
+        {"https://a.example/b/c/d;p?q", "?y", "https://a.example/b/c/d;p?y"},
+        {"https://a.example/b/c/d;p?q", "#s", "https://a.example/b/c/d;p?q#s"},
+        {"https://a.example/b/c/d;p?q", "", "https://a.example/b/c/d;p?q"},
+        {"https://a.example/b/c/d;p?q", "../../../g", "https://a.example/g"},
+        {"https://a.example/b/c/d;p?q", "  /x\n/y\t ", "https://a.example/x/y"},
+        {"https://a.example", "g", "https://a.example/g"},
+        {"https://a.example/", "upi://pay?pa=a@b&am=1", "upi://pay?pa=a@b&am=1"},
+        {"https://a.example/", "ZorvelApp://x", "ZorvelApp://x"},
+        {"about:blank", "g", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(web::resolveURL(c.base, c.reference), c.expected) << c.reference;
+
+    for (const auto& [address, allowed] :
+         std::vector<std::pair<std::string, bool>>{{"https://bank.example/pay", true},
+                                                   {"http://127.0.0.1:8080/x", true},
+                                                   {"http://127.1.2.3/x", true},
+                                                   {"http://localhost/x", true},
+                                                   {"http://[::1]:80/x", true},
+                                                   {"http://bank.example/x", false},
+                                                   {"http://127.0.0.1.bank.example/x", false},
+                                                   {"http://user@127.0.0.1/x", false},
+                                                   {"ftp://127.0.0.1/x", false},
+                                                   {"https:///x", false}})
+        EXPECT_EQ(web::isFetchAllowed(address), allowed) << address;
+}
+
+TEST(WebCookieStoreTest, CookiesMatchByDomainPathSchemeAndExpiry) {
+    WebCookieStore store;
+    struct Set {
+        const char* url;
+        const char* header;
+        bool stored;
+    };
+    const Set sets[] = {
+        {"https://pay.bank.example/a/b", "host=1", true},
+        {"https://pay.bank.example/a/b", "dom=2; Domain=.bank.example; Path=/", true},
+        {"https://pay.bank.example/", "other=3; Domain=evil.example", false},
+        {"http://127.0.0.1/", "ip=4; Domain=0.0.1", false},
+        {"http://127.0.0.1/", "insecure=5; Secure", false},
+        {"https://pay.bank.example/", "old=6; Expires=Wed, 21 Oct 2015 07:28:00 GMT", true},
+        {"https://pay.bank.example/", "later=7; Expires=Wed, 21 Oct 2099 07:28:00 GMT; Secure", true},
+        {"https://pay.bank.example/", "noequals", false},
+    };
+    for (const Set& s : sets) EXPECT_EQ(store.setCookie(s.url, s.header), s.stored) << s.header;
+    EXPECT_EQ(store.cookieHeader("https://pay.bank.example/a/c"), "host=1; dom=2; later=7");
+    EXPECT_EQ(store.cookieHeader("https://pay.bank.example/"), "dom=2; later=7");
+    EXPECT_EQ(store.cookieHeader("https://www.bank.example/a/x"), "dom=2");
+    EXPECT_EQ(store.cookieHeader("https://notbank.example/"), "");
+    EXPECT_EQ(store.cookieHeader("https://pay.bank.example/ab"), "dom=2; later=7");
+    ASSERT_TRUE(parseCookieDate("Sun, 06 Nov 1994 08:49:37 GMT"));
+    EXPECT_EQ(std::chrono::system_clock::to_time_t(*parseCookieDate("Sun, 06 Nov 1994 08:49:37 GMT")),
+              784111777);
+    EXPECT_FALSE(parseCookieDate("yesterday"));
+}
+
+}  // namespace
+
+}  // namespace korvanta::testing

@@ -1,0 +1,421 @@
+// WebView against the local gateway's payment pages over loopback TLS: what reaches the gateway,
+// the delegate's calls per navigation and hop, the return marker, panels, failures before and after
+// a page commits, script budgets, and a web view that goes away.
+#include <gtest/gtest.h>
+
+#include "kit/Describe.h"
+#include "kit/View.h"
+#include "kit/WebViewFixture.h"
+
+namespace korvanta::testing {
+
+using namespace kit;
+using gateway::PaymentPageSettings;
+using gateway::Reply;
+
+namespace {
+
+// The standard pages with one variant changed.
+PaymentPageSettings pages(const std::function<void(PaymentPageSettings&)>& change) {
+    PaymentPageSettings settings;
+    change(settings);
+    return settings;
+}
+
+class WebViewTest : public WebViewFixture {
+  protected:
+    // Posts the transaction form and follows the auto-submitting page to the bank page.
+    void openBankPage(PaymentPageSettings settings = {}) {
+        gateway.setPaymentPageSettings(std::move(settings));
+        webView->load(transactionPost());
+        settle(
+            [&] { return webView->url().rfind(url("/transaction/bank"), 0) == 0 && !webView->isLoading(); },
+            "the bank page");
+        endingsSeen = recorder->endings;
+    }
+};
+
+TEST_F(WebViewTest, FormPostReachesTheGatewayByteForByteAndTheDelegateHearsEachStep) {
+    // Every byte value, so that nothing on the way re-encodes the body.
+    std::string body = "merchant_id=1&billing_address=12%2C%20MG%20Road%20%26%20Co&raw=";
+    for (int c = 0; c < 256; ++c) body.push_back(char(c));
+    URLRequest request(url("/merchant/return"));
+    request.httpMethod = "POST";
+    request.setValue("application/x-www-form-urlencoded", "content-type");
+    request.setValue(url("/transaction/initTrans"), "Referer");
+    request.setHTTPBody(body);
+    webView->load(request);
+    settleLoad();
+
+    const auto received = gateway.requests("/merchant/return");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].method, "POST");
+    EXPECT_EQ(received[0].body, body);
+    EXPECT_EQ(received[0].header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(received[0].header("Referer"), url("/transaction/initTrans"));
+    EXPECT_EQ(received[0].header("User-Agent"), webView->configuration().userAgent);
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"action POST /merchant/return", "start",
+                                                          "response 200 text/html", "finish"}));
+    EXPECT_FALSE(recorder->offMainThread);
+    EXPECT_EQ(webView->url(), url("/merchant/return"));
+    EXPECT_EQ(webView->title(), "Korvanta Test Merchant");
+    EXPECT_EQ(describe(*webView),
+              "WebView \"" + url("/merchant/return") + "\" title=\"Korvanta Test Merchant\"\n");
+    EXPECT_NE(webView->pageDescription().find("text: Thank you. Your order was received."),
+              std::string::npos);
+}
+
+TEST_F(WebViewTest, RedirectChainAsksOncePerHopAndTurnsThePostIntoGet) {
+    openBankPage(pages([](auto& p) { p.redirectChain = true; }));
+    EXPECT_EQ(recorder->events,
+              (std::vector<std::string>{
+                  "action POST /transaction/initTrans", "start", "action GET /transaction/hop?txn=T1&n=1",
+                  "action GET /transaction/hop?txn=T1&n=2", "action GET /transaction/bank?txn=T1",
+                  "response 200 text/html", "finish"}));
+    ASSERT_EQ(recorder->actions.size(), 4u);
+    EXPECT_FALSE(recorder->actions[0].isRedirect);
+    EXPECT_TRUE(recorder->actions[1].isRedirect);
+    EXPECT_FALSE(recorder->actions[1].request.httpBody.has_value());
+    EXPECT_FALSE(recorder->actions[1].request.value("Content-Type").has_value());
+    std::vector<std::string> methods;
+    for (const auto& r : gateway.requests()) methods.push_back(r.method + " " + r.path);
+    EXPECT_EQ(methods, (std::vector<std::string>{"POST /transaction/initTrans", "GET /transaction/hop",
+                                                 "GET /transaction/hop", "GET /transaction/bank"}));
+}
+
+TEST_F(WebViewTest, RedirectStatusesKeepOrDropThePostAsTheRuleSays) {
+    struct Case {
+        int status;
+        const char* method;  // at the target
+        const char* body;
+    };
+    for (const Case& c : {Case{301, "GET", ""}, Case{302, "GET", ""}, Case{303, "GET", ""},
+                          Case{307, "POST", "a=1"}, Case{308, "POST", "a=1"}}) {
+        SCOPED_TRACE(c.status);
+        gateway.clearRequests();
+        Reply hop = Reply::html("", c.status);
+        hop.headers.emplace_back("Location", "/merchant/return");
+        gateway.enqueue("/moved", hop);
+        URLRequest request(url("/moved"));
+        request.httpMethod = "POST";
+        request.setValue("application/x-www-form-urlencoded", "Content-Type");
+        request.setHTTPBody("a=1");
+        webView->load(request);
+        settleLoad();
+        const auto target = gateway.requests("/merchant/return");
+        ASSERT_EQ(target.size(), 1u);
+        EXPECT_EQ(target[0].method, c.method);
+        EXPECT_EQ(target[0].body, c.body);
+        EXPECT_EQ(target[0].header("Content-Type").has_value(), std::string(c.method) == "POST");
+    }
+}
+
+TEST_F(WebViewTest, CancellingARedirectHopFailsTheStartedNavigationAndKeepsThePage) {
+    recorder->actionPolicy = [](const NavigationAction& action) {
+        return action.isRedirect ? NavigationActionPolicy::cancel : NavigationActionPolicy::allow;
+    };
+    gateway.setPaymentPageSettings(pages([](auto& p) { p.redirectChain = true; }));
+    webView->load(transactionPost());
+    settleLoad();
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"action POST /transaction/initTrans", "start",
+                                                          "action GET /transaction/hop?txn=T1&n=1",
+                                                          "fail-provisional frameLoadInterrupted"}));
+    EXPECT_EQ(webView->url(), "");
+    EXPECT_TRUE(gateway.requests("/transaction/hop").empty());
+}
+
+TEST_F(WebViewTest, PayAtTheBankReachesTheMarkerWhichFailsProvisionallyWhileTheFieldStaysReadable) {
+    openBankPage();
+    recorder->events.clear();
+    ASSERT_TRUE(webView->tapElement("Pay"));
+    settle([&] { return recorder->count("fail-provisional") == 1; }, "the marker");
+    EXPECT_EQ(recorder->events,
+              (std::vector<std::string>{
+                  "action POST /transaction/bankResult", "start", "response 200 text/html", "finish",
+                  "action GET zorvelapp://payment?order=T1", "start", "fail-provisional unsupportedURL"}));
+    // The marker loaded nothing: the final page is still the page.
+    EXPECT_EQ(webView->url(), url("/transaction/bankResult"));
+    EXPECT_EQ(evaluate("document.getElementsByName('encResp')[0].value;").text(),
+              "5b1e0c2f9a7d43e8b6c41f0a92d7e3c85a10b4f6d2e8c7a9");
+    EXPECT_EQ(gateway.requests("/transaction/bankResult").back().body, "txn=T1&result=pay&answer=");
+    // Then, once its timer is due, the page posts its response to the merchant's return address.
+    MainQueue::shared().runFor(1);
+    settle([&] { return webView->url() == url("/merchant/return") && !webView->isLoading(); },
+           "the return page");
+    EXPECT_EQ(gateway.requests("/merchant/return").back().body,
+              "encResp=5b1e0c2f9a7d43e8b6c41f0a92d7e3c85a10b4f6d2e8c7a9&orderNo=T1");
+}
+
+TEST_F(WebViewTest, TheMarkerFieldReadsAsAnErrorOrAsNoTextWhenThePageLacksIt) {
+    struct Case {
+        PaymentPageSettings::EncResp encResp;
+        const char* read;
+    };
+    for (const Case& c : {Case{PaymentPageSettings::EncResp::missing, "<error javaScriptException>"},
+                          Case{PaymentPageSettings::EncResp::number, "42"}}) {
+        SCOPED_TRACE(c.read);
+        openBankPage(pages([&](auto& p) { p.encResp = c.encResp; }));
+        ASSERT_TRUE(webView->tapElement("pay"));
+        settle([&] { return recorder->count("fail-provisional unsupportedURL") > 0; }, "the marker");
+        EXPECT_EQ(evaluate("document.getElementsByName('encResp')[0].value;").text(), c.read);
+        recorder->events.clear();
+    }
+}
+
+TEST_F(WebViewTest, AScriptErrorAtTheMarkerIsReportedAndTheFlowGoesOn) {
+    openBankPage(pages([](auto& p) { p.scriptErrorAtMarker = true; }));
+    ASSERT_TRUE(webView->tapElement("Pay"));
+    settle([&] { return recorder->count("fail-provisional") == 1; }, "the marker");
+    const auto errors = webView->pageErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].code, WebError::Code::javaScriptException);
+    EXPECT_NE(errors[0].message.find("ReferenceError"), std::string::npos) << errors[0].message;
+    EXPECT_EQ(evaluate("document.getElementsByName('encResp')[0].value;").text(),
+              "5b1e0c2f9a7d43e8b6c41f0a92d7e3c85a10b4f6d2e8c7a9");
+}
+
+TEST_F(WebViewTest, FailAtTheBankLeadsToTheReturnAddressWithoutAMarker) {
+    openBankPage();
+    ASSERT_TRUE(webView->tapElement("Fail"));
+    settle([&] { return webView->url() == url("/merchant/return") && !webView->isLoading(); },
+           "the return page");
+    EXPECT_EQ(recorder->count("action GET zorvelapp"), 0u);
+    EXPECT_EQ(gateway.requests("/merchant/return").back().body, "orderNo=T1&order_status=Failure");
+    EXPECT_EQ(gateway.transactions().at(0).bankResult, "fail");
+}
+
+TEST_F(WebViewTest, PanelsReachTheUIDelegateAndThePageResumesWithTheAnswer) {
+    struct Case {
+        PaymentPageSettings::Panel panel;
+        bool confirm;
+        std::optional<std::string> prompt;
+        const char* shown;
+        const char* posted;  // what the page wrote into its form after the panel
+    };
+    const Case cases[] = {
+        {PaymentPageSettings::Panel::alert, true, std::nullopt,
+         "alert Do not press back or refresh this page.", "alerted"},
+        {PaymentPageSettings::Panel::confirm, true, std::nullopt, "confirm Pay INR 100.00 to the merchant?",
+         "confirmed"},
+        {PaymentPageSettings::Panel::confirm, false, std::nullopt, "confirm Pay INR 100.00 to the merchant?",
+         "declined"},
+        {PaymentPageSettings::Panel::prompt, true, std::nullopt,
+         "prompt Enter the OTP sent to your phone [123456]", "123456"},
+        {PaymentPageSettings::Panel::prompt, true, "654321",
+         "prompt Enter the OTP sent to your phone [123456]", "654321"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.posted);
+        recorder->holdPanels = true;
+        recorder->confirmAnswer = c.confirm;
+        recorder->promptAnswer = c.prompt;
+        recorder->heldAnswer = nullptr;
+        gateway.setPaymentPageSettings(pages([&](auto& p) { p.bankPanel = c.panel; }));
+        webView->load(transactionPost());
+        settle([&] { return recorder->heldAnswer != nullptr; }, "the panel");
+        EXPECT_EQ(recorder->events.back(), c.shown);
+        // The page waits: its load does not finish while the panel is up, a script asked for meanwhile
+        // waits its turn, and the main queue runs on.
+        bool evaluated = false;
+        webView->evaluateJavaScript("1 + 1", [&](auto, auto) { evaluated = true; });
+        MainQueue::shared().runUntil([] { return false; }, 0.2);
+        EXPECT_TRUE(webView->isLoading());
+        EXPECT_FALSE(evaluated);
+        recorder->heldAnswer();
+        settle([&] { return evaluated && !webView->isLoading(); }, "the bank page");
+        ASSERT_TRUE(webView->tapElement("Pay"));
+        settle([&] { return gateway.transactions().back().bankResult == "pay"; }, "the pay post");
+        const auto fields = gateway.transactions().back().bankFields;
+        EXPECT_EQ(fields.at(2), (std::pair<std::string, std::string>("answer", c.posted)));
+        recorder->events.clear();
+    }
+}
+
+TEST_F(WebViewTest, AppLinksOnTheBankPageAreDecidedThenFailWithoutALoad) {
+    openBankPage(pages([](auto& p) { p.upiIntentLink = p.bankAppLink = true; }));
+    const size_t requests = gateway.requests().size();
+    for (const char* link : {"upiIntent", "bankApp"}) {
+        recorder->events.clear();
+        ASSERT_TRUE(webView->tapElement(link));
+        settle([&] { return recorder->count("fail-provisional") == 1; }, link);
+    }
+    ASSERT_GE(recorder->actions.size(), 2u);
+    // The link's text as the page wrote it, not rewritten into another form.
+    EXPECT_EQ(recorder->actions[recorder->actions.size() - 2].request.url,
+              "upi://pay?pa=merchant@korvanta&pn=Korvanta%20Merchant&am=100.00&cu=INR&tr=T1");
+    EXPECT_EQ(recorder->actions.back().request.url, "nb://pay?txn=T1");
+    EXPECT_EQ(recorder->actions.back().navigationType, NavigationType::linkActivated);
+    EXPECT_EQ(gateway.requests().size(), requests);
+    EXPECT_EQ(webView->url(), url("/transaction/bank"));
+}
+
+TEST_F(WebViewTest, AConnectionDroppedAfterThePageStartedIsACommittedFailure) {
+    openBankPage(pages([](auto& p) { p.dropFinalPage = true; }));
+    recorder->events.clear();
+    ASSERT_TRUE(webView->tapElement("Pay"));
+    settleLoad();
+    EXPECT_EQ(recorder->events, (std::vector<std::string>{"action POST /transaction/bankResult", "start",
+                                                          "response 200 text/html", "fail transport"}));
+    ASSERT_TRUE(recorder->failures.back().transport);
+    EXPECT_EQ(recorder->failures.back().transport->code, URLError::Code::networkConnectionLost);
+    EXPECT_EQ(webView->url(), url("/transaction/bankResult"));
+}
+
+TEST_F(WebViewTest, FailuresBeforeAnyPageAreProvisional) {
+    struct Case {
+        std::string address;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"zorvelapp://x", "unsupportedURL"},
+        {"upi://pay?pa=a@b&am=1", "unsupportedURL"},
+        {"http://example.com/pay", "insecureURL"},
+        {"https://127.0.0.1:1/closed", "transport"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        recorder->events.clear();
+        webView->load(URLRequest(c.address));
+        settleLoad();
+        EXPECT_EQ(recorder->events, (std::vector<std::string>{"action GET " + c.address, "start",
+                                                              std::string("fail-provisional ") + c.error}));
+    }
+    EXPECT_TRUE(gateway.requests().empty());
+    EXPECT_EQ(webView->url(), "");
+}
+
+TEST_F(WebViewTest, ADecisionMayComeLaterAndOnlyItsFirstAnswerCounts) {
+    recorder->holdActions = true;
+    webView->load(URLRequest(url("/merchant/return")));
+    settle([&] { return recorder->heldActions.size() == 1; }, "the decision");
+    MainQueue::shared().runUntil([] { return false; }, 0.1);
+    EXPECT_TRUE(gateway.requests().empty());
+    EXPECT_TRUE(webView->isLoading());
+    recorder->heldActions[0](NavigationActionPolicy::allow);
+    recorder->heldActions[0](NavigationActionPolicy::cancel);
+    recorder->heldActions[0](NavigationActionPolicy::allow);
+    settleLoad();
+    EXPECT_EQ(recorder->count("finish"), 1u);
+    EXPECT_EQ(gateway.requests().size(), 1u);
+
+    // Cancelled at the first hop, a navigation ends without a word.
+    recorder->events.clear();
+    webView->load(URLRequest(url("/transaction/bank")));
+    settle([&] { return recorder->heldActions.size() == 2; }, "the second decision");
+    recorder->heldActions[1](NavigationActionPolicy::cancel);
+    MainQueue::shared().runUntilIdle();
+    EXPECT_FALSE(webView->isLoading());
+    EXPECT_EQ(recorder->events, std::vector<std::string>{"action GET /transaction/bank"});
+}
+
+TEST_F(WebViewTest, ARemovedOrReleasedWebViewCallsNothingMore) {
+    auto window = std::make_shared<View>();
+    window->addSubview(webView);
+    // Moving it to another superview is not a removal.
+    auto other = std::make_shared<View>();
+    other->addSubview(webView);
+    webView->loadHTMLString(
+        "<title>Here</title><script>setTimeout(function(){ location.href = '/x'; }, 50)</script>",
+        url("/start"));
+    settleLoad();
+    EXPECT_EQ(webView->title(), "Here");
+    recorder->events.clear();
+
+    bool completed = false;
+    webView->evaluateJavaScript("alert('late')", [&](auto, auto) { completed = true; });
+    webView->removeFromSuperview();
+    MainQueue::shared().runFor(0.1);
+    MainQueue::shared().runUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(recorder->events.empty());
+    EXPECT_FALSE(completed);
+    EXPECT_EQ(webView->url(), "");
+
+    // Released with a load and a panel under way.
+    auto second = makeWebView();
+    recorder->holdPanels = true;
+    second->loadHTMLString("<script>alert('wait'); location.href = '/after';</script>", url("/panel"));
+    settle([&] { return recorder->heldAnswer != nullptr; }, "the panel");
+    second->load(URLRequest(url("/merchant/return")));
+    second.reset();
+    recorder->events.clear();
+    recorder->heldAnswer();
+    MainQueue::shared().runUntil([] { return false; }, 0.3);
+    EXPECT_TRUE(recorder->events.empty());
+}
+
+TEST_F(WebViewTest, EvaluateJavaScriptHandsOverValuesAndErrorsAfterTheCurrentTask) {
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    // The browser facts the checkout reads on a web view that has loaded nothing yet.
+    auto facts = evaluate(
+        "var date9 = new Date();window.screen.colorDepth + \":\" + date9.getTimezoneOffset() + \":\" + "
+        "navigator.userAgent");
+    ASSERT_TRUE(facts.value && std::holds_alternative<std::string>(*facts.value)) << facts.text();
+    const auto parts = std::get<std::string>(*facts.value);
+    EXPECT_EQ(std::count(parts.begin(), parts.end(), ':'), 2) << parts;
+    EXPECT_EQ(parts.substr(0, 3), "24:");
+
+    webView->loadHTMLString("<input name=encResp value='abc'><p id=p>x</p>", url("/page"));
+    settleLoad();
+    const Case cases[] = {
+        {"1 + 1", "2"},
+        {"'a' + 'b'", "ab"},
+        {"document.getElementsByName('encResp')[0].value;", "abc"},
+        {"document.getElementById('p').value", "<none>"},
+        {"null", "null"},
+        {"3 > 2", "true"},
+        {"undefined", "<none>"},
+        {"'\\u20b9 \\ud83d\\ude00'", "\u20b9 \U0001F600"},
+        {"({a: 1})", "<error javaScriptResultTypeUnsupported>"},
+        {"throw new Error('x')", "<error javaScriptException>"},
+        {"document.getElementsByName('missing')[0].value;", "<error javaScriptException>"},
+        {"var = ;", "<error javaScriptException>"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(evaluate(c.script).text(), c.expected) << c.script;
+
+    bool ran = false;
+    webView->evaluateJavaScript("1", [&](auto, auto) { ran = true; });
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(WebViewTest, WindowOpenStartsNoNavigation) {
+    webView->loadHTMLString("<script>var w = window.open('" + url("/merchant/return") +
+                                "', '_blank'); document.title = String(w);</script>",
+                            url("/opener"));
+    settleLoad();
+    MainQueue::shared().runUntil([] { return false; }, 0.1);
+    EXPECT_EQ(webView->title(), "null");
+    EXPECT_EQ(recorder->count("action"), 1u);
+    EXPECT_TRUE(gateway.requests().empty());
+}
+
+TEST_F(WebViewTest, AScriptOverItsBudgetIsStoppedAndReportedAndThePageGoesOn) {
+    WebViewConfiguration tight;
+    tight.scriptTimeLimit = 0.5;
+    tight.scriptMemoryLimit = size_t(4) << 20;
+    webView = makeWebView(tight);
+    webView->loadHTMLString(
+        "<title>T</title><script>while (true) {}</script><script>document.title = 'after';</script>",
+        url("/loop"));
+    settleLoad();
+    EXPECT_EQ(recorder->events.back(), "finish");
+    ASSERT_EQ(webView->pageErrors().size(), 1u);
+    EXPECT_EQ(webView->pageErrors()[0].code, WebError::Code::javaScriptTimeLimit);
+    EXPECT_EQ(webView->title(), "after");
+
+    EXPECT_EQ(evaluate("for (;;) { try { while (true) {} } catch (e) {} }").text(),
+              "<error javaScriptTimeLimit>");
+    EXPECT_EQ(evaluate("var a = []; while (true) a.push('xxxxxxxxxxxxxxxx' + a.length);").text(),
+              "<error javaScriptMemoryLimit>");
+    EXPECT_EQ(
+        evaluate("a = null; var n = 0; while (true) document.body.appendChild(document.createElement('p'));")
+            .text(),
+        "<error javaScriptMemoryLimit>");
+    EXPECT_EQ(evaluate("'still ' + 'here'").text(), "still here");
+}
+
+}  // namespace
+
+}  // namespace korvanta::testing

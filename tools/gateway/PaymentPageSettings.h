@@ -1,0 +1,28 @@
+// PaymentPageSettings: the variants of the local gateway's payment pages (see PaymentPages.h), set
+// by tests or by a scenario document's "paymentPages" object.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace korvanta::gateway {
+
+struct PaymentPageSettings {
+    enum class EncResp { text, missing, number };
+    enum class Panel { none, alert, confirm, prompt };
+
+    EncResp encResp = EncResp::text;  // the final page's field: text, absent, or a number-valued element
+    std::string encRespValue = "5b1e0c2f9a7d43e8b6c41f0a92d7e3c85a10b4f6d2e8c7a9";
+    bool scriptErrorAtMarker = false;  // the final page's script throws right after going to the marker
+    bool dropFinalPage = false;        // the final page's connection closes halfway through the page
+    bool redirectChain = false;        // the transaction post answers with a chain of redirects
+    Panel bankPanel = Panel::none;     // a panel the bank page shows as it loads
+    bool upiIntentLink = false;        // the bank page offers a "upi://pay?pa=..." link
+    bool bankAppLink = false;          // the bank page offers a bank app's "nb://pay?..." link
+
+    // Reads the scenario document's "paymentPages" object; false, with the reason, when a key or a
+    // value is not known.
+    static bool fromJSON(std::string_view document, PaymentPageSettings& settings, std::string* error);
+};
+
+}  // namespace korvanta::gateway

@@ -1,0 +1,374 @@
+// PaymentPages: the pages' HTML, the transactions they saw, and the card key pair (OpenSSL 3).
+#include "gateway/PaymentPages.h"
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rsa.h>
+
+#include <nlohmann/json.hpp>
+
+namespace korvanta::gateway {
+
+namespace {
+
+std::string percentDecode(std::string_view text) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string html(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// Standard Base64, strictly: padding only at the end, no other characters.
+std::optional<std::string> base64Decode(std::string_view text) {
+    if (text.size() % 4 != 0) return std::nullopt;
+    auto value = [](char c) -> int {
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        if (c == '/') return 63;
+        return -1;
+    };
+    std::string out;
+    for (size_t i = 0; i < text.size(); i += 4) {
+        int v[4];
+        int padding = 0;
+        for (int k = 0; k < 4; ++k) {
+            const char c = text[i + size_t(k)];
+            if (c == '=' && i + 4 == text.size() && k >= 2) {
+                v[k] = 0;
+                ++padding;
+                continue;
+            }
+            if (padding || (v[k] = value(c)) < 0) return std::nullopt;
+        }
+        const unsigned n = unsigned(v[0]) << 18 | unsigned(v[1]) << 12 | unsigned(v[2]) << 6 | unsigned(v[3]);
+        out += char(n >> 16);
+        if (padding < 2) out += char((n >> 8) & 0xFF);
+        if (padding < 1) out += char(n & 0xFF);
+    }
+    return out;
+}
+
+std::string page(std::string_view title, std::string_view bodyAttributes, std::string_view body) {
+    return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" + std::string(title) +
+           "</title></head>\n<body" + std::string(bodyAttributes) + ">\n" + std::string(body) +
+           "</body></html>\n";
+}
+
+Reply redirect(int status, std::string location) {
+    Reply reply = Reply::html("<p>Moved</p>", status);
+    reply.headers.emplace_back("Location", std::move(location));
+    return reply;
+}
+
+std::string hidden(std::string_view name, std::string_view value) {
+    return "<input type=\"hidden\" name=\"" + html(name) + "\" value=\"" + html(value) + "\">\n";
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> parseFormBody(std::string_view body) {
+    std::vector<std::pair<std::string, std::string>> fields;
+    size_t start = 0;
+    while (start <= body.size() && !body.empty()) {
+        const size_t end = std::min(body.find('&', start), body.size());
+        const std::string_view pair = body.substr(start, end - start);
+        if (!pair.empty()) {
+            const size_t equals = pair.find('=');
+            fields.emplace_back(
+                percentDecode(pair.substr(0, equals)),
+                equals == std::string_view::npos ? std::string() : percentDecode(pair.substr(equals + 1)));
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::optional<std::string> TransactionRecord::field(std::string_view name) const {
+    for (const auto& [key, value] : fields)
+        if (key == name) return value;
+    return std::nullopt;
+}
+
+bool PaymentPageSettings::fromJSON(std::string_view document, PaymentPageSettings& settings,
+                                   std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "paymentPages: " + why;
+        return false;
+    };
+    const auto root = nlohmann::json::parse(document, nullptr, false);
+    if (!root.is_object()) return fail("must be an object");
+    PaymentPageSettings result;
+    for (const auto& [key, value] : root.items()) {
+        auto flag = [&](bool& target) {
+            if (!value.is_boolean()) return fail("\"" + key + "\" must be true or false");
+            target = value.get<bool>();
+            return true;
+        };
+        if (key == "encResp") {
+            const std::string mode = value.is_string() ? value.get<std::string>() : "";
+            if (mode == "text")
+                result.encResp = EncResp::text;
+            else if (mode == "missing")
+                result.encResp = EncResp::missing;
+            else if (mode == "number")
+                result.encResp = EncResp::number;
+            else
+                return fail("\"encResp\" must be \"text\", \"missing\" or \"number\"");
+        } else if (key == "encRespValue") {
+            if (!value.is_string()) return fail("\"encRespValue\" must be a string");
+            result.encRespValue = value.get<std::string>();
+        } else if (key == "bankPanel") {
+            const std::string panel = value.is_string() ? value.get<std::string>() : "";
+            if (panel == "none")
+                result.bankPanel = Panel::none;
+            else if (panel == "alert")
+                result.bankPanel = Panel::alert;
+            else if (panel == "confirm")
+                result.bankPanel = Panel::confirm;
+            else if (panel == "prompt")
+                result.bankPanel = Panel::prompt;
+            else
+                return fail("\"bankPanel\" must be \"none\", \"alert\", \"confirm\" or \"prompt\"");
+        } else if (key == "scriptErrorAtMarker") {
+            if (!flag(result.scriptErrorAtMarker)) return false;
+        } else if (key == "dropFinalPage") {
+            if (!flag(result.dropFinalPage)) return false;
+        } else if (key == "redirectChain") {
+            if (!flag(result.redirectChain)) return false;
+        } else if (key == "upiIntentLink") {
+            if (!flag(result.upiIntentLink)) return false;
+        } else if (key == "bankAppLink") {
+            if (!flag(result.bankAppLink)) return false;
+        } else {
+            return fail("unknown key \"" + key + "\"");
+        }
+    }
+    settings = std::move(result);
+    return true;
+}
+
+struct PaymentPages::Key {
+    EVP_PKEY* key = nullptr;
+    std::string publicPEM;
+    ~Key() { EVP_PKEY_free(key); }
+};
+
+PaymentPages::PaymentPages() = default;
+PaymentPages::~PaymentPages() = default;
+
+std::string PaymentPages::cardPublicKeyPEM() {
+    if (key_) return key_->publicPEM;
+    auto key = std::make_unique<Key>();
+    key->key = EVP_RSA_gen(1024);
+    if (!key->key) return {};
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
+    if (!bio || PEM_write_bio_PUBKEY(bio.get(), key->key) != 1) return {};
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    key->publicPEM.assign(data, size_t(size));
+    key_ = std::move(key);
+    return key_->publicPEM;
+}
+
+std::optional<std::string> PaymentPages::decrypt(const std::string& base64) {
+    if (base64.empty() || !key_) return std::nullopt;
+    auto blocks = base64Decode(base64);
+    const size_t blockSize = size_t(EVP_PKEY_get_size(key_->key));
+    if (!blocks || blocks->empty() || blocks->size() % blockSize != 0) return std::nullopt;
+    std::string plain;
+    for (size_t at = 0; at < blocks->size(); at += blockSize) {
+        std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> ctx(EVP_PKEY_CTX_new(key_->key, nullptr),
+                                                                        &EVP_PKEY_CTX_free);
+        if (!ctx || EVP_PKEY_decrypt_init(ctx.get()) != 1 ||
+            EVP_PKEY_CTX_set_rsa_padding(ctx.get(), RSA_PKCS1_PADDING) != 1)
+            return std::nullopt;
+        const auto* in = reinterpret_cast<const unsigned char*>(blocks->data() + at);
+        size_t length = 0;
+        if (EVP_PKEY_decrypt(ctx.get(), nullptr, &length, in, blockSize) != 1) return std::nullopt;
+        std::string out(length, '\0');
+        if (EVP_PKEY_decrypt(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &length, in,
+                             blockSize) != 1)
+            return std::nullopt;
+        out.resize(length);
+        plain += out;
+    }
+    return plain;
+}
+
+std::vector<std::string> PaymentPages::paths() {
+    return {"/transaction/initTrans", "/transaction/hop", "/transaction/bank", "/transaction/bankResult",
+            "/merchant/return"};
+}
+
+TransactionRecord* PaymentPages::find(const std::string& id) {
+    for (auto& record : transactions_)
+        if (record.id == id) return &record;
+    return nullptr;
+}
+
+std::optional<Reply> PaymentPages::answer(const std::string& method, const std::string& path,
+                                          const std::string& query, const std::string& body) {
+    const auto form = method == "POST" ? parseFormBody(body) : parseFormBody(query);
+    auto value = [&](std::string_view name) -> std::string {
+        for (const auto& [key, v] : form)
+            if (key == name) return v;
+        return {};
+    };
+
+    if (path == "/transaction/initTrans") {
+        TransactionRecord record;
+        record.id = "T" + std::to_string(transactions_.size() + 1);
+        record.fields = form;
+        record.cardNumber = decrypt(value("card_number"));
+        record.cvv = decrypt(value("cvv_number"));
+        record.expiryMonth = decrypt(value("expiry_month"));
+        record.expiryYear = decrypt(value("expiry_year"));
+        transactions_.push_back(std::move(record));
+        const std::string& id = transactions_.back().id;
+        if (settings_.redirectChain) return redirect(302, "/transaction/hop?txn=" + id + "&n=1");
+        return Reply::html(page("Korvanta - Redirecting to your bank",
+                                " onload=\"document.forms['redirect'].submit();\"",
+                                "<p>Please wait while we take you to your bank.</p>\n"
+                                "<form name=\"redirect\" method=\"post\" action=\"/transaction/bank\">\n" +
+                                    hidden("txn", id) + "</form>\n"));
+    }
+    if (path == "/transaction/hop") {
+        const std::string id = value("txn");
+        if (value("n") == "1") return redirect(302, "/transaction/hop?txn=" + id + "&n=2");
+        return redirect(303, "/transaction/bank?txn=" + id);
+    }
+    if (path == "/transaction/bank") {
+        const std::string id = value("txn");
+        const TransactionRecord* record = find(id);
+        const std::string amount = record ? record->field("amount").value_or("") : "";
+        const std::string currency = record ? record->field("currency").value_or("") : "";
+        std::string content =
+            "<h1>Korvanta Test Bank</h1>\n<p>Amount: " + html(currency) + " " + html(amount) +
+            "</p>\n<form id=\"payForm\" method=\"post\" action=\"/transaction/bankResult\">\n" +
+            hidden("txn", id) + hidden("result", "pay") +
+            "<input type=\"hidden\" id=\"answer\" name=\"answer\" value=\"\">\n"
+            "<button type=\"submit\" id=\"pay\">Pay</button>\n</form>\n"
+            "<form id=\"failForm\" method=\"post\" action=\"/transaction/bankResult\">\n" +
+            hidden("txn", id) + hidden("result", "fail") +
+            "<button type=\"submit\" id=\"fail\">Fail</button>\n</form>\n";
+        if (settings_.upiIntentLink)
+            content +=
+                "<p><a id=\"upiIntent\" "
+                "href=\"upi://pay?pa=merchant@korvanta&amp;pn=Korvanta%20Merchant&amp;am=" +
+                html(amount) + "&amp;cu=INR&amp;tr=" + html(id) + "\">Pay with a UPI app</a></p>\n";
+        if (settings_.bankAppLink)
+            content +=
+                "<p><a id=\"bankApp\" href=\"nb://pay?txn=" + html(id) + "\">Open your bank's app</a></p>\n";
+        switch (settings_.bankPanel) {
+            case PaymentPageSettings::Panel::none:
+                break;
+            case PaymentPageSettings::Panel::alert:
+                content +=
+                    "<script>alert('Do not press back or refresh this page.');"
+                    "document.getElementById('answer').value = 'alerted';</script>\n";
+                break;
+            case PaymentPageSettings::Panel::confirm:
+                content +=
+                    "<script>document.getElementById('answer').value = "
+                    "confirm('Pay " +
+                    html(currency) + " " + html(amount) +
+                    " to the merchant?') ? 'confirmed' : 'declined';</script>\n";
+                break;
+            case PaymentPageSettings::Panel::prompt:
+                content +=
+                    "<script>var otp = prompt('Enter the OTP sent to your phone', '123456');"
+                    "document.getElementById('answer').value = otp === null ? 'cancelled' : otp;</script>\n";
+                break;
+        }
+        return Reply::html(page("Korvanta Test Bank", "", content));
+    }
+    if (path == "/transaction/bankResult") {
+        const std::string id = value("txn");
+        TransactionRecord* record = find(id);
+        std::string returnURL = record ? record->field("redirect_url").value_or("") : "";
+        if (returnURL.empty()) returnURL = "/merchant/return";
+        if (record) {
+            record->bankResult = value("result");
+            record->bankFields = form;
+        }
+        if (value("result") != "pay") {
+            return Reply::html(page("Korvanta - Payment failed",
+                                    " onload=\"document.forms['response'].submit();\"",
+                                    "<p>The payment failed. Returning to the merchant.</p>\n"
+                                    "<form name=\"response\" method=\"post\" action=\"" +
+                                        html(returnURL) + "\">\n" + hidden("orderNo", id) +
+                                        hidden("order_status", "Failure") + "</form>\n"));
+        }
+        std::string content =
+            "<p>Your payment is complete. Returning to the merchant.</p>\n"
+            "<form name=\"response\" method=\"post\" action=\"" +
+            html(returnURL) + "\">\n";
+        if (settings_.encResp == PaymentPageSettings::EncResp::text)
+            content += hidden("encResp", settings_.encRespValue);
+        content += hidden("orderNo", id) + "</form>\n";
+        // A list item's value is a number, so the field reads as no text.
+        if (settings_.encResp == PaymentPageSettings::EncResp::number)
+            content += "<ol><li name=\"encResp\" value=\"42\">Reference</li></ol>\n";
+        content += "<script>\nwindow.location.href = 'zorvelapp://payment?order=" + html(id) + "';\n";
+        if (settings_.scriptErrorAtMarker) content += "gatewayPageHelper.finish();\n";
+        content +=
+            "</script>\n<script>\nsetTimeout(function () { document.forms['response'].submit(); }, "
+            "200);\n</script>\n";
+        Reply reply = Reply::html(page("Korvanta - Payment complete", "", content));
+        if (settings_.dropFinalPage) reply.delivery = Reply::Delivery::truncated;
+        return reply;
+    }
+    if (path == "/merchant/return") {
+        std::string content =
+            "<h1>Korvanta Test Merchant</h1>\n<p>Thank you. Your order was received.</p>\n<dl>\n";
+        for (const auto& [key, v] : form) content += "<dt>" + html(key) + "</dt><dd>" + html(v) + "</dd>\n";
+        content += "</dl>\n";
+        return Reply::html(page("Korvanta Test Merchant", "", content));
+    }
+    return std::nullopt;
+}
+
+}  // namespace korvanta::gateway

@@ -1,0 +1,80 @@
+// PaymentPages: the pages a payment runs through on the local gateway, for tests and the demo.
+//
+//   POST /transaction/initTrans    the transaction form arrives; the answer is a page that submits
+//                                  itself to the bank page (or, with `redirectChain`, a 302 to
+//                                  /transaction/hop, whose 303 leads to the bank page by GET)
+//   /transaction/bank              the bank: "Pay" and "Fail" buttons (forms), and the settings'
+//                                  panel or app links
+//   POST /transaction/bankResult   "Pay": the final page, holding the `encResp` field; it sends the
+//                                  browser to the return marker ("zorvelapp://payment?...") and,
+//                                  half a second later, posts to the merchant's return address. "Fail": a
+//                                  page that posts to the return address with no marker.
+//   /merchant/return               the merchant's return page, when the form named no other address
+//
+// The card fields of a transaction form (card_number, cvv_number, expiry_month, expiry_year:
+// RSA PKCS#1 v1.5 in 128-byte blocks, Base64, percent-escaped) are decrypted with the pages' own
+// key pair, made on first use; its public half is cardPublicKeyPEM().
+//
+// Not thread-safe: the gateway calls it under its own lock.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "gateway/PaymentPageSettings.h"
+#include "gateway/Scenario.h"
+
+namespace korvanta::gateway {
+
+struct TransactionRecord {
+    std::string id;
+    // The transaction form as received, values percent-decoded, in order.
+    std::vector<std::pair<std::string, std::string>> fields;
+    // The card fields decrypted; none where the field was empty or does not decrypt.
+    std::optional<std::string> cardNumber, cvv, expiryMonth, expiryYear;
+    // What the bank page posted back ("pay" or "fail"), with its fields (a prompt's answer...).
+    std::string bankResult;
+    std::vector<std::pair<std::string, std::string>> bankFields;
+
+    std::optional<std::string> field(std::string_view name) const;
+};
+
+class PaymentPages {
+  public:
+    PaymentPages();
+    ~PaymentPages();
+    PaymentPages(const PaymentPages&) = delete;
+    PaymentPages& operator=(const PaymentPages&) = delete;
+
+    void setSettings(PaymentPageSettings settings) { settings_ = std::move(settings); }
+    const PaymentPageSettings& settings() const { return settings_; }
+
+    // The paths the pages answer.
+    static std::vector<std::string> paths();
+    // The reply for a request to one of the pages' paths; none for any other path.
+    std::optional<Reply> answer(const std::string& method, const std::string& path, const std::string& query,
+                                const std::string& body);
+
+    // PEM (SubjectPublicKeyInfo) of a 1024-bit RSA key; empty when OpenSSL cannot make one.
+    std::string cardPublicKeyPEM();
+    const std::vector<TransactionRecord>& transactions() const { return transactions_; }
+
+  private:
+    struct Key;
+    std::optional<std::string> decrypt(const std::string& escapedBase64);
+    TransactionRecord* find(const std::string& id);
+
+    PaymentPageSettings settings_;
+    std::vector<TransactionRecord> transactions_;
+    std::unique_ptr<Key> key_;
+};
+
+// application/x-www-form-urlencoded parsing, "+" as space.
+std::vector<std::pair<std::string, std::string>> parseFormBody(std::string_view body);
+
+}  // namespace korvanta::gateway
