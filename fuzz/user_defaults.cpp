@@ -17,13 +17,28 @@ namespace {
 
 using korvanta::kit::UserDefaults;
 
-const std::filesystem::path& storeFile() {
-    static const std::filesystem::path file = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "korvanta-fuzz-XXXXXX").string();
+// A folder of the run's own, removed when the run ends.
+struct StoreFolder {
+    std::filesystem::path path;
+    StoreFolder() {
+        // Every write syncs to disk; memory-backed files keep that cheap.
+        std::error_code ec;
+        const auto base = std::filesystem::is_directory("/dev/shm", ec)
+                              ? std::filesystem::path("/dev/shm")
+                              : std::filesystem::temp_directory_path();
+        std::string pattern = (base / "korvanta-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) __builtin_trap();
-        return std::filesystem::path(pattern) / "defaults.json";
-    }();
-    return file;
+        path = pattern;
+    }
+    ~StoreFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+std::filesystem::path storeFile() {
+    static const StoreFolder folder;
+    return folder.path / "defaults.json";
 }
 
 struct Values {
@@ -44,7 +59,7 @@ Values read(const UserDefaults& store, const std::string& key) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto& file = storeFile();
+    const auto file = storeFile();
     std::ofstream(file, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
 
     // The keys the file names, when it is an object at all.
