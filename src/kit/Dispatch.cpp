@@ -102,10 +102,12 @@ struct QueueCore {
 
     void push(Task task) {
         {
+            // Notified under the lock: once it is released, the queue's thread may run a task that
+            // lets the last owner go and end, destroying this core.
             std::lock_guard lock(mutex);
             tasks.push_back(std::move(task));
+            cv.notify_one();
         }
-        cv.notify_one();
         signalActivity();
     }
     bool idle() {
