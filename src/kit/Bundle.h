@@ -23,9 +23,9 @@ class Bundle {
     using Path = std::filesystem::path;
 
     // The framework bundle. Its folder is, in order: $KORVANTA_RESOURCES when set; the folder given
-    // to setMainResourcesPath(); the resources folder of the source tree the library was built
-    // from, when it exists; else "resources" beside the executable. Never null, even when the folder
-    // is missing (every lookup then finds nothing).
+    // to setMainResourcesPath(); the bundle folder of the build tree the library was built in, when
+    // it exists; else "resources" beside the executable. Never null, even when the folder is missing
+    // (every lookup then finds nothing).
     static std::shared_ptr<Bundle> main();
     static void setMainResourcesPath(std::optional<Path> folder);
     // The folder main() would use now.

@@ -7,8 +7,8 @@
 #include <deque>
 #include <future>
 #include <map>
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -24,17 +24,39 @@ SystemClock gSystemClock;
 ManualClock gManualClock;
 std::atomic<const Clock*> gClock{&gSystemClock};
 
-// Every queue change wakes pumps waiting in runUntilIdle()/runUntil().
-std::mutex gActivityMutex;
-std::condition_variable gActivity;
-uint64_t gActivityGeneration = 0;
+// Every queue change wakes pumps waiting in runUntilIdle()/runUntil(). Never destroyed: a serial
+// queue released from one of its own tasks keeps a detached thread that may still signal it while
+// the process runs its exit-time destructors.
+struct Activity {
+    std::mutex mutex;
+    std::condition_variable changed;
+    uint64_t generation = 0;
+};
+Activity& activity() {
+    static Activity* state = new Activity();
+    return *state;
+}
 
 void signalActivity() {
+    Activity& a = activity();
     {
-        std::lock_guard lock(gActivityMutex);
-        ++gActivityGeneration;
+        std::lock_guard lock(a.mutex);
+        ++a.generation;
     }
-    gActivity.notify_all();
+    a.changed.notify_all();
+}
+
+uint64_t activityGeneration() {
+    Activity& a = activity();
+    std::lock_guard lock(a.mutex);
+    return a.generation;
+}
+
+// Waits at most `limit` for activity after `generation`.
+void waitForActivity(uint64_t generation, Duration limit) {
+    Activity& a = activity();
+    std::unique_lock lock(a.mutex);
+    a.changed.wait_for(lock, limit, [&] { return a.generation != generation; });
 }
 
 void dropPendingTimers();
@@ -80,10 +102,12 @@ struct QueueCore {
 
     void push(Task task) {
         {
+            // Notified under the lock: once it is released, the queue's thread may run a task that
+            // lets the last owner go and end, destroying this core.
             std::lock_guard lock(mutex);
             tasks.push_back(std::move(task));
+            cv.notify_one();
         }
-        cv.notify_one();
         signalActivity();
     }
     bool idle() {
@@ -94,21 +118,30 @@ struct QueueCore {
 
 namespace {
 
-// Serial queues alive now, so that a pump can wait for background work to settle.
-std::mutex gRegistryMutex;
-std::vector<std::weak_ptr<QueueCore>> gSerialCores;
+// Serial queues alive now, so that a pump can wait for background work to settle. Never destroyed,
+// for the same reason as the activity signal: a detached queue thread may still make a queue.
+struct SerialRegistry {
+    std::mutex mutex;
+    std::vector<std::weak_ptr<QueueCore>> cores;
+};
+SerialRegistry& serialRegistry() {
+    static SerialRegistry* registry = new SerialRegistry();
+    return *registry;
+}
 
 void registerSerial(const std::shared_ptr<QueueCore>& core) {
-    std::lock_guard lock(gRegistryMutex);
-    std::erase_if(gSerialCores, [](const auto& w) { return w.expired(); });
-    gSerialCores.push_back(core);
+    SerialRegistry& r = serialRegistry();
+    std::lock_guard lock(r.mutex);
+    std::erase_if(r.cores, [](const auto& w) { return w.expired(); });
+    r.cores.push_back(core);
 }
 
 bool allSerialIdle() {
     std::vector<std::shared_ptr<QueueCore>> cores;
     {
-        std::lock_guard lock(gRegistryMutex);
-        for (auto& w : gSerialCores)
+        SerialRegistry& r = serialRegistry();
+        std::lock_guard lock(r.mutex);
+        for (auto& w : r.cores)
             if (auto c = w.lock()) cores.push_back(std::move(c));
     }
     for (auto& c : cores)
@@ -119,7 +152,7 @@ bool allSerialIdle() {
 // One scheduler for every delay and timer of the process. On the system clock its thread fires
 // them; on the manual clock only the main thread's pumps do, as time is moved.
 class Scheduler {
-public:
+  public:
     struct Entry {
         std::weak_ptr<QueueCore> queue;
         Task handler;
@@ -174,7 +207,7 @@ public:
         return entries_.begin()->first.first;
     }
 
-private:
+  private:
     using Key = std::pair<Duration, uint64_t>;
 
     void dropCancelled() {
@@ -311,11 +344,7 @@ size_t MainQueue::runReady() {
 size_t MainQueue::runUntilIdle() {
     size_t total = 0;
     for (;;) {
-        uint64_t generation;
-        {
-            std::lock_guard lock(gActivityMutex);
-            generation = gActivityGeneration;
-        }
+        uint64_t generation = activityGeneration();
         size_t ran = runReady();
         total += ran;
         size_t fired = scheduler().fireDue(processClock().now());
@@ -323,13 +352,10 @@ size_t MainQueue::runUntilIdle() {
         if (core_->idle() && allSerialIdle()) {
             // Work may have moved between queues while they were checked one by one; only a pass in
             // which nothing happened anywhere proves the process idle.
-            std::lock_guard lock(gActivityMutex);
-            if (gActivityGeneration == generation) break;
+            if (activityGeneration() == generation) break;
             continue;
         }
-        std::unique_lock lock(gActivityMutex);
-        gActivity.wait_for(lock, std::chrono::milliseconds(20),
-                           [&] { return gActivityGeneration != generation; });
+        waitForActivity(generation, std::chrono::milliseconds(20));
     }
     return total;
 }
@@ -338,11 +364,7 @@ bool MainQueue::runUntil(const std::function<bool()>& predicate, double timeoutS
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds(timeoutSeconds));
     for (;;) {
-        uint64_t generation;
-        {
-            std::lock_guard lock(gActivityMutex);
-            generation = gActivityGeneration;
-        }
+        uint64_t generation = activityGeneration();
         if (predicate()) return true;
         size_t ran = runReady();
         size_t fired = scheduler().fireDue(processClock().now());
@@ -350,10 +372,7 @@ bool MainQueue::runUntil(const std::function<bool()>& predicate, double timeoutS
         if (predicate()) return true;
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return false;
-        std::unique_lock lock(gActivityMutex);
-        gActivity.wait_for(lock, std::min<std::chrono::steady_clock::duration>(deadline - now,
-                                                                                std::chrono::milliseconds(20)),
-                           [&] { return gActivityGeneration != generation; });
+        waitForActivity(generation, std::min<Duration>(deadline - now, std::chrono::milliseconds(20)));
     }
 }
 
