@@ -17,6 +17,7 @@
 #endif
 #endif
 #if defined(KORVANTA_FIBER_ASAN)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #endif
 
@@ -109,6 +110,11 @@ void Fiber::run(std::function<void()> body) {
     if (impl_->state != Impl::State::idle) std::abort();
     impl_->body = std::move(body);
     impl_->finished = false;
+#if defined(KORVANTA_FIBER_ASAN)
+    // A finished body never returns from its first frame, so that frame's poisoned locals would
+    // still be marked on the stack the next body reuses.
+    __asan_unpoison_memory_region(impl_->stackBottom(), impl_->size);
+#endif
     getcontext(&impl_->context);
     impl_->context.uc_stack.ss_sp = impl_->stackBottom();
     impl_->context.uc_stack.ss_size = impl_->size;

@@ -387,7 +387,12 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         if (!committedURL.empty() && !navigation.replace && !navigation.fromHistory)
             backList.push_back(committedURL);
         if (loading) {
+            // The page still arriving or loading is given up: its navigation ends too.
             if (loading->task) loading->task->cancel();
+            notify([id = loading->id](WebViewNavigationDelegate& d, WebView& v) {
+                d.didFailNavigation(
+                    v, id, WebError{WebError::Code::cancelled, "A newer page replaced it.", std::nullopt});
+            });
             loading.reset();
         }
         dropPage();

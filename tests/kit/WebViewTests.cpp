@@ -392,10 +392,9 @@ TEST_F(WebViewTest, WindowOpenStartsNoNavigation) {
 }
 
 TEST_F(WebViewTest, AScriptOverItsBudgetIsStoppedAndReportedAndThePageGoesOn) {
-    WebViewConfiguration tight;
-    tight.scriptTimeLimit = 0.5;
-    tight.scriptMemoryLimit = size_t(4) << 20;
-    webView = makeWebView(tight);
+    WebViewConfiguration quick;
+    quick.scriptTimeLimit = 0.5;
+    webView = makeWebView(quick);
     webView->loadHTMLString(
         "<title>T</title><script>while (true) {}</script><script>document.title = 'after';</script>",
         url("/loop"));
@@ -404,9 +403,17 @@ TEST_F(WebViewTest, AScriptOverItsBudgetIsStoppedAndReportedAndThePageGoesOn) {
     ASSERT_EQ(webView->pageErrors().size(), 1u);
     EXPECT_EQ(webView->pageErrors()[0].code, WebError::Code::javaScriptTimeLimit);
     EXPECT_EQ(webView->title(), "after");
-
     EXPECT_EQ(evaluate("for (;;) { try { while (true) {} } catch (e) {} }").text(),
               "<error javaScriptTimeLimit>");
+    EXPECT_EQ(evaluate("'still ' + 'here'").text(), "still here");
+
+    // Memory, with time enough for a loaded machine to reach the limit first.
+    WebViewConfiguration small;
+    small.scriptTimeLimit = 60;
+    small.scriptMemoryLimit = size_t(4) << 20;
+    webView = makeWebView(small);
+    webView->loadHTMLString("<p>x</p>", url("/memory"));
+    settleLoad();
     EXPECT_EQ(evaluate("var a = []; while (true) a.push('xxxxxxxxxxxxxxxx' + a.length);").text(),
               "<error javaScriptMemoryLimit>");
     EXPECT_EQ(
