@@ -4,10 +4,12 @@
 
 #include "Checkout/CheckoutFixture.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
+#include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
 namespace {
@@ -142,6 +144,35 @@ TEST_F(EndingTest, TheMerchantShowsItsNameAndItsLogoOrItsInitials) {
     screen->legalEntityName.lock()->setText("before");
     screen->setMerchantLogoAndName();
     EXPECT_EQ(text(screen->legalEntityName), "before");
+}
+
+TEST_F(EndingTest, TheLogoPlaceholderDrawsTheInitialsInThePalettesTextColour) {
+    // The sample order's font colour is white, the colour of text on the brand colour.
+    auto screen = screenFor(sampleOrder());
+    MerchantSettings settings;
+    settings.merchantName = "Korvanta retail store";
+    settings.settingLogoLocation = "logos/m42.png";
+    currentMerchantSettings = settings;
+    // A cached logo that does not decode: the placeholder shows, and nothing is downloaded.
+    const std::string logo = "https://images.korvanta.example/ImgStore/Images/logos/m42.png";
+    ASSERT_TRUE(
+        kit::FileManager::writeBytes(KRVUtilities::cacheFile(logo), std::string_view("not an image")).ok());
+    screen->setMerchantLogoAndName();
+    auto logoView = screen->companyLogoImageV.lock();
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return logoView->image().has_value(); }, 10));
+
+    const kit::Image& placeholder = *logoView->image();
+    ASSERT_TRUE(placeholder.hasPixels());
+    // The most covered pixel of the glyphs has the text colour.
+    kit::Color strongest(0, 0, 0, 0);
+    for (int y = 0; y < placeholder.pixelHeight(); ++y)
+        for (int x = 0; x < placeholder.pixelWidth(); ++x)
+            if (auto pixel = placeholder.pixelAt(x, y); pixel && pixel->a > strongest.a) strongest = *pixel;
+    const kit::Color text = ThemeManager::shared().textColor.value_or(kit::Color::black());
+    EXPECT_GT(strongest.a, 0.9);
+    EXPECT_NEAR(strongest.r, text.r, 0.02);
+    EXPECT_NEAR(strongest.g, text.g, 0.02);
+    EXPECT_NEAR(strongest.b, text.b, 0.02);
 }
 
 TEST_F(EndingTest, SavingACardNeedsACustomerIdAndTheVault) {

@@ -136,7 +136,7 @@ TEST_F(UPIOptionsTest, TheModeLettersDecideAppsAndTypedAddresses) {
     }
 }
 
-TEST_F(UPIOptionsTest, TheAddressGatewayIsAWholeEntryOfTheMobileListElseWithinTheVerifyList) {
+TEST_F(UPIOptionsTest, TheAddressGatewayIsAWholeEntryOfTheMobileListElseOfTheVerifyList) {
     struct Case {
         const char* name;
         std::optional<std::string> mobileList;
@@ -147,7 +147,11 @@ TEST_F(UPIOptionsTest, TheAddressGatewayIsAWholeEntryOfTheMobileListElseWithinTh
     const Case cases[] = {
         {"in the mobile list", "12,27", "27", "27", true},
         {"an entry with blanks", "12, 27", std::nullopt, "27", true},
-        {"part of an entry only", "127,3", "x127", "27", false},
+        {"in the verify list", "12", "5,27", "27", false},
+        {"a verify entry with blanks", std::nullopt, "5, 27 ", "27", false},
+        {"part of an entry only", "127,3", "x127", "", false},
+        {"part of a verify entry only", "12", "127,270", "", false},
+        {"the verify list as one text", std::nullopt, "x27y", "", false},
         {"in neither", "127", "12", "", false},
         {"no lists", std::nullopt, std::nullopt, "", false},
     };

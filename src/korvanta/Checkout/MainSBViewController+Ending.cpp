@@ -128,8 +128,9 @@ void MainSBViewController::setMerchantLogoAndName() {
 
     kit::ParagraphStyle centred;
     centred.alignment = kit::TextAlignment::center;
-    TextAttributes attributes{openSansFont(AppFontWeight::regular, 12), ThemeManager::shared().fontColor(),
-                              centred};
+    // The palette's text colour: the order's font colour is for text on the brand colour.
+    TextAttributes attributes{openSansFont(AppFontWeight::regular, 12),
+                              ThemeManager::shared().textColor.value_or(kit::Color::black()), centred};
     kit::Image placeholder = makeTextImage(merchantInitials, attributes);
     if (logoView) loadImage(logoView, std::string(imageStoreBaseURL) + "/" + location, placeholder);
 }

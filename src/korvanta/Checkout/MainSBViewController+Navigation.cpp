@@ -372,8 +372,10 @@ void MainSBViewController::removeAllChildScreens() {
 }
 
 void MainSBViewController::dismissPromotions() {
-    if (isDialogMode()) {
-        if (!promotionVC) return;
+    if (!promotionVC) return;
+    // Goes by how the sheet is shown, not by the order: tear-down clears the order first, and a
+    // dismiss from a child would reach the host's presentation.
+    if (promotionVC->parent()) {
         auto sheet = promotionVC;
         auto sheetView = sheet->viewIfLoaded();
         auto root = viewIfLoaded();
@@ -393,8 +395,7 @@ void MainSBViewController::dismissPromotions() {
             });
         return;
     }
-    if (!promotionVC) return;
-    promotionVC->dismiss(true);
+    if (promotionVC->presentingViewController()) promotionVC->dismiss(true);
     if (auto v = promotionVC->viewIfLoaded()) v->removeFromSuperview();
     promotionVC.reset();
 }

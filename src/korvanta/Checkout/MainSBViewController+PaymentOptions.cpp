@@ -187,7 +187,9 @@ void MainSBViewController::handlePaymentOptions(bool success, const std::vector<
             return;
         }
         fill(*mode);
-        if (mode->list.empty()) {
+        // With no UPI app to list, a typed UPI ID can still pay when the merchant takes one.
+        const bool upiByAddress = mode->code == optionCode::upi && upiCollectAllowed == true;
+        if (mode->list.empty() && !upiByAddress) {
             finishWithError(FailureKind::invalidParameter, mode->emptyMessage);
             return;
         }

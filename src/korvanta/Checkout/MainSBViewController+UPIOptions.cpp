@@ -86,19 +86,17 @@ void MainSBViewController::buildUPIOptions() {
     if (row == paymentOptnsArray.end() || !row->cardsList || row->cardsList->empty()) return;
     const std::vector<CardNameObjectPOJO> instruments = *row->cardsList;
 
-    const CardNameObjectPOJO* primary = nullptr;
-    const CardNameObjectPOJO* secondary = nullptr;
-    if (currentMerchantSettings && currentMerchantSettings->allowMobileVpa) {
-        // A list of gateway ids separated by ","; an id must be one of them, not part of one.
+    // Both settings are lists of gateway ids separated by ","; an id must be one of them, not part of one.
+    auto firstIn = [&](const std::optional<std::string>& list) -> const CardNameObjectPOJO* {
+        if (!list) return nullptr;
         std::vector<std::string> ids;
-        for (const auto& entry : kit::split(*currentMerchantSettings->allowMobileVpa, ","))
-            ids.push_back(kit::trimmed(entry));
-        primary = firstListed(instruments, [&](const std::string& id) { return contains(ids, id); });
-    }
-    if (currentMerchantSettings && currentMerchantSettings->allowVerifyVPAs) {
-        const std::string& text = *currentMerchantSettings->allowVerifyVPAs;
-        secondary = firstListed(instruments, [&](const std::string& id) { return kit::contains(text, id); });
-    }
+        for (const auto& entry : kit::split(*list, ",")) ids.push_back(kit::trimmed(entry));
+        return firstListed(instruments, [&](const std::string& id) { return contains(ids, id); });
+    };
+    const CardNameObjectPOJO* primary =
+        currentMerchantSettings ? firstIn(currentMerchantSettings->allowMobileVpa) : nullptr;
+    const CardNameObjectPOJO* secondary =
+        currentMerchantSettings ? firstIn(currentMerchantSettings->allowVerifyVPAs) : nullptr;
     if (primary) {
         upiGatewayId = primary->gtw_id.value_or("");
         upiGatewayFromMobileVpaList = true;

@@ -21,6 +21,7 @@ struct State {
     std::array<std::string, 3> origins{std::string(defaultOrigins[0]), std::string(defaultOrigins[1]),
                                        std::string(defaultOrigins[2])};
     std::string caFile;
+    double requestDeadline = 0;
 };
 
 State& state() {
@@ -71,6 +72,18 @@ std::string gatewayCAFile() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     return s.caFile;
+}
+
+void setGatewayRequestDeadline(double seconds) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.requestDeadline = seconds;
+}
+
+double gatewayRequestDeadline() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.requestDeadline;
 }
 
 }  // namespace korvanta

@@ -35,4 +35,9 @@ void configureEnvironment(std::string_view text);
 void setGatewayCAFile(std::string path);
 std::string gatewayCAFile();
 
+// The total deadline of every gateway request, in seconds; 0, the default, keeps the client's own
+// (ServiceRequest::totalTimeoutInterval). Tests against a trickling local gateway shorten it.
+void setGatewayRequestDeadline(double seconds);
+double gatewayRequestDeadline();
+
 }  // namespace korvanta

@@ -179,7 +179,8 @@ kit::URLSessionConfiguration ServiceRequest::sessionConfiguration() {
     kit::URLSessionConfiguration configuration;
     configuration.delegateQueue = delegateQueue();
     configuration.timeoutIntervalForRequest = timeoutInterval;
-    configuration.timeoutIntervalForResource = totalTimeoutInterval;
+    const double deadline = gatewayRequestDeadline();
+    configuration.timeoutIntervalForResource = deadline > 0 ? deadline : totalTimeoutInterval;
     configuration.maximumResponseBytes = maximumReplyBytes;
     configuration.caFile = gatewayCAFile();
     return configuration;

@@ -1,0 +1,124 @@
+// A hostile gateway against whole checkouts: replies nested too deep, too large or trickled past the
+// request deadline, to the two start requests and to the two ending requests, end each checkout
+// once with 104 and the overlay hidden; once more through the demo's script runner.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "Checkout/StartFixture.h"
+#include "host/ScriptRunner.h"
+#include "korvanta/Network/Environment.h"
+#include "korvanta/Network/ServiceRequest.h"
+
+namespace korvanta {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* abortPath = "/TransKorvanta/v4/initiateAbort";
+constexpr const char* statusPath = "/TransKorvanta/v4/checkStatus";
+
+std::string nested(int depth, std::string_view open, std::string_view close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "0";
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+class HostileRepliesTest : public testing::StartFixture {
+  protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        // A trickled reply ends at this deadline instead of the client's two minutes.
+        setGatewayRequestDeadline(1.0);
+    }
+    void TearDown() override {
+        setGatewayRequestDeadline(0);
+        StartFixture::TearDown();
+    }
+
+    // Presents a checkout and waits until it shows its first step, for the ending requests.
+    void startToFirstStep() {
+        startCheckout(baseOrder());
+        ASSERT_TRUE(screen && screen->timer) << (host->responses.empty() ? json() : result());
+    }
+};
+
+TEST_F(HostileRepliesTest, EveryStartAndEndingRequestEndsOnceWith104) {
+    const std::string notJSON(notJSONMessage), noReply(noDataMessage);
+    const std::string oversized =
+        "\"" + std::string(ServiceRequest::maximumReplyBytes, 'x') + "\"";  // two bytes too many
+    struct Kind {
+        const char* name;
+        gateway::Reply reply;
+        const std::string& message;
+    };
+    const Kind kinds[] = {
+        {"deep arrays", gateway::Reply::json(nested(100000, "[", "]")), notJSON},
+        {"deep objects", gateway::Reply::json(nested(100000, "{\"a\":", "}")), notJSON},
+        {"oversized", gateway::Reply::json(oversized), notJSON},
+        {"trickled", gateway::Reply::json(R"({"code":0,"message":"SUCCESS"})").trickled(2), noReply},
+    };
+    struct Request {
+        const char* path;
+        bool ending;  // sent by a running checkout rather than at its start
+    };
+    const Request requests[] = {
+        {testing::settingsPath, false},
+        {testing::optionsPath, false},
+        {abortPath, true},
+        {statusPath, true},
+    };
+    for (const auto& request : requests) {
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(std::string(request.path) + ", " + kind.name);
+            host = std::make_shared<testing::RecordingHost>();
+            if (request.ending) {
+                startToFirstStep();
+                if (HasFatalFailure()) return;
+                gateway.enqueue(request.path, kind.reply);
+                if (request.path == std::string(abortPath))
+                    screen->initiateAbort();
+                else
+                    screen->checkStatus();
+                ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+            } else {
+                gateway.enqueue(request.path, kind.reply);
+                startCheckout(baseOrder());
+            }
+            testing::waitUntilSettled(gateway);
+            kit::MainQueue::shared().runUntilIdle();
+
+            EXPECT_EQ(host->responses.size(), 1u);
+            const json answer = result();
+            EXPECT_EQ(answer.value("statusCode", json()), 104) << answer;
+            EXPECT_EQ(answer.value("statusMessage", json()), kind.message) << answer;
+            EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+            EXPECT_EQ(gateway.requests(request.path).size(), 1u);
+
+            merchantScreen->dismiss(false);
+            checkout.reset();
+            screen.reset();
+            gateway.clearRequests();
+        }
+    }
+}
+
+TEST_F(HostileRepliesTest, TheDemoGetsOne104ForADeeplyNestedAbortReply) {
+    startToFirstStep();
+    gateway.enqueue(abortPath, gateway::Reply::json(nested(100000, "[", "]")));
+    std::ostringstream out, err;
+    host::ScriptRunner runner{out, err};
+    std::istringstream script("tap closeBtn\nalert Yes\n");
+    EXPECT_EQ(runner.runScript(script), 0) << err.str();
+    ASSERT_EQ(host->responses.size(), 1u);
+    EXPECT_EQ(result().value("statusCode", json()), 104) << result();
+    EXPECT_EQ(result().value("statusMessage", json()), std::string(notJSONMessage)) << result();
+    EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+    EXPECT_EQ(gateway.requests(abortPath).size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvanta
