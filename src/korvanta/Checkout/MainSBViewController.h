@@ -22,6 +22,7 @@
 #include "kit/Button.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/SensitiveString.h"
 #include "kit/StackView.h"
 #include "kit/Storyboard.h"
 #include "kit/URLRequest.h"
@@ -188,10 +189,12 @@ class MainSBViewController : public kit::ViewController,
     bool isChargeToCustomer = false;
 
     // ---- Values of the transaction being built ----
-    std::string cardNumber;
-    std::string expiryMonth;
-    std::string expiryYear;
-    std::string cardCVV;
+    // Card data: never logged, wiped at every reset (and, once the transaction form encrypts them,
+    // right after).
+    kit::SensitiveString cardNumber;
+    kit::SensitiveString expiryMonth;
+    kit::SensitiveString expiryYear;
+    kit::SensitiveString cardCVV;
     std::string debitOrCreditCardName;
     std::string cardName;
     std::string payOption;
@@ -325,7 +328,8 @@ class MainSBViewController : public kit::ViewController,
     // Ends the checkout with one of the framework's own failures.
     void finishWithError(FailureKind kind, const std::string& message);
     // Clears the module-wide order, merchant settings and one-click record (only while they still
-    // belong to this checkout) and stops the countdown without its finish notice. Harmless twice.
+    // belong to this checkout), wipes the card data and stops the countdown without its finish
+    // notice. Harmless twice.
     void reset();
     // Which checkout's module-wide state this screen may clear (see checkoutGeneration()); the
     // generation current when the screen was made, unless the embedding controller says otherwise.
