@@ -22,12 +22,32 @@
 #include "kit/Button.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/SensitiveString.h"
 #include "kit/StackView.h"
 #include "kit/Storyboard.h"
 #include "kit/URLRequest.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
+#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/InternationalCardViewController.h"
+#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
+#include "korvanta/Checkout/PromotionViewController.h"
+#include "korvanta/Checkout/ViewDetailsController.h"
+#include "korvanta/Customer/AccountViewController.h"
+#include "korvanta/Customer/BillingInfoViewController.h"
+#include "korvanta/Customer/EditOneClickAddrController.h"
+#include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/Customer/OneClickBillingAddrController.h"
+#include "korvanta/Customer/OneClickShippingAddrController.h"
+#include "korvanta/Customer/ShippingInfoViewController.h"
+#include "korvanta/Customer/WebViewController.h"
+#include "korvanta/EMI/EMICardViewController.h"
+#include "korvanta/EMI/EMIPlanViewController.h"
+#include "korvanta/EMI/EMIViewController.h"
+#include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
+#include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
+#include "korvanta/InAppUPI/QuivoUPIBankListController.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/MerchantSettings.h"
@@ -38,45 +58,24 @@
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Network/APIEndpoint.h"
 #include "korvanta/Network/FormBody.h"
+#include "korvanta/PaymentModes/BankListViewController.h"
+#include "korvanta/PaymentModes/BharatQRViewController.h"
+#include "korvanta/PaymentModes/NBBLViewController.h"
+#include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/PaymentModes/PLOTPViewController.h"
+#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
+#include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/KRTimerModel.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
 
 namespace korvanta {
 
-// The step screens and sheets the checkout screen may hold.
 class LoginViewController;
-class OTPViewController;
-class BillingInfoViewController;
-class ShippingInfoViewController;
-class PaymentOptionsViewController;
-class ViewDetailsController;
-class AccountViewController;
-class OneClickBillingAddrController;
-class OneClickShippingAddrController;
-class EditOneClickAddrController;
-class SavedCardViewController;
-class CardViewController;
-class EMIViewController;
-class EMIPlanViewController;
-class EMICardViewController;
-class NetBankingViewController;
-class UPIViewController;
-class WalletViewController;
-class PLOTPViewController;
-class BharatQRViewController;
-class PromotionViewController;
-class PromoAppliedViewController;
 class GSTDetailsViewController;
-class WebViewController;
-class InternationalCardViewController;
-class NBBLViewController;
-class LanguageViewController;
-class BankListViewController;
-class BHIMMobileVerificationController;
-class QuivoUPIBankListController;
-class QuivoUPIAccountListController;
-enum class OTPType;
+class PromoAppliedViewController;
 
 // Registers the screens of the "MainSB" storyboard.
 void registerMainSBScreens();
@@ -86,7 +85,35 @@ const std::shared_ptr<kit::Storyboard>& mainSBStoryboard();
 
 class MainSBViewController : public kit::ViewController,
                              public KRTimerModelDelegate,
-                             public LanguageViewControllerDelegate {
+                             public LanguageViewControllerDelegate,
+                             public CommonDelegate,
+                             public CardViewControllerDelegate,
+                             public InternationalCardDelegate,
+                             public SavedCardVCDelegate,
+                             public AccountViewControllerDelegate,
+                             public BillingInfoViewControllerDelegate,
+                             public EditOneClickAddrDelegate,
+                             public OTPViewControllerDelegate,
+                             public OneClickBillingAddrDelegate,
+                             public OneClickShippingAddrDelegate,
+                             public ShippingInfoViewControllerDelegate,
+                             public WebViewControllerDelegate,
+                             public EMICardViewControllerDelegate,
+                             public EMIPlanViewControllerDelegate,
+                             public EMIViewControllerDelegate,
+                             public QuivoUPIMobileNumberDelegate,
+                             public QuivoUPIBankAccountDelegate,
+                             public QuivoUPIBankListControllerDelegate,
+                             public BankListViewControllerDelegate,
+                             public BharatQRViewControllerDelegate,
+                             public NBBLViewControllerDelegate,
+                             public NetBankingViewControllerDelegate,
+                             public PLOTPViewControllerDelegate,
+                             public PaymentOptionsControllerDelegate,
+                             public UPIViewControllerDelegate,
+                             public WalletViewControllerDelegate,
+                             public PromotionViewControllerDelegate,
+                             public ViewDetailsDelegate {
   public:
     // How the framework's own failures end a checkout.
     enum class FailureKind {
@@ -117,10 +144,9 @@ class MainSBViewController : public kit::ViewController,
     std::weak_ptr<kit::Label> orderIdNumber;
     std::weak_ptr<kit::ImageView> closeBtnImageV;
     std::weak_ptr<kit::Button> closeBtn;
-    std::weak_ptr<kit::Button> payBtn;
+    // payBtn and bottomView: see CommonDelegate.
     std::weak_ptr<kit::Label> orderAmtLbl;
     std::weak_ptr<kit::Label> merchantParamDisplayedLbl;
-    std::weak_ptr<kit::View> bottomView;
     std::weak_ptr<kit::Button> viewDetailsBtn;
     std::weak_ptr<kit::ImageView> offersImageView;
     std::weak_ptr<kit::Label> promoCodeLbl;
@@ -163,10 +189,12 @@ class MainSBViewController : public kit::ViewController,
     bool isChargeToCustomer = false;
 
     // ---- Values of the transaction being built ----
-    std::string cardNumber;
-    std::string expiryMonth;
-    std::string expiryYear;
-    std::string cardCVV;
+    // Card data: never logged, wiped at every reset (and, once the transaction form encrypts them,
+    // right after).
+    kit::SensitiveString cardNumber;
+    kit::SensitiveString expiryMonth;
+    kit::SensitiveString expiryYear;
+    kit::SensitiveString cardCVV;
     std::string debitOrCreditCardName;
     std::string cardName;
     std::string payOption;
@@ -300,7 +328,8 @@ class MainSBViewController : public kit::ViewController,
     // Ends the checkout with one of the framework's own failures.
     void finishWithError(FailureKind kind, const std::string& message);
     // Clears the module-wide order, merchant settings and one-click record (only while they still
-    // belong to this checkout) and stops the countdown without its finish notice. Harmless twice.
+    // belong to this checkout), wipes the card data and stops the countdown without its finish
+    // notice. Harmless twice.
     void reset();
     // Which checkout's module-wide state this screen may clear (see checkoutGeneration()); the
     // generation current when the screen was made, unless the embedding controller says otherwise.
@@ -341,14 +370,13 @@ class MainSBViewController : public kit::ViewController,
 
     // Asks the gateway whether `virtualAddress` is a valid VPA. The answer (verified, message) goes
     // to `completion` on the main queue, unless the screen holds no UPI screen (upiVC) by then.
-    using VerifyVPACompletion = std::function<void(bool verified, const std::string& message)>;
     void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId,
-                   VerifyVPACompletion completion);
+                   VerifyVPACompletion completion) override;
     // Looks a postal code of six ASCII digits up; any other code is not sent and fails. The
     // completion runs once on the main queue, with the place on success, except that an answer
     // overtaken by a newer lookup is dropped.
-    using ZipCompletion = std::function<void(bool success, const std::optional<ZipCodeDetails>& details)>;
-    void fetchZipDetails(const std::string& zipCode, ZipCompletion completion);
+    using ZipCompletion = ZipLookupCompletion;
+    void fetchZipDetails(const std::string& zipCode, ZipCompletion completion) override;
     // Ask the gateway to abort the order (initiateAbort(), declared above) or for its outcome, then
     // end the checkout with the answer. While one of them is on its way, or after the checkout has
     // ended, they send nothing.
@@ -397,7 +425,7 @@ class MainSBViewController : public kit::ViewController,
         held.reset();
     }
     // Closes the offers sheet: slid down inside the checkout in dialog mode, else dismissed.
-    void dismissPromotions();
+    void dismissPromotions() override;
     // The back action: removes the step in front, then the header follows the step uncovered.
     void goBack();
 
@@ -426,7 +454,7 @@ class MainSBViewController : public kit::ViewController,
     void showCard();
     void showEMI();
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
-                      const std::optional<std::string>& cardType);
+                      const std::optional<std::string>& cardType) override;
     void showEMICard();
     void showNetBanking(bool isNEFT);
     void showNetBankingBankList();
