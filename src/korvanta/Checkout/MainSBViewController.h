@@ -31,6 +31,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
 #include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -73,10 +74,6 @@
 
 namespace korvanta {
 
-class LoginViewController;
-class GSTDetailsViewController;
-class PromoAppliedViewController;
-
 // Registers the screens of the "MainSB" storyboard.
 void registerMainSBScreens();
 // The "MainSB" storyboard, made once on first use (from any thread) with every step screen and
@@ -86,6 +83,7 @@ const std::shared_ptr<kit::Storyboard>& mainSBStoryboard();
 class MainSBViewController : public kit::ViewController,
                              public KRTimerModelDelegate,
                              public LanguageViewControllerDelegate,
+                             public HeldScreens,
                              public CommonDelegate,
                              public CardViewControllerDelegate,
                              public InternationalCardDelegate,
@@ -267,40 +265,6 @@ class MainSBViewController : public kit::ViewController,
     std::vector<PromotionList> promotionListArray;
     std::vector<DiscountCouponList> discountListArray;
 
-    // ---- Held step screens and sheets (absent until shown) ----
-    std::shared_ptr<LoginViewController> loginVC;
-    std::shared_ptr<OTPViewController> otpVC;
-    std::shared_ptr<BillingInfoViewController> billingVC;
-    std::shared_ptr<ShippingInfoViewController> shippingVC;
-    std::shared_ptr<PaymentOptionsViewController> paymentOptionVC;
-    std::shared_ptr<ViewDetailsController> viewDetailsVC;
-    std::shared_ptr<AccountViewController> accountVC;
-    std::shared_ptr<OneClickBillingAddrController> billingAddressListVC;
-    std::shared_ptr<OneClickShippingAddrController> shippingAddressListVC;
-    std::shared_ptr<EditOneClickAddrController> editAddressVC;
-    std::shared_ptr<SavedCardViewController> savedCardVC;
-    std::shared_ptr<CardViewController> cardVC;
-    std::shared_ptr<EMIViewController> emiVC;
-    std::shared_ptr<EMIPlanViewController> emiPlanVC;
-    std::shared_ptr<EMICardViewController> emiCardVC;
-    std::shared_ptr<NetBankingViewController> netBankingVC;
-    std::shared_ptr<UPIViewController> upiVC;
-    std::shared_ptr<WalletViewController> walletVC;
-    std::shared_ptr<WalletViewController> payLaterVC;
-    std::shared_ptr<PLOTPViewController> plOTPVC;
-    std::shared_ptr<BharatQRViewController> bharatQRVC;
-    std::shared_ptr<PromotionViewController> promotionVC;
-    std::shared_ptr<PromoAppliedViewController> promoAppliedVC;
-    std::shared_ptr<GSTDetailsViewController> gstDetailsVC;
-    std::shared_ptr<WebViewController> webViewC;
-    std::shared_ptr<InternationalCardViewController> internationalVC;
-    std::shared_ptr<NBBLViewController> nbblVC;
-    std::shared_ptr<LanguageViewController> languageVC;
-    std::shared_ptr<BankListViewController> bankListVC;
-    std::shared_ptr<BHIMMobileVerificationController> bhimMobileVC;
-    std::shared_ptr<QuivoUPIBankListController> quivoUPISelectBankVC;
-    std::shared_ptr<QuivoUPIAccountListController> quivoUPIBankAccountVC;
-
     // The checkout countdown; made when the first step is shown.
     std::shared_ptr<KRTimerModel> timer;
 
@@ -397,6 +361,8 @@ class MainSBViewController : public kit::ViewController,
     // ---- Step hosting and navigation ----
     // Step screens lie in containerView, each root view tagged 200 + its step (1...22); the last one
     // is the step in front. Sheets and the payment web view lie on the root view and are no step.
+    // The screens are held by the HeldScreens members; each step's rules are its row in
+    // checkoutSteps().
 
     // The step of a view tag: tag - 200 when that lies in 0...22, else 0 (no step).
     static int stepForTag(int tag);
@@ -417,7 +383,7 @@ class MainSBViewController : public kit::ViewController,
     void removeUPIScreen();
     // Takes the held sheet's view out of the view tree and releases the sheet.
     template <class T>
-    void removeChildScreen(std::shared_ptr<T> MainSBViewController::*holder) {
+    void removeChildScreen(std::shared_ptr<T> HeldScreens::*holder) {
         auto& held = this->*holder;
         if (held) {
             if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
@@ -445,6 +411,9 @@ class MainSBViewController : public kit::ViewController,
 
     // Screens of the steps and sheets: each creates its screen from its storyboard, holds it, tags
     // and places it and sets the header parts of its step.
+    // The title, back and account buttons and pay button a step's showing routine sets (its row in
+    // checkoutSteps()).
+    void setHeaderOnShow(CheckoutStep step);
     void showOTP(OTPType otpType, const std::string& mobileNumber, const std::string& countryCode,
                  const std::string& emailId);
     void showBillingAddressList();
