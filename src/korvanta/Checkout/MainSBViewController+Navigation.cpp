@@ -2,7 +2,6 @@
 // the back action, the removal of steps and sheets, and the header's actions with the cancel question.
 #include "kit/AlertController.h"
 #include "kit/Animation.h"
-#include "kit/Image.h"
 #include "kit/Layout.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Card/CardViewController.h"
@@ -36,7 +35,6 @@
 #include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
-#include "korvanta/Toolkit/KRVUtilities.h"
 
 namespace korvanta {
 
