@@ -197,5 +197,16 @@ TEST_F(EndingTest, SavingACardNeedsACustomerIdAndTheVault) {
     EXPECT_FALSE(screen->isSaveCardAllowed());
 }
 
+TEST_F(EndingTest, EveryEndingWipesTheCardData) {
+    auto screen = screenFor(sampleOrder());
+    screen->cardNumber.assign("4111111111111111");
+    screen->cardCVV.assign("123");
+    screen->expiryMonth.assign("01");
+    screen->expiryYear.assign("2030");
+    screen->finishWithError(MainSBViewController::FailureKind::failedRequest, "gone");
+    for (const auto* secret : {&screen->cardNumber, &screen->cardCVV, &screen->expiryMonth, &screen->expiryYear})
+        EXPECT_TRUE(secret->empty());
+}
+
 }  // namespace
 }  // namespace korvanta

@@ -11,6 +11,7 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -31,10 +32,10 @@
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
-#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 namespace {
@@ -228,63 +229,125 @@ TEST_F(StepHostingTest, AnOptionWithoutAScreenChangesOnlyTheChoiceAndItsValues) 
     }
 }
 
+// Each step brought to the front by its showing routine.
+using ShowStep = std::function<void(MainSBViewController&)>;
+const std::map<CheckoutStep, ShowStep>& showingRoutines() {
+    using S = CheckoutStep;
+    static const std::map<CheckoutStep, ShowStep> routines = {
+        {S::login, [](auto& s) { s.showLogin(); }},
+        {S::otp, [](auto& s) { s.showOTP(OTPType::mobile, "9876543210", "+91", ""); }},
+        {S::billingAddressList, [](auto& s) { s.showBillingAddressList(); }},
+        {S::shippingAddressList, [](auto& s) { s.showShippingAddressList(); }},
+        {S::billingForm, [](auto& s) { s.showBillingInfo(); }},
+        {S::shippingForm, [](auto& s) { s.showShippingInfo(); }},
+        {S::paymentOptions, [](auto& s) { s.showPaymentOptions(); }},
+        {S::savedCards, [](auto& s) { s.showSavedCards(); }},
+        {S::card, [](auto& s) { s.showCard(); }},
+        {S::emi, [](auto& s) { s.showEMI(); }},
+        {S::emiPlans, [](auto& s) { s.showEMIPlans(std::nullopt, false, "CREDIT"); }},
+        {S::emiCard, [](auto& s) { s.showEMICard(); }},
+        {S::netBanking, [](auto& s) { s.showNetBanking(false); }},
+        {S::upi, [](auto& s) { s.showUPI(); }},
+        {S::wallet, [](auto& s) { s.showWallet(); }},
+        {S::neftRTGS, [](auto& s) { s.showNetBanking(true); }},
+        {S::payLater, [](auto& s) { s.showPayLater(); }},
+        {S::payLaterOTP, [](auto& s) { s.showPayLaterOTP(); }},
+        {S::bharatQR, [](auto& s) { s.showBharatQR(); }},
+        {S::gstDetails, [](auto& s) { s.showGSTDetails(); }},
+        {S::bankList, [](auto& s) { s.showNetBankingBankList(); }},
+        {S::inAppUPIBankList,
+         [](auto& s) {
+             s.quivoUPISelectBankVC = std::make_shared<QuivoUPIBankListController>();
+             s.quivoUPISelectBankVC->view()->setTag(222);
+             s.embedStepScreen(s.quivoUPISelectBankVC->view());
+         }},
+    };
+    return routines;
+}
+
 TEST_F(StepHostingTest, TheHeaderFollowsEveryStepInFront) {
     struct Case {
-        const char* label;
-        std::function<void(MainSBViewController&)> show;
         int tag;
         std::string titleKey;  // "-": the update leaves the title as it was ("earlier")
         bool backHidden;
         bool accountHidden;
         std::optional<PayState> payState;  // absent: not asserted
     };
+    using S = CheckoutStep;
     // A single payment type, so the back button starts hidden on every payment step.
-    const Case cases[] = {
-        {"login", [](auto& s) { s.showLogin(); }, 201, "CUSTOMER_INFO", true, true,
-         PayState{"PROCEED", true}},
-        {"OTP", [](auto& s) { s.showOTP(OTPType::mobile, "9876543210", "+91", ""); }, 202, "-", false, true,
-         PayState{"VERIFY", false}},
-        {"billing form", [](auto& s) { s.showBillingInfo(); }, 205, "BILLING", true, true,
-         PayState{"PROCEED", true}},
-        {"shipping form", [](auto& s) { s.showShippingInfo(); }, 206, "SHIPPING", false, true,
-         PayState{"PROCEED", true}},
-        {"GST", [](auto& s) { s.showGSTDetails(); }, 220, "GST_INFO", false, true,
-         PayState{"PROCEED", false}},
-        {"address list", [](auto& s) { s.showBillingAddressList(); }, 203, "ADDRESSES", true, true,
-         std::nullopt},
-        {"shipping list", [](auto& s) { s.showShippingAddressList(); }, 204, "SHIPPING_INFORMATION", false,
-         true, std::nullopt},
-        {"card", [](auto& s) { s.showCard(); }, 209, "CARD", true, false, PayState{"PAY_NOW", false}},
-        {"saved cards", [](auto& s) { s.showSavedCards(); }, 208, "CARD", true, false, std::nullopt},
-        {"EMI groups", [](auto& s) { s.showEMI(); }, 210, "EMI", true, false, PayState{"PAY_NOW", false}},
-        {"EMI plans", [](auto& s) { s.showEMIPlans(std::nullopt, false, "CREDIT"); }, 211, "EMI", false,
-         false, PayState{"PAY_NOW", false}},
-        {"EMI card", [](auto& s) { s.showEMICard(); }, 212, "EMI", false, false, PayState{"PAY_NOW", false}},
-        {"bank list", [](auto& s) { s.showNetBankingBankList(); }, 221, "NETBANKING", true, false,
-         std::nullopt},
-        {"pay-later OTP", [](auto& s) { s.showPayLaterOTP(); }, 218, "-", true, false, std::nullopt},
-        {"in-app UPI banks",
-         [](auto& s) {
-             s.quivoUPISelectBankVC = std::make_shared<QuivoUPIBankListController>();
-             s.quivoUPISelectBankVC->view()->setTag(222);
-             s.embedStepScreen(s.quivoUPISelectBankVC->view());
-         },
-         222, "CHOOSE_YOUR_BANK", true, false, std::nullopt},
+    const std::map<CheckoutStep, Case> cases = {
+        {S::login, {201, "CUSTOMER_INFO", true, true, PayState{"PROCEED", true}}},
+        {S::otp, {202, "-", false, true, PayState{"VERIFY", false}}},
+        {S::billingForm, {205, "BILLING", true, true, PayState{"PROCEED", true}}},
+        {S::shippingForm, {206, "SHIPPING", false, true, PayState{"PROCEED", true}}},
+        {S::gstDetails, {220, "GST_INFO", false, true, PayState{"PROCEED", false}}},
+        {S::billingAddressList, {203, "ADDRESSES", true, true, std::nullopt}},
+        {S::shippingAddressList, {204, "SHIPPING_INFORMATION", false, true, std::nullopt}},
+        {S::paymentOptions, {207, "PAYMENT_OPTIONS", true, false, PayState{"PAY_NOW", false}}},
+        {S::card, {209, "CARD", true, false, PayState{"PAY_NOW", false}}},
+        {S::savedCards, {208, "CARD", true, false, std::nullopt}},
+        {S::emi, {210, "EMI", true, false, PayState{"PAY_NOW", false}}},
+        {S::emiPlans, {211, "EMI", false, false, PayState{"PAY_NOW", false}}},
+        {S::emiCard, {212, "EMI", false, false, PayState{"PAY_NOW", false}}},
+        {S::netBanking, {213, "NETBANKING", true, false, std::nullopt}},
+        {S::upi, {214, "-", true, false, std::nullopt}},  // the UPI logo in place of the title
+        {S::wallet, {215, "WALLET", true, false, std::nullopt}},
+        {S::neftRTGS, {216, "NEFT_RTGS", true, false, std::nullopt}},
+        {S::payLater, {217, "PAYLATER", true, false, std::nullopt}},
+        {S::payLaterOTP, {218, "-", true, false, std::nullopt}},
+        {S::bharatQR, {219, "BHARATQR", true, false, std::nullopt}},
+        {S::bankList, {221, "NETBANKING", true, false, std::nullopt}},
+        {S::inAppUPIBankList, {222, "CHOOSE_YOUR_BANK", true, false, std::nullopt}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
+    for (const StepRule& rule : checkoutSteps()) {
+        const int step = static_cast<int>(rule.step);
+        SCOPED_TRACE("step " + std::to_string(step));
+        const auto c = cases.find(rule.step);
+        const auto show = showingRoutines().find(rule.step);
+        ASSERT_TRUE(c != cases.end() && show != showingRoutines().end()) << "no case for the step";
         open(orderOfType("card"));
         currentMerchantSettings = settings("Y", "Y");  // billing on, no login flow
-        c.show(*screen);
+        show->second(*screen);
         screen->titleLbl.lock()->setText("earlier");
         screen->updateHeaderForCurrentStep();
-        EXPECT_EQ(stack().back(), c.tag);
-        EXPECT_EQ(title(), c.titleKey == "-" ? "earlier" : localized(c.titleKey));
-        EXPECT_EQ(backHidden(), c.backHidden);
-        EXPECT_EQ(accountHidden(), c.accountHidden);
-        if (c.payState) {
-            EXPECT_EQ(pay().titleKey, c.payState->titleKey);
-            EXPECT_EQ(pay().enabled, c.payState->enabled);
+        EXPECT_EQ(stack().back(), c->second.tag);
+        EXPECT_EQ(title(), c->second.titleKey == "-" ? "earlier" : localized(c->second.titleKey));
+        EXPECT_EQ(screen->titleLbl.lock()->isHidden(), rule.step == S::upi);
+        EXPECT_EQ(screen->upiTitleImageV.lock()->isHidden(), rule.step != S::upi);
+        EXPECT_EQ(backHidden(), c->second.backHidden);
+        EXPECT_EQ(accountHidden(), c->second.accountHidden);
+        if (c->second.payState) {
+            EXPECT_EQ(pay().titleKey, c->second.payState->titleKey);
+            EXPECT_EQ(pay().enabled, c->second.payState->enabled);
+        }
+    }
+}
+
+TEST_F(StepHostingTest, RemovingAStepTakesItsScreenAloneAndReleasesItsHolder) {
+    for (const StepRule& rule : checkoutSteps()) {
+        const int step = static_cast<int>(rule.step);
+        SCOPED_TRACE(std::string("step ") + std::to_string(step) + ", " + rule.holder.name);
+        const auto show = showingRoutines().find(rule.step);
+        ASSERT_TRUE(show != showingRoutines().end()) << "no showing routine for the step";
+        open(orderOfType("all"));
+        currentMerchantSettings = settings("Y", "Y", "Y");
+        auto below = std::make_shared<kit::View>();
+        below->setTag(rule.step == CheckoutStep::login ? 202 : 201);
+        screen->embedStepScreen(below);
+        show->second(*screen);
+        auto held = rule.holder.held(*screen);
+        ASSERT_TRUE(held);
+        ASSERT_EQ(stack(), (std::vector<int>{below->tag(), 200 + step}));
+        EXPECT_EQ(held->view(), screen->containerView.lock()->subviews().back());
+
+        screen->removeStep(step);
+        EXPECT_EQ(stack(), std::vector<int>{below->tag()});
+        if (rule.step == CheckoutStep::savedCards) {
+            // The saved cards keep their screen, without its view.
+            EXPECT_EQ(rule.holder.held(*screen), held);
+            EXPECT_FALSE(held->isViewLoaded());
+        } else {
+            EXPECT_FALSE(rule.holder.held(*screen));
         }
     }
 }

@@ -6,11 +6,17 @@
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
 
-class MainSBViewController;
+// What CardViewController asks of the checkout screen, which implements it: the card lookup, EMI plans,
+// charges, the scanner and the saved cards. Main queue only; held weakly as the screen's `delegate`.
+class CardViewControllerDelegate {
+  protected:
+    virtual ~CardViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -21,9 +27,9 @@ class CardViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "CardViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<CardViewControllerDelegate> delegate;
     // The checkout screen's shared parts (pay button, charges, alerts).
-    std::weak_ptr<MainSBViewController> commonDelegate;
+    std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

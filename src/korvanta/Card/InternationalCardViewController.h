@@ -9,7 +9,12 @@
 
 namespace korvanta {
 
-class MainSBViewController;
+// What InternationalCardViewController asks of the checkout screen, which implements it: paying with the CVV
+// and removing the sheet. Main queue only; held weakly as the screen's `delegate`.
+class InternationalCardDelegate {
+  protected:
+    virtual ~InternationalCardDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -20,7 +25,7 @@ class InternationalCardViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "InternationalCardViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<InternationalCardDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
     // The panel that carries the sheet's content.

@@ -86,6 +86,7 @@ void MainSBViewController::reset() {
     // Only while the module-wide state is still this checkout's: a newer checkout may have put its
     // own order in place since.
     endCheckoutState(checkoutGeneration_);
+    for (kit::SensitiveString* secret : {&cardNumber, &cardCVV, &expiryMonth, &expiryYear}) secret->reset();
     if (timer) {
         timer->invalidateTimer();
         timer.reset();

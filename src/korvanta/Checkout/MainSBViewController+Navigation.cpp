@@ -2,7 +2,6 @@
 // the back action, the removal of steps and sheets, and the header's actions with the cancel question.
 #include "kit/AlertController.h"
 #include "kit/Animation.h"
-#include "kit/Image.h"
 #include "kit/Layout.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Card/CardViewController.h"
@@ -36,16 +35,12 @@
 #include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
-#include "korvanta/Toolkit/KRVUtilities.h"
 
 namespace korvanta {
 
 using namespace steps;
 
 namespace {
-
-constexpr int firstStepTag = 200;
-constexpr int lastStep = 22;
 
 // Takes the held screen's view out of the view tree and releases the screen.
 template <class T>
@@ -56,20 +51,11 @@ void remove(std::shared_ptr<T>& holder) {
     holder.reset();
 }
 
-// The bundle's "UPI" picture drawn in the tint colour; the empty image when the file is missing.
-kit::Image upiTitleImage() {
-    auto path = KRVUtilities::imagePath("UPI", "jpg");
-    if (!path) return kit::Image();
-    auto image = kit::Image::fromFile(*path);
-    if (!image) return kit::Image();
-    return image.value().withRenderingMode(kit::RenderingMode::alwaysTemplate);
-}
-
 }  // namespace
 
 int MainSBViewController::stepForTag(int tag) {
-    const int step = tag - firstStepTag;
-    return step >= 0 && step <= lastStep ? step : 0;
+    const int step = tag - stepTagBase;
+    return stepRule(static_cast<CheckoutStep>(step)) ? step : 0;
 }
 
 int MainSBViewController::currentStep() const {
@@ -107,6 +93,63 @@ void MainSBViewController::embedChildScreen(const std::shared_ptr<kit::View>& sh
     });
 }
 
+namespace {
+
+void applyBackRule(MainSBViewController& s, BackRule rule) {
+    switch (rule) {
+        case BackRule::asBefore:
+            break;
+        case BackRule::hidden:
+        case BackRule::shown:
+            setHidden(s.backBtnV, rule == BackRule::hidden);
+            break;
+        case BackRule::shownInLoginFlow:
+            setHidden(s.backBtnV, !s.shouldShowLogin());
+            break;
+        case BackRule::shownAfterBilling:
+            setHidden(s.backBtnV, !billingOn() && !s.shouldShowLogin());
+            break;
+        case BackRule::shownWithBilling:
+            setHidden(s.backBtnV, !billingOn());
+            break;
+    }
+}
+
+void applyPayRule(MainSBViewController& s, PayRule rule) {
+    switch (rule) {
+        case PayRule::kept:
+            break;
+        case PayRule::proceed:
+            setPayTitle(s.payBtn, "PROCEED");
+            break;
+        case PayRule::proceedEnabled:
+        case PayRule::proceedDisabled:
+            setPayTitle(s.payBtn, "PROCEED");
+            setPayEnabled(s.payBtn, rule == PayRule::proceedEnabled);
+            break;
+        case PayRule::verifyDisabled:
+            setPayTitle(s.payBtn, "VERIFY");
+            setPayEnabled(s.payBtn, false);
+            break;
+        case PayRule::payNow:
+            setPayTitle(s.payBtn, "PAY_NOW");
+            break;
+        case PayRule::payNowDisabled:
+            setPayTitle(s.payBtn, "PAY_NOW");
+            setPayEnabled(s.payBtn, false);
+            break;
+        case PayRule::payNowWhenCardComplete:
+            setPayTitle(s.payBtn, "PAY_NOW");
+            setPayEnabled(s.payBtn, s.cardVC && s.cardVC->isFormComplete());
+            break;
+        case PayRule::enabled:
+            setPayEnabled(s.payBtn, true);
+            break;
+    }
+}
+
+}  // namespace
+
 void MainSBViewController::updateHeaderForCurrentStep() {
     // Whether the customer can go back to a choice of payment modes at all.
     const bool singleChoice = !isAllPaymentTypes() || paymentOptnsArray.size() == 1;
@@ -115,110 +158,25 @@ void MainSBViewController::updateHeaderForCurrentStep() {
     setHidden(accountBtnV, false);
     setHidden(upiTitleImageV, true);
 
-    const bool login = shouldShowLogin();
-    switch (currentStep()) {
-        case 1:
-            setStepTitle(titleLbl, "CUSTOMER_INFO");
-            setHidden(backBtnV, true);
-            setHidden(accountBtnV, true);
-            setPayTitle(payBtn, "PROCEED");
-            if (loginVC) loginVC->updateProceedButton();
-            break;
-        case 2:
-            setHidden(backBtnV, false);
-            setHidden(accountBtnV, true);
-            break;
-        case 3:
-            setStepTitle(titleLbl, "ADDRESSES");
-            setHidden(backBtnV, !login);
-            setHidden(accountBtnV, true);
-            break;
-        case 4:
-            setStepTitle(titleLbl, "SHIPPING_INFORMATION");
-            setHidden(backBtnV, billingOn() ? false : !login);
-            setHidden(accountBtnV, true);
-            break;
-        case 5:
-            setStepTitle(titleLbl, "BILLING");
-            setHidden(backBtnV, !login);
-            setHidden(accountBtnV, true);
-            setPayEnabled(payBtn, true);
-            break;
-        case 6:
-            setStepTitle(titleLbl, "SHIPPING");
-            setHidden(backBtnV, billingOn() ? false : !login);
-            setHidden(accountBtnV, true);
-            setPayEnabled(payBtn, true);
-            break;
-        case 7:
-            setStepTitle(titleLbl, "PAYMENT_OPTIONS");
-            setHidden(backBtnV, true);
-            selectedPaymentOptn.clear();
-            resetFees();
-            setPayTitle(payBtn, "PAY_NOW");
-            setPayEnabled(payBtn, false);
-            break;
-        case 8:
-            setStepTitle(titleLbl, "CARD");
-            selectedPaymentOptn = optionCode::cardPair;
-            break;
-        case 9:
-            setStepTitle(titleLbl, "CARD");
-            selectedPaymentOptn = optionCode::cardPair;
-            setPayTitle(payBtn, "PAY_NOW");
-            setPayEnabled(payBtn, cardVC && cardVC->isFormComplete());
-            break;
-        case 10:
-            setStepTitle(titleLbl, "EMI");
-            setPayTitle(payBtn, "PAY_NOW");
-            setPayEnabled(payBtn, false);
-            break;
-        case 11:
-            setStepTitle(titleLbl, "EMI");
-            setHidden(backBtnV, false);
-            if (emiPlanVC) {
-                emiPlanVC->updatePayButton();
-                emiPlanVC->applySelectedPlanAmount();
-            }
-            break;
-        case 12:
-            setStepTitle(titleLbl, "EMI");
-            setHidden(backBtnV, false);
-            break;
-        case 13:
-        case 21:
-            setStepTitle(titleLbl, "NETBANKING");
-            break;
-        case 14:
-            setHidden(titleLbl, true);
-            if (auto logo = upiTitleImageV.lock()) {
-                logo->setHidden(false);
-                logo->setImage(upiTitleImage());
-            }
-            break;
-        case 15:
-            setStepTitle(titleLbl, "WALLET");
-            break;
-        case 16:
-            setStepTitle(titleLbl, "NEFT_RTGS");
-            break;
-        case 17:
-            setStepTitle(titleLbl, "PAYLATER");
-            break;
-        case 19:
-            setStepTitle(titleLbl, "BHARATQR");
-            break;
-        case 20:
-            setStepTitle(titleLbl, "GST_INFO");
-            setHidden(backBtnV, !billingOn());
-            setHidden(accountBtnV, true);
-            break;
-        case 22:
-            setStepTitle(titleLbl, "CHOOSE_YOUR_BANK");
-            break;
-        default:  // the pay-later OTP panel, or no step: the title stays
-            break;
+    const StepRule* rule = stepRule(static_cast<CheckoutStep>(currentStep()));
+    if (!rule) return;  // no step: the title stays
+
+    if (rule->titleKey) setStepTitle(titleLbl, rule->titleKey);
+    applyBackRule(*this, rule->back);
+    if (rule->hidesAccount) setHidden(accountBtnV, true);
+    applyPayRule(*this, rule->pay);
+    if (rule->onFront) rule->onFront(*this);
+}
+
+void MainSBViewController::setHeaderOnShow(CheckoutStep step) {
+    const StepRule* rule = stepRule(step);
+    if (!rule) return;
+    if (rule->titleKeyOnShow) setStepTitle(titleLbl, rule->titleKeyOnShow);
+    if (rule->buttonsOnShow) {
+        applyBackRule(*this, rule->back);
+        setHidden(accountBtnV, rule->hidesAccount);
     }
+    applyPayRule(*this, rule->payOnShow);
 }
 
 void MainSBViewController::goBack() {
@@ -227,87 +185,42 @@ void MainSBViewController::goBack() {
 }
 
 void MainSBViewController::removeStep(int step) {
-    switch (step) {
-        case 0:
-            removeAllChildScreens();
-            if (billingOn())
-                showBillingInfo();
-            else if (shippingOn())
-                showShippingInfo();
-            else
-                routeByPaymentType();
+    if (step == 0) {
+        removeAllChildScreens();
+        if (billingOn())
+            showBillingInfo();
+        else if (shippingOn())
+            showShippingInfo();
+        else
+            routeByPaymentType();
+        return;
+    }
+    const StepRule* rule = stepRule(static_cast<CheckoutStep>(step));
+    if (!rule) return;
+    switch (rule->removal) {
+        case Removal::release:
+            rule->holder.release(*this);
             break;
-        case 1:
-            remove(loginVC);
-            break;
-        case 2:
-            remove(otpVC);
-            break;
-        case 3:
+        case Removal::releaseBillingChoice:
             selectedBillingDTO.reset();
-            remove(billingAddressListVC);
+            rule->holder.release(*this);
             break;
-        case 4:
+        case Removal::releaseShippingChoice:
             selectedShippingDTO.reset();
-            remove(shippingAddressListVC);
+            rule->holder.release(*this);
             break;
-        case 5:
-            remove(billingVC);
-            break;
-        case 6:
-            remove(shippingVC);
-            break;
-        case 7:
-            remove(paymentOptionVC);
-            break;
-        case 8:
-            // The saved-card screen is kept; only its view goes (a new one is built when it shows).
+        case Removal::dropViewKeepScreen:
+            // The saved cards alone keep their screen; a new view is built when it shows again.
             if (savedCardVC) {
                 if (auto v = savedCardVC->viewIfLoaded()) v->removeFromSuperview();
                 savedCardVC->unloadView();
             }
             break;
-        case 9:
+        case Removal::releaseCard:
             removeCardScreen();
             break;
-        case 10:
-            remove(emiVC);
-            break;
-        case 11:
-            remove(emiPlanVC);
-            break;
-        case 12:
-            remove(emiCardVC);
-            break;
-        case 13:
-        case 16:
-            remove(netBankingVC);
-            break;
-        case 14:
+        case Removal::releaseUPI:
             removeUPIScreen();
-            break;
-        case 15:
-            remove(walletVC);
-            break;
-        case 17:
-            remove(payLaterVC);
-            break;
-        case 18:
-            remove(plOTPVC);
-            break;
-        case 19:
-            remove(bharatQRVC);
-            break;
-        case 20:
-            remove(gstDetailsVC);
-            break;
-        case 21:
-            remove(bankListVC);
-            break;
-        case 22:
-            remove(quivoUPISelectBankVC);
-            break;
-        default:
             break;
     }
 }

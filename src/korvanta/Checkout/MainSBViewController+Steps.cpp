@@ -178,14 +178,15 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
 
 namespace {
 
-// Holds the new screen in `holder` (releasing the one it replaces), tags its view for `step` and
-// points its links back at the checkout screen. False, with the holder absent, when the storyboard
-// yields no such screen.
+// Holds the new screen in `holder` (releasing the one it replaces), tags its view for `step` (none
+// for a sheet) and points its links back at the checkout screen. False, with the holder absent, when the
+// storyboard yields no such screen.
 template <class T>
-bool create(std::shared_ptr<T>& holder, int step, const std::shared_ptr<MainSBViewController>& self) {
+bool create(std::shared_ptr<T>& holder, CheckoutStep step,
+            const std::shared_ptr<MainSBViewController>& self) {
     holder = instantiateScreen<T>();
     if (!holder) return false;
-    if (step > 0) holder->view()->setTag(200 + step);
+    if (step != CheckoutStep::none) holder->view()->setTag(tagOf(step));
     if constexpr (requires { holder->delegate; }) holder->delegate = self;
     if constexpr (requires { holder->commonDelegate; }) holder->commonDelegate = self;
     return true;
@@ -194,24 +195,17 @@ bool create(std::shared_ptr<T>& holder, int step, const std::shared_ptr<MainSBVi
 }  // namespace
 
 void MainSBViewController::showLogin() {
-    setStepTitle(titleLbl, "CUSTOMER_INFO");
-    setHidden(backBtnV, true);
-    setHidden(accountBtnV, true);
+    setHeaderOnShow(CheckoutStep::login);
     setHidden(promotionView, true);
-    setPayTitle(payBtn, "PROCEED");
-    if (!create(loginVC, 1, self())) return;
+    if (!create(loginVC, CheckoutStep::login, self())) return;
     embedStepScreen(loginVC->view());
 }
 
 void MainSBViewController::showOTP(OTPType otpType, const std::string& mobileNumber,
                                    const std::string& countryCode, const std::string& emailId) {
-    setStepTitle(titleLbl, "OTP_VERIFICATION");
-    setHidden(backBtnV, false);
-    setHidden(accountBtnV, true);
+    setHeaderOnShow(CheckoutStep::otp);
     setHidden(promotionView, true);
-    setPayTitle(payBtn, "VERIFY");
-    setPayEnabled(payBtn, false);
-    if (!create(otpVC, 2, self())) return;
+    if (!create(otpVC, CheckoutStep::otp, self())) return;
     otpVC->otpType = otpType;
     otpVC->isFirstTimeOTPTriggred = true;
     embedStepScreen(otpVC->view());
@@ -222,18 +216,14 @@ void MainSBViewController::showOTP(OTPType otpType, const std::string& mobileNum
 }
 
 void MainSBViewController::showBillingAddressList() {
-    if (!create(billingAddressListVC, 3, self())) return;
+    if (!create(billingAddressListVC, CheckoutStep::billingAddressList, self())) return;
     billingAddressListVC->isShippingEnabled = shippingOn();
     embedStepScreen(billingAddressListVC->view());
-    setStepTitle(titleLbl, "ADDRESSES");
-    setHidden(backBtnV, !shouldShowLogin());
-    setHidden(accountBtnV, true);
-    setPayTitle(payBtn, "PROCEED");
-    setPayEnabled(payBtn, true);
+    setHeaderOnShow(CheckoutStep::billingAddressList);
 }
 
 void MainSBViewController::showShippingAddressList() {
-    if (!create(shippingAddressListVC, 4, self())) return;
+    if (!create(shippingAddressListVC, CheckoutStep::shippingAddressList, self())) return;
     embedStepScreen(shippingAddressListVC->view());
     bool different = true;
     if (billingAddressListVC) {
@@ -241,37 +231,25 @@ void MainSBViewController::showShippingAddressList() {
         different = button && button->isSelected();
     }
     shippingAddressListVC->configure(different);
-    setHidden(accountBtnV, true);
-    setHidden(backBtnV, billingOn() ? false : !shouldShowLogin());
-    setPayTitle(payBtn, "PROCEED");
-    setPayEnabled(payBtn, true);
-    setStepTitle(titleLbl, "SHIPPING_INFORMATION");
+    setHeaderOnShow(CheckoutStep::shippingAddressList);
 }
 
 void MainSBViewController::showBillingInfo() {
-    setStepTitle(titleLbl, "BILLING");
-    setHidden(backBtnV, !shouldShowLogin());
-    setHidden(accountBtnV, true);
+    setHeaderOnShow(CheckoutStep::billingForm);
     setHidden(titleLbl, false);
     setHidden(upiTitleImageV, true);
     setHidden(promotionView, true);
-    setPayTitle(payBtn, "PROCEED");
-    setPayEnabled(payBtn, true);
-    if (!create(billingVC, 5, self())) return;
+    if (!create(billingVC, CheckoutStep::billingForm, self())) return;
     embedStepScreen(billingVC->view());
     billingVC->configure(shippingOn(), shouldShowLogin());
 }
 
 void MainSBViewController::showShippingInfo() {
-    setStepTitle(titleLbl, "SHIPPING");
-    setHidden(backBtnV, billingOn() ? false : !shouldShowLogin());
-    setHidden(accountBtnV, true);
+    setHeaderOnShow(CheckoutStep::shippingForm);
     setHidden(titleLbl, false);
     setHidden(upiTitleImageV, true);
     setHidden(promotionView, true);
-    setPayTitle(payBtn, "PROCEED");
-    setPayEnabled(payBtn, true);
-    if (!create(shippingVC, 6, self())) return;
+    if (!create(shippingVC, CheckoutStep::shippingForm, self())) return;
     embedStepScreen(shippingVC->view());
     bool different = true;
     if (billingVC) {
@@ -282,125 +260,113 @@ void MainSBViewController::showShippingInfo() {
 }
 
 void MainSBViewController::showGSTDetails() {
-    setStepTitle(titleLbl, "GST_INFO");
-    setHidden(backBtnV, !billingOn());
-    setHidden(accountBtnV, true);
+    setHeaderOnShow(CheckoutStep::gstDetails);
     setHidden(promotionView, true);
-    setPayTitle(payBtn, "PROCEED");
-    setPayEnabled(payBtn, false);
-    if (!create(gstDetailsVC, 20, self())) return;
+    if (!create(gstDetailsVC, CheckoutStep::gstDetails, self())) return;
     embedStepScreen(gstDetailsVC->view());
 }
 
 void MainSBViewController::showPaymentOptions() {
     removeAllChildScreens();
-    setStepTitle(titleLbl, "PAYMENT_OPTIONS");
+    setHeaderOnShow(CheckoutStep::paymentOptions);
     setHidden(titleLbl, false);
-    setHidden(backBtnV, true);
-    setHidden(accountBtnV, false);
     setHidden(upiTitleImageV, true);
     selectedPaymentOptn.clear();
     resetFees();
-    setPayTitle(payBtn, "PAY_NOW");
-    setPayEnabled(payBtn, false);
-    if (!create(paymentOptionVC, 7, self())) return;
+    if (!create(paymentOptionVC, CheckoutStep::paymentOptions, self())) return;
     paymentOptionVC->isPromoSettingEnable = isPromotionSettingEnabled;
     embedStepScreen(paymentOptionVC->view());
 }
 
 void MainSBViewController::showSavedCards() {
-    if (!create(savedCardVC, 8, self())) return;
+    if (!create(savedCardVC, CheckoutStep::savedCards, self())) return;
     embedStepScreen(savedCardVC->view());
 }
 
 void MainSBViewController::showCard() {
-    if (!create(cardVC, 9, self())) return;
+    if (!create(cardVC, CheckoutStep::card, self())) return;
     embedStepScreen(cardVC->view());
     setHidden(cardVC->useSavedCardHolderV, saveCardArray.empty() || isVaultEnabled != "Y");
 }
 
 void MainSBViewController::showEMI() {
-    if (!create(emiVC, 10, self())) return;
+    if (!create(emiVC, CheckoutStep::emi, self())) return;
     embedStepScreen(emiVC->view());
-    setPayEnabled(payBtn, false);
-    setPayTitle(payBtn, "PAY_NOW");
+    setHeaderOnShow(CheckoutStep::emi);
 }
 
 void MainSBViewController::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& /*emiOption*/,
                                         bool isPaymentOptionCard,
                                         const std::optional<std::string>& /*cardType*/) {
-    setPayEnabled(payBtn, false);
-    setPayTitle(payBtn, "PAY_NOW");
-    setStepTitle(titleLbl, "EMI");
-    if (!create(emiPlanVC, 11, self())) return;
+    setHeaderOnShow(CheckoutStep::emiPlans);
+    if (!create(emiPlanVC, CheckoutStep::emiPlans, self())) return;
     emiPlanVC->isPaymentOptionCard = isPaymentOptionCard;
     embedStepScreen(emiPlanVC->view());
 }
 
 void MainSBViewController::showEMICard() {
-    setPayEnabled(payBtn, false);
-    setPayTitle(payBtn, "PAY_NOW");
-    if (!create(emiCardVC, 12, self())) return;
+    setHeaderOnShow(CheckoutStep::emiCard);
+    if (!create(emiCardVC, CheckoutStep::emiCard, self())) return;
     embedStepScreen(emiCardVC->view());
 }
 
 void MainSBViewController::showNetBanking(bool isNEFT) {
-    if (!create(netBankingVC, isNEFT ? 16 : 13, self())) return;
+    if (!create(netBankingVC, isNEFT ? CheckoutStep::neftRTGS : CheckoutStep::netBanking, self())) return;
     netBankingVC->isNEFT_RTGS = isNEFT;
     if (isNEFT) setHidden(netBankingVC->accountStackView, true);
     embedStepScreen(netBankingVC->view());
 }
 
 void MainSBViewController::showNetBankingBankList() {
-    if (!create(bankListVC, 21, self())) return;
+    if (!create(bankListVC, CheckoutStep::bankList, self())) return;
     embedStepScreen(bankListVC->view());
 }
 
 void MainSBViewController::showUPI() {
-    if (!create(upiVC, 14, self())) return;
+    if (!create(upiVC, CheckoutStep::upi, self())) return;
     embedStepScreen(upiVC->view());
 }
 
 void MainSBViewController::showWallet() {
-    if (!create(walletVC, 15, self())) return;
+    if (!create(walletVC, CheckoutStep::wallet, self())) return;
     walletVC->cardOptionsArray = walletOptnArray;
     embedStepScreen(walletVC->view());
 }
 
 void MainSBViewController::showPayLater() {
-    if (!create(payLaterVC, 17, self())) return;
+    if (!create(payLaterVC, CheckoutStep::payLater, self())) return;
     payLaterVC->isPayLater = true;
     payLaterVC->cardOptionsArray = payLaterOptnArray;
     embedStepScreen(payLaterVC->view());
 }
 
 void MainSBViewController::showPayLaterOTP() {
-    if (!create(plOTPVC, 18, self())) return;
-    setPayTitle(payBtn, "PAY_NOW");
+    if (!create(plOTPVC, CheckoutStep::payLaterOTP, self())) return;
+    setHeaderOnShow(CheckoutStep::payLaterOTP);
     embedStepScreen(plOTPVC->view());
 }
 
 void MainSBViewController::showBharatQR() {
-    if (!create(bharatQRVC, 19, self())) return;
+    if (!create(bharatQRVC, CheckoutStep::bharatQR, self())) return;
     embedStepScreen(bharatQRVC->view());
 }
 
 // ---- Sheets ----
 
 void MainSBViewController::showViewDetails() {
-    if (!create(viewDetailsVC, 0, self())) return;
+    if (!create(viewDetailsVC, CheckoutStep::none, self())) return;
     embedChildScreen(viewDetailsVC->view());
 }
 
 void MainSBViewController::showAccount() {
-    if (!create(accountVC, 0, self())) return;
+    if (!create(accountVC, CheckoutStep::none, self())) return;
     accountVC->isOneClickEnabled = shouldShowLogin() && !billingTel.empty();
     accountVC->isOTPSKIP = isOTPVerificationSkip;
     embedChildScreen(accountVC->view());
 }
 
 void MainSBViewController::showPromotions() {
-    if (!create(promotionVC, 0, self())) return;
+    if (!create(promotionVC, CheckoutStep::none, self())) return;
     auto root = viewIfLoaded();
     if (isDialogMode() && root) {
         // Slides up from below inside the checkout screen.

@@ -22,12 +22,33 @@
 #include "kit/Button.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/SensitiveString.h"
 #include "kit/StackView.h"
 #include "kit/Storyboard.h"
 #include "kit/URLRequest.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
+#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/InternationalCardViewController.h"
+#include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
+#include "korvanta/Checkout/PromotionViewController.h"
+#include "korvanta/Checkout/ViewDetailsController.h"
+#include "korvanta/Customer/AccountViewController.h"
+#include "korvanta/Customer/BillingInfoViewController.h"
+#include "korvanta/Customer/EditOneClickAddrController.h"
+#include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/Customer/OneClickBillingAddrController.h"
+#include "korvanta/Customer/OneClickShippingAddrController.h"
+#include "korvanta/Customer/ShippingInfoViewController.h"
+#include "korvanta/Customer/WebViewController.h"
+#include "korvanta/EMI/EMICardViewController.h"
+#include "korvanta/EMI/EMIPlanViewController.h"
+#include "korvanta/EMI/EMIViewController.h"
+#include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
+#include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
+#include "korvanta/InAppUPI/QuivoUPIBankListController.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/MerchantSettings.h"
@@ -38,45 +59,20 @@
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Network/APIEndpoint.h"
 #include "korvanta/Network/FormBody.h"
+#include "korvanta/PaymentModes/BankListViewController.h"
+#include "korvanta/PaymentModes/BharatQRViewController.h"
+#include "korvanta/PaymentModes/NBBLViewController.h"
+#include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/PaymentModes/PLOTPViewController.h"
+#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
+#include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/KRTimerModel.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
 
 namespace korvanta {
-
-// The step screens and sheets the checkout screen may hold.
-class LoginViewController;
-class OTPViewController;
-class BillingInfoViewController;
-class ShippingInfoViewController;
-class PaymentOptionsViewController;
-class ViewDetailsController;
-class AccountViewController;
-class OneClickBillingAddrController;
-class OneClickShippingAddrController;
-class EditOneClickAddrController;
-class SavedCardViewController;
-class CardViewController;
-class EMIViewController;
-class EMIPlanViewController;
-class EMICardViewController;
-class NetBankingViewController;
-class UPIViewController;
-class WalletViewController;
-class PLOTPViewController;
-class BharatQRViewController;
-class PromotionViewController;
-class PromoAppliedViewController;
-class GSTDetailsViewController;
-class WebViewController;
-class InternationalCardViewController;
-class NBBLViewController;
-class LanguageViewController;
-class BankListViewController;
-class BHIMMobileVerificationController;
-class QuivoUPIBankListController;
-class QuivoUPIAccountListController;
-enum class OTPType;
 
 // Registers the screens of the "MainSB" storyboard.
 void registerMainSBScreens();
@@ -86,7 +82,36 @@ const std::shared_ptr<kit::Storyboard>& mainSBStoryboard();
 
 class MainSBViewController : public kit::ViewController,
                              public KRTimerModelDelegate,
-                             public LanguageViewControllerDelegate {
+                             public LanguageViewControllerDelegate,
+                             public HeldScreens,
+                             public CommonDelegate,
+                             public CardViewControllerDelegate,
+                             public InternationalCardDelegate,
+                             public SavedCardVCDelegate,
+                             public AccountViewControllerDelegate,
+                             public BillingInfoViewControllerDelegate,
+                             public EditOneClickAddrDelegate,
+                             public OTPViewControllerDelegate,
+                             public OneClickBillingAddrDelegate,
+                             public OneClickShippingAddrDelegate,
+                             public ShippingInfoViewControllerDelegate,
+                             public WebViewControllerDelegate,
+                             public EMICardViewControllerDelegate,
+                             public EMIPlanViewControllerDelegate,
+                             public EMIViewControllerDelegate,
+                             public QuivoUPIMobileNumberDelegate,
+                             public QuivoUPIBankAccountDelegate,
+                             public QuivoUPIBankListControllerDelegate,
+                             public BankListViewControllerDelegate,
+                             public BharatQRViewControllerDelegate,
+                             public NBBLViewControllerDelegate,
+                             public NetBankingViewControllerDelegate,
+                             public PLOTPViewControllerDelegate,
+                             public PaymentOptionsControllerDelegate,
+                             public UPIViewControllerDelegate,
+                             public WalletViewControllerDelegate,
+                             public PromotionViewControllerDelegate,
+                             public ViewDetailsDelegate {
   public:
     // How the framework's own failures end a checkout.
     enum class FailureKind {
@@ -117,10 +142,9 @@ class MainSBViewController : public kit::ViewController,
     std::weak_ptr<kit::Label> orderIdNumber;
     std::weak_ptr<kit::ImageView> closeBtnImageV;
     std::weak_ptr<kit::Button> closeBtn;
-    std::weak_ptr<kit::Button> payBtn;
+    // payBtn and bottomView: see CommonDelegate.
     std::weak_ptr<kit::Label> orderAmtLbl;
     std::weak_ptr<kit::Label> merchantParamDisplayedLbl;
-    std::weak_ptr<kit::View> bottomView;
     std::weak_ptr<kit::Button> viewDetailsBtn;
     std::weak_ptr<kit::ImageView> offersImageView;
     std::weak_ptr<kit::Label> promoCodeLbl;
@@ -163,10 +187,12 @@ class MainSBViewController : public kit::ViewController,
     bool isChargeToCustomer = false;
 
     // ---- Values of the transaction being built ----
-    std::string cardNumber;
-    std::string expiryMonth;
-    std::string expiryYear;
-    std::string cardCVV;
+    // Card data: never logged, wiped at every reset (and, once the transaction form encrypts them,
+    // right after).
+    kit::SensitiveString cardNumber;
+    kit::SensitiveString expiryMonth;
+    kit::SensitiveString expiryYear;
+    kit::SensitiveString cardCVV;
     std::string debitOrCreditCardName;
     std::string cardName;
     std::string payOption;
@@ -239,40 +265,6 @@ class MainSBViewController : public kit::ViewController,
     std::vector<PromotionList> promotionListArray;
     std::vector<DiscountCouponList> discountListArray;
 
-    // ---- Held step screens and sheets (absent until shown) ----
-    std::shared_ptr<LoginViewController> loginVC;
-    std::shared_ptr<OTPViewController> otpVC;
-    std::shared_ptr<BillingInfoViewController> billingVC;
-    std::shared_ptr<ShippingInfoViewController> shippingVC;
-    std::shared_ptr<PaymentOptionsViewController> paymentOptionVC;
-    std::shared_ptr<ViewDetailsController> viewDetailsVC;
-    std::shared_ptr<AccountViewController> accountVC;
-    std::shared_ptr<OneClickBillingAddrController> billingAddressListVC;
-    std::shared_ptr<OneClickShippingAddrController> shippingAddressListVC;
-    std::shared_ptr<EditOneClickAddrController> editAddressVC;
-    std::shared_ptr<SavedCardViewController> savedCardVC;
-    std::shared_ptr<CardViewController> cardVC;
-    std::shared_ptr<EMIViewController> emiVC;
-    std::shared_ptr<EMIPlanViewController> emiPlanVC;
-    std::shared_ptr<EMICardViewController> emiCardVC;
-    std::shared_ptr<NetBankingViewController> netBankingVC;
-    std::shared_ptr<UPIViewController> upiVC;
-    std::shared_ptr<WalletViewController> walletVC;
-    std::shared_ptr<WalletViewController> payLaterVC;
-    std::shared_ptr<PLOTPViewController> plOTPVC;
-    std::shared_ptr<BharatQRViewController> bharatQRVC;
-    std::shared_ptr<PromotionViewController> promotionVC;
-    std::shared_ptr<PromoAppliedViewController> promoAppliedVC;
-    std::shared_ptr<GSTDetailsViewController> gstDetailsVC;
-    std::shared_ptr<WebViewController> webViewC;
-    std::shared_ptr<InternationalCardViewController> internationalVC;
-    std::shared_ptr<NBBLViewController> nbblVC;
-    std::shared_ptr<LanguageViewController> languageVC;
-    std::shared_ptr<BankListViewController> bankListVC;
-    std::shared_ptr<BHIMMobileVerificationController> bhimMobileVC;
-    std::shared_ptr<QuivoUPIBankListController> quivoUPISelectBankVC;
-    std::shared_ptr<QuivoUPIAccountListController> quivoUPIBankAccountVC;
-
     // The checkout countdown; made when the first step is shown.
     std::shared_ptr<KRTimerModel> timer;
 
@@ -300,7 +292,8 @@ class MainSBViewController : public kit::ViewController,
     // Ends the checkout with one of the framework's own failures.
     void finishWithError(FailureKind kind, const std::string& message);
     // Clears the module-wide order, merchant settings and one-click record (only while they still
-    // belong to this checkout) and stops the countdown without its finish notice. Harmless twice.
+    // belong to this checkout), wipes the card data and stops the countdown without its finish
+    // notice. Harmless twice.
     void reset();
     // Which checkout's module-wide state this screen may clear (see checkoutGeneration()); the
     // generation current when the screen was made, unless the embedding controller says otherwise.
@@ -341,14 +334,13 @@ class MainSBViewController : public kit::ViewController,
 
     // Asks the gateway whether `virtualAddress` is a valid VPA. The answer (verified, message) goes
     // to `completion` on the main queue, unless the screen holds no UPI screen (upiVC) by then.
-    using VerifyVPACompletion = std::function<void(bool verified, const std::string& message)>;
     void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId,
-                   VerifyVPACompletion completion);
+                   VerifyVPACompletion completion) override;
     // Looks a postal code of six ASCII digits up; any other code is not sent and fails. The
     // completion runs once on the main queue, with the place on success, except that an answer
     // overtaken by a newer lookup is dropped.
-    using ZipCompletion = std::function<void(bool success, const std::optional<ZipCodeDetails>& details)>;
-    void fetchZipDetails(const std::string& zipCode, ZipCompletion completion);
+    using ZipCompletion = ZipLookupCompletion;
+    void fetchZipDetails(const std::string& zipCode, ZipCompletion completion) override;
     // Ask the gateway to abort the order (initiateAbort(), declared above) or for its outcome, then
     // end the checkout with the answer. While one of them is on its way, or after the checkout has
     // ended, they send nothing.
@@ -369,6 +361,8 @@ class MainSBViewController : public kit::ViewController,
     // ---- Step hosting and navigation ----
     // Step screens lie in containerView, each root view tagged 200 + its step (1...22); the last one
     // is the step in front. Sheets and the payment web view lie on the root view and are no step.
+    // The screens are held by the HeldScreens members; each step's rules are its row in
+    // checkoutSteps().
 
     // The step of a view tag: tag - 200 when that lies in 0...22, else 0 (no step).
     static int stepForTag(int tag);
@@ -389,7 +383,7 @@ class MainSBViewController : public kit::ViewController,
     void removeUPIScreen();
     // Takes the held sheet's view out of the view tree and releases the sheet.
     template <class T>
-    void removeChildScreen(std::shared_ptr<T> MainSBViewController::*holder) {
+    void removeChildScreen(std::shared_ptr<T> HeldScreens::*holder) {
         auto& held = this->*holder;
         if (held) {
             if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
@@ -397,7 +391,7 @@ class MainSBViewController : public kit::ViewController,
         held.reset();
     }
     // Closes the offers sheet: slid down inside the checkout in dialog mode, else dismissed.
-    void dismissPromotions();
+    void dismissPromotions() override;
     // The back action: removes the step in front, then the header follows the step uncovered.
     void goBack();
 
@@ -417,6 +411,9 @@ class MainSBViewController : public kit::ViewController,
 
     // Screens of the steps and sheets: each creates its screen from its storyboard, holds it, tags
     // and places it and sets the header parts of its step.
+    // The title, back and account buttons and pay button a step's showing routine sets (its row in
+    // checkoutSteps()).
+    void setHeaderOnShow(CheckoutStep step);
     void showOTP(OTPType otpType, const std::string& mobileNumber, const std::string& countryCode,
                  const std::string& emailId);
     void showBillingAddressList();
@@ -426,7 +423,7 @@ class MainSBViewController : public kit::ViewController,
     void showCard();
     void showEMI();
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
-                      const std::optional<std::string>& cardType);
+                      const std::optional<std::string>& cardType) override;
     void showEMICard();
     void showNetBanking(bool isNEFT);
     void showNetBankingBankList();

@@ -9,8 +9,6 @@
 
 namespace korvanta {
 
-class MainSBViewController;
-
 // Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
 // its view; the links back to the checkout screen are weak.
 class PromoAppliedViewController : public kit::ViewController {

@@ -9,7 +9,16 @@
 
 namespace korvanta {
 
-class MainSBViewController;
+// What PromotionViewController asks of the checkout screen, which implements it: applying an offer or coupon
+// and closing the sheet. Main queue only; held weakly as the screen's `delegate`.
+class PromotionViewControllerDelegate {
+  public:
+    // Closes the offers sheet.
+    virtual void dismissPromotions() = 0;
+
+  protected:
+    virtual ~PromotionViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -20,7 +29,7 @@ class PromotionViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "PromotionViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<PromotionViewControllerDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

@@ -9,7 +9,12 @@
 
 namespace korvanta {
 
-class MainSBViewController;
+// What AccountViewController asks of the checkout screen, which implements it: closing the sheet, logging out
+// and the terms and privacy pages. Main queue only; held weakly as the screen's `delegate`.
+class AccountViewControllerDelegate {
+  protected:
+    virtual ~AccountViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -20,7 +25,7 @@ class AccountViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "AccountViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<AccountViewControllerDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
     // The panel that carries the sheet's content.

@@ -7,10 +7,21 @@
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/ZipLookupModel.h"
+#include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
 
-class MainSBViewController;
+// What BillingInfoViewController asks of the checkout screen, which implements it: the zip lookup. Main queue
+// only; held weakly as the screen's `delegate`.
+class BillingInfoViewControllerDelegate {
+  public:
+    // Looks a postal code up; the completion runs once on the main queue (see ZipLookupCompletion).
+    virtual void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) = 0;
+
+  protected:
+    virtual ~BillingInfoViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -21,9 +32,9 @@ class BillingInfoViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "BillingInfoViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<BillingInfoViewControllerDelegate> delegate;
     // The checkout screen's shared parts (pay button, charges, alerts).
-    std::weak_ptr<MainSBViewController> commonDelegate;
+    std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

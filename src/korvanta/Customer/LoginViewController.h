@@ -7,10 +7,9 @@
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
-
-class MainSBViewController;
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -21,7 +20,7 @@ class LoginViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "LoginViewController";
 
     // The checkout screen's shared parts (pay button, charges, alerts).
-    std::weak_ptr<MainSBViewController> commonDelegate;
+    std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

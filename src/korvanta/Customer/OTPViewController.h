@@ -6,13 +6,19 @@
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
 
-class MainSBViewController;
-
 // The channel the one-time password goes to.
 enum class OTPType { mobile, email };
+
+// What OTPViewController asks of the checkout screen, which implements it: resending the password and
+// skipping the step. Main queue only; held weakly as the screen's `delegate`.
+class OTPViewControllerDelegate {
+  protected:
+    virtual ~OTPViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -23,9 +29,9 @@ class OTPViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "OTPViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<OTPViewControllerDelegate> delegate;
     // The checkout screen's shared parts (pay button, charges, alerts).
-    std::weak_ptr<MainSBViewController> commonDelegate;
+    std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

@@ -10,7 +10,12 @@
 
 namespace korvanta {
 
-class MainSBViewController;
+// What OneClickBillingAddrController asks of the checkout screen, which implements it: opening the address
+// sheet. Main queue only; held weakly as the screen's `delegate`.
+class OneClickBillingAddrDelegate {
+  protected:
+    virtual ~OneClickBillingAddrDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -21,7 +26,7 @@ class OneClickBillingAddrController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "OneClickBillingAddrController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<OneClickBillingAddrDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

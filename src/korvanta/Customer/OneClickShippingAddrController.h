@@ -9,7 +9,12 @@
 
 namespace korvanta {
 
-class MainSBViewController;
+// What OneClickShippingAddrController asks of the checkout screen, which implements it: opening the address
+// sheet. Main queue only; held weakly as the screen's `delegate`.
+class OneClickShippingAddrDelegate {
+  protected:
+    virtual ~OneClickShippingAddrDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -20,7 +25,7 @@ class OneClickShippingAddrController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "OneClickShippingAddrController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<OneClickShippingAddrDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

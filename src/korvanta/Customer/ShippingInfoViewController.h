@@ -6,10 +6,21 @@
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/ZipLookupModel.h"
+#include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
 
-class MainSBViewController;
+// What ShippingInfoViewController asks of the checkout screen, which implements it: the zip lookup. Main
+// queue only; held weakly as the screen's `delegate`.
+class ShippingInfoViewControllerDelegate {
+  public:
+    // Looks a postal code up; the completion runs once on the main queue (see ZipLookupCompletion).
+    virtual void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) = 0;
+
+  protected:
+    virtual ~ShippingInfoViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -20,9 +31,9 @@ class ShippingInfoViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "ShippingInfoViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<ShippingInfoViewControllerDelegate> delegate;
     // The checkout screen's shared parts (pay button, charges, alerts).
-    std::weak_ptr<MainSBViewController> commonDelegate;
+    std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

@@ -9,7 +9,12 @@
 
 namespace korvanta {
 
-class MainSBViewController;
+// What WebViewController asks of the checkout screen, which implements it: closing the page. Main queue only;
+// held weakly as the screen's `delegate`.
+class WebViewControllerDelegate {
+  protected:
+    virtual ~WebViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -20,7 +25,7 @@ class WebViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "WebViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<WebViewControllerDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

@@ -6,10 +6,16 @@
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
 
-class MainSBViewController;
+// What EMICardViewController asks of the checkout screen, which implements it: the card lookup, charges, plan
+// ids and the tab change. Main queue only; held weakly as the screen's `delegate`.
+class EMICardViewControllerDelegate {
+  protected:
+    virtual ~EMICardViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -20,9 +26,9 @@ class EMICardViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "EMICardViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<EMICardViewControllerDelegate> delegate;
     // The checkout screen's shared parts (pay button, charges, alerts).
-    std::weak_ptr<MainSBViewController> commonDelegate;
+    std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

@@ -7,10 +7,16 @@
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
 
-class MainSBViewController;
+// What EMIPlanViewController asks of the checkout screen, which implements it: the standing-instruction
+// values and the hand-back of a plan. Main queue only; held weakly as the screen's `delegate`.
+class EMIPlanViewControllerDelegate {
+  protected:
+    virtual ~EMIPlanViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -21,9 +27,9 @@ class EMIPlanViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "EMIPlanViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<EMIPlanViewControllerDelegate> delegate;
     // The checkout screen's shared parts (pay button, charges, alerts).
-    std::weak_ptr<MainSBViewController> commonDelegate;
+    std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

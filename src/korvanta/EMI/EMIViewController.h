@@ -6,10 +6,21 @@
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/EMIOptionCardNamePOJO.h"
 
 namespace korvanta {
 
-class MainSBViewController;
+// What EMIViewController asks of the checkout screen, which implements it: opening the plan table of a chosen
+// EMI option. Main queue only; held weakly as the screen's `delegate`.
+class EMIViewControllerDelegate {
+  public:
+    // Opens the plan table for an EMI option (isPaymentOptionCard: opened from card entry).
+    virtual void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
+                              const std::optional<std::string>& cardType) = 0;
+
+  protected:
+    virtual ~EMIViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -20,7 +31,7 @@ class EMIViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "EMIViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<EMIViewControllerDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

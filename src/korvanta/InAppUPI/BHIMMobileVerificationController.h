@@ -9,7 +9,12 @@
 
 namespace korvanta {
 
-class MainSBViewController;
+// What BHIMMobileVerificationController asks of the checkout screen, which implements it: sending the
+// verification text and closing the sheet. Main queue only; held weakly as the screen's `delegate`.
+class QuivoUPIMobileNumberDelegate {
+  protected:
+    virtual ~QuivoUPIMobileNumberDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -20,7 +25,7 @@ class BHIMMobileVerificationController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "BHIMMobileVerificationController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<QuivoUPIMobileNumberDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ struct ZipDetails {
 
     bool operator==(const ZipDetails&) const = default;
 };
+
+// How a zip lookup answers, once, on the main queue: success and the place found.
+using ZipLookupCompletion = std::function<void(bool success, const std::optional<ZipCodeDetails>& details)>;
 
 void decodeRecord(KeyedDecodingContainer& container, ZipCodeDetails& out);
 void decodeRecord(KeyedDecodingContainer& container, ZipDataClass& out);

@@ -9,7 +9,12 @@
 
 namespace korvanta {
 
-class MainSBViewController;
+// What NBBLViewController asks of the checkout screen, which implements it: paying by the bank's app or
+// website. Main queue only; held weakly as the screen's `delegate`.
+class NBBLViewControllerDelegate {
+  protected:
+    virtual ~NBBLViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -20,7 +25,7 @@ class NBBLViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "NBBLViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<NBBLViewControllerDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
     // The panel that carries the sheet's content.

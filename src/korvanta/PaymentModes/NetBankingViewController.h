@@ -8,10 +8,16 @@
 #include "kit/Label.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
 
-class MainSBViewController;
+// What NetBankingViewController asks of the checkout screen, which implements it: the bank list and charges.
+// Main queue only; held weakly as the screen's `delegate`.
+class NetBankingViewControllerDelegate {
+  protected:
+    virtual ~NetBankingViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -22,9 +28,9 @@ class NetBankingViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "NetBankingViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<NetBankingViewControllerDelegate> delegate;
     // The checkout screen's shared parts (pay button, charges, alerts).
-    std::weak_ptr<MainSBViewController> commonDelegate;
+    std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

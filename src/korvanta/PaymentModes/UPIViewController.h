@@ -1,16 +1,30 @@
 // UPIViewController: the UPI step (UPI id or app).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
 
-class MainSBViewController;
+// What UPIViewController asks of the checkout screen, which implements it: verifying a typed UPI ID. Main
+// queue only; held weakly as the screen's `delegate`.
+class UPIViewControllerDelegate {
+  public:
+    // (verified, message) of a UPI ID verification, on the main queue.
+    using VerifyVPACompletion = std::function<void(bool verified, const std::string& message)>;
+    // Asks the gateway whether `virtualAddress` is a valid UPI ID, checked by `gatewayId`.
+    virtual void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId,
+                           VerifyVPACompletion completion) = 0;
+
+  protected:
+    virtual ~UPIViewControllerDelegate() = default;
+};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
@@ -21,9 +35,9 @@ class UPIViewController : public kit::ViewController {
     static constexpr const char* storyboardIdentifier = "UPIViewController";
 
     // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<MainSBViewController> delegate;
+    std::weak_ptr<UPIViewControllerDelegate> delegate;
     // The checkout screen's shared parts (pay button, charges, alerts).
-    std::weak_ptr<MainSBViewController> commonDelegate;
+    std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 

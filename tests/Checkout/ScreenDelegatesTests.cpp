@@ -1,0 +1,103 @@
+// Step screens know the checkout screen only through their own delegate interface and
+// CommonDelegate, held weakly: a screen works against a small fake, and the checkout screen wires
+// itself into every screen it shows.
+#include <gtest/gtest.h>
+
+#include "Checkout/CheckoutFixture.h"
+#include "kit/Window.h"
+#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Customer/BillingInfoViewController.h"
+#include "korvanta/EMI/EMIViewController.h"
+#include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
+
+namespace korvanta {
+namespace {
+
+using testing::CheckoutFixture;
+
+// Stands in for the checkout screen: its own pay button, and a record of the verifications asked.
+class FakeCheckout : public UPIViewControllerDelegate, public CommonDelegate {
+  public:
+    FakeCheckout() { payBtn = button; }
+    void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId,
+                   VerifyVPACompletion completion) override {
+        asked.push_back(virtualAddress + "@" + gatewayId);
+        completion(true, "Verified");
+    }
+    std::shared_ptr<kit::Button> button = std::make_shared<kit::Button>();
+    std::vector<std::string> asked;
+};
+
+class ScreenDelegatesTest : public CheckoutFixture {};
+
+TEST_F(ScreenDelegatesTest, AScreenRunsAgainstAFakeAndHoldsItWeakly) {
+    mainSBStoryboard();  // registers the step screens
+    auto upi = uPISBStoryboard()->instantiate<UPIViewController>(UPIViewController::storyboardIdentifier);
+    ASSERT_TRUE(upi);
+    auto fake = std::make_shared<FakeCheckout>();
+    upi->delegate = fake;
+    upi->commonDelegate = fake;
+    upi->loadViewIfNeeded();
+
+    std::string answer;
+    upi->delegate.lock()->verifyVPA("buyer@bank", "gw-7", [&](bool verified, const std::string& message) {
+        answer = (verified ? "yes: " : "no: ") + message;
+    });
+    EXPECT_EQ(fake->asked, (std::vector<std::string>{"buyer@bank@gw-7"}));
+    EXPECT_EQ(answer, "yes: Verified");
+    EXPECT_EQ(upi->commonDelegate.lock()->payBtn.lock(), fake->button);
+
+    fake.reset();
+    EXPECT_TRUE(upi->delegate.expired()) << "the screen must not keep the checkout alive";
+    EXPECT_TRUE(upi->commonDelegate.expired());
+}
+
+TEST_F(ScreenDelegatesTest, TheCheckoutScreenIsTheDelegateOfEveryScreenItShows) {
+    KorvantaOrder order = sampleOrder();
+    setCurrentOrder(order);
+    auto window = std::make_shared<kit::Window>();
+    auto screen = mainSBStoryboard()->instantiate<MainSBViewController>("MainSBViewController");
+    window->setRootViewController(screen);
+    window->makeKeyAndVisible();
+    screen->loadViewIfNeeded();
+
+    const std::shared_ptr<CommonDelegate> asCommon = screen;
+    auto held = [](const auto& weak) -> const void* { return weak.lock().get(); };
+    struct Case {
+        const char* step;
+        std::function<void()> show;
+        const void* expected;                   // the checkout screen as the step's own interface
+        std::function<const void*()> delegate;  // what the step screen holds as `delegate`
+        std::function<const void*()> common;    // and as `commonDelegate`; null: it has none
+    };
+    const Case cases[] = {
+        {"UPI", [&] { screen->showUPI(); }, static_cast<UPIViewControllerDelegate*>(screen.get()),
+         [&] { return held(screen->upiVC->delegate); }, [&] { return held(screen->upiVC->commonDelegate); }},
+        {"card", [&] { screen->showCard(); }, static_cast<CardViewControllerDelegate*>(screen.get()),
+         [&] { return held(screen->cardVC->delegate); },
+         [&] { return held(screen->cardVC->commonDelegate); }},
+        {"billing", [&] { screen->showBillingInfo(); },
+         static_cast<BillingInfoViewControllerDelegate*>(screen.get()),
+         [&] { return held(screen->billingVC->delegate); },
+         [&] { return held(screen->billingVC->commonDelegate); }},
+        {"wallet", [&] { screen->showWallet(); }, static_cast<WalletViewControllerDelegate*>(screen.get()),
+         [&] { return held(screen->walletVC->delegate); },
+         [&] { return held(screen->walletVC->commonDelegate); }},
+        {"EMI", [&] { screen->showEMI(); }, static_cast<EMIViewControllerDelegate*>(screen.get()),
+         [&] { return held(screen->emiVC->delegate); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        c.show();
+        EXPECT_EQ(c.delegate(), c.expected) << c.step;
+        if (c.common) {
+            EXPECT_EQ(c.common(), asCommon.get()) << c.step;
+        }
+    }
+    EXPECT_EQ(screen->upiVC->commonDelegate.lock()->payBtn.lock(), screen->payBtn.lock());
+}
+
+}  // namespace
+}  // namespace korvanta
