@@ -28,6 +28,7 @@
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
+#include "korvanta/Checkout/RequestSequence.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/MerchantSettings.h"
@@ -346,7 +347,7 @@ class MainSBViewController : public kit::ViewController,
                    VerifyVPACompletion completion);
     // Looks a postal code of six ASCII digits up; any other code is not sent and fails. The
     // completion runs once on the main queue, with the place on success, except that an answer
-    // overtaken by a newer lookup is dropped.
+    // overtaken by a newer lookup, or arriving after the checkout ended, is dropped.
     using ZipCompletion = std::function<void(bool success, const std::optional<ZipCodeDetails>& details)>;
     void fetchZipDetails(const std::string& zipCode, ZipCompletion completion);
     // Ask the gateway to abort the order (initiateAbort(), declared above) or for its outcome, then
@@ -363,7 +364,7 @@ class MainSBViewController : public kit::ViewController,
     void showOverlaySoon();
 
     bool endingRequestInFlight_ = false;
-    uint64_t latestZipLookup_ = 0;  // only the answer to this lookup applies
+    RequestSequence zipLookups_;  // only the answer to the latest lookup applies
 
   public:
     // ---- Step hosting and navigation ----
