@@ -7,6 +7,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "kit/Strings.h"
+#include "kit/URLSession.h"
 #include "korvanta/Network/ServiceRequest.h"
 
 namespace korvanta {
@@ -277,6 +278,59 @@ TEST_F(PaymentOptionsTest, TheFirstStepFollowsTheMerchantsSettingsAndTheCountdow
         EXPECT_FALSE(LoadingOverlay::shared().isShowing);
         again();
     }
+}
+
+TEST_F(PaymentOptionsTest, AnEndedCheckoutsLateAnswerLeavesTheNewerCheckoutsUPIValuesAndOverlayAlone) {
+    const std::string statusPath = std::string(gateway::Gateway::apiBase) + "/checkStatus";
+    auto upiMap = [](const char* letters) {
+        json map = plainOptionMap();
+        map["OPTUPI"] = {instrument("OPTUPI", "UPI", "5")};
+        map["OPTUPI"][0]["account_upiqr"] = letters;
+        return map;
+    };
+    // The first checkout ends while its options are on their way.
+    gateway.enqueue(optionsPath, Reply::json(optionsReply(upiMap("B"))).delayed(1));
+    checkout = std::make_shared<KorvantaViewController>(baseOrder(), host);
+    merchantScreen->present(checkout, false);
+    const auto ended = checkout->mainSBVC;
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return gateway.requests(optionsPath).size() == 1; }, 60));
+    ended->finishWithResult(json{{"code", 1}, {"messageDesc", "Closed"}});
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 60));
+    again();
+
+    // A newer checkout shows its first step, then puts the overlay up for a status check that the
+    // gateway holds back.
+    gateway.enqueue(optionsPath, Reply::json(optionsReply(upiMap("I"))));
+    gateway.enqueue(statusPath, Reply::json(R"({"code": 0})").delayed(60));
+    checkout = std::make_shared<KorvantaViewController>(baseOrder(), host);
+    merchantScreen->present(checkout, false);
+    screen = checkout->mainSBVC;
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return screen->timer != nullptr; }, 60));
+    const auto flags = upiOptimFlags;
+    const auto collect = upiCollectAllowed;
+    const auto gatewayId = upiGatewayId;
+    const bool fromMobileList = upiGatewayFromMobileVpaList;
+    EXPECT_EQ(flags, std::vector<std::string>{"I"});
+    screen->checkStatus();
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil(
+        [&] { return LoadingOverlay::shared().isShowing && gateway.requests(statusPath).size() == 1; }, 60));
+
+    // The late answer comes in; only the status check is left.
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([] { return kit::URLSession::tasksInFlight() == 1; }, 60));
+    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(upiOptimFlags, flags);
+    EXPECT_EQ(upiCollectAllowed, collect);
+    EXPECT_EQ(upiGatewayId, gatewayId);
+    EXPECT_EQ(upiGatewayFromMobileVpaList, fromMobileList);
+    EXPECT_TRUE(LoadingOverlay::shared().isShowing);
+    EXPECT_TRUE(host->responses.empty());
+
+    // Stopping the gateway fails the held status check, which ends the newer checkout.
+    gateway.stop();
+    testing::waitUntilSettled();
+    EXPECT_EQ(result().value("statusCode", 0), 104);
 }
 
 }  // namespace

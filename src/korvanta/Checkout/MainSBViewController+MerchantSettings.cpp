@@ -5,6 +5,7 @@
 #include "kit/Dispatch.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
+#include "korvanta/Checkout/GatewayCall.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/ServiceInterface.h"
@@ -63,20 +64,12 @@ void MainSBViewController::fetchMerchantSettings() {
         .add("si_upi_block_fund", "")
         .add("si_upi_revokable", "");
 
-    auto request = ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, fields);
-    auto weakScreen = weakSelf();
-    ServiceRequest().execute(
-        request, [weakScreen](bool success, const nlohmann::json& json, std::optional<kit::Bytes> data) {
-            ServiceInterface::shared()->handleMerchantSettingResponse(
-                success, json, data,
-                [weakScreen](std::optional<MerchantSettings> settings, bool ok, std::string message) {
-                    kit::MainQueue::shared().async(
-                        [weakScreen, settings = std::move(settings), ok, message = std::move(message)] {
-                            if (auto screen = weakScreen.lock())
-                                screen->handleMerchantSettings(ok, settings, message);
-                        });
-                });
-        });
+    // Weak: a checkout the host has closed lets its screen go, and nobody waits for its settings.
+    // The overlay stays up for the payment options that follow; an ending hides it.
+    sendGatewayCall(weakSelf(), ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, fields),
+                    &ServiceInterface::handleMerchantSettingResponse, {},
+                    [](MainSBViewController& screen, std::optional<MerchantSettings> settings, bool ok,
+                       std::string message) { screen.handleMerchantSettings(ok, settings, message); });
 }
 
 void MainSBViewController::handleMerchantSettings(bool success,

@@ -8,6 +8,7 @@
 #include "kit/Dispatch.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
+#include "korvanta/Checkout/GatewayCall.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/ServiceInterface.h"
@@ -76,23 +77,15 @@ void MainSBViewController::fetchPaymentOptions() {
         .add("orderBillEmail",
              currentMerchantSettings ? kit::valueOrEmpty(currentMerchantSettings->billing_email) : "");
 
-    auto request = ServiceRequest().formRequest(APIEndpoint::getPaymentOptions, fields);
-    auto weakScreen = weakSelf();
-    ServiceRequest().execute(request, [weakScreen, selectedCode](bool success, const nlohmann::json& json,
-                                                                 std::optional<kit::Bytes> data) {
-        ServiceInterface::shared()->handlePaymentOptionsResponse(
-            success, json, data,
-            [weakScreen, selectedCode](std::vector<UpdatedPaymentOptions> rows,
-                                       std::optional<PaymentOptions> payload, bool ok, std::string message,
-                                       std::optional<std::vector<std::string>> letters) {
-                kit::MainQueue::shared().async([weakScreen, selectedCode, rows = std::move(rows),
-                                                payload = std::move(payload), ok,
-                                                message = std::move(message), letters = std::move(letters)] {
-                    if (auto screen = weakScreen.lock())
-                        screen->handlePaymentOptions(ok, rows, payload, selectedCode, message, letters);
-                });
-            });
-    });
+    // Weak: as for the merchant settings, a closed checkout's options are wanted by nobody.
+    // handlePaymentOptions() hides the overlay.
+    sendGatewayCall(weakSelf(), ServiceRequest().formRequest(APIEndpoint::getPaymentOptions, fields),
+                    &ServiceInterface::handlePaymentOptionsResponse, {},
+                    [selectedCode](MainSBViewController& screen, std::vector<UpdatedPaymentOptions> rows,
+                                   std::optional<PaymentOptions> payload, bool ok, std::string message,
+                                   std::optional<std::vector<std::string>> letters) {
+                        screen.handlePaymentOptions(ok, rows, payload, selectedCode, message, letters);
+                    });
 }
 
 void MainSBViewController::handlePaymentOptions(bool success, const std::vector<UpdatedPaymentOptions>& rows,

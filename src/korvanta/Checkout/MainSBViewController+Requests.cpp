@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/Dispatch.h"
+#include "korvanta/Checkout/GatewayCall.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/OptionCodes.h"
@@ -52,9 +53,6 @@ void MainSBViewController::showOverlaySoon() {
     });
 }
 
-// Each reply moves its hold on the screen over to the main queue, so that the screen is never
-// released on a session's queue.
-
 void MainSBViewController::verifyVPA(const std::string& virtualAddress, const std::string& gatewayId,
                                      VerifyVPACompletion completion) {
     if (ended_) return;
@@ -72,27 +70,18 @@ void MainSBViewController::verifyVPA(const std::string& virtualAddress, const st
         .add("allowVPA", settings ? settings->allowVerifyVPAs.value_or("") : "")
         .add("virtualAddress", virtualAddress);
 
-    auto self = this->self();
-    ServiceRequest().execute(
-        ServiceRequest().formRequest(APIEndpoint::verifyVPA, body),
-        [self, completion = std::move(completion)](bool success, const nlohmann::json& json,
-                                                   std::optional<kit::Bytes> data) mutable {
-            ServiceInterface::shared()->handleVerifyVPAResponse(
-                success, json, data, [&self, &completion](bool verified, std::string message) {
-                    kit::MainQueue::shared().async([self = std::move(self),
-                                                    completion = std::move(completion), verified,
-                                                    message = std::move(message)] {
-                        if (self->ended_) return;
-                        LoadingOverlay::shared().hideOverlay();
-                        if (self->upiVC && completion) completion(verified, message);
+    // Strong: the answer must come back to hide the overlay this request showed, even when the
+    // screen is let go meanwhile.
+    sendGatewayCall(self(), ServiceRequest().formRequest(APIEndpoint::verifyVPA, body),
+                    &ServiceInterface::handleVerifyVPAResponse, {.hideOverlay = true},
+                    [completion = std::move(completion)](MainSBViewController& screen, bool verified,
+                                                         std::string message) {
+                        if (screen.upiVC && completion) completion(verified, message);
                     });
-                });
-        });
 }
 
 void MainSBViewController::fetchZipDetails(const std::string& zipCode, ZipCompletion completion) {
-    const uint64_t lookup = ++latestZipLookup_;
-    auto self = this->self();
+    const uint64_t lookup = zipLookups_.next();
     if (ended_ || !isSixAsciiDigits(zipCode)) {
         kit::MainQueue::shared().async([completion] {
             if (completion) completion(false, std::nullopt);
@@ -101,24 +90,17 @@ void MainSBViewController::fetchZipDetails(const std::string& zipCode, ZipComple
     }
     FormBody body = commonRequestParameters();
     body.add("zipCode", zipCode);
-    ServiceRequest().execute(
-        ServiceRequest().formRequest(APIEndpoint::fetchZipDetails, body),
-        [self, lookup, completion = std::move(completion)](bool success, const nlohmann::json& json,
-                                                           std::optional<kit::Bytes> data) mutable {
-            ServiceInterface::shared()->handleZipDetailsResponse(
-                success, json, data,
-                [&self, lookup, &completion](bool ok, std::optional<ZipDetails> details) {
-                    std::optional<ZipCodeDetails> place;
-                    if (ok && details && details->data) place = details->data->zipCodeDetails;
-                    kit::MainQueue::shared().async([self = std::move(self), lookup,
-                                                    completion = std::move(completion),
-                                                    place = std::move(place)] {
-                        // An answer overtaken by a newer lookup would fill in the wrong place.
-                        if (lookup != self->latestZipLookup_ || !completion) return;
+    // Strong: the form that asked is owed its answer while the lookup is the latest.
+    sendGatewayCall(self(), ServiceRequest().formRequest(APIEndpoint::fetchZipDetails, body),
+                    &ServiceInterface::handleZipDetailsResponse,
+                    {.kind = &MainSBViewController::zipLookups_, .number = lookup},
+                    [completion = std::move(completion)](MainSBViewController&, bool ok,
+                                                         std::optional<ZipDetails> details) {
+                        if (!completion) return;
+                        std::optional<ZipCodeDetails> place;
+                        if (ok && details && details->data) place = std::move(details->data->zipCodeDetails);
                         completion(place.has_value(), place);
                     });
-                });
-        });
 }
 
 void MainSBViewController::initiateAbort() {
@@ -137,18 +119,12 @@ void MainSBViewController::sendEndingRequest(APIEndpoint endpoint, const FormBod
     if (ended_ || endingRequestInFlight_) return;
     endingRequestInFlight_ = true;
     showOverlaySoon();
-    auto self = this->self();
-    ServiceRequest().execute(
-        ServiceRequest().formRequest(endpoint, body),
-        [self](bool success, const nlohmann::json& json, std::optional<kit::Bytes> data) mutable {
-            ServiceInterface::shared()->handleInitiateAbortResponse(
-                success, json, data, [&self](const nlohmann::json& reply) {
-                    kit::MainQueue::shared().async([self = std::move(self), reply] {
-                        self->endingRequestInFlight_ = false;
-                        self->handleStatusResponse(reply);
-                    });
-                });
-        });
+    // Strong: an ending must reach the screen, which hands the result to the host, even when
+    // nothing else holds the screen any more. handleStatusResponse() hides the overlay.
+    sendGatewayCall(
+        self(), ServiceRequest().formRequest(endpoint, body), &ServiceInterface::handleInitiateAbortResponse,
+        {.answered = [](MainSBViewController& screen) { screen.endingRequestInFlight_ = false; }},
+        [](MainSBViewController& screen, nlohmann::json reply) { screen.handleStatusResponse(reply); });
 }
 
 void MainSBViewController::handleStatusResponse(const nlohmann::json& reply) {

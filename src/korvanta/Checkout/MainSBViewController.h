@@ -34,6 +34,7 @@
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
 #include "korvanta/Checkout/PromotionViewController.h"
+#include "korvanta/Checkout/RequestSequence.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
 #include "korvanta/Customer/AccountViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
@@ -338,7 +339,7 @@ class MainSBViewController : public kit::ViewController,
                    VerifyVPACompletion completion) override;
     // Looks a postal code of six ASCII digits up; any other code is not sent and fails. The
     // completion runs once on the main queue, with the place on success, except that an answer
-    // overtaken by a newer lookup is dropped.
+    // overtaken by a newer lookup, or arriving after the checkout ended, is dropped.
     using ZipCompletion = ZipLookupCompletion;
     void fetchZipDetails(const std::string& zipCode, ZipCompletion completion) override;
     // Ask the gateway to abort the order (initiateAbort(), declared above) or for its outcome, then
@@ -355,7 +356,7 @@ class MainSBViewController : public kit::ViewController,
     void showOverlaySoon();
 
     bool endingRequestInFlight_ = false;
-    uint64_t latestZipLookup_ = 0;  // only the answer to this lookup applies
+    RequestSequence zipLookups_;  // only the answer to the latest lookup applies
 
   public:
     // ---- Step hosting and navigation ----

@@ -41,7 +41,7 @@ class ServiceInterface {
                                   ZipDetailsCompletion completion) const;
     // The object the checkout ends with: the reply when it is a JSON object (an empty object when it
     // is not), or, when the request failed, code 104 with the failure's message.
-    using InitiateAbortCompletion = std::function<void(const nlohmann::json& reply)>;
+    using InitiateAbortCompletion = std::function<void(nlohmann::json reply)>;
     void handleInitiateAbortResponse(bool success, const nlohmann::json& json,
                                      const std::optional<kit::Bytes>& data,
                                      InitiateAbortCompletion completion) const;
