@@ -31,6 +31,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
 #include "korvanta/Checkout/PromotionViewController.h"
@@ -85,6 +86,12 @@ class MainSBViewController : public kit::ViewController,
                              public KRTimerModelDelegate,
                              public LanguageViewControllerDelegate,
                              public HeldScreens,
+                             public OrderValues,
+                             public TransactionValues,
+                             public StandingInstructionValues,
+                             public OfferValues,
+                             public CustomerChoices,
+                             public OptionLists,
                              public CommonDelegate,
                              public CardViewControllerDelegate,
                              public InternationalCardDelegate,
@@ -176,95 +183,8 @@ class MainSBViewController : public kit::ViewController,
     const std::shared_ptr<kit::Button>& webViewCloseBtn();
     const std::shared_ptr<kit::Label>& webViewPaymentTitleLbl();
 
-    // ---- Order and merchant values ----
-    std::string amount;
-    std::string orderId;
-    std::string accessCode;
-    std::string merchantId;
-    std::string currency;
-    std::string billingTel;
-    std::string saveSiDetails = "off";
-    std::string isVaultEnabled;
-    bool isChargeToCustomer = false;
-
-    // ---- Values of the transaction being built ----
-    // Card data: never logged, wiped at every reset (and, once the transaction form encrypts them,
-    // right after).
-    kit::SensitiveString cardNumber;
-    kit::SensitiveString expiryMonth;
-    kit::SensitiveString expiryYear;
-    kit::SensitiveString cardCVV;
-    std::string debitOrCreditCardName;
-    std::string cardName;
-    std::string payOption;
-    std::string cardType;
-    std::string nameOnCard;
-    std::string dataAcceptedAt;
-    std::string saveCard;
-    std::string issuingBank;
-    std::string virtualAddress;
-    std::string selectedPaymentOptn;
-    std::string promoCode;
-    std::string skuCode;
-    std::string discountCode;
-
-    bool isPromotionSettingEnabled = false;
-    bool isDiscountSettingEnabled = false;
-    bool isOTPVerificationSkip = false;
-
-    // ---- Standing-instruction values and two merchant values ----
-    std::string siType;
-    std::string siMerchantRefNo;
-    std::string siSetupAmount;
-    std::string siAmount;  // two decimals
-    std::string siStartDate;
-    std::string siEndDate;
-    std::string siFrequencyType;
-    std::string siFrequencyNo;
-    std::string siBillCycle;
-    std::string allowNonSiTxns;
-    std::string redirectUrl;
-
-    std::optional<kit::URLRequest> request;
-    std::optional<std::string> emiPlanId;
-    std::optional<std::string> emiTenureId;
-
-    std::string siCardCheckFlag;
-    std::string siUPICheckFlag;
-    std::string siUPIMandate;
-    std::string siUPIDebitRule;
-    std::string gstInvoiceEnabled;
-
-    std::optional<bool> isGSTInvoiceRequired = false;
-    std::optional<std::string> gstId;
-    std::optional<std::string> gstEntityName;
-    std::optional<std::string> gstEntityAddress;
-    std::optional<std::string> gstEmail;
-
-    // The order-summary figures ("grossAmt", "netAmt", "serviceTax", "transactionFee", ...).
-    std::optional<std::map<std::string, std::string>> viewDetailsDict;
-    std::string nbblUPIQR;
-    bool isPromoApplyFromList = false;
-    bool showPromoApplyPopup = false;
-
-    std::optional<CustomerDTO> selectedBillingDTO;
-    std::optional<CustomerAddressList> selectedShippingDTO;
-
-    // ---- Option lists of the payment-options reply ----
-    std::vector<UpdatedPaymentOptions> paymentOptnsArray;
-    std::vector<VaultSettingList> saveCardArray;
-    std::vector<CardNameObjectPOJO> cardOptnArray;
-    std::vector<CardNameObjectPOJO> retailCorpMergedBanksArray;
-    std::vector<CardNameObjectPOJO> walletOptnArray;
-    std::vector<CardNameObjectPOJO> payLaterOptnArray;
-    std::vector<CardNameObjectPOJO> upiOptionArray;
-    std::vector<CardNameObjectPOJO> mobilePaymentsOptnArray;
-    std::vector<CardNameObjectPOJO> cashCardOptnArray;
-    std::vector<CardNameObjectPOJO> neftOptnArray;
-    std::vector<EmiOptionList> emiPlanListArray;
-    std::optional<EmiOptionGroupingList> emiOptionGroupingList;
-    std::vector<PromotionList> promotionListArray;
-    std::vector<DiscountCouponList> discountListArray;
+    // The checkout's own values (order, transaction, standing instruction, offers, customer's
+    // choices, option lists) are the plain structs of CheckoutState.h, inherited above.
 
     // The checkout countdown; made when the first step is shown.
     std::shared_ptr<KRTimerModel> timer;

@@ -1,0 +1,124 @@
+// CheckoutState: the values one checkout collects, in plain structs grouped by what they describe.
+// The checkout screen inherits each of them, so every value keeps its own name on the screen
+// (`screen->cardNumber`, `screen->saveCardArray`).
+//
+// Threading: main queue only, like the screen that holds them.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/SensitiveString.h"
+#include "kit/URLRequest.h"
+#include "korvanta/Models/DiscountCouponList.h"
+#include "korvanta/Models/EMIOptionCardNamePOJO.h"
+#include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/Models/PromotionList.h"
+#include "korvanta/Models/VaultSettingList.h"
+#include "korvanta/Models/VerifyOneClickModel.h"
+
+namespace korvanta {
+
+// The order's values and the merchant's, read once when the screen loads and when settings arrive.
+struct OrderValues {
+    std::string amount;
+    std::string orderId;
+    std::string accessCode;
+    std::string merchantId;
+    std::string currency;
+    std::string billingTel;
+    std::string saveSiDetails = "off";
+    std::string isVaultEnabled;
+    bool isChargeToCustomer = false;
+    std::string allowNonSiTxns;
+    std::string redirectUrl;
+    std::string gstInvoiceEnabled;
+};
+
+// The transaction being built: what the pay routines copy in and the transaction form reads.
+struct TransactionValues {
+    // Card data: never logged, wiped at every reset (and, once the transaction form encrypts them,
+    // right after).
+    kit::SensitiveString cardNumber;
+    kit::SensitiveString expiryMonth;
+    kit::SensitiveString expiryYear;
+    kit::SensitiveString cardCVV;
+    std::string debitOrCreditCardName;
+    std::string cardName;
+    std::string payOption;
+    std::string cardType;
+    std::string nameOnCard;
+    std::string dataAcceptedAt;
+    std::string saveCard;
+    std::string issuingBank;
+    std::string virtualAddress;
+    std::string selectedPaymentOptn;
+    std::string nbblUPIQR;
+    std::string siCardCheckFlag;
+    std::string siUPICheckFlag;
+    std::optional<std::string> emiPlanId;
+    std::optional<std::string> emiTenureId;
+    std::optional<kit::URLRequest> request;
+};
+
+// The order's standing instruction, as checked and normalised at start.
+struct StandingInstructionValues {
+    std::string siType;
+    std::string siMerchantRefNo;
+    std::string siSetupAmount;
+    std::string siAmount;  // two decimals
+    std::string siStartDate;
+    std::string siEndDate;
+    std::string siFrequencyType;
+    std::string siFrequencyNo;
+    std::string siBillCycle;
+    std::string siUPIMandate;
+    std::string siUPIDebitRule;
+};
+
+// Offers, coupons and the order summary they change.
+struct OfferValues {
+    std::string promoCode;
+    std::string skuCode;
+    std::string discountCode;
+    bool isPromotionSettingEnabled = false;
+    bool isDiscountSettingEnabled = false;
+    bool isPromoApplyFromList = false;
+    bool showPromoApplyPopup = false;
+    // The order-summary figures ("grossAmt", "netAmt", "serviceTax", "transactionFee", ...).
+    std::optional<std::map<std::string, std::string>> viewDetailsDict;
+};
+
+// What the customer chose on the login, address and GST steps.
+struct CustomerChoices {
+    bool isOTPVerificationSkip = false;
+    std::optional<CustomerDTO> selectedBillingDTO;
+    std::optional<CustomerAddressList> selectedShippingDTO;
+    std::optional<bool> isGSTInvoiceRequired = false;
+    std::optional<std::string> gstId;
+    std::optional<std::string> gstEntityName;
+    std::optional<std::string> gstEntityAddress;
+    std::optional<std::string> gstEmail;
+};
+
+// The option lists of the payment-options reply.
+struct OptionLists {
+    std::vector<UpdatedPaymentOptions> paymentOptnsArray;
+    std::vector<VaultSettingList> saveCardArray;
+    std::vector<CardNameObjectPOJO> cardOptnArray;
+    std::vector<CardNameObjectPOJO> retailCorpMergedBanksArray;
+    std::vector<CardNameObjectPOJO> walletOptnArray;
+    std::vector<CardNameObjectPOJO> payLaterOptnArray;
+    std::vector<CardNameObjectPOJO> upiOptionArray;
+    std::vector<CardNameObjectPOJO> mobilePaymentsOptnArray;
+    std::vector<CardNameObjectPOJO> cashCardOptnArray;
+    std::vector<CardNameObjectPOJO> neftOptnArray;
+    std::vector<EmiOptionList> emiPlanListArray;
+    std::optional<EmiOptionGroupingList> emiOptionGroupingList;
+    std::vector<PromotionList> promotionListArray;
+    std::vector<DiscountCouponList> discountListArray;
+};
+
+}  // namespace korvanta
