@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 #include <variant>
 
 #include "kit/AlertController.h"
@@ -21,6 +22,7 @@
 #include "kit/TableView.h"
 #include "kit/TextField.h"
 #include "kit/URLSession.h"
+#include "kit/WebView.h"
 #include "kit/Window.h"
 
 namespace korvanta::host {
@@ -90,11 +92,19 @@ std::function<bool(const View&)> byIdentifier(std::string_view id) {
     return [id](const View& v) { return v.identifier() == id; };
 }
 
-std::function<bool(const View&)> byIdentifierOrTitle(std::string_view name) {
-    return [name](const View& v) {
-        if (v.identifier() == name) return true;
+// A web view whose page holds an element with that id, name or button text.
+bool pageHas(const View& view, std::string_view key) {
+    auto* web = dynamic_cast<const WebView*>(&view);
+    return web && web->hasElement(std::string(key));
+}
+
+// What a script's last path part names: a view by identifier (or, with `titles`, a button by its
+// title), or an element of a page.
+std::function<bool(const View&)> leafNamed(std::string_view name, bool titles) {
+    return [name, titles](const View& v) {
+        if (v.identifier() == name || pageHas(v, name)) return true;
         auto* button = dynamic_cast<const Button*>(&v);
-        return button && button->currentTitle() == name;
+        return titles && button && button->currentTitle() == name;
     };
 }
 
@@ -131,17 +141,29 @@ std::variant<std::shared_ptr<View>, std::string> rowCell(const std::shared_ptr<V
     return quoted(listName) + " is not a table";
 }
 
+// A view a script named, and the name its last part matched (for a web view: the page's element).
+struct Found {
+    std::shared_ptr<View> view;
+    std::string_view key;
+    // The element `key` of the web view's page, rather than the web view itself.
+    std::shared_ptr<WebView> page() const {
+        auto web = std::dynamic_pointer_cast<WebView>(view);
+        return web && web->hasElement(std::string(key)) ? web : nullptr;
+    }
+};
+
 // The view a script names inside `scope`: "ID" (or, when `titles`, a button's title), "VIEW/ID"
 // for ID inside VIEW, "LIST#ROW/ID" for ID inside row ROW of a table or collection; each part
-// front-most. A title holding "/" is taken whole before it is read as a path.
-std::variant<std::shared_ptr<View>, std::string> findPath(std::shared_ptr<View> scope, std::string_view path,
-                                                          bool titles) {
+// front-most. A title holding "/" is taken whole before it is read as a path. An ID may also name an
+// element of a web view's page, inside that web view.
+std::variant<Found, std::string> findPath(std::shared_ptr<View> scope, std::string_view path, bool titles) {
     std::string_view scopePath;
     size_t consumed = 0;
     for (;;) {
         std::string_view rest = path.substr(consumed);
-        auto leaf = frontMost(scope, titles ? byIdentifierOrTitle(rest) : byIdentifier(rest));
-        if (leaf) return leaf;
+        if (consumed > 0 && pageHas(*scope, rest)) return Found{scope, rest};
+        auto leaf = frontMost(scope, leafNamed(rest, titles));
+        if (leaf) return Found{leaf, rest};
         auto slash = rest.find('/');
         if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size())
             return std::string("no view") + (titles ? " or button " : " ") + quoted(rest) + " " +
@@ -173,15 +195,35 @@ std::optional<std::string> covered(const View& view, std::string_view name) {
     return quoted(name) + " is covered by a view in front of it (" + nameOf(*cover) + ")";
 }
 
+// The shown web views inside `view` (itself included), in tree order.
+void collectPages(const std::shared_ptr<View>& view, std::vector<std::shared_ptr<WebView>>& out) {
+    if (!isShown(*view)) return;
+    if (auto web = std::dynamic_pointer_cast<WebView>(view)) out.push_back(web);
+    for (const auto& sub : view->subviews()) collectPages(sub, out);
+}
+
+// kit::describe of `view`, then what each web view in it shows, indented under its name.
+std::string describeWithPages(const std::shared_ptr<View>& view) {
+    std::string out = describe(view);
+    std::vector<std::shared_ptr<WebView>> pages;
+    collectPages(view, pages);
+    for (const auto& web : pages) {
+        out += "page of " + nameOf(*web) + ":\n";
+        std::istringstream text(web->pageDescription());
+        for (std::string line; std::getline(text, line);) out += "  " + line + "\n";
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string ScriptRunner::snapshot() {
     auto top = topMost();
     if (!top) return "(no window on screen)\n";
     auto alert = std::dynamic_pointer_cast<AlertController>(top);
-    if (!alert) return describe(top->view());
+    if (!alert) return describeWithPages(top->view());
     std::string out;
-    if (auto beneath = alert->presentingViewController()) out += describe(beneath->view());
+    if (auto beneath = alert->presentingViewController()) out += describeWithPages(beneath->view());
     for (const auto& part : alert->view()->subviews()) out += describe(part);
     return out;
 }
@@ -223,10 +265,13 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
     if (verb == "tap") {
         auto found = findPath(front, rest, true);
         if (auto* reason = std::get_if<std::string>(&found)) return *reason;
-        auto view = std::get<std::shared_ptr<View>>(found);
+        auto [view, key] = std::get<Found>(found);
         if (auto reason = covered(*view, rest)) return reason;
         bool done;
-        if (auto button = std::dynamic_pointer_cast<Button>(view))
+        if (auto page = std::get<Found>(found).page()) {
+            done = page->tapElement(std::string(key));
+            page_ = page;
+        } else if (auto button = std::dynamic_pointer_cast<Button>(view))
             done = button->tap();
         else if (auto field = std::dynamic_pointer_cast<TextField>(view))
             done = field->isEditing() || field->focus();
@@ -243,8 +288,17 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
     auto [id, args] = splitWord(rest);
     auto found = findPath(front, id, false);
     if (auto* reason = std::get_if<std::string>(&found)) return *reason;
-    auto view = std::get<std::shared_ptr<View>>(found);
+    auto [view, key] = std::get<Found>(found);
 
+    if (auto page = std::get<Found>(found).page(); page && verb == "type") {
+        if (args.empty()) return "type needs a text after the field";
+        if (auto reason = covered(*page, id)) return reason;
+        // A page's control takes the text whole, as its value.
+        if (!page->typeIntoElement(std::string(key), std::string(args)))
+            return quoted(id) + " is not a text field";
+        page_ = page;
+        return std::nullopt;
+    }
     if (verb == "type" || verb == "clear") {
         auto field = std::dynamic_pointer_cast<TextField>(view);
         if (!field) return quoted(id) + " is not a text field";
@@ -298,6 +352,8 @@ bool ScriptRunner::runLine(std::string_view line, int lineNumber) {
     }
     if (!wasAction) return true;
     MainQueue::shared().runUntilIdle();
+    if (auto page = page_.lock()) letPageLoad(*page);
+    page_.reset();
     if (snapshotAfterEachAction_) out_ << snapshot();
     return true;
 }
@@ -310,6 +366,17 @@ void ScriptRunner::letRequestsFinish() {
             main.runUntil([] { return URLSession::tasksInFlight() == 0; }, 1);
         main.runUntilIdle();
     } while (URLSession::tasksInFlight() > 0);
+}
+
+void ScriptRunner::letPageLoad(const WebView& page) {
+    // A page waiting on a panel's answer loads nothing meanwhile, so only a load with a request in
+    // flight is waited for; each ends within its own time-out, and a hop may start the next one.
+    auto& main = MainQueue::shared();
+    auto fetching = [&page] { return page.isLoading() && URLSession::tasksInFlight() > 0; };
+    do {
+        while (fetching()) main.runUntil([&] { return !fetching(); }, 1);
+        main.runUntilIdle();
+    } while (fetching());
 }
 
 int ScriptRunner::runScript(std::istream& in) {

@@ -3,31 +3,42 @@
 // One action a line; blank lines and lines starting with "#" are skipped:
 //   tap ID-or-title           the front-most shown view with that identifier or button title (a
 //                             button is tapped, a text field focused, a switch toggled, any other view
-//                             gets a tap through its gesture recognisers)
+//                             gets a tap through its gesture recognisers), or an element of a page in
+//                             a web view: by id, by name or a button's text (a link is followed, a
+//                             form submitted)
 //   tap VIEW/ID               ID inside the front-most view VIEW
 //   tap LIST#ROW/ID           ID inside row ROW (section 0, numbered from 0 as select numbers it) of
 //                             a table or collection, scrolled into view first
-//   type ID text              keystroke by keystroke into a text field, each through the field's rules
+//   type ID text              keystroke by keystroke into a text field, each through the field's rules;
+//                             a page's input (by id or name) takes the text as its value
 //   clear ID                  empties a text field (one edit, which the field's rules may refuse)
 //   select ID row             taps a row of section 0 of a table (or an item of a collection)
 //   select ID section row
-//   alert BUTTON-TITLE        taps a button of the alert in front
+//   alert BUTTON-TITLE        taps a button of the alert in front (a page's alert, confirm or prompt
+//                             panel, when the web view's UI delegate shows it as an alert)
 //   wait SECONDS              lets the clock move on while the main queue runs
-//   snapshot                  prints what the screen shows
+//   snapshot                  prints what the screen shows, then each shown web view's page: its
+//                             address, title and visible text
 // Views are looked up in the top-most controller's view (the alert's box when an alert is in front);
 // type, clear and select take the same VIEW/ and LIST#ROW/ paths. A view that a view in front covers
 // wherever a finger goes on it (a loading overlay) is refused, as a finger could not reach it.
-// After every action the main queue runs until idle; at the end of the script it runs on while a
+// After every action the main queue runs until idle (after an action on a page, also until the page
+// it started has loaded, unless it waits on a panel); at the end of the script it runs on while a
 // request is in flight, so that an ending that was started is answered.
 //
 // Threading: main thread only.
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+
+namespace korvanta::kit {
+class WebView;
+}
 
 namespace korvanta::host {
 
@@ -57,12 +68,16 @@ class ScriptRunner {
     // Runs the main queue while a request of the process is in flight (each ends within its own
     // time-out), and then until idle.
     static void letRequestsFinish();
+    // Runs the main queue while `page` is loading with a request in flight, and then until idle.
+    static void letPageLoad(const kit::WebView& page);
     // Carries out one line; the reason when it cannot.
     std::optional<std::string> perform(std::string_view line, bool& wasAction);
 
     std::ostream& out_;
     std::ostream& err_;
     bool snapshotAfterEachAction_ = false;
+    // The web view the current line acted on, whose load the line waits for.
+    std::weak_ptr<kit::WebView> page_;
 };
 
 // The line for a URL handed to the system to open: "OPEN " and the URL, its control characters
