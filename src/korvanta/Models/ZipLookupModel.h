@@ -2,7 +2,9 @@
 // country in the address forms.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -37,9 +39,14 @@ struct ZipDetails {
 
     // Strict decode of the reply bytes; the error names the key path of the first fault.
     static kit::Result<ZipDetails> decode(std::string_view bytes);
+    // The same decode of a reply parsed already (the gateway client's document): one parse per
+    // reply, the same strictness and the same error texts. Takes a nlohmann::json only.
+    template <std::same_as<nlohmann::json> JSON>
+    static kit::Result<ZipDetails> decode(const JSON& json);
 
     bool operator==(const ZipDetails&) const = default;
 };
+extern template kit::Result<ZipDetails> ZipDetails::decode<nlohmann::json>(const nlohmann::json&);
 
 void decodeRecord(KeyedDecodingContainer& container, ZipCodeDetails& out);
 void decodeRecord(KeyedDecodingContainer& container, ZipDataClass& out);
