@@ -157,17 +157,16 @@ void warmUpTextLayout() {
         }
     };
     static WarmUp warmUp{std::thread([] {
-        // fontconfig's own start-up is thread-safe; it loads outside the lock, so a layout on the
-        // main thread meanwhile is held up only by what it needs.
+        // Taken before anything else, so that a layout asked for on the main thread meanwhile waits
+        // for this one set-up instead of loading fontconfig's configuration a second time.
+        std::lock_guard lock(fontconfigMutex());
         FcInit();
         std::vector<Font> fonts;
         for (const auto& face : FontRegistry::shared().faces())
             if (auto font = Font::named(face.postScriptName, 14)) fonts.push_back(*font);
         for (auto weight : {FontWeight::regular, FontWeight::semibold, FontWeight::bold})
             fonts.push_back(Font::system(kDefaultFontSize, weight));
-        auto& s = state();
-        std::lock_guard lock(fontconfigMutex());
-        PangoContext* context = s.contextForCurrentFonts();
+        PangoContext* context = state().contextForCurrentFonts();
         for (const auto& font : fonts) {
             // Digits, letters and a character OpenSans lacks, so the fallback face is found too.
             auto layout = makeLayout(context, AttributedString("\u20B9 0123456789 Aa", font), 0, 0);
