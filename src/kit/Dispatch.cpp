@@ -52,11 +52,16 @@ uint64_t activityGeneration() {
     return a.generation;
 }
 
-// Waits at most `limit` for activity after `generation`.
-void waitForActivity(uint64_t generation, Duration limit) {
+// Waits for activity after `generation`, until `until` at most (none: for as long as it takes).
+void waitForActivity(uint64_t generation,
+                     std::optional<std::chrono::steady_clock::time_point> until = std::nullopt) {
     Activity& a = activity();
     std::unique_lock lock(a.mutex);
-    a.changed.wait_for(lock, limit, [&] { return a.generation != generation; });
+    auto moved = [&] { return a.generation != generation; };
+    if (until)
+        a.changed.wait_until(lock, *until, moved);
+    else
+        a.changed.wait(lock, moved);
 }
 
 void dropPendingTimers();
@@ -197,6 +202,7 @@ class Scheduler {
             std::lock_guard lock(mutex_);
             dropped.swap(entries_);
         }
+        cv_.notify_all();  // the thread re-reads the clock it waits on
         for (auto& [key, entry] : dropped) entry.cancelled->store(true);
     }
 
@@ -237,18 +243,20 @@ class Scheduler {
         });
     }
 
+    // Sleeps until the earliest deadline, or until an entry is added or the clock is swapped (both
+    // notify), never on a fixed interval: an idle process must not be woken for nothing.
     void loop() {
         std::unique_lock lock(mutex_);
         while (!stop_) {
             const Clock& c = processClock();
             if (c.isManual() || entries_.empty()) {
-                cv_.wait_for(lock, std::chrono::milliseconds(50));
+                cv_.wait(lock);
                 continue;
             }
             Duration now = c.now();
             Duration next = entries_.begin()->first.first;
             if (next > now) {
-                cv_.wait_for(lock, std::min<Duration>(next - now, std::chrono::milliseconds(50)));
+                cv_.wait_for(lock, next - now);
                 continue;
             }
             std::vector<Entry> due;
@@ -355,30 +363,41 @@ size_t MainQueue::runUntilIdle() {
             if (activityGeneration() == generation) break;
             continue;
         }
-        waitForActivity(generation, std::chrono::milliseconds(20));
+        // Whatever can end the wait signals activity: a task queued, a serial task done, a timer
+        // posted by the scheduler.
+        waitForActivity(generation);
     }
     return total;
 }
 
 bool MainQueue::runUntil(const std::function<bool()>& predicate, double timeoutSeconds) {
+    return pumpUntil(&predicate, timeoutSeconds);
+}
+
+bool MainQueue::pumpUntil(const std::function<bool()>* predicate, double timeoutSeconds) {
     auto deadline = std::chrono::steady_clock::now() +
                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds(timeoutSeconds));
+    // A predicate may read state that changes without a queue noticing (another thread's flag), so
+    // it is also asked at this interval; a pump with no predicate sleeps until work or its deadline.
+    constexpr auto kRecheck = std::chrono::milliseconds(20);
+    auto holds = [&] { return predicate && (*predicate)(); };
     for (;;) {
         uint64_t generation = activityGeneration();
-        if (predicate()) return true;
+        if (holds()) return true;
         size_t ran = runReady();
         size_t fired = scheduler().fireDue(processClock().now());
         if (ran || fired) continue;
-        if (predicate()) return true;
+        if (holds()) return true;
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return false;
-        waitForActivity(generation, std::min<Duration>(deadline - now, std::chrono::milliseconds(20)));
+        auto until = predicate ? std::min(deadline, now + kRecheck) : deadline;
+        waitForActivity(generation, until);
     }
 }
 
 void MainQueue::runFor(double secs) {
     if (!processClock().isManual()) {
-        runUntil([] { return false; }, secs);
+        pumpUntil(nullptr, secs);
         runUntilIdle();
         return;
     }

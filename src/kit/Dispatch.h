@@ -105,15 +105,19 @@ public:
     // until the main queue and every serial queue are idle. Returns the number of main tasks run.
     // Must be called on the main thread.
     size_t runUntilIdle();
-    // Pumps until `predicate` holds or `timeoutSeconds` of real time pass; true when it holds.
+    // Pumps until `predicate` holds or `timeoutSeconds` of real time pass; true when it holds. The
+    // predicate is asked after every pass and, for state outside the queues, at least every 20 ms.
     bool runUntil(const std::function<bool()>& predicate, double timeoutSeconds);
     // Lets `seconds` of clock time pass while pumping. On the manual clock the clock jumps from
-    // timer deadline to timer deadline; on the system clock this waits in real time.
+    // timer deadline to timer deadline; on the system clock this waits in real time, asleep between
+    // tasks and timers.
     void runFor(double seconds);
 
 private:
     MainQueue();
     size_t runReady();
+    // runUntil(); without a predicate it pumps until the time-out, waking only for work.
+    bool pumpUntil(const std::function<bool()>* predicate, double timeoutSeconds);
 };
 
 // A background queue with a thread of its own. Destruction waits for tasks already queued.

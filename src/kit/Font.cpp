@@ -11,22 +11,32 @@ namespace korvanta::kit {
 
 int cssWeight(FontWeight weight) {
     switch (weight) {
-        case FontWeight::light: return 300;
-        case FontWeight::regular: return 400;
-        case FontWeight::medium: return 500;
-        case FontWeight::semibold: return 600;
-        case FontWeight::bold: return 700;
+        case FontWeight::light:
+            return 300;
+        case FontWeight::regular:
+            return 400;
+        case FontWeight::medium:
+            return 500;
+        case FontWeight::semibold:
+            return 600;
+        case FontWeight::bold:
+            return 700;
     }
     return 400;
 }
 
 std::string_view weightName(FontWeight weight) {
     switch (weight) {
-        case FontWeight::light: return "light";
-        case FontWeight::regular: return "regular";
-        case FontWeight::medium: return "medium";
-        case FontWeight::semibold: return "semibold";
-        case FontWeight::bold: return "bold";
+        case FontWeight::light:
+            return "light";
+        case FontWeight::regular:
+            return "regular";
+        case FontWeight::medium:
+            return "medium";
+        case FontWeight::semibold:
+            return "semibold";
+        case FontWeight::bold:
+            return "bold";
     }
     return "regular";
 }
@@ -108,6 +118,11 @@ std::string Font::description() const {
     return name_ + " " + formatSize(size_);
 }
 
+std::mutex& fontconfigMutex() {
+    static std::mutex m;
+    return m;
+}
+
 FontRegistry& FontRegistry::shared() {
     static FontRegistry registry;
     return registry;
@@ -144,15 +159,24 @@ FontRegistry::Registration FontRegistry::registerFile(const std::string& path) {
         result.outcome = Outcome::alreadyRegistered;
         return result;
     }
-    if (!FcConfigAppFontAddFile(FcConfigGetCurrent(), file)) {
-        result.error = "fontconfig refused " + path;
-        return result;
-    }
     for (auto& f : result.faces)
         if (!known(f)) faces_.push_back(f);
+    filesForFontconfig_.push_back(path);
     ++generation_;
     result.outcome = Outcome::registered;
     return result;
+}
+
+void FontRegistry::applyToFontconfig() {
+    std::vector<std::string> files;
+    {
+        std::lock_guard lock(mutex_);
+        files.swap(filesForFontconfig_);
+    }
+    // The file was read as a font already; should fontconfig still refuse it, its text draws in a
+    // fallback face, as text in any face missing from the machine does.
+    for (const auto& file : files)
+        (void)FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(file.c_str()));
 }
 
 std::optional<FontFace> FontRegistry::face(std::string_view name) const {
@@ -175,9 +199,11 @@ unsigned FontRegistry::generation() const {
 }
 
 void FontRegistry::resetForTesting() {
+    std::lock_guard fontconfig(fontconfigMutex());
     std::lock_guard lock(mutex_);
     FcConfigAppFontClear(FcConfigGetCurrent());
     faces_.clear();
+    filesForFontconfig_.clear();
     ++generation_;
 }
 

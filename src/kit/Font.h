@@ -31,7 +31,7 @@ struct FontFace {
 };
 
 class Font {
-public:
+  public:
     // The registered face named `name` at `size` points; nothing when no such face is registered.
     static std::optional<Font> named(std::string_view name, double size);
     // The system font; always available.
@@ -54,7 +54,7 @@ public:
 
     bool operator==(const Font&) const = default;
 
-private:
+  private:
     Font() = default;
     std::string name_;
     std::string family_;
@@ -65,9 +65,13 @@ private:
     bool system_ = false;
 };
 
+// Held around every use of fontconfig's configuration and of pango's font maps, which must not be
+// used from two threads at once (text layout, the faces handed to fontconfig, their removal).
+std::mutex& fontconfigMutex();
+
 // The process's font faces. Thread-safe; registration lasts for the process.
 class FontRegistry {
-public:
+  public:
     enum class Outcome { registered, alreadyRegistered, failed };
     struct Registration {
         Outcome outcome = Outcome::failed;
@@ -77,9 +81,15 @@ public:
 
     static FontRegistry& shared();
 
-    // Registers every face of a font file for this process (fontconfig's application fonts). A file
-    // whose faces are all registered already is left alone and reported as alreadyRegistered.
+    // Registers every face of a font file for this process. A file whose faces are all registered
+    // already is left alone and reported as alreadyRegistered. Lookups find the faces at once; the
+    // file reaches fontconfig (as an application font) when text is next laid out, so registering
+    // never waits for fontconfig to load its configuration.
     Registration registerFile(const std::string& path);
+
+    // Hands the files registered since the last call to fontconfig. Called by text layout with
+    // fontconfigMutex() held, before it builds a font map for a new generation.
+    void applyToFontconfig();
 
     std::optional<FontFace> face(std::string_view name) const;
     std::vector<FontFace> faces() const;
@@ -91,10 +101,11 @@ public:
     // that need the state of a process that registered nothing.
     void resetForTesting();
 
-private:
+  private:
     FontRegistry() = default;
     mutable std::mutex mutex_;
     std::vector<FontFace> faces_;
+    std::vector<std::string> filesForFontconfig_;  // registered, not yet handed to fontconfig
     unsigned generation_ = 0;
 };
 

@@ -2,12 +2,15 @@
 #include "kit/TextLayout.h"
 
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace korvanta::kit {
 
@@ -17,8 +20,8 @@ constexpr double kDefaultFontSize = 17;
 
 // One font map per font-registry generation: a new map reads fontconfig's current configuration,
 // so faces registered since the last map was built are found.
+// Used with fontconfigMutex() held.
 struct PangoState {
-    std::mutex mutex;
     PangoFontMap* fontMap = nullptr;
     PangoContext* context = nullptr;
     unsigned generation = ~0u;
@@ -26,6 +29,7 @@ struct PangoState {
     PangoContext* contextForCurrentFonts() {
         unsigned g = FontRegistry::shared().generation();
         if (context && g == generation) return context;
+        FontRegistry::shared().applyToFontconfig();
         if (context) g_object_unref(context);
         if (fontMap) g_object_unref(fontMap);
         fontMap = pango_cairo_font_map_new();
@@ -99,10 +103,18 @@ LayoutPtr makeLayout(PangoContext* context, const AttributedString& text, double
 
     ParagraphStyle style = text.paragraphStyle().value_or(ParagraphStyle{});
     switch (style.alignment) {
-        case TextAlignment::center: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER); break;
-        case TextAlignment::right: pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT); break;
-        case TextAlignment::justified: pango_layout_set_justify(layout.get(), TRUE); break;
-        default: pango_layout_set_auto_dir(layout.get(), TRUE); break;
+        case TextAlignment::center:
+            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_CENTER);
+            break;
+        case TextAlignment::right:
+            pango_layout_set_alignment(layout.get(), PANGO_ALIGN_RIGHT);
+            break;
+        case TextAlignment::justified:
+            pango_layout_set_justify(layout.get(), TRUE);
+            break;
+        default:
+            pango_layout_set_auto_dir(layout.get(), TRUE);
+            break;
     }
     pango_layout_set_spacing(layout.get(), static_cast<int>(style.lineSpacing * PANGO_SCALE));
     pango_layout_set_indent(layout.get(),
@@ -122,7 +134,7 @@ LayoutPtr makeLayout(PangoContext* context, const AttributedString& text, double
 
 Size measureText(const AttributedString& text, double maxWidth, int maxLines) {
     auto& s = state();
-    std::lock_guard lock(s.mutex);
+    std::lock_guard lock(fontconfigMutex());
     auto layout = makeLayout(s.contextForCurrentFonts(), text, maxWidth, maxLines);
     PangoRectangle logical{};
     pango_layout_get_extents(layout.get(), nullptr, &logical);
@@ -136,12 +148,40 @@ Size measureText(std::string_view text, const Font& font) {
     return measureText(AttributedString(std::string(text), font));
 }
 
+void warmUpTextLayout() {
+    // Joined at exit, so the warm-up never outlives the registry it reads.
+    struct WarmUp {
+        std::thread thread;
+        ~WarmUp() {
+            if (thread.joinable()) thread.join();
+        }
+    };
+    static WarmUp warmUp{std::thread([] {
+        // Taken before anything else, so that a layout asked for on the main thread meanwhile waits
+        // for this one set-up instead of loading fontconfig's configuration a second time.
+        std::lock_guard lock(fontconfigMutex());
+        FcInit();
+        std::vector<Font> fonts;
+        for (const auto& face : FontRegistry::shared().faces())
+            if (auto font = Font::named(face.postScriptName, 14)) fonts.push_back(*font);
+        for (auto weight : {FontWeight::regular, FontWeight::semibold, FontWeight::bold})
+            fonts.push_back(Font::system(kDefaultFontSize, weight));
+        PangoContext* context = state().contextForCurrentFonts();
+        for (const auto& font : fonts) {
+            // Digits, letters and a character OpenSans lacks, so the fallback face is found too.
+            auto layout = makeLayout(context, AttributedString("\u20B9 0123456789 Aa", font), 0, 0);
+            PangoRectangle logical{};
+            pango_layout_get_extents(layout.get(), nullptr, &logical);
+        }
+    })};
+}
+
 bool drawText(const AttributedString& text, Size box, const RasterTarget& target) {
     if (!target.data || target.width <= 0 || target.height <= 0) return false;
     auto& s = state();
-    std::lock_guard lock(s.mutex);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(target.data, CAIRO_FORMAT_ARGB32,
-                                                                   target.width, target.height, target.stride);
+    std::lock_guard lock(fontconfigMutex());
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+        target.data, CAIRO_FORMAT_ARGB32, target.width, target.height, target.stride);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return false;

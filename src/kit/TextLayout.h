@@ -2,7 +2,8 @@
 // a face lacks, such as "₹" in OpenSans, a fallback face fontconfig picks).
 //
 // Sizes are in points; one point is one pixel at scale 1, the scale images are drawn at. Thread-safe
-// (one lock around pango), though views only call it from the main queue.
+// (one lock around pango and fontconfig: fontconfigMutex()), though views only call it from the main
+// queue.
 #pragma once
 
 #include <string_view>
@@ -27,5 +28,12 @@ struct RasterTarget {
 
 // Draws the text from the top-left corner, wrapped and aligned within `box`'s width.
 bool drawText(const AttributedString& text, Size box, const RasterTarget& target);
+
+// Sets text layout up once per process on a background thread: fontconfig's configuration, the
+// registered faces, pango's font map and the fallback face for characters such as "₹", so that the
+// first text the main thread lays out does not pay for them. Layout asked for meanwhile waits for
+// the warm-up to end, never longer. Later calls do nothing; call it once the faces the first screens
+// use are registered. Any thread.
+void warmUpTextLayout();
 
 }  // namespace korvanta::kit

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <system_error>
@@ -486,9 +487,26 @@ class TransferEngine {
                 finish(*task, result);
             }
             expireIdle();
-            // While transfers run, wake often enough to notice silence within a tenth of a second.
-            curl_multi_poll(multi_, nullptr, 0, active_.empty() ? 1000 : 100, nullptr);
+            // Sleeps until a socket moves, libcurl's own next timer, the first idle time-out that can
+            // fall due, or a wake-up from add/remove/stop; never on a fixed interval.
+            curl_multi_poll(multi_, nullptr, 0, millisecondsUntilIdleExpiry(), nullptr);
         }
+    }
+
+    // How long the transfer thread may sleep before a transfer with no traffic meanwhile reaches its
+    // idle time-out; any byte moved wakes it earlier and pushes that deadline on.
+    int millisecondsUntilIdleExpiry() const {
+        constexpr int kForever = std::numeric_limits<int>::max();
+        const auto now = std::chrono::steady_clock::now();
+        double soonest = kForever;
+        for (const auto& [easy, task] : active_) {
+            const auto& impl = *task->impl_;
+            if (impl.idleTimeout <= 0) continue;
+            const double left =
+                impl.idleTimeout - std::chrono::duration<double>(now - impl.lastActivity).count();
+            soonest = std::min(soonest, std::ceil(std::max(left, 0.0) * 1000.0));
+        }
+        return static_cast<int>(soonest);
     }
 
     // Ends with timedOut every transfer that has moved no byte, either way, for its idle time-out.

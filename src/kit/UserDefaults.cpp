@@ -1,4 +1,5 @@
-// UserDefaults: the store as one JSON object in memory, written whole on every change.
+// UserDefaults: the store as one JSON object in memory, written whole, off the caller's thread, after
+// changes.
 //
 // File form: texts, booleans, integers and doubles are plain JSON values; data is {"data": "<hex>"}
 // and a JSON value is {"json": <value>}, so that every type reads back as itself.
@@ -7,14 +8,18 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <utility>
 #include <vector>
 
 #include "kit/BoundedJSON.h"
+#include "kit/Dispatch.h"
 #include "kit/FileManager.h"
 
 namespace korvanta::kit {
@@ -23,8 +28,13 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 struct UserDefaults::State {
+    Path path;
+    mutable std::mutex mutex;  // guards the values and the flags below
     json values = json::object();
-    std::optional<Error> pendingFailure;  // the last write-through that did not reach the disk
+    bool dirty = false;                   // changed since the last snapshot taken for a write
+    bool flushQueued = false;             // a background write is on its way
+    std::optional<Error> pendingFailure;  // the last write that did not reach the disk
+    std::mutex writeMutex;                // one write of the file at a time, in snapshot order
 };
 
 namespace {
@@ -99,6 +109,55 @@ bool isWellFormed(const json& value) {
     return isDataEntry(value) || isJsonEntry(value);
 }
 
+// Same type and same value all the way down: 1 and 1.0 are different entries (they read back
+// through different getters), and so are 0.0 and -0.0.
+bool identical(const json& a, const json& b) {
+    if (a.type() != b.type()) return false;
+    switch (a.type()) {
+        case json::value_t::object: {
+            if (a.size() != b.size()) return false;
+            for (auto it = a.begin(); it != a.end(); ++it) {
+                auto other = b.find(it.key());
+                if (other == b.end() || !identical(*it, *other)) return false;
+            }
+            return true;
+        }
+        case json::value_t::array: {
+            if (a.size() != b.size()) return false;
+            for (size_t i = 0; i < a.size(); ++i)
+                if (!identical(a[i], b[i])) return false;
+            return true;
+        }
+        case json::value_t::number_float:
+            return std::bit_cast<uint64_t>(a.get<double>()) == std::bit_cast<uint64_t>(b.get<double>());
+        default:
+            return a == b;
+    }
+}
+
+// Every store's writes run on one background queue, so the disk's flushes never hold up the
+// caller (the main thread, usually). Never destroyed: stores may be written at exit.
+std::atomic<int> queuedWrites{0};
+void drainWrites();
+
+SerialQueue& writeQueue() {
+    static SerialQueue* queue = [] {
+        auto* made = new SerialQueue("korvanta.userdefaults");
+        std::atexit(drainWrites);
+        return made;
+    }();
+    return *queue;
+}
+
+// Returns once every write queued so far has run.
+void drainWrites() {
+    if (queuedWrites.load() > 0) writeQueue().sync([] {});
+}
+
+// Writes the current values unless nothing changed since the last write that reached the disk.
+Result<void> writeNow(UserDefaults::State& state);
+void scheduleWrite(const std::shared_ptr<UserDefaults::State>& state);
+
 }  // namespace
 
 fs::path UserDefaults::standardPath() {
@@ -129,7 +188,9 @@ std::shared_ptr<UserDefaults> UserDefaults::standard() {
     return store;
 }
 
-UserDefaults::UserDefaults(Path file) : path_(std::move(file)), state_(std::make_unique<State>()) {
+UserDefaults::UserDefaults(Path file) : path_(std::move(file)), state_(std::make_shared<State>()) {
+    state_->path = path_;
+    drainWrites();  // another store of this process may have a write of this file on its way
     auto bytes = FileManager::readBytes(path_);
     if (!bytes.ok()) return;
     // A stored value may nest maximumJSONDepth levels under the store's object and its {"json": }
@@ -143,24 +204,24 @@ UserDefaults::UserDefaults(Path file) : path_(std::move(file)), state_(std::make
     }
 }
 
-UserDefaults::~UserDefaults() = default;
+UserDefaults::~UserDefaults() { (void)writeNow(*state_); }
 
 std::optional<std::string> UserDefaults::stringForKey(std::string_view key) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(state_->mutex);
     auto found = state_->values.find(key);
     if (found == state_->values.end() || !found->is_string()) return std::nullopt;
     return found->get<std::string>();
 }
 
 std::optional<bool> UserDefaults::boolForKey(std::string_view key) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(state_->mutex);
     auto found = state_->values.find(key);
     if (found == state_->values.end() || !found->is_boolean()) return std::nullopt;
     return found->get<bool>();
 }
 
 std::optional<int64_t> UserDefaults::integerForKey(std::string_view key) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(state_->mutex);
     auto found = state_->values.find(key);
     if (found == state_->values.end()) return std::nullopt;
     if (found->is_number_unsigned()) {
@@ -173,28 +234,28 @@ std::optional<int64_t> UserDefaults::integerForKey(std::string_view key) const {
 }
 
 std::optional<double> UserDefaults::doubleForKey(std::string_view key) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(state_->mutex);
     auto found = state_->values.find(key);
     if (found == state_->values.end() || !found->is_number()) return std::nullopt;
     return found->get<double>();
 }
 
 std::optional<Bytes> UserDefaults::dataForKey(std::string_view key) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(state_->mutex);
     auto found = state_->values.find(key);
     if (found == state_->values.end() || !isDataEntry(*found)) return std::nullopt;
     return fromHex((*found)["data"].get_ref<const std::string&>());
 }
 
 std::optional<json> UserDefaults::jsonForKey(std::string_view key) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(state_->mutex);
     auto found = state_->values.find(key);
     if (found == state_->values.end() || !isJsonEntry(*found)) return std::nullopt;
     return (*found)["json"];
 }
 
 bool UserDefaults::hasKey(std::string_view key) const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(state_->mutex);
     return state_->values.contains(key);
 }
 
@@ -214,40 +275,73 @@ void UserDefaults::setJson(std::string_view key, const json& value) {
 }
 
 void UserDefaults::removeObject(std::string_view key) {
-    std::lock_guard lock(mutex_);
-    auto found = state_->values.find(key);
-    if (found == state_->values.end()) return;
-    state_->values.erase(found);
-    (void)writeLocked();
+    {
+        std::lock_guard lock(state_->mutex);
+        auto found = state_->values.find(key);
+        if (found == state_->values.end()) return;
+        state_->values.erase(found);
+        state_->dirty = true;
+        if (std::exchange(state_->flushQueued, true)) return;
+    }
+    scheduleWrite(state_);
 }
 
 void UserDefaults::put(std::string_view key, json value) {
-    std::lock_guard lock(mutex_);
-    state_->values[std::string(key)] = std::move(value);
-    (void)writeLocked();
+    {
+        std::lock_guard lock(state_->mutex);
+        auto found = state_->values.find(key);
+        if (found != state_->values.end() && identical(*found, value)) return;  // nothing to write
+        state_->values[std::string(key)] = std::move(value);
+        state_->dirty = true;
+        if (std::exchange(state_->flushQueued, true)) return;  // the queued write takes this too
+    }
+    scheduleWrite(state_);
 }
 
-Result<void> UserDefaults::synchronize() {
-    std::lock_guard lock(mutex_);
-    if (!state_->pendingFailure) return {};
-    return writeLocked();
+Result<void> UserDefaults::synchronize() { return writeNow(*state_); }
+
+namespace {
+
+void scheduleWrite(const std::shared_ptr<UserDefaults::State>& state) {
+    queuedWrites.fetch_add(1);
+    writeQueue().async([weak = std::weak_ptr(state)] {
+        if (auto state = weak.lock()) {
+            {
+                std::lock_guard lock(state->mutex);
+                state->flushQueued = false;  // later changes queue a write of their own
+            }
+            (void)writeNow(*state);
+        }
+        queuedWrites.fetch_sub(1);
+    });
 }
 
-Result<void> UserDefaults::writeLocked() {
-    std::string text = state_->values.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+Result<void> writeNow(UserDefaults::State& state) {
+    std::lock_guard writing(state.writeMutex);
+    std::string text;
+    {
+        std::lock_guard lock(state.mutex);
+        if (!state.dirty && !state.pendingFailure) return {};
+        text = state.values.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+        state.dirty = false;
+    }
+    const fs::path& path = state.path;
     Result<void> written = [&]() -> Result<void> {
-        if (path_.has_parent_path()) {
-            if (auto folder = FileManager::createDirectory(path_.parent_path(), 0700); !folder.ok())
+        if (path.has_parent_path()) {
+            if (auto folder = FileManager::createDirectory(path.parent_path(), 0700); !folder.ok())
                 return folder;
         }
-        return FileManager::writeAtomically(path_, text, 0600);
+        return FileManager::writeAtomically(path, text, 0600);
     }();
+    std::lock_guard lock(state.mutex);
     if (written.ok()) {
-        state_->pendingFailure.reset();
+        state.pendingFailure.reset();
     } else {
-        state_->pendingFailure = written.error();
+        state.pendingFailure = written.error();
     }
     return written;
 }
+
+}  // namespace
 
 }  // namespace korvanta::kit

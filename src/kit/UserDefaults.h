@@ -1,9 +1,13 @@
 // UserDefaults: a small persistent store of named values, kept as a JSON file.
 //
 // The standard store lives at $XDG_CONFIG_HOME/korvanta/defaults.json (~/.config/... when the
-// variable is unset), mode 0600 in a folder of mode 0700. Every change is written through at once,
-// atomically, so a crash never leaves a half-written file. A missing or unreadable file gives an
-// empty store, and a corrupt one is replaced by the next write.
+// variable is unset), mode 0600 in a folder of mode 0700. A change is written on a background queue
+// soon after it is made, never on the caller's thread, and changes made meanwhile go in the same
+// write; setting a value the store already holds writes nothing. Every write replaces the file
+// atomically, so a crash never leaves a half-written file. synchronize(), destruction and process
+// exit write what is pending at once, and a store opened on a file first waits for the pending
+// writes of the process. A missing or unreadable file gives an empty store, and a corrupt one is
+// replaced by the next write.
 //
 // Values are typed: a getter finds a value only when it was stored with the matching setter (a
 // double getter also reads integers). Texts are UTF-8 (ill-formed bytes are written as U+FFFD);
@@ -15,7 +19,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -61,18 +64,19 @@ class UserDefaults {
     void setJson(std::string_view key, const nlohmann::json& value);
     void removeObject(std::string_view key);
 
-    // Writes the store if a write-through failed earlier; reports the last failure if it still
-    // cannot be written.
+    // Writes now, on the caller's thread, what is not yet on disk (pending changes, or a write that
+    // failed earlier); reports the failure if it still cannot be written.
     Result<void> synchronize();
 
-  private:
+    // What the store and its background writes share (defined in the source).
     struct State;
+
+  private:
     void put(std::string_view key, nlohmann::json value);
-    Result<void> writeLocked();
 
     Path path_;
-    mutable std::mutex mutex_;
-    std::unique_ptr<State> state_;
+    // Shared with the background write queued for it.
+    std::shared_ptr<State> state_;
 };
 
 }  // namespace korvanta::kit

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -71,6 +72,7 @@ TEST_F(UserDefaultsTest, FileIsPrivateAndReplacedWholeWithNoTemporaryLeftBehind)
     UserDefaults store(file);
     store.setString("a", "1");
     store.setString("b", "2");
+    ASSERT_TRUE(store.synchronize().ok());
     struct stat info {};
     ASSERT_EQ(stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -80,6 +82,66 @@ TEST_F(UserDefaultsTest, FileIsPrivateAndReplacedWholeWithNoTemporaryLeftBehind)
     std::vector<fs::path> entries(fs::directory_iterator(file.parent_path()), fs::directory_iterator());
     EXPECT_EQ(entries, std::vector<fs::path>{file});
     EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"a", "1"}, {"b", "2"}}));
+}
+
+TEST_F(UserDefaultsTest, OnlyARealChangeRewritesTheFile) {
+    auto inode = [&] {
+        struct stat info {};
+        EXPECT_EQ(stat(file.c_str(), &info), 0);
+        return info.st_ino;  // every write replaces the file with a new one
+    };
+    UserDefaults store(file);
+    store.setString("kr_currentLanguage", "en");
+    store.setInteger("count", 1);
+    store.setDouble("zero", 0.0);
+    store.setJson("record", {{"n", 1}});
+    ASSERT_TRUE(store.synchronize().ok());
+    const auto written = inode();
+
+    store.setString("kr_currentLanguage", "en");
+    store.setInteger("count", 1);
+    store.setDouble("zero", 0.0);
+    store.setJson("record", {{"n", 1}});
+    store.removeObject("absent");
+    ASSERT_TRUE(store.synchronize().ok());
+    EXPECT_EQ(inode(), written);
+
+    // Equal as JSON numbers but not the same entry: each is stored and read back as what it now is.
+    store.setDouble("count", 1.0);
+    store.setDouble("zero", -0.0);
+    store.setJson("record", {{"n", 1.0}});
+    ASSERT_TRUE(store.synchronize().ok());
+    EXPECT_NE(inode(), written);
+    UserDefaults reopened(file);
+    EXPECT_EQ(reopened.integerForKey("count"), std::nullopt);
+    EXPECT_TRUE(std::signbit(*reopened.doubleForKey("zero")));
+    EXPECT_TRUE(reopened.jsonForKey("record")->at("n").is_number_float());
+}
+
+TEST(UserDefaultsExitTest, PendingChangesReachTheDiskWhenTheProcessExits) {
+    // The child is a fresh run of this test (not a fork, whose queues would have no threads); it
+    // finds the parent's file in the environment.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr const char* kVariable = "KORVANTA_TEST_EXIT_DEFAULTS";
+    std::optional<korvanta::testing::TempFolder> folder;
+    fs::path file;
+    if (const char* inherited = std::getenv(kVariable)) {
+        file = inherited;
+    } else {
+        folder.emplace();
+        file = *folder / "defaults.json";
+        setenv(kVariable, file.c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            // Never destroyed: only the exit itself can write it.
+            auto* store = new UserDefaults(file);
+            store->setString("kr_currentLanguage", "ta");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv(kVariable);
+    EXPECT_EQ(UserDefaults(file).stringForKey("kr_currentLanguage"), "ta");
 }
 
 TEST_F(UserDefaultsTest, CorruptFileGivesAnEmptyStoreReplacedOnNextWrite) {
@@ -97,6 +159,7 @@ TEST_F(UserDefaultsTest, CorruptFileGivesAnEmptyStoreReplacedOnNextWrite) {
         UserDefaults store(file);
         EXPECT_FALSE(store.hasKey("a")) << text.substr(0, 40);
         store.setString("fresh", "yes");
+        ASSERT_TRUE(store.synchronize().ok()) << text.substr(0, 40);
         EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"fresh", "yes"}}))
             << text.substr(0, 40);
     }

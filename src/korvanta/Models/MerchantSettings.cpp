@@ -122,7 +122,16 @@ void decodeRecord(KeyedDecodingContainer& container, MerchantSettingModel& out) 
 }
 
 kit::Result<MerchantSettingModel> MerchantSettingModel::decode(std::string_view bytes) {
-    return decodeModel<MerchantSettingModel>(bytes);
+    auto json = parseJSON(bytes);
+    if (!json.ok()) return json.error();
+    return decode(*json);
 }
+
+template <std::same_as<nlohmann::json> JSON>
+kit::Result<MerchantSettingModel> MerchantSettingModel::decode(const JSON& json) {
+    return decodeModelFromJSON<MerchantSettingModel>(json);
+}
+template kit::Result<MerchantSettingModel> MerchantSettingModel::decode<nlohmann::json>(
+    const nlohmann::json&);
 
 }  // namespace korvanta

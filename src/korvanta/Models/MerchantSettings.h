@@ -6,7 +6,9 @@
 // comment says otherwise). An absent optional means the key was absent or null.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -153,9 +155,15 @@ struct MerchantSettingModel {
 
     // Strict decode of the reply bytes; the error names the key path of the first fault.
     static kit::Result<MerchantSettingModel> decode(std::string_view bytes);
+    // The same decode of a reply parsed already (the gateway client's document): one parse per
+    // reply, the same strictness and the same error texts. Takes a nlohmann::json only.
+    template <std::same_as<nlohmann::json> JSON>
+    static kit::Result<MerchantSettingModel> decode(const JSON& json);
 
     bool operator==(const MerchantSettingModel&) const = default;
 };
+extern template kit::Result<MerchantSettingModel> MerchantSettingModel::decode<nlohmann::json>(
+    const nlohmann::json&);
 
 void decodeRecord(KeyedDecodingContainer& container, UpiIntentList& out);
 void decodeRecord(KeyedDecodingContainer& container, DefaultIntentList& out);

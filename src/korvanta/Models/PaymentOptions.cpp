@@ -86,7 +86,15 @@ void decodeRecord(KeyedDecodingContainer& container, PaymentOptionsModel& out) {
 }
 
 kit::Result<PaymentOptionsModel> PaymentOptionsModel::decode(std::string_view bytes) {
-    return decodeModel<PaymentOptionsModel>(bytes);
+    auto json = parseJSON(bytes);
+    if (!json.ok()) return json.error();
+    return decode(*json);
 }
+
+template <std::same_as<nlohmann::json> JSON>
+kit::Result<PaymentOptionsModel> PaymentOptionsModel::decode(const JSON& json) {
+    return decodeModelFromJSON<PaymentOptionsModel>(json);
+}
+template kit::Result<PaymentOptionsModel> PaymentOptionsModel::decode<nlohmann::json>(const nlohmann::json&);
 
 }  // namespace korvanta

@@ -7,7 +7,9 @@
 // comment names the key. An absent optional means the key was absent or null.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -123,9 +125,15 @@ struct PaymentOptionsModel {
 
     // Strict decode of the reply bytes; the error names the key path of the first fault.
     static kit::Result<PaymentOptionsModel> decode(std::string_view bytes);
+    // The same decode of a reply parsed already (the gateway client's document): one parse per
+    // reply, the same strictness and the same error texts. Takes a nlohmann::json only.
+    template <std::same_as<nlohmann::json> JSON>
+    static kit::Result<PaymentOptionsModel> decode(const JSON& json);
 
     bool operator==(const PaymentOptionsModel&) const = default;
 };
+extern template kit::Result<PaymentOptionsModel> PaymentOptionsModel::decode<nlohmann::json>(
+    const nlohmann::json&);
 
 // One row of the payment-option list, built by the checkout screen; never decoded.
 struct UpdatedPaymentOptions {

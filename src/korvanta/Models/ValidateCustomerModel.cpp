@@ -18,7 +18,16 @@ void decodeRecord(KeyedDecodingContainer& container, ValidateCustomerModel& out)
 }
 
 kit::Result<ValidateCustomerModel> ValidateCustomerModel::decode(std::string_view bytes) {
-    return decodeModel<ValidateCustomerModel>(bytes);
+    auto json = parseJSON(bytes);
+    if (!json.ok()) return json.error();
+    return decode(*json);
 }
+
+template <std::same_as<nlohmann::json> JSON>
+kit::Result<ValidateCustomerModel> ValidateCustomerModel::decode(const JSON& json) {
+    return decodeModelFromJSON<ValidateCustomerModel>(json);
+}
+template kit::Result<ValidateCustomerModel> ValidateCustomerModel::decode<nlohmann::json>(
+    const nlohmann::json&);
 
 }  // namespace korvanta

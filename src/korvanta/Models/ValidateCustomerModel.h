@@ -2,7 +2,9 @@
 // it knows the customer's e-mail address and mobile number.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +33,15 @@ struct ValidateCustomerModel {
 
     // Strict decode of the reply bytes; the error names the key path of the first fault.
     static kit::Result<ValidateCustomerModel> decode(std::string_view bytes);
+    // The same decode of a reply parsed already (the gateway client's document): one parse per
+    // reply, the same strictness and the same error texts. Takes a nlohmann::json only.
+    template <std::same_as<nlohmann::json> JSON>
+    static kit::Result<ValidateCustomerModel> decode(const JSON& json);
 
     bool operator==(const ValidateCustomerModel&) const = default;
 };
+extern template kit::Result<ValidateCustomerModel> ValidateCustomerModel::decode<nlohmann::json>(
+    const nlohmann::json&);
 
 void decodeRecord(KeyedDecodingContainer& container, CustomerDataClass& out);
 void decodeRecord(KeyedDecodingContainer& container, ValidateCustomerModel& out);

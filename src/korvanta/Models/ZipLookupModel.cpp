@@ -22,6 +22,16 @@ void decodeRecord(KeyedDecodingContainer& container, ZipDetails& out) {
     container.decodeIfPresent("code", out.code);
 }
 
-kit::Result<ZipDetails> ZipDetails::decode(std::string_view bytes) { return decodeModel<ZipDetails>(bytes); }
+kit::Result<ZipDetails> ZipDetails::decode(std::string_view bytes) {
+    auto json = parseJSON(bytes);
+    if (!json.ok()) return json.error();
+    return decode(*json);
+}
+
+template <std::same_as<nlohmann::json> JSON>
+kit::Result<ZipDetails> ZipDetails::decode(const JSON& json) {
+    return decodeModelFromJSON<ZipDetails>(json);
+}
+template kit::Result<ZipDetails> ZipDetails::decode<nlohmann::json>(const nlohmann::json&);
 
 }  // namespace korvanta

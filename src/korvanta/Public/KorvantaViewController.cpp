@@ -6,6 +6,7 @@
 
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
+#include "kit/TextLayout.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -21,6 +22,8 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     CustomFontRegistrar::registerFont("OpenSans", "ttf");
     CustomFontRegistrar::registerFont("OpenSans-Bold", "ttf");
     CustomFontRegistrar::registerFont("OpenSans-Semibold", "ttf");
+    // Fontconfig and pango set themselves up while the first requests are in flight.
+    kit::warmUpTextLayout();
 }
 
 KorvantaViewController::KorvantaViewController(std::optional<std::string> /*nibName*/,

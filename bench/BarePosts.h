@@ -1,0 +1,90 @@
+// Bare libcurl POSTs: the floor a checkout's start is measured against, shared by the benchmarks
+// and the minimal program that makes the same two requests.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace korvanta::bench {
+
+// One request as the gateway received it, to be sent again by bare libcurl.
+struct RecordedPost {
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+
+inline nlohmann::json toJSON(const std::vector<RecordedPost>& posts) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& p : posts) list.push_back({{"path", p.path}, {"headers", p.headers}, {"body", p.body}});
+    return list;
+}
+
+inline std::vector<RecordedPost> postsFromJSON(const nlohmann::json& list) {
+    std::vector<RecordedPost> posts;
+    for (const auto& p : list)
+        posts.push_back({p.at("path").get<std::string>(),
+                         p.at("headers").get<std::vector<std::pair<std::string, std::string>>>(),
+                         p.at("body").get<std::string>()});
+    return posts;
+}
+
+// The posts one after the other, each on a connection of its own (the gateway closes every
+// connection after its reply), with the TLS settings of kit::URLSession: peer and host verified,
+// TLS 1.2 or later, the gateway's CA alone trusted. Returns the seconds they took, the set-up of
+// libcurl included; throws when a reply is not a 200.
+inline double barePosts(const std::string& origin, const std::string& caFile,
+                        const std::vector<RecordedPost>& posts) {
+    const auto start = std::chrono::steady_clock::now();
+    curl_global_init(CURL_GLOBAL_ALL);
+    for (const auto& post : posts) {
+        CURL* h = curl_easy_init();
+        std::string url = origin + post.path, reply;
+        curl_slist* headers = nullptr;
+        for (const auto& [name, value] : post.headers) {
+            const std::string lower = [&] {
+                std::string s = name;
+                for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+                return s;
+            }();
+            if (lower == "host" || lower == "content-length") continue;  // libcurl's own
+            headers = curl_slist_append(headers, (name + ": " + value).c_str());
+        }
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(h, CURLOPT_POST, 1L);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(post.body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, post.body.c_str());
+        curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+        curl_easy_setopt(
+            h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
+                static_cast<std::string*>(out)->append(data, size * count);
+                return size * count;
+            });
+        const CURLcode result = curl_easy_perform(h);
+        long status = 0;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        curl_slist_free_all(headers);
+        curl_easy_cleanup(h);
+        if (result != CURLE_OK || status != 200)
+            throw std::runtime_error("bare POST to " + url + " failed: " + curl_easy_strerror(result));
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace korvanta::bench
