@@ -8,7 +8,7 @@
 namespace korvanta::kit {
 
 class ActivityIndicator : public View {
-public:
+  public:
     enum class Style { medium, large };
 
     explicit ActivityIndicator(Style style = Style::medium);
@@ -29,7 +29,7 @@ public:
     Size intrinsicContentSize() const override;
     void describeAttributes(std::vector<std::string>& out) const override;
 
-private:
+  private:
     Style style_;
     bool animating_ = false;
     bool hidesWhenStopped_ = true;

@@ -41,7 +41,7 @@ struct TextRun {
 };
 
 class AttributedString {
-public:
+  public:
     AttributedString() = default;
     explicit AttributedString(std::string text, std::optional<Font> font = std::nullopt,
                               std::optional<Color> color = std::nullopt);
@@ -68,7 +68,7 @@ public:
 
     bool operator==(const AttributedString&) const = default;
 
-private:
+  private:
     void mergeAdjacentRuns();
     std::vector<TextRun> runs_;
     std::optional<ParagraphStyle> paragraphStyle_;

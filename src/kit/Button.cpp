@@ -44,7 +44,9 @@ void Button::setTitleColor(std::optional<Color> color, ControlState state) {
     syncTitleLabel();
 }
 std::optional<Image> Button::image(ControlState state) const { return exact(images_, state); }
-void Button::setImage(std::optional<Image> image, ControlState state) { store(images_, std::move(image), state); }
+void Button::setImage(std::optional<Image> image, ControlState state) {
+    store(images_, std::move(image), state);
+}
 
 std::optional<std::string> Button::currentTitle() const { return forState(titles_, state()); }
 Color Button::currentTitleColor() const { return forState(titleColors_, state()).value_or(tintColor()); }

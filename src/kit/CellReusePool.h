@@ -13,7 +13,7 @@ namespace korvanta::kit {
 // `Cell` offers reuseIdentifier(), setReuseIdentifier(std::string) and prepareForReuse().
 template <typename Cell>
 class CellReusePool {
-public:
+  public:
     using Factory = std::function<std::shared_ptr<Cell>()>;
 
     void registerFactory(const std::string& identifier, Factory factory) {
@@ -39,10 +39,11 @@ public:
     }
 
     void recycle(std::shared_ptr<Cell> cell) {
-        if (cell && isRegistered(cell->reuseIdentifier())) waiting_[cell->reuseIdentifier()].push_back(std::move(cell));
+        if (cell && isRegistered(cell->reuseIdentifier()))
+            waiting_[cell->reuseIdentifier()].push_back(std::move(cell));
     }
 
-private:
+  private:
     std::map<std::string, Factory> factories_;
     std::map<std::string, std::vector<std::shared_ptr<Cell>>> waiting_;
 };

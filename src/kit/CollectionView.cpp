@@ -41,23 +41,26 @@ void CollectionView::computeLayout() {
     for (size_t s = 0; s < counts_.size(); ++s) {
         int section = static_cast<int>(s);
         EdgeInsets in = (d ? d->insetForSection(*this, section) : std::nullopt).value_or(sectionInset_);
-        double lineGap = (d ? d->minimumLineSpacingForSection(*this, section) : std::nullopt).value_or(lineSpacing_);
-        double itemGap =
-            (d ? d->minimumInteritemSpacingForSection(*this, section) : std::nullopt).value_or(interitemSpacing_);
+        double lineGap =
+            (d ? d->minimumLineSpacingForSection(*this, section) : std::nullopt).value_or(lineSpacing_);
+        double itemGap = (d ? d->minimumInteritemSpacingForSection(*this, section) : std::nullopt)
+                             .value_or(interitemSpacing_);
         double uStart = vertical ? in.left : in.top, uEnd = vertical ? in.right : in.bottom;
         double vStart = vertical ? in.top : in.left, vEnd = vertical ? in.bottom : in.right;
         v += vStart;
         double u = uStart, lineDepth = 0;
         bool lineEmpty = true;
         for (int i = 0; i < counts_[s]; ++i) {
-            Size size = (d ? d->sizeForItemAt(*this, IndexPath{section, i}) : std::nullopt).value_or(itemSize_);
+            Size size =
+                (d ? d->sizeForItemAt(*this, IndexPath{section, i}) : std::nullopt).value_or(itemSize_);
             double along = vertical ? size.width : size.height, across = vertical ? size.height : size.width;
             if (!lineEmpty && u + along > limit - uEnd + 1e-9) {
                 v += lineDepth + lineGap;
                 u = uStart;
                 lineDepth = 0;
             }
-            frames_[s].push_back(vertical ? Rect(u, v, size.width, size.height) : Rect(v, u, size.width, size.height));
+            frames_[s].push_back(vertical ? Rect(u, v, size.width, size.height)
+                                          : Rect(v, u, size.width, size.height));
             u += along + itemGap;
             maxU = std::max(maxU, u - itemGap + uEnd);
             lineDepth = std::max(lineDepth, across);
@@ -168,7 +171,8 @@ bool CollectionView::selectItem(IndexPath indexPath) {
     if (!receivesTouches() || !allowsSelection_) return false;
     auto keep = shared_from_this();
     if (!loaded_) reloadData();
-    if (indexPath.section < 0 || indexPath.row < 0 || indexPath.row >= numberOfItems(indexPath.section)) return false;
+    if (indexPath.section < 0 || indexPath.row < 0 || indexPath.row >= numberOfItems(indexPath.section))
+        return false;
     if (!cellForItem(indexPath)) scrollRectToVisible(frameForItem(indexPath), false);
     selection_.tap(
         indexPath, markCell(),
@@ -185,9 +189,7 @@ void CollectionView::markItemSelected(std::optional<IndexPath> indexPath) {
     selection_.mark(indexPath, markCell());
 }
 
-void CollectionView::deselectItem(IndexPath indexPath) {
-    selection_.deselect(indexPath, markCell());
-}
+void CollectionView::deselectItem(IndexPath indexPath) { selection_.deselect(indexPath, markCell()); }
 
 void CollectionView::setContentOffset(Point offset, bool animated) {
     ScrollView::setContentOffset(offset, animated);

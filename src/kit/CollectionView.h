@@ -26,28 +26,32 @@ namespace korvanta::kit {
 class CollectionView;
 
 class CollectionViewDataSource {
-public:
+  public:
     virtual ~CollectionViewDataSource() = default;
     virtual int numberOfSections(CollectionView& /*collection*/) { return 1; }
     virtual int numberOfItemsInSection(CollectionView& collection, int section) = 0;
     // Normally a dequeued cell; null shows an empty plain cell.
-    virtual std::shared_ptr<CollectionViewCell> cellForItemAt(CollectionView& collection, IndexPath indexPath) = 0;
+    virtual std::shared_ptr<CollectionViewCell> cellForItemAt(CollectionView& collection,
+                                                              IndexPath indexPath) = 0;
 };
 
 // Selection and the flow layout's per-item answers; none means the collection's own setting.
 class CollectionViewDelegate {
-public:
+  public:
     virtual ~CollectionViewDelegate() = default;
     virtual void didSelectItemAt(CollectionView& /*collection*/, IndexPath /*indexPath*/) {}
     virtual void didDeselectItemAt(CollectionView& /*collection*/, IndexPath /*indexPath*/) {}
-    virtual void willDisplayCell(CollectionView& /*collection*/, CollectionViewCell& /*cell*/, IndexPath /*indexPath*/) {}
+    virtual void willDisplayCell(CollectionView& /*collection*/, CollectionViewCell& /*cell*/,
+                                 IndexPath /*indexPath*/) {}
     virtual std::optional<Size> sizeForItemAt(CollectionView& /*collection*/, IndexPath /*indexPath*/) {
         return std::nullopt;
     }
-    virtual std::optional<double> minimumLineSpacingForSection(CollectionView& /*collection*/, int /*section*/) {
+    virtual std::optional<double> minimumLineSpacingForSection(CollectionView& /*collection*/,
+                                                               int /*section*/) {
         return std::nullopt;
     }
-    virtual std::optional<double> minimumInteritemSpacingForSection(CollectionView& /*collection*/, int /*section*/) {
+    virtual std::optional<double> minimumInteritemSpacingForSection(CollectionView& /*collection*/,
+                                                                    int /*section*/) {
         return std::nullopt;
     }
     virtual std::optional<EdgeInsets> insetForSection(CollectionView& /*collection*/, int /*section*/) {
@@ -56,7 +60,7 @@ public:
 };
 
 class CollectionView : public ScrollView {
-public:
+  public:
     // vertical: items fill rows left to right and rows stack downwards; horizontal: items fill
     // columns top to bottom and columns stack rightwards.
     enum class ScrollDirection { vertical, horizontal };
@@ -124,7 +128,7 @@ public:
     void setContentOffset(Point offset, bool animated = false) override;
     void layoutSubviews() override;
 
-private:
+  private:
     void computeLayout();
     void updateVisibleCells();
 

@@ -6,19 +6,21 @@ namespace korvanta::kit {
 namespace {
 
 class CellContentView final : public View {
-public:
+  public:
     std::string kindName() const override { return "ContentView"; }
     bool appearsInSnapshot() const override { return false; }
 };
 
 }  // namespace
 
-CollectionViewCell::CollectionViewCell() : View(Rect(0, 0, 50, 50)), contentView_(std::make_shared<CellContentView>()) {
+CollectionViewCell::CollectionViewCell()
+    : View(Rect(0, 0, 50, 50)), contentView_(std::make_shared<CellContentView>()) {
     contentView_->setFrame(bounds());
 }
 
 void CollectionViewCell::attachContentView() {
-    if (contentView_->superview().get() != this && !weak_from_this().expired()) insertSubview(contentView_, 0);
+    if (contentView_->superview().get() != this && !weak_from_this().expired())
+        insertSubview(contentView_, 0);
 }
 
 const std::shared_ptr<View>& CollectionViewCell::contentView() {
@@ -33,7 +35,9 @@ void CollectionViewCell::layoutSubviews() {
 }
 
 void CollectionViewCell::describeAttributes(std::vector<std::string>& out) const {
-    if (indexPath_) out.push_back("[" + std::to_string(indexPath_->section) + "," + std::to_string(indexPath_->row) + "]");
+    if (indexPath_)
+        out.push_back("[" + std::to_string(indexPath_->section) + "," + std::to_string(indexPath_->row) +
+                      "]");
     View::describeAttributes(out);
     if (selected_) out.push_back("selected");
 }

@@ -11,7 +11,7 @@
 namespace korvanta::kit {
 
 class CollectionViewCell : public View {
-public:
+  public:
     CollectionViewCell();
     std::string kindName() const override { return "CollectionViewCell"; }
 
@@ -32,7 +32,7 @@ public:
     void layoutSubviews() override;
     void describeAttributes(std::vector<std::string>& out) const override;
 
-private:
+  private:
     friend class CollectionView;
     void attachContentView();
     std::string reuseIdentifier_;

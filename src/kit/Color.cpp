@@ -16,8 +16,7 @@ std::string Color::hexString() const {
     if (toByte(a) == 255)
         std::snprintf(buf, sizeof buf, "#%02X%02X%02X", toByte(r), toByte(g), toByte(b));
     else
-        std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", toByte(r), toByte(g), toByte(b),
-                      toByte(a));
+        std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", toByte(r), toByte(g), toByte(b), toByte(a));
     return buf;
 }
 

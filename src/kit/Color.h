@@ -11,7 +11,8 @@ struct Color {
     double r = 0, g = 0, b = 0, a = 1;
 
     constexpr Color() = default;
-    constexpr Color(double red, double green, double blue, double alpha = 1) : r(red), g(green), b(blue), a(alpha) {}
+    constexpr Color(double red, double green, double blue, double alpha = 1)
+        : r(red), g(green), b(blue), a(alpha) {}
     static constexpr Color white(double w, double alpha = 1) { return Color(w, w, w, alpha); }
 
     Color withAlphaComponent(double alpha) const { return Color(r, g, b, alpha); }

@@ -26,7 +26,7 @@ enum class ControlEvent {
 enum class ControlState { normal, highlighted, disabled, selected };
 
 class Control : public View {
-public:
+  public:
     using Handler = std::function<void(Control& sender)>;
     using ActionId = uint64_t;
 
@@ -51,7 +51,7 @@ public:
 
     void describeAttributes(std::vector<std::string>& out) const override;
 
-private:
+  private:
     struct Action {
         ActionId id;
         ControlEvent event;

@@ -26,26 +26,26 @@ double toSeconds(Duration d);
 
 // Monotonic time since an arbitrary epoch.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual Duration now() const = 0;
     virtual bool isManual() const { return false; }
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     Duration now() const override;
 };
 
 // Time that moves only when told to. Only MainQueue::runFor() should move it while timers are
 // pending, so that they fire in deadline order.
 class ManualClock final : public Clock {
-public:
+  public:
     Duration now() const override { return Duration(now_.load()); }
     bool isManual() const override { return true; }
     void set(Duration t) { now_.store(t.count()); }
 
-private:
+  private:
     std::atomic<int64_t> now_{0};
 };
 
@@ -60,7 +60,7 @@ struct QueueCore;
 // Cancels a pending delay or a repeating timer. A cancelled handler that has not started never
 // starts. Dropping the handle does not cancel.
 class TimerHandle {
-public:
+  public:
     TimerHandle() = default;
     explicit TimerHandle(std::shared_ptr<std::atomic<bool>> cancelled) : cancelled_(std::move(cancelled)) {}
     void cancel() const {
@@ -68,12 +68,12 @@ public:
     }
     bool isCancelled() const { return !cancelled_ || cancelled_->load(); }
 
-private:
+  private:
     std::shared_ptr<std::atomic<bool>> cancelled_;
 };
 
 class DispatchQueue {
-public:
+  public:
     virtual ~DispatchQueue() = default;
     DispatchQueue(const DispatchQueue&) = delete;
     DispatchQueue& operator=(const DispatchQueue&) = delete;
@@ -90,13 +90,13 @@ public:
 
     const std::shared_ptr<QueueCore>& core() const { return core_; }
 
-protected:
+  protected:
     explicit DispatchQueue(std::string label);
     std::shared_ptr<QueueCore> core_;
 };
 
 class MainQueue final : public DispatchQueue {
-public:
+  public:
     static MainQueue& shared();
     static bool isMainThread();
     bool isCurrent() const override { return isMainThread(); }
@@ -113,7 +113,7 @@ public:
     // tasks and timers.
     void runFor(double seconds);
 
-private:
+  private:
     MainQueue();
     size_t runReady();
     // runUntil(); without a predicate it pumps until the time-out, waking only for work.
@@ -122,7 +122,7 @@ private:
 
 // A background queue with a thread of its own. Destruction waits for tasks already queued.
 class SerialQueue final : public DispatchQueue {
-public:
+  public:
     explicit SerialQueue(std::string label);
     ~SerialQueue() override;
     bool isCurrent() const override;
@@ -131,14 +131,14 @@ public:
 
 // Enter/leave counting with a notification when the count returns to zero.
 class DispatchGroup {
-public:
+  public:
     DispatchGroup();
     void enter();
     void leave();
     // Runs `task` on `queue` once every enter has been left (at once if none is pending).
     void notify(DispatchQueue& queue, Task task);
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;
 };

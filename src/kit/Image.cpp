@@ -34,7 +34,8 @@ struct Image::Bitmap {
         return b;
     }
     uint32_t& word(int x, int y) {
-        return *reinterpret_cast<uint32_t*>(data.data() + static_cast<size_t>(y) * stride + 4 * static_cast<size_t>(x));
+        return *reinterpret_cast<uint32_t*>(data.data() + static_cast<size_t>(y) * stride +
+                                            4 * static_cast<size_t>(x));
     }
     uint32_t word(int x, int y) const {
         uint32_t w;
@@ -49,7 +50,9 @@ constexpr int kMaxSide = 16384;
 constexpr long long kMaxPixels = 64LL * 1024 * 1024;
 constexpr std::uintmax_t kMaxFileBytes = 64ULL * 1024 * 1024;
 
-bool sizeAllowed(long long w, long long h) { return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
+bool sizeAllowed(long long w, long long h) {
+    return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
 
 uint32_t pack(unsigned a, unsigned r, unsigned g, unsigned b) { return (a << 24) | (r << 16) | (g << 8) | b; }
 
@@ -65,7 +68,9 @@ bool isPng(std::span<const unsigned char> b) {
     static const unsigned char sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     return b.size() >= 8 && std::equal(sig, sig + 8, b.begin());
 }
-bool isJpeg(std::span<const unsigned char> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+bool isJpeg(std::span<const unsigned char> b) {
+    return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF;
+}
 
 uint32_t bigEndian32(const unsigned char* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
@@ -248,7 +253,9 @@ Image Image::withTintColor(const Color& color) const {
     copy.mode_ = RenderingMode::alwaysOriginal;
     if (!bitmap_) return copy;
     auto tinted = Bitmap::make(bitmap_->width, bitmap_->height);
-    auto channel = [](double c) { return static_cast<unsigned>(std::lround(std::clamp(c, 0.0, 1.0) * 255.0)); };
+    auto channel = [](double c) {
+        return static_cast<unsigned>(std::lround(std::clamp(c, 0.0, 1.0) * 255.0));
+    };
     unsigned tr = channel(color.r), tg = channel(color.g), tb = channel(color.b), ta = channel(color.a);
     for (int y = 0; y < bitmap_->height; ++y) {
         for (int x = 0; x < bitmap_->width; ++x) {
@@ -263,11 +270,16 @@ Image Image::withTintColor(const Color& color) const {
 std::string Image::snapshotName() const {
     switch (source_) {
         case Source::system:
-        case Source::bundle: return name_;
-        case Source::file: return std::filesystem::path(name_).filename().string();
-        case Source::text: return "text:" + quotedText(name_);
-        case Source::data: return "data:" + std::to_string(pixelWidth()) + "x" + std::to_string(pixelHeight());
-        case Source::none: return "empty";
+        case Source::bundle:
+            return name_;
+        case Source::file:
+            return std::filesystem::path(name_).filename().string();
+        case Source::text:
+            return "text:" + quotedText(name_);
+        case Source::data:
+            return "data:" + std::to_string(pixelWidth()) + "x" + std::to_string(pixelHeight());
+        case Source::none:
+            return "empty";
     }
     return "empty";
 }

@@ -24,7 +24,7 @@ namespace korvanta::kit {
 enum class RenderingMode { automatic, alwaysOriginal, alwaysTemplate };
 
 class Image {
-public:
+  public:
     enum class Source { none, file, data, bundle, system, text };
 
     // The empty image: no pixels, size zero.
@@ -76,7 +76,7 @@ public:
 
     struct Bitmap;
 
-private:
+  private:
     std::shared_ptr<const Bitmap> bitmap_;
     Source source_ = Source::none;
     std::string name_;

@@ -9,7 +9,7 @@
 namespace korvanta::kit {
 
 class ImageView : public View {
-public:
+  public:
     ImageView();
     explicit ImageView(Rect frame);
     explicit ImageView(std::optional<Image> image);
@@ -23,7 +23,7 @@ public:
     Size intrinsicContentSize() const override;
     void describeAttributes(std::vector<std::string>& out) const override;
 
-private:
+  private:
     std::optional<Image> image_;
 };
 

@@ -9,10 +9,17 @@
 
 namespace korvanta::kit {
 
-enum class LineBreakMode { wordWrapping, charWrapping, clipping, truncatingHead, truncatingTail, truncatingMiddle };
+enum class LineBreakMode {
+    wordWrapping,
+    charWrapping,
+    clipping,
+    truncatingHead,
+    truncatingTail,
+    truncatingMiddle
+};
 
 class Label : public View {
-public:
+  public:
     Label();
     explicit Label(Rect frame);
     std::string kindName() const override { return "Label"; }
@@ -45,7 +52,7 @@ public:
 
     void describeAttributes(std::vector<std::string>& out) const override;
 
-private:
+  private:
     std::string text_;
     std::optional<AttributedString> attributed_;
     Font font_;

@@ -21,7 +21,7 @@ class LayoutConstraint;
 using LayoutConstraintPtr = std::shared_ptr<LayoutConstraint>;
 
 class LayoutAnchor {
-public:
+  public:
     LayoutAnchor(std::weak_ptr<View> view, LayoutAttribute attribute, bool safeArea = false)
         : view_(std::move(view)), attribute_(attribute), safeArea_(safeArea) {}
     std::shared_ptr<View> view() const { return view_.lock(); }
@@ -29,11 +29,11 @@ public:
     // Measured from the view's safe area instead of its bounds.
     bool isSafeArea() const { return safeArea_; }
 
-protected:
+  protected:
     LayoutConstraintPtr relate(LayoutRelation relation, const LayoutAnchor& other, double multiplier,
                                double constant) const;
 
-private:
+  private:
     std::weak_ptr<View> view_;
     LayoutAttribute attribute_;
     bool safeArea_;
@@ -41,25 +41,29 @@ private:
 
 // Leading, trailing and centre-X.
 class LayoutXAxisAnchor : public LayoutAnchor {
-public:
+  public:
     using LayoutAnchor::LayoutAnchor;
     LayoutConstraintPtr constraintEqualTo(const LayoutXAxisAnchor& other, double constant = 0) const;
-    LayoutConstraintPtr constraintGreaterThanOrEqualTo(const LayoutXAxisAnchor& other, double constant = 0) const;
-    LayoutConstraintPtr constraintLessThanOrEqualTo(const LayoutXAxisAnchor& other, double constant = 0) const;
+    LayoutConstraintPtr constraintGreaterThanOrEqualTo(const LayoutXAxisAnchor& other,
+                                                       double constant = 0) const;
+    LayoutConstraintPtr constraintLessThanOrEqualTo(const LayoutXAxisAnchor& other,
+                                                    double constant = 0) const;
 };
 
 // Top, bottom and centre-Y.
 class LayoutYAxisAnchor : public LayoutAnchor {
-public:
+  public:
     using LayoutAnchor::LayoutAnchor;
     LayoutConstraintPtr constraintEqualTo(const LayoutYAxisAnchor& other, double constant = 0) const;
-    LayoutConstraintPtr constraintGreaterThanOrEqualTo(const LayoutYAxisAnchor& other, double constant = 0) const;
-    LayoutConstraintPtr constraintLessThanOrEqualTo(const LayoutYAxisAnchor& other, double constant = 0) const;
+    LayoutConstraintPtr constraintGreaterThanOrEqualTo(const LayoutYAxisAnchor& other,
+                                                       double constant = 0) const;
+    LayoutConstraintPtr constraintLessThanOrEqualTo(const LayoutYAxisAnchor& other,
+                                                    double constant = 0) const;
 };
 
 // Width and height.
 class LayoutDimension : public LayoutAnchor {
-public:
+  public:
     using LayoutAnchor::LayoutAnchor;
     LayoutConstraintPtr constraintEqualToConstant(double constant) const;
     LayoutConstraintPtr constraintGreaterThanOrEqualToConstant(double constant) const;
@@ -73,15 +77,18 @@ public:
 // first.attribute (relation) multiplier × second.attribute + constant. Without a second item the
 // constraint fixes a size: first.attribute (relation) constant.
 class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
-public:
+  public:
     struct Item {
         std::weak_ptr<View> view;
         LayoutAttribute attribute = LayoutAttribute::none;
         bool safeArea = false;
     };
     LayoutConstraint(Item first, LayoutRelation relation, Item second, double multiplier, double constant)
-        : first_(std::move(first)), second_(std::move(second)), relation_(relation),
-          multiplier_(multiplier), constant_(constant) {}
+        : first_(std::move(first)),
+          second_(std::move(second)),
+          relation_(relation),
+          multiplier_(multiplier),
+          constant_(constant) {}
 
     const Item& first() const { return first_; }
     const Item& second() const { return second_; }
@@ -104,7 +111,7 @@ public:
     static void activate(const std::vector<LayoutConstraintPtr>& constraints);
     static void deactivate(const std::vector<LayoutConstraintPtr>& constraints);
 
-private:
+  private:
     Item first_;
     Item second_;
     LayoutRelation relation_;
@@ -117,7 +124,7 @@ private:
 
 // The anchors of a view's safe area (the part of the screen bars and notches leave free).
 class LayoutGuide {
-public:
+  public:
     explicit LayoutGuide(std::weak_ptr<View> view) : view_(std::move(view)) {}
     LayoutXAxisAnchor leadingAnchor() const { return {view_, LayoutAttribute::leading, true}; }
     LayoutXAxisAnchor trailingAnchor() const { return {view_, LayoutAttribute::trailing, true}; }
@@ -128,7 +135,7 @@ public:
     LayoutDimension widthAnchor() const { return {view_, LayoutAttribute::width, true}; }
     LayoutDimension heightAnchor() const { return {view_, LayoutAttribute::height, true}; }
 
-private:
+  private:
     std::weak_ptr<View> view_;
 };
 

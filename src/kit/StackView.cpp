@@ -30,11 +30,14 @@ std::vector<std::shared_ptr<View>> StackView::arrangedSubviews() const {
     return out;
 }
 
-void StackView::addArrangedSubview(const std::shared_ptr<View>& view) { insertArrangedSubview(view, arranged_.size()); }
+void StackView::addArrangedSubview(const std::shared_ptr<View>& view) {
+    insertArrangedSubview(view, arranged_.size());
+}
 
 void StackView::insertArrangedSubview(const std::shared_ptr<View>& view, size_t index) {
     if (!view) return;
-    std::erase_if(arranged_, [this, &view](const auto& v) { return v == view || v->superview().get() != this; });
+    std::erase_if(arranged_,
+                  [this, &view](const auto& v) { return v == view || v->superview().get() != this; });
     index = std::min(index, arranged_.size());
     arranged_.insert(arranged_.begin() + static_cast<std::ptrdiff_t>(index), view);
     if (view->superview().get() != this) addSubview(view);

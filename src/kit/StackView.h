@@ -12,7 +12,7 @@ namespace korvanta::kit {
 enum class LayoutAxis { horizontal, vertical };
 
 class StackView : public View {
-public:
+  public:
     // fill: each view keeps its own length; fillEqually: the stack's length shared out equally.
     enum class Distribution { fill, fillEqually };
     // Across the axis: fill stretches each view to the stack; the others keep the view's own size.
@@ -47,7 +47,7 @@ public:
 
     void describeAttributes(std::vector<std::string>& out) const override;
 
-private:
+  private:
     std::vector<std::shared_ptr<View>> shownArranged() const;
     std::vector<std::shared_ptr<View>> arranged_;
     LayoutAxis axis_ = LayoutAxis::horizontal;

@@ -8,7 +8,7 @@
 namespace korvanta::kit {
 
 class Switch : public Control {
-public:
+  public:
     Switch() : Control(Rect(0, 0, 51, 31)) {}
     std::string kindName() const override { return "Switch"; }
 
@@ -25,7 +25,7 @@ public:
     Size intrinsicContentSize() const override { return Size{51, 31}; }
     void describeAttributes(std::vector<std::string>& out) const override;
 
-private:
+  private:
     bool on_ = false;
     std::optional<Color> onTintColor_;
 };

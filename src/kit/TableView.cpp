@@ -47,7 +47,8 @@ double TableView::rowY(IndexPath indexPath) const {
         for (double h : rowHeights_[static_cast<size_t>(s)]) y += h;
     if (indexPath.section < numberOfSections()) {
         const auto& rows = rowHeights_[static_cast<size_t>(indexPath.section)];
-        for (int r = 0; r < indexPath.row && r < static_cast<int>(rows.size()); ++r) y += rows[static_cast<size_t>(r)];
+        for (int r = 0; r < indexPath.row && r < static_cast<int>(rows.size()); ++r)
+            y += rows[static_cast<size_t>(r)];
     }
     return y;
 }
@@ -74,7 +75,8 @@ void TableView::recomputeGeometry() {
 std::pair<double, double> TableView::visibleRange() const {
     double height = bounds().height();
     // A table that was never given a height shows every row.
-    if (height <= 0) return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    if (height <= 0)
+        return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
     return {contentOffset().y, contentOffset().y + height};
 }
 
@@ -212,7 +214,8 @@ bool TableView::selectRow(IndexPath indexPath) {
     if (!receivesTouches() || !allowsSelection_) return false;
     auto keep = shared_from_this();
     if (!loaded_) reloadData();
-    if (indexPath.section < 0 || indexPath.row < 0 || indexPath.row >= numberOfRows(indexPath.section)) return false;
+    if (indexPath.section < 0 || indexPath.row < 0 || indexPath.row >= numberOfRows(indexPath.section))
+        return false;
     // A person scrolls a row into view before tapping it.
     if (!cellForRow(indexPath)) scrollRectToVisible(rectForRow(indexPath), false);
     selection_.tap(

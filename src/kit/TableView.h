@@ -28,7 +28,7 @@ namespace korvanta::kit {
 class TableView;
 
 class TableViewDataSource {
-public:
+  public:
     virtual ~TableViewDataSource() = default;
     virtual int numberOfSections(TableView& /*table*/) { return 1; }
     virtual int numberOfRowsInSection(TableView& table, int section) = 0;
@@ -37,7 +37,7 @@ public:
 };
 
 class TableViewDelegate {
-public:
+  public:
     virtual ~TableViewDelegate() = default;
     // None: the table's rowHeight. TableView::automaticDimension: the cell's own height.
     virtual std::optional<double> heightForRowAt(TableView& /*table*/, IndexPath /*indexPath*/) {
@@ -49,7 +49,7 @@ public:
 };
 
 class TableView : public ScrollView {
-public:
+  public:
     // As a row height: the cell's own height (a fixed height constraint on it, else its frame).
     static constexpr double automaticDimension = -1;
     enum class SeparatorStyle { none, singleLine };
@@ -68,7 +68,8 @@ public:
     void setDelegate(std::weak_ptr<TableViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
     // --- Cells ---
-    void registerCell(const std::string& reuseIdentifier, std::function<std::shared_ptr<TableViewCell>()> factory);
+    void registerCell(const std::string& reuseIdentifier,
+                      std::function<std::shared_ptr<TableViewCell>()> factory);
     template <typename CellType>
     void registerCellClass(const std::string& reuseIdentifier) {
         registerCell(reuseIdentifier, [] { return std::make_shared<CellType>(); });
@@ -129,7 +130,7 @@ public:
     void setContentOffset(Point offset, bool animated = false) override;
     void layoutSubviews() override;
 
-private:
+  private:
     double heightForRow(IndexPath indexPath, const TableViewCell* cell);
     static double cellHeight(const TableViewCell& cell);
     void recomputeGeometry();

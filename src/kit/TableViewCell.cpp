@@ -9,20 +9,22 @@ namespace {
 
 // A container that snapshots leave out: its subviews are listed as the cell's own.
 class CellContentView final : public View {
-public:
+  public:
     std::string kindName() const override { return "ContentView"; }
     bool appearsInSnapshot() const override { return false; }
 };
 
 }  // namespace
 
-TableViewCell::TableViewCell() : View(Rect(0, 0, 320, 44)), contentView_(std::make_shared<CellContentView>()) {
+TableViewCell::TableViewCell()
+    : View(Rect(0, 0, 320, 44)), contentView_(std::make_shared<CellContentView>()) {
     contentView_->setFrame(bounds());
     contentView_->setAutoresizingMask(flexibleWidth | flexibleHeight);
 }
 
 void TableViewCell::attachContentView() {
-    if (contentView_->superview().get() != this && !weak_from_this().expired()) insertSubview(contentView_, 0);
+    if (contentView_->superview().get() != this && !weak_from_this().expired())
+        insertSubview(contentView_, 0);
 }
 
 const std::shared_ptr<View>& TableViewCell::contentView() {
@@ -57,13 +59,22 @@ void TableViewCell::setSelected(bool selected, bool /*animated*/) { selected_ = 
 void TableViewCell::setHighlighted(bool highlighted, bool /*animated*/) { highlighted_ = highlighted; }
 
 void TableViewCell::describeAttributes(std::vector<std::string>& out) const {
-    if (indexPath_) out.push_back("[" + std::to_string(indexPath_->section) + "," + std::to_string(indexPath_->row) + "]");
+    if (indexPath_)
+        out.push_back("[" + std::to_string(indexPath_->section) + "," + std::to_string(indexPath_->row) +
+                      "]");
     View::describeAttributes(out);
     switch (accessoryType_) {
-        case AccessoryType::disclosureIndicator: out.push_back("disclosure"); break;
-        case AccessoryType::checkmark: out.push_back("checkmark"); break;
-        case AccessoryType::detailButton: out.push_back("detail-button"); break;
-        case AccessoryType::none: break;
+        case AccessoryType::disclosureIndicator:
+            out.push_back("disclosure");
+            break;
+        case AccessoryType::checkmark:
+            out.push_back("checkmark");
+            break;
+        case AccessoryType::detailButton:
+            out.push_back("detail-button");
+            break;
+        case AccessoryType::none:
+            break;
     }
     if (selected_) out.push_back("selected");
 }

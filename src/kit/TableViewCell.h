@@ -13,7 +13,7 @@
 namespace korvanta::kit {
 
 class TableViewCell : public View {
-public:
+  public:
     enum class AccessoryType { none, disclosureIndicator, checkmark, detailButton };
     enum class SelectionStyle { none, standard, gray, blue };
 
@@ -53,7 +53,7 @@ public:
     void layoutSubviews() override;
     void describeAttributes(std::vector<std::string>& out) const override;
 
-private:
+  private:
     friend class TableView;
     void attachContentView();
     std::string reuseIdentifier_;

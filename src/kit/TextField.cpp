@@ -31,7 +31,8 @@ std::vector<size_t> graphemeBoundaries(const std::u16string& text) {
     std::vector<size_t> out{0};
     if (text.empty()) return out;
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    std::unique_ptr<icu::BreakIterator> it(
+        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
     icu::UnicodeString u(text.data(), static_cast<int32_t>(text.size()));
     if (U_FAILURE(status) || !it) {
         // Without ICU's rules, fall back to code points so that no surrogate pair is ever split.
@@ -43,7 +44,8 @@ std::vector<size_t> graphemeBoundaries(const std::u16string& text) {
     }
     it->setText(u);
     it->first();
-    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next()) out.push_back(static_cast<size_t>(b));
+    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next())
+        out.push_back(static_cast<size_t>(b));
     return out;
 }
 
@@ -114,7 +116,8 @@ bool TextField::edit(TextRange range, std::u16string replacement) {
         if (!d->textFieldShouldChangeCharacters(*this, range, toUtf8(replacement))) return false;
     }
     // The delegate may have changed the text while it was asked; apply only where the range still fits.
-    if (range.end() > text_.size() || cutsSurrogatePair(text_, range.location) || cutsSurrogatePair(text_, range.end()))
+    if (range.end() > text_.size() || cutsSurrogatePair(text_, range.location) ||
+        cutsSurrogatePair(text_, range.end()))
         return false;
     text_.replace(range.location, range.length, replacement);
     sendActions(ControlEvent::editingChanged);
@@ -141,8 +144,8 @@ bool TextField::paste(std::string_view text) {
 
 bool TextField::replace(TextRange range, std::string_view replacement) {
     if (!ensureFocus()) return false;
-    if (range.end() < range.location || range.end() > text_.size() || cutsSurrogatePair(text_, range.location) ||
-        cutsSurrogatePair(text_, range.end()))
+    if (range.end() < range.location || range.end() > text_.size() ||
+        cutsSurrogatePair(text_, range.location) || cutsSurrogatePair(text_, range.end()))
         return false;
     return edit(range, toUtf16(replacement));
 }

@@ -42,7 +42,7 @@ enum class TextFieldEndReason { committed, cancelled };
 
 // Every method is optional: the defaults allow everything and do nothing.
 class TextFieldDelegate {
-public:
+  public:
     virtual ~TextFieldDelegate() = default;
     virtual bool textFieldShouldBeginEditing(TextField& /*field*/) { return true; }
     virtual void textFieldDidBeginEditing(TextField& /*field*/) {}
@@ -72,7 +72,7 @@ struct TextInputTraits {
 };
 
 class TextField : public Control {
-public:
+  public:
     TextField();
     explicit TextField(Rect frame);
     std::string kindName() const override { return "TextField"; }
@@ -147,10 +147,10 @@ public:
     Size intrinsicContentSize() const override;
     void describeAttributes(std::vector<std::string>& out) const override;
 
-protected:
+  protected:
     bool resignResponder(bool forced) override;
 
-private:
+  private:
     bool ensureFocus();
     bool edit(TextRange range, std::u16string replacement);
 

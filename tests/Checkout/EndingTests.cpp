@@ -204,7 +204,8 @@ TEST_F(EndingTest, EveryEndingWipesTheCardData) {
     screen->expiryMonth.assign("01");
     screen->expiryYear.assign("2030");
     screen->finishWithError(MainSBViewController::FailureKind::failedRequest, "gone");
-    for (const auto* secret : {&screen->cardNumber, &screen->cardCVV, &screen->expiryMonth, &screen->expiryYear})
+    for (const auto* secret :
+         {&screen->cardNumber, &screen->cardCVV, &screen->expiryMonth, &screen->expiryYear})
         EXPECT_TRUE(secret->empty());
 }
 

@@ -10,8 +10,8 @@
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Public/KorvantaViewController.h"
-#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 namespace {

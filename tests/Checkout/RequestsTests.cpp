@@ -9,8 +9,8 @@
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
-#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 namespace {

@@ -108,7 +108,8 @@ TEST(ValidateCustomerModelTest, RepliesDecodeWithAbsentFieldsWhereKeysAreMissing
 }
 
 TEST(ZipDetailsTest, EveryValueIsTypeCheckedAndNullIsAbsent) {
-    expectStrictEverywhere<ZipDetails>(kZipReply, {std::string("messageDesc"), std::string("data.zipCodeDetails.district")});
+    expectStrictEverywhere<ZipDetails>(
+        kZipReply, {std::string("messageDesc"), std::string("data.zipCodeDetails.district")});
 }
 
 TEST(ValidateCustomerModelTest, EveryValueIsTypeCheckedAndNullIsAbsent) {

@@ -124,30 +124,31 @@ class ServiceRequestTest : public ::testing::Test {
         };
         auto record = std::make_shared<Record>();
         auto queue = sessionQueue;
-        ObservedServiceRequest(queue, deadline).execute(
-            std::move(request), [record, queue, expected](bool success, const json& value, auto data) {
-                Outcome* outcome = &record->outcome;
-                outcome->success = success;
-                outcome->value = value;
-                outcome->data = std::move(data);
-                if (queue->isCurrent()) {
-                    outcome->queue = Queue::session;
-                } else if (kit::MainQueue::isMainThread()) {
-                    outcome->overlayShowingAtCall =
-                        LoadingOverlay::shared().isShowing ||
-                        LoadingOverlay::shared().overlayView->superview() != nullptr;
-                    auto probe = std::make_shared<std::promise<void>>();
-                    auto probed = probe->get_future();
-                    queue->async([record, probe] {
-                        record->probeRanDuringCall = !record->callReturned.load();
-                        probe->set_value();
-                    });
-                    if (expected == Queue::mainAsync) probed.wait_for(std::chrono::seconds(60));
-                    record->inFlightAtReturn = kit::URLSession::tasksInFlight() > 0;
-                    record->callReturned = true;
-                }
-                record->calls.fetch_add(1);
-            });
+        ObservedServiceRequest(queue, deadline)
+            .execute(std::move(request),
+                     [record, queue, expected](bool success, const json& value, auto data) {
+                         Outcome* outcome = &record->outcome;
+                         outcome->success = success;
+                         outcome->value = value;
+                         outcome->data = std::move(data);
+                         if (queue->isCurrent()) {
+                             outcome->queue = Queue::session;
+                         } else if (kit::MainQueue::isMainThread()) {
+                             outcome->overlayShowingAtCall =
+                                 LoadingOverlay::shared().isShowing ||
+                                 LoadingOverlay::shared().overlayView->superview() != nullptr;
+                             auto probe = std::make_shared<std::promise<void>>();
+                             auto probed = probe->get_future();
+                             queue->async([record, probe] {
+                                 record->probeRanDuringCall = !record->callReturned.load();
+                                 probe->set_value();
+                             });
+                             if (expected == Queue::mainAsync) probed.wait_for(std::chrono::seconds(60));
+                             record->inFlightAtReturn = kit::URLSession::tasksInFlight() > 0;
+                             record->callReturned = true;
+                         }
+                         record->calls.fetch_add(1);
+                     });
         EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return record->calls.load() > 0; }, 60))
             << "no completion";
         testing::waitUntilSettled(gateway);  // the probe has run by then

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "ToolkitFixtures.h"
-#include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/LanguageCode.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/MainModel.h"
 
 namespace korvanta {
 namespace {

@@ -26,7 +26,7 @@ std::shared_ptr<T> add(const std::shared_ptr<View>& parent, const std::string& i
 }
 
 class TwoLanguages : public TableViewDataSource {
-public:
+  public:
     int numberOfRowsInSection(TableView&, int) override { return 2; }
     std::shared_ptr<TableViewCell> cellForRowAt(TableView& table, IndexPath ip) override {
         auto cell = table.dequeueReusableCell("LanguageCell");
@@ -48,7 +48,8 @@ TEST(DescribeTest, SmallScreenGivesItsExactSnapshot) {
     cvv->setSecureTextEntry(true);
     add<TextField>(root, "nameTF")->setPlaceholder("Name on card");
     add<Switch>(root, "siSwitch")->setOn(true);
-    add<ImageView>(root, "closeImg")->setImage(Image::systemNamed("xmark").withRenderingMode(RenderingMode::alwaysTemplate));
+    add<ImageView>(root, "closeImg")
+        ->setImage(Image::systemNamed("xmark").withRenderingMode(RenderingMode::alwaysTemplate));
     auto hidden = add<View>(root, "hiddenHolder");
     hidden->setHidden(true);
     add<Label>(hidden, "inHidden")->setText("never shown");

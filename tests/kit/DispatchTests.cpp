@@ -11,7 +11,7 @@ using namespace korvanta::kit;
 namespace {
 
 class DispatchTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { useManualClock(); }
     void TearDown() override {
         MainQueue::shared().runUntilIdle();
@@ -22,10 +22,11 @@ protected:
 TEST_F(DispatchTest, MainQueueRunsInOrderAndOnlyWhenPumped) {
     std::vector<int> order;
     auto& main = MainQueue::shared();
-    for (int i = 0; i < 5; ++i) main.async([&, i] {
-        order.push_back(i);
-        if (i == 0) main.async([&] { order.push_back(99); });
-    });
+    for (int i = 0; i < 5; ++i)
+        main.async([&, i] {
+            order.push_back(i);
+            if (i == 0) main.async([&] { order.push_back(99); });
+        });
     EXPECT_TRUE(order.empty());
     EXPECT_EQ(main.runUntilIdle(), 6u);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 99}));

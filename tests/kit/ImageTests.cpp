@@ -56,8 +56,9 @@ TEST(ImageTest, PngAndJpegDecodeToTheirPixels) {
     // A 4×2 picture: red left half, blue right half.
     std::vector<unsigned char> rgb;
     for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 4; ++x) rgb.insert(rgb.end(), {static_cast<unsigned char>(x < 2 ? 255 : 0), 0,
-                                                           static_cast<unsigned char>(x < 2 ? 0 : 255)});
+        for (int x = 0; x < 4; ++x)
+            rgb.insert(rgb.end(), {static_cast<unsigned char>(x < 2 ? 255 : 0), 0,
+                                   static_cast<unsigned char>(x < 2 ? 0 : 255)});
     std::vector<unsigned char> png, jpeg;
     ASSERT_TRUE(stbi_write_png_to_func(appendBytes, &png, 4, 2, 3, rgb.data(), 12));
     ASSERT_TRUE(stbi_write_jpg_to_func(appendBytes, &jpeg, 4, 2, 3, rgb.data(), 100));
@@ -89,8 +90,9 @@ TEST(ImageTest, WhatIsNotAPictureIsRefused) {
     std::vector<unsigned char> truncatedPng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13};
     EXPECT_FALSE(Image::fromData(truncatedPng));
     // A header claiming 100000 × 100000 pixels is refused before anything is allocated.
-    std::vector<unsigned char> hugePng = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
-                                          0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 6, 0, 0, 0};
+    std::vector<unsigned char> hugePng = {0x89, 'P', 'N',  'G',  '\r', '\n', 0x1A, '\n', 0,    0,
+                                          0,    13,  'I',  'H',  'D',  'R',  0,    1,    0x86, 0xA0,
+                                          0,    1,   0x86, 0xA0, 8,    6,    0,    0,    0};
     EXPECT_FALSE(Image::fromData(hugePng));
     std::vector<unsigned char> brokenJpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0, 0x10, 'J', 'F', 'I', 'F'};
     EXPECT_FALSE(Image::fromData(brokenJpeg));

@@ -14,7 +14,7 @@ using namespace korvanta::kit;
 namespace {
 
 class LanguageCell : public TableViewCell {
-public:
+  public:
     static inline int made = 0;
     int reuses = 0;
     LanguageCell() { ++made; }
@@ -22,7 +22,7 @@ public:
 };
 
 class Languages : public TableViewDataSource, public TableViewDelegate {
-public:
+  public:
     std::vector<std::string> names;
     std::vector<std::string> log;
     std::optional<double> height;
@@ -38,12 +38,16 @@ public:
         if (height) return height;
         return 40.0 + ip.row;  // rows of different heights
     }
-    void didSelectRowAt(TableView&, IndexPath ip) override { log.push_back("select " + std::to_string(ip.row)); }
-    void didDeselectRowAt(TableView&, IndexPath ip) override { log.push_back("deselect " + std::to_string(ip.row)); }
+    void didSelectRowAt(TableView&, IndexPath ip) override {
+        log.push_back("select " + std::to_string(ip.row));
+    }
+    void didDeselectRowAt(TableView&, IndexPath ip) override {
+        log.push_back("deselect " + std::to_string(ip.row));
+    }
 };
 
 class TableViewTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         LanguageCell::made = 0;
         source->names = {"English", "বাংলা", "हिंदी", "मराठी", "ગુજરાતી", "தமிழ்", "తెలుగు", "ಕನ್ನಡ"};
@@ -118,7 +122,7 @@ TEST_F(TableViewTest, NothingIsAskedBeforeReloadOrLayout) {
 }
 
 class Tabs : public CollectionViewDataSource, public CollectionViewDelegate {
-public:
+  public:
     int count = 5;
     std::vector<int> selected;
     int numberOfItemsInSection(CollectionView&, int) override { return count; }

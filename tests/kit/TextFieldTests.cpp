@@ -14,7 +14,7 @@ namespace {
 
 // Records every delegate call and editing-changed action as one line.
 class Recorder : public TextFieldDelegate {
-public:
+  public:
     std::vector<std::string> log;
     std::function<bool(TextField&, TextRange, const std::string&)> rule;
     bool allowBegin = true;
@@ -30,9 +30,10 @@ public:
         return allowEnd;
     }
     void textFieldDidEndEditing(TextField& f) override { log.push_back("didEnd " + f.identifier()); }
-    bool textFieldShouldChangeCharacters(TextField& f, TextRange range, const std::string& replacement) override {
-        log.push_back("change " + std::to_string(range.location) + "," + std::to_string(range.length) + " \"" +
-                      replacement + "\"");
+    bool textFieldShouldChangeCharacters(TextField& f, TextRange range,
+                                         const std::string& replacement) override {
+        log.push_back("change " + std::to_string(range.location) + "," + std::to_string(range.length) +
+                      " \"" + replacement + "\"");
         return rule ? rule(f, range, replacement) : true;
     }
     bool textFieldShouldReturn(TextField&) override {
@@ -48,7 +49,7 @@ bool digitsOnly(TextField&, TextRange, const std::string& s) {
 }
 
 class TextFieldTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         root->addSubview(field);
         field->setIdentifier("card");
@@ -66,9 +67,10 @@ TEST_F(TextFieldTest, TypingGoesKeystrokeByKeystrokeThroughTheRule) {
     delegate->rule = digitsOnly;
     EXPECT_EQ(field->type("12a3"), 3u);
     EXPECT_EQ(field->text(), "123");
-    EXPECT_EQ(delegate->log, (std::vector<std::string>{"shouldBegin card", "didBegin card", "change 0,0 \"1\"",
-                                                       "changed", "change 1,0 \"2\"", "changed", "change 2,0 \"a\"",
-                                                       "change 2,0 \"3\"", "changed"}));
+    EXPECT_EQ(delegate->log,
+              (std::vector<std::string>{"shouldBegin card", "didBegin card", "change 0,0 \"1\"", "changed",
+                                        "change 1,0 \"2\"", "changed", "change 2,0 \"a\"", "change 2,0 \"3\"",
+                                        "changed"}));
 }
 
 TEST_F(TextFieldTest, RangesCountUtf16UnitsAndKeystrokesAreGraphemes) {
@@ -80,8 +82,8 @@ TEST_F(TextFieldTest, RangesCountUtf16UnitsAndKeystrokesAreGraphemes) {
     std::vector<std::string> changes;
     for (const auto& line : delegate->log)
         if (line.rfind("change ", 0) == 0) changes.push_back(line);
-    EXPECT_EQ(changes, (std::vector<std::string>{"change 0,0 \"a\"", "change 1,0 \"👍🏽\"", "change 5,0 \"b\"",
-                                                 "change 5,1 \"\"", "change 1,4 \"\""}));
+    EXPECT_EQ(changes, (std::vector<std::string>{"change 0,0 \"a\"", "change 1,0 \"👍🏽\"",
+                                                 "change 5,0 \"b\"", "change 5,1 \"\"", "change 1,4 \"\""}));
 }
 
 TEST_F(TextFieldTest, RangesThatDoNotFitAreRefusedWithoutAsking) {
@@ -118,11 +120,12 @@ TEST_F(TextFieldTest, PasteIsOneChangeAndClearOneDeletion) {
     EXPECT_TRUE(field->clear());
     EXPECT_EQ(field->text(), "");
     std::vector<std::string> tail(delegate->log.end() - 4, delegate->log.end());
-    EXPECT_EQ(tail, (std::vector<std::string>{"change 2,0 \"345\"", "changed", "change 0,5 \"\"", "changed"}));
+    EXPECT_EQ(tail,
+              (std::vector<std::string>{"change 2,0 \"345\"", "changed", "change 0,5 \"\"", "changed"}));
 }
 
 class CountingField : public TextField {
-public:
+  public:
     int backspaces = 0;
     void deleteBackward() override {
         TextField::deleteBackward();
@@ -149,7 +152,8 @@ TEST_F(TextFieldTest, FieldsThatCannotTakeFocusAreNotEdited) {
     std::vector<Case> cases = {
         {"disabled", [](TextField& f, View&, Recorder&) { f.setEnabled(false); }},
         {"hidden", [](TextField& f, View&, Recorder&) { f.setHidden(true); }},
-        {"inside a non-interactive view", [](TextField&, View& r, Recorder&) { r.setUserInteractionEnabled(false); }},
+        {"inside a non-interactive view",
+         [](TextField&, View& r, Recorder&) { r.setUserInteractionEnabled(false); }},
         {"delegate declines", [](TextField&, View&, Recorder& d) { d.allowBegin = false; }},
     };
     for (const auto& c : cases) {
