@@ -70,8 +70,8 @@ void ServiceInterface::handleMerchantSettingResponse(bool success, const nlohman
         completion(std::nullopt, false, std::move(message));
         return;
     }
-    auto model = MerchantSettingModel::decode(
-        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    // The client has parsed the reply already (within its limits); decode that document.
+    auto model = MerchantSettingModel::decode(json);
     if (!model.ok()) {
         completion(std::nullopt, false, model.error().message);
         return;
@@ -97,8 +97,7 @@ void ServiceInterface::handlePaymentOptionsResponse(bool success, const nlohmann
         completion({}, std::nullopt, false, std::move(message), std::nullopt);
         return;
     }
-    auto model = PaymentOptionsModel::decode(
-        std::string_view(reinterpret_cast<const char*>(data->data()), data->size()));
+    auto model = PaymentOptionsModel::decode(json);
     if (!model.ok()) {
         completion({}, std::nullopt, false, model.error().message, std::nullopt);
         return;
@@ -147,14 +146,14 @@ void ServiceInterface::handleVerifyVPAResponse(bool success, const nlohmann::jso
     completion(false, message != json.end() && message->is_string() ? message->get<std::string>() : invalid);
 }
 
-void ServiceInterface::handleZipDetailsResponse(bool success, const nlohmann::json& /*json*/,
+void ServiceInterface::handleZipDetailsResponse(bool success, const nlohmann::json& json,
                                                 const std::optional<kit::Bytes>& data,
                                                 ZipDetailsCompletion completion) const {
     if (!success || !data) {
         completion(false, std::nullopt);
         return;
     }
-    auto decoded = ZipDetails::decode(kit::textOf(*data));
+    auto decoded = ZipDetails::decode(json);
     if (!decoded.ok()) {
         completion(false, std::nullopt);
         return;
