@@ -85,18 +85,16 @@ TEST_F(UserDefaultsTest, FileIsPrivateAndReplacedWholeWithNoTemporaryLeftBehind)
 }
 
 TEST_F(UserDefaultsTest, OnlyARealChangeRewritesTheFile) {
-    auto inode = [&] {
-        struct stat info {};
-        EXPECT_EQ(stat(file.c_str(), &info), 0);
-        return info.st_ino;  // every write replaces the file with a new one
-    };
+    // A marker put in the file by hand stays until the store writes the file again. (Inode numbers
+    // cannot tell: a file system may hand a freed one to the next replacement.)
+    const std::string marker = "written by the test\n";
     UserDefaults store(file);
     store.setString("kr_currentLanguage", "en");
     store.setInteger("count", 1);
     store.setDouble("zero", 0.0);
     store.setJson("record", {{"n", 1}});
     ASSERT_TRUE(store.synchronize().ok());
-    const auto written = inode();
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << marker;
 
     store.setString("kr_currentLanguage", "en");
     store.setInteger("count", 1);
@@ -104,14 +102,14 @@ TEST_F(UserDefaultsTest, OnlyARealChangeRewritesTheFile) {
     store.setJson("record", {{"n", 1}});
     store.removeObject("absent");
     ASSERT_TRUE(store.synchronize().ok());
-    EXPECT_EQ(inode(), written);
+    EXPECT_EQ(readFile(file), marker);
 
     // Equal as JSON numbers but not the same entry: each is stored and read back as what it now is.
     store.setDouble("count", 1.0);
     store.setDouble("zero", -0.0);
     store.setJson("record", {{"n", 1.0}});
     ASSERT_TRUE(store.synchronize().ok());
-    EXPECT_NE(inode(), written);
+    EXPECT_NE(readFile(file), marker);
     UserDefaults reopened(file);
     EXPECT_EQ(reopened.integerForKey("count"), std::nullopt);
     EXPECT_TRUE(std::signbit(*reopened.doubleForKey("zero")));
