@@ -161,9 +161,12 @@ TEST_F(RequestsTest, VerifyingAVPA) {
         screen->verifyVPA("rahul@okbank", "GW7", [&](bool verified, const std::string& message) {
             answers.emplace_back(verified, message);
         });
-        kit::MainQueue::shared().runUntilIdle();
-        EXPECT_TRUE(LoadingOverlay::shared().isShowing);
+        // Queued right behind the call, so it runs before any answer can: the overlay is up by then.
+        // (Waiting for an idle queue instead would race with a fast reply that hides it again.)
+        bool overlayShown = false;
+        kit::MainQueue::shared().async([&] { overlayShown = LoadingOverlay::shared().isShowing; });
         waitFor([&] { return !answers.empty(); });
+        EXPECT_TRUE(overlayShown);
         EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{{c.verified, c.message}}));
         EXPECT_FALSE(LoadingOverlay::shared().isShowing);
         EXPECT_FALSE(screen->hasEnded());
