@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
         calls = 0;
         handlers.handlePaymentOptionsResponse(success, value, bytes,
-                                              [&](auto, auto, bool, std::string) { ++calls; });
+                                              [&](auto, auto, bool, std::string, auto) { ++calls; });
         korvanta::kit::MainQueue::shared().runUntilIdle();
         expectOnce(calls);
     }
