@@ -7,4 +7,12 @@ namespace korvanta {
 
 void SavedCardViewController::loadView() { setView(makeStepScreenView("SavedCardViewController", titleLbl)); }
 
+void SavedCardViewController::setSavedCards(const std::vector<VaultSettingList>& cards) {
+    if (cards.empty()) {
+        if (auto checkout = delegate.lock()) checkout->showCardEntryFromSavedCards();
+        return;
+    }
+    savedCardArray = cards;
+}
+
 }  // namespace korvanta

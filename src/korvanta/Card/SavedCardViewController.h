@@ -3,9 +3,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
@@ -13,6 +15,12 @@ namespace korvanta {
 // What SavedCardViewController asks of the checkout screen, which implements it: the CVV-less check, charges
 // and the way to card entry. Main queue only; held weakly as the screen's `delegate`.
 class SavedCardVCDelegate {
+  public:
+    // The saved cards give way to card entry.
+    virtual void showCardEntryFromSavedCards() = 0;
+    // Prices a saved card with its CVV-less answer ("Y" or "N").
+    virtual void getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) = 0;
+
   protected:
     virtual ~SavedCardVCDelegate() = default;
 };
@@ -35,6 +43,11 @@ class SavedCardViewController : public kit::ViewController {
     // Drops the screen's view; the next access to view() builds a new one. Used when the saved cards
     // give way to card entry while the screen itself is kept.
     void unloadView() { setView(nullptr); }
+
+    // The cards listed.
+    std::vector<VaultSettingList> savedCardArray;
+    // A non-empty list replaces the cards shown; an empty one gives way to card entry.
+    void setSavedCards(const std::vector<VaultSettingList>& cards);
 
     void loadView() override;
 };

@@ -45,6 +45,7 @@ void loginToFront(MainSBViewController& s) {
 void paymentOptionsToFront(MainSBViewController& s) {
     s.selectedPaymentOptn.clear();
     s.resetFees();
+    s.refreshPromotionBanner();
 }
 
 void cardsToFront(MainSBViewController& s) { s.selectedPaymentOptn = optionCode::cardPair; }

@@ -7,4 +7,11 @@ namespace korvanta {
 
 void EMICardViewController::loadView() { setView(makeStepScreenView("EMICardViewController", titleLbl)); }
 
+void EMICardViewController::configure(const std::optional<EMIOptionCardNamePOJO>& emiOption,
+                                      const std::optional<EmiPlanDetail>& planDetail, bool showTokenize) {
+    emiOptionObj = emiOption;
+    selectedPlanDetail = planDetail;
+    this->showTokenize = showTokenize;
+}
+
 }  // namespace korvanta

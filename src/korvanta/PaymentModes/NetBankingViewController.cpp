@@ -10,4 +10,8 @@ void NetBankingViewController::loadView() {
     accountStackView = addStepScreenPart<kit::View>(*viewIfLoaded(), "accountStackView");
 }
 
+void NetBankingViewController::setBanks(const std::vector<CardNameObjectPOJO>& banks) { this->banks = banks; }
+
+void NetBankingViewController::selectBank(const CardNameObjectPOJO& bank) { selectedNBKObj = bank; }
+
 }  // namespace korvanta
