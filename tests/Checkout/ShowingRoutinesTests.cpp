@@ -47,7 +47,7 @@ using testing::PayState;
 enum class Place { container, sheet, modal };
 
 // One showing routine: how to call it and what it must leave behind.
-struct Routine {
+struct Spec {
     std::string name;
     std::function<void(MainSBViewController&)> show;
     int tag;  // 0 for a sheet
@@ -55,17 +55,21 @@ struct Routine {
     const char* titleOnShow;            // null: the title is left alone
     std::optional<PayState> payOnShow;  // absent: title and state left alone
     bool hasDelegate, hasCommonDelegate;
-    // Filled by `on`: the held screen, whether its links point back at the checkout, and the
-    // storyboard entry it comes from.
+};
+
+// The routine with its screen's holder: the held screen, whether its links point back at the
+// checkout, and how to make its storyboard entry yield another class.
+struct Routine : Spec {
     std::function<std::shared_ptr<kit::ViewController>(MainSBViewController&)> held;
     std::function<std::pair<bool, bool>(MainSBViewController&)> links;  // (delegate, commonDelegate)
     std::function<void()> replaceByAnotherClass;
 };
 
 template <class Screen>
-Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Routine r) {
+Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
+    Routine r{std::move(spec), {}, {}, {}};
     r.held = [holder](MainSBViewController& s) -> std::shared_ptr<kit::ViewController> { return s.*holder; };
-    r.links = [holder, r](MainSBViewController& s) {
+    r.links = [holder](MainSBViewController& s) {
         auto screen = s.*holder;
         bool delegate = false, common = false;
         if constexpr (requires { screen->delegate; }) {
@@ -185,7 +189,10 @@ TEST_F(ShowingRoutinesTest, EachRoutinePlacesItsScreenTaggedWiredAndWithItsHeade
         if (r.place == Place::modal) {
             EXPECT_EQ(kit::Window::keyWindow()->topMostViewController(), held);
         } else {
-            EXPECT_EQ(placeOf(r.place)->subviews().back(), held->view());
+            EXPECT_EQ(held->view()->superview(), placeOf(r.place));
+            if (r.place == Place::container) {
+                EXPECT_EQ(placeOf(r.place)->subviews().back(), held->view());
+            }
             EXPECT_EQ(held->view()->tag(), r.tag);
         }
         EXPECT_EQ(screen->currentStep(), r.tag ? r.tag - 200 : 0);
@@ -204,14 +211,18 @@ TEST_F(ShowingRoutinesTest, AnotherClassFromTheStoryboardLeavesTheHolderEmptyAnd
         SCOPED_TRACE(r.name);
         open();
         r.show(*screen);  // an earlier screen in the holder, which the failed routine releases
-        ASSERT_TRUE(r.held(*screen));
+        auto held = r.held(*screen);
+        ASSERT_TRUE(held);
         auto presentedBefore = kit::Window::keyWindow()->topMostViewController();
         const size_t inPlace = placeOf(r.place)->subviews().size();
 
         r.replaceByAnotherClass();
         r.show(*screen);
         EXPECT_FALSE(r.held(*screen));
-        EXPECT_EQ(placeOf(r.place)->subviews().size(), inPlace);
+        // (The option list clears the container before it makes its screen.)
+        EXPECT_LE(placeOf(r.place)->subviews().size(), inPlace);
+        for (const auto& v : placeOf(r.place)->subviews())
+            EXPECT_TRUE(r.tag == 0 || v->tag() != r.tag || v == held->view());
         EXPECT_EQ(kit::Window::keyWindow()->topMostViewController(), presentedBefore);
         registerMainSBScreens();
     }

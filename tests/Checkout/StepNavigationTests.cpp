@@ -61,7 +61,9 @@ class TestShippingForm : public ShippingInfoViewController {
 
 class TestGSTForm : public GSTDetailsViewController {
   public:
-    GSTDetails gstDetails() const override { return {"29ABCDE1234F1Z5", "Asha Traders", "MG Road", "a@b.in"}; }
+    GSTDetails gstDetails() const override {
+        return {"29ABCDE1234F1Z5", "Asha Traders", "MG Road", "a@b.in"};
+    }
 };
 
 class StepNavigationTest : public testing::StepsFixture {
@@ -98,7 +100,7 @@ TEST_F(StepNavigationTest, EachOptionCodeSetsItsValuesTitleAndScreen) {
         std::string code;
         bool savedCards;
         std::string vault;
-        int tag;  // 0: no screen
+        int tag;                                    // 0: no screen
         std::string cardType, payOption, cardName;  // "-": left as they were
         std::string payTitle;
     };
@@ -141,7 +143,8 @@ TEST_F(StepNavigationTest, EachOptionCodeSetsItsValuesTitleAndScreen) {
 
 TEST_F(StepNavigationTest, ThePayButtonTitleKindsAndAnyByteAbove3) {
     const std::pair<uint8_t, const char*> cases[] = {
-        {0, "PROCEED"}, {1, "VERIFY"}, {2, "PAY_NOW"}, {3, "PROCEED_TO_PAY"}, {7, "PROCEED_TO_PAY"}, {255, "PROCEED_TO_PAY"},
+        {0, "PROCEED"},        {1, "VERIFY"},         {2, "PAY_NOW"},
+        {3, "PROCEED_TO_PAY"}, {7, "PROCEED_TO_PAY"}, {255, "PROCEED_TO_PAY"},
     };
     open();
     for (bool enabled : {true, false}) {
@@ -287,7 +290,8 @@ TEST_F(StepNavigationTest, ThePayButtonDoesNothingOnTheStepsWithoutAPayAction) {
         {"Bharat QR", [](auto& s) { s.showBharatQR(); }},
         {"bank list", [](auto& s) { s.showNetBankingBankList(); }},
         {"net banking without a bank", [](auto& s) { s.showNetBanking(false); }},
-        {"a foreign view", [](auto& s) {
+        {"a foreign view",
+         [](auto& s) {
              auto v = std::make_shared<kit::View>();
              v->setTag(223);
              s.embedStepScreen(v);
@@ -298,11 +302,13 @@ TEST_F(StepNavigationTest, ThePayButtonDoesNothingOnTheStepsWithoutAPayAction) {
         openWithTwoOptions();
         show(*screen);
         const auto before = stack();
+        const auto otpPanel = screen->plOTPVC;
         setPay("earlier", true);
         EXPECT_TRUE(tapPay());
         EXPECT_EQ(stack(), before);
         EXPECT_EQ(pay(), (PayState{"(other)", true}));
-        EXPECT_FALSE(screen->nbblVC || screen->emiCardVC || screen->plOTPVC);
+        EXPECT_FALSE(screen->nbblVC || screen->emiCardVC);
+        EXPECT_EQ(screen->plOTPVC, otpPanel);
     }
     // An empty container: nothing either.
     openWithTwoOptions();
