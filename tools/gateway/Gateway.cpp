@@ -299,4 +299,11 @@ std::string Gateway::cardPublicKeyPEM() {
     return impl_->pages.cardPublicKeyPEM();
 }
 
+std::optional<std::string> Gateway::decryptCardField(std::string escapedBase64) {
+    auto base64 = unescapedCardField(escapedBase64);
+    if (!base64) return std::nullopt;
+    std::lock_guard lock(impl_->mutex);
+    return impl_->pages.decrypt(*base64);
+}
+
 }  // namespace korvanta::gateway
