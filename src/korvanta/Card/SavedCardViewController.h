@@ -3,9 +3,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
@@ -35,6 +37,11 @@ class SavedCardViewController : public kit::ViewController {
     // Drops the screen's view; the next access to view() builds a new one. Used when the saved cards
     // give way to card entry while the screen itself is kept.
     void unloadView() { setView(nullptr); }
+
+    // The cards the list shows.
+    std::vector<VaultSettingList> savedCards;
+    // A new list of cards after a deletion.
+    void setSavedCards(std::vector<VaultSettingList> cards) { savedCards = std::move(cards); }
 
     void loadView() override;
 };
