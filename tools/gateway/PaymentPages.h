@@ -63,10 +63,11 @@ class PaymentPages {
     // PEM (SubjectPublicKeyInfo) of a 1024-bit RSA key; empty when OpenSSL cannot make one.
     std::string cardPublicKeyPEM();
     const std::vector<TransactionRecord>& transactions() const { return transactions_; }
+    // A card field decrypted with the key pair above; none when it does not decrypt.
+    std::optional<std::string> decrypt(const std::string& escapedBase64);
 
   private:
     struct Key;
-    std::optional<std::string> decrypt(const std::string& escapedBase64);
     TransactionRecord* find(const std::string& id);
 
     PaymentPageSettings settings_;
