@@ -230,7 +230,7 @@ class MainSBViewController : public kit::ViewController,
     // Whether the one-click login step comes first.
     bool shouldShowLogin() const;
     // The customer (or the order's payment type) chose an option code.
-    void paymentOptionSelected(const std::string& code);
+    void paymentOptionSelected(const std::string& code) override;
     void updateHeaderForCurrentStep();
     void removeAllChildScreens();
     void showLogin();
@@ -359,6 +359,10 @@ class MainSBViewController : public kit::ViewController,
     void showLanguagePicker();
     void showPromotions();
 
+    // ---- The payment-option list (PaymentOptionsControllerDelegate) ----
+    // The UPI row's icons come from the installed apps.
+    const std::vector<CardNameObjectPOJO>& currentUPIOptionArray() const override { return upiOptionArray; }
+
     // ---- LanguageViewControllerDelegate ----
     // Closes the picker; a language other than the stored one is stored and the texts follow it.
     void didSelectLanguage(LanguageCode language) override;
@@ -403,12 +407,6 @@ class MainSBViewController : public kit::ViewController,
     void keepUPIApp(const std::vector<UpiIntentList>& apps,
                     const std::vector<CardNameObjectPOJO>& instruments,
                     std::vector<CardNameObjectPOJO>& into);
-    // The order's ignored payment types as option codes joined by "|".
-    std::string ignoredPaymentTypeCodes() const;
-    // "iOS-" and the framework bundle's short version.
-    static std::string sdkVersionText();
-    // The rows other than card rows, then one merged "OPTCRDC|OPTDBCRD" row of every card instrument.
-    static std::vector<UpdatedPaymentOptions> mergeCardRows(const std::vector<UpdatedPaymentOptions>& rows);
 
     // ---- Card requests: lookup, EMI plans, CVV-less check and saved-card deletion ----
     // The card screens never talk to the gateway; these ask for them. Each completion runs at most
