@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ class SavedCardVCDelegate {
     virtual void showCardEntryFromSavedCards() = 0;
     // Prices a saved card with its CVV-less answer ("Y" or "N").
     virtual void getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) = 0;
+    // A plain alert with one button that only closes it.
+    virtual void showAlert(const std::string& title, const std::optional<std::string>& message,
+                           const std::string& buttonTitle) = 0;
 
   protected:
     virtual ~SavedCardVCDelegate() = default;
@@ -48,6 +52,13 @@ class SavedCardViewController : public kit::ViewController {
     std::vector<VaultSettingList> savedCardArray;
     // A non-empty list replaces the cards shown; an empty one gives way to card entry.
     void setSavedCards(const std::vector<VaultSettingList>& cards);
+    // ---- The checkout's verdict on the chosen card, after its charge answer ----
+    // Accepted: the pay button is enabled. No card can be chosen on this screen yet, so no CVV sheet
+    // follows.
+    void showCvvSheetForSelectedCard();
+    // Refused: an empty text enables the pay button; any other text disables it and is shown in an
+    // alert with no title and one "OKAY" button.
+    void showMessage(const std::string& text);
 
     void loadView() override;
 };

@@ -96,7 +96,8 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
         // Apps that may carry a fee are priced at once; a typed UPI ID always may.
         const bool intentOpen = contains(upiOptimFlags, "I") || contains(upiOptimFlags, "B");
         if (upiCollectAllowed.value_or(false) || (intentOpen && !upiOptionArray.empty()))
-            getChargeToCustomer("", cardName, cardType, "", "N", selectedPaymentOptn, false);
+            getChargeToCustomer(kit::SensitiveString(), cardName, cardType, "", "N", selectedPaymentOptn,
+                                false);
     } else if (code == optionCode::emi) {
         showEMI();
     } else if (code == optionCode::payLater) {
@@ -139,14 +140,15 @@ void MainSBViewController::getChargeForWallet(const std::optional<CardNameObject
     cardType = o.card_type.value_or("");
     payOption = o.pay_opt_type.value_or("");
     dataAcceptedAt = kit::lowercased(o.account_data_at.value_or("")) == "korvanta" ? "Y" : "N";
-    getChargeToCustomer("", cardName, cardType, "", "N", selectedPaymentOptn, false);
+    getChargeToCustomer(kit::SensitiveString(), cardName, cardType, "", "N", selectedPaymentOptn, false);
 }
 
 void MainSBViewController::getChargeForSavedCard(const VaultSettingList& card,
                                                  const std::string& cvvLessMid) {
-    getChargeToCustomer(card.customer_card_no.value_or(""), card.customer_card_name.value_or(""),
-                        card.customer_card_type.value_or(""), card.customer_token.value_or(""), cvvLessMid,
-                        card.customer_pay_opt_type.value_or(""), false);
+    getChargeToCustomer(kit::SensitiveString(card.customer_card_no.value_or("")),
+                        card.customer_card_name.value_or(""), card.customer_card_type.value_or(""),
+                        card.customer_token.value_or(""), cvvLessMid, card.customer_pay_opt_type.value_or(""),
+                        false);
 }
 
 void MainSBViewController::didSelectEMIPlan(const std::string& emiPlanId,
@@ -154,8 +156,9 @@ void MainSBViewController::didSelectEMIPlan(const std::string& emiPlanId,
                                             const std::string& cardType) {
     this->emiPlanId = emiPlanId;
     emiTenureId = planDetail ? planDetail->tenureID : std::nullopt;
-    std::string number, brand;
-    // CARD_DETAILS_PENDING: the card entry screen's values once it can give them.
+    // The card entry screen's number and brand: its form does not give them yet, so they go empty.
+    kit::SensitiveString number;
+    std::string brand;
     getChargeToCustomer(number, brand, cardType, "", "N", std::string(optionCode::emi), false);
 }
 

@@ -14,4 +14,7 @@ void EMICardViewController::configure(const std::optional<EMIOptionCardNamePOJO>
     this->showTokenize = showTokenize;
 }
 
+void EMICardViewController::showCardNumberError(const std::optional<std::string>& /*cardName*/,
+                                                const std::string& /*message*/) {}
+
 }  // namespace korvanta

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ class EMICardViewController : public kit::ViewController {
     // The plan the card pays: its bank, the plan and whether saving the card is offered.
     void configure(const std::optional<EMIOptionCardNamePOJO>& emiOption,
                    const std::optional<EmiPlanDetail>& planDetail, bool showTokenize);
+
+    // Shows the message under the card number (a green box when it is empty, else red); a card name
+    // becomes the brand. The number field is not laid out on this screen yet, so nothing shows.
+    void showCardNumberError(const std::optional<std::string>& cardName, const std::string& message);
 
     void loadView() override;
 };

@@ -52,6 +52,10 @@ class NetBankingViewController : public kit::ViewController {
     // Makes `bank` the chosen one.
     void selectBank(const CardNameObjectPOJO& bank);
 
+    // After the chosen bank was priced: the pay button reads "PROCEED" for a bank with an app or QR
+    // route ("I" or "B" in its UPI/QR letters), else "PAY_NOW", and is enabled. Nothing without a bank.
+    void updatePayButton();
+
     void loadView() override;
 };
 
