@@ -8,6 +8,14 @@ namespace korvanta {
 
 void SavedCardViewController::loadView() { setView(makeStepScreenView("SavedCardViewController", titleLbl)); }
 
+void SavedCardViewController::setSavedCards(const std::vector<VaultSettingList>& cards) {
+    if (cards.empty()) {
+        if (auto checkout = delegate.lock()) checkout->showCardEntryFromSavedCards();
+        return;
+    }
+    savedCardArray = cards;
+}
+
 namespace {
 void setPayButton(const std::weak_ptr<CommonDelegate>& owner, bool enabled) {
     auto common = owner.lock();

@@ -15,4 +15,7 @@ void BillingInfoViewController::configure(bool isShippingEnabled, bool isOneClic
     this->isOneClickEnabled = isOneClickEnabled;
 }
 
+bool BillingInfoViewController::validateAllFields() { return false; }
+void BillingInfoViewController::saveBillingDetails() {}
+
 }  // namespace korvanta

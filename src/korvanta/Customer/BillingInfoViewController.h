@@ -44,6 +44,14 @@ class BillingInfoViewController : public kit::ViewController {
     std::weak_ptr<kit::Button> checkBoxBtn;
     void configure(bool isShippingEnabled, bool isOneClickEnabled);
 
+    // Whether the customer asked for a GST invoice.
+    bool isGSTInvoiceRequire = false;
+    // True when every field may be sent; marks the faulty fields otherwise. The form's fields come
+    // with the form itself: until then nothing validates.
+    virtual bool validateAllFields();
+    // Writes the form's values into the merchant settings' billing fields.
+    virtual void saveBillingDetails();
+
     void loadView() override;
 };
 

@@ -9,4 +9,6 @@ void GSTDetailsViewController::loadView() {
     setView(makeStepScreenView("GSTDetailsViewController", titleLbl));
 }
 
+GSTDetailsViewController::GSTDetails GSTDetailsViewController::gstDetails() const { return {}; }
+
 }  // namespace korvanta

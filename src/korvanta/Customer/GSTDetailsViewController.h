@@ -23,6 +23,15 @@ class GSTDetailsViewController : public kit::ViewController {
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 
+    // The four values of the form; empty until the form's fields exist.
+    struct GSTDetails {
+        std::string gstNumber;
+        std::string legalEntityName;
+        std::string businessAddress;
+        std::string email;
+    };
+    virtual GSTDetails gstDetails() const;
+
     void loadView() override;
 };
 

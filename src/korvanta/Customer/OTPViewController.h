@@ -1,6 +1,7 @@
 // OTPViewController: the one-time-password step of the one-click login.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,12 @@ enum class OTPType { mobile, email };
 // What OTPViewController asks of the checkout screen, which implements it: resending the password and
 // skipping the step. Main queue only; held weakly as the screen's `delegate`.
 class OTPViewControllerDelegate {
+  public:
+    // The customer goes on without verifying.
+    virtual void didSelectSkipBtn() = 0;
+    // Asks for a new password; `completion` gets whether one was sent.
+    virtual void resendOTPWithCompletionHandler(std::function<void(bool)> completion) = 0;
+
   protected:
     virtual ~OTPViewControllerDelegate() = default;
 };

@@ -3,10 +3,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/VerifyOneClickModel.h"
 
 namespace korvanta {
 
@@ -33,6 +35,10 @@ class OneClickBillingAddrController : public kit::ViewController {
     bool isShippingEnabled = false;
     // Whether the shipping address differs; read when the shipping list is shown.
     std::weak_ptr<kit::Button> shippingAddrBtn;
+
+    // The saved billing addresses and the chosen one.
+    std::vector<CustomerDTO> billingAddressList;
+    int selectedIndex = 0;
 
     void loadView() override;
 };

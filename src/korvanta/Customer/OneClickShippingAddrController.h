@@ -3,9 +3,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/VerifyOneClickModel.h"
 
 namespace korvanta {
 
@@ -31,6 +33,10 @@ class OneClickShippingAddrController : public kit::ViewController {
 
     bool isShippingAddressDifferent = true;
     void configure(bool isShippingAddressDifferent);
+
+    // The saved shipping addresses and the chosen one.
+    std::vector<CustomerAddressList> shippingAddrList;
+    int selectedIndex = 0;
 
     void loadView() override;
 };

@@ -13,4 +13,7 @@ void ShippingInfoViewController::configure(bool isShippingAddressDifferent) {
     this->isShippingAddressDifferent = isShippingAddressDifferent;
 }
 
+bool ShippingInfoViewController::validateAllFields() { return false; }
+void ShippingInfoViewController::saveShippingDetails() {}
+
 }  // namespace korvanta

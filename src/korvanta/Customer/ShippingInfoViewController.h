@@ -40,6 +40,12 @@ class ShippingInfoViewController : public kit::ViewController {
     bool isShippingAddressDifferent = true;
     void configure(bool isShippingAddressDifferent);
 
+    // True when every field may be sent; marks the faulty fields otherwise. The form's fields come
+    // with the form itself: until then nothing validates.
+    virtual bool validateAllFields();
+    // Writes the form's values into the merchant settings' delivery fields.
+    virtual void saveShippingDetails();
+
     void loadView() override;
 };
 

@@ -7,4 +7,8 @@ namespace korvanta {
 
 void EMIViewController::loadView() { setView(makeStepScreenView("EMIViewController", titleLbl)); }
 
+void EMIViewController::configure(const std::optional<EmiOptionGroupingList>& groupingList) {
+    emiOptnGroupList = groupingList;
+}
+
 }  // namespace korvanta

@@ -35,6 +35,11 @@ class EMIViewController : public kit::ViewController {
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 
+    // The order's EMI groups, as the chooser was given them.
+    std::optional<EmiOptionGroupingList> emiOptnGroupList;
+    // Builds the chooser's rows from the groups.
+    void configure(const std::optional<EmiOptionGroupingList>& groupingList);
+
     void loadView() override;
 };
 

@@ -5,6 +5,9 @@
 
 namespace korvanta {
 
-void BankListViewController::loadView() { setView(makeStepScreenView("BankListViewController", titleLbl)); }
+void BankListViewController::loadView() {
+    setView(makeStepScreenView("BankListViewController", titleLbl));
+    bankListTableView = addStepScreenPart<kit::TableView>(*viewIfLoaded(), "bankListTableView");
+}
 
 }  // namespace korvanta

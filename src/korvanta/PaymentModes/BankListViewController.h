@@ -3,15 +3,22 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/Label.h"
+#include "kit/TableView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/PaymentOptions.h"
 
 namespace korvanta {
 
 // What BankListViewController asks of the checkout screen, which implements it: the chosen bank. Main queue
 // only; held weakly as the screen's `delegate`.
 class BankListViewControllerDelegate {
+  public:
+    // The customer chose a bank from the full list.
+    virtual void bankListDidSelectBank(const CardNameObjectPOJO& bank) = 0;
+
   protected:
     virtual ~BankListViewControllerDelegate() = default;
 };
@@ -28,6 +35,11 @@ class BankListViewController : public kit::ViewController {
     std::weak_ptr<BankListViewControllerDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
+
+    // Every bank, and the ones the search leaves.
+    std::vector<CardNameObjectPOJO> banksNameList;
+    std::vector<CardNameObjectPOJO> filterBanksNameList;
+    std::weak_ptr<kit::TableView> bankListTableView;
 
     void loadView() override;
 };

@@ -11,6 +11,10 @@ void NetBankingViewController::loadView() {
     accountStackView = addStepScreenPart<kit::View>(*viewIfLoaded(), "accountStackView");
 }
 
+void NetBankingViewController::setBanks(const std::vector<CardNameObjectPOJO>& banks) { this->banks = banks; }
+
+void NetBankingViewController::selectBank(const CardNameObjectPOJO& bank) { selectedNBKObj = bank; }
+
 void NetBankingViewController::updatePayButton() {
     if (!selectedNBKObj) return;
     auto common = commonDelegate.lock();

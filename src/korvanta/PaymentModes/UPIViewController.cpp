@@ -10,4 +10,11 @@ void UPIViewController::loadView() {
     upiIDTF = addStepScreenPart<UITextFieldX>(*viewIfLoaded(), "upiIDTF");
 }
 
+void UPIViewController::configure(const std::vector<CardNameObjectPOJO>& upiApps, bool isSIEnabled,
+                                  const std::string& allowNonSiTxns) {
+    this->upiApps = upiApps;
+    this->isSIEnabled = isSIEnabled;
+    this->allowNonSiTxns = allowNonSiTxns;
+}
+
 }  // namespace korvanta

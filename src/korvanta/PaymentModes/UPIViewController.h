@@ -4,9 +4,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
 
@@ -43,6 +45,13 @@ class UPIViewController : public kit::ViewController {
 
     // The UPI-id field.
     std::weak_ptr<UITextFieldX> upiIDTF;
+
+    // The UPI apps offered, and the standing-instruction values.
+    std::vector<CardNameObjectPOJO> upiApps;
+    bool isSIEnabled = false;
+    std::string allowNonSiTxns;
+    void configure(const std::vector<CardNameObjectPOJO>& upiApps, bool isSIEnabled,
+                   const std::string& allowNonSiTxns);
 
     void loadView() override;
 };

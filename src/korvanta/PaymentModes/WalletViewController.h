@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@ namespace korvanta {
 // What WalletViewController asks of the checkout screen, which implements it: the charge of a chosen option.
 // Main queue only; held weakly as the screen's `delegate`.
 class WalletViewControllerDelegate {
+  public:
+    // Keeps the chosen wallet or pay-later provider and prices it.
+    virtual void getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) = 0;
+
   protected:
     virtual ~WalletViewControllerDelegate() = default;
 };
