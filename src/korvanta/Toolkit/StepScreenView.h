@@ -8,6 +8,8 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/Layout.h"
+#include "kit/StackView.h"
 #include "kit/View.h"
 
 namespace korvanta {
@@ -32,5 +34,10 @@ std::shared_ptr<T> addStepScreenPart(kit::View& parent, const std::string& ident
 }
 
 std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::string& identifier);
+
+// The footer stack along the bottom of `root` (identifier "termAndConditionsStackV", vertical, as wide
+// as `root`), its height constraint starting at 0 for the footer to set. Both are pointed at.
+std::shared_ptr<kit::StackView> addFooterStack(kit::View& root, std::weak_ptr<kit::StackView>& stack,
+                                               std::weak_ptr<kit::LayoutConstraint>& heightConstraint);
 
 }  // namespace korvanta
