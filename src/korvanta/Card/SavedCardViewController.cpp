@@ -5,6 +5,11 @@
 
 namespace korvanta {
 
-void SavedCardViewController::loadView() { setView(makeStepScreenView("SavedCardViewController", titleLbl)); }
+SavedCardViewController::~SavedCardViewController() { removeSecuredByFooter(termsView); }
+
+void SavedCardViewController::loadView() {
+    setView(makeStepScreenView("SavedCardViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termsAndConditionsStackV, "termsAndConditionsStackV");
+}
 
 }  // namespace korvanta

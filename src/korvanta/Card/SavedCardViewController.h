@@ -5,8 +5,10 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -35,6 +37,12 @@ class SavedCardViewController : public kit::ViewController {
     // Drops the screen's view; the next access to view() builds a new one. Used when the saved cards
     // give way to card entry while the screen itself is kept.
     void unloadView() { setView(nullptr); }
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termsAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~SavedCardViewController() override;
 
     void loadView() override;
 };

@@ -6,9 +6,11 @@
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -43,6 +45,12 @@ class BillingInfoViewController : public kit::ViewController {
     // The "shipping address differs" box; read when the shipping form is shown.
     std::weak_ptr<kit::Button> checkBoxBtn;
     void configure(bool isShippingEnabled, bool isOneClickEnabled);
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~BillingInfoViewController() override;
 
     void loadView() override;
 };

@@ -6,7 +6,9 @@
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -33,6 +35,12 @@ class OneClickBillingAddrController : public kit::ViewController {
     bool isShippingEnabled = false;
     // Whether the shipping address differs; read when the shipping list is shown.
     std::weak_ptr<kit::Button> shippingAddrBtn;
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~OneClickBillingAddrController() override;
 
     void loadView() override;
 };

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -31,6 +33,12 @@ class OneClickShippingAddrController : public kit::ViewController {
 
     bool isShippingAddressDifferent = true;
     void configure(bool isShippingAddressDifferent);
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~OneClickShippingAddrController() override;
 
     void loadView() override;
 };

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -39,6 +41,12 @@ class ShippingInfoViewController : public kit::ViewController {
 
     bool isShippingAddressDifferent = true;
     void configure(bool isShippingAddressDifferent);
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~ShippingInfoViewController() override;
 
     void loadView() override;
 };

@@ -5,6 +5,11 @@
 
 namespace korvanta {
 
-void EMICardViewController::loadView() { setView(makeStepScreenView("EMICardViewController", titleLbl)); }
+EMICardViewController::~EMICardViewController() { removeSecuredByFooter(termsView); }
+
+void EMICardViewController::loadView() {
+    setView(makeStepScreenView("EMICardViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
+}
 
 }  // namespace korvanta

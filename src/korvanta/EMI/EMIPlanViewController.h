@@ -6,8 +6,10 @@
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -41,6 +43,12 @@ class EMIPlanViewController : public kit::ViewController {
     // Hands the chosen plan's amounts to the order summary; with no plan chosen there is nothing
     // to hand over.
     void applySelectedPlanAmount();
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> securedByStackV;
+    std::shared_ptr<SecuredByView> securedByView;
+    ~EMIPlanViewController() override;
 
     void loadView() override;
 };

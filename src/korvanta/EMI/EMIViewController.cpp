@@ -5,6 +5,11 @@
 
 namespace korvanta {
 
-void EMIViewController::loadView() { setView(makeStepScreenView("EMIViewController", titleLbl)); }
+EMIViewController::~EMIViewController() { removeSecuredByFooter(securedByView); }
+
+void EMIViewController::loadView() {
+    setView(makeStepScreenView("EMIViewController", titleLbl));
+    securedByView = addStepScreenFooter(*viewIfLoaded(), securedByStackV, "securedByStackV");
+}
 
 }  // namespace korvanta

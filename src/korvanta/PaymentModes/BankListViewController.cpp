@@ -5,6 +5,11 @@
 
 namespace korvanta {
 
-void BankListViewController::loadView() { setView(makeStepScreenView("BankListViewController", titleLbl)); }
+BankListViewController::~BankListViewController() { removeSecuredByFooter(termsView); }
+
+void BankListViewController::loadView() {
+    setView(makeStepScreenView("BankListViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termsAndConditionsView, "termsAndConditionsView");
+}
 
 }  // namespace korvanta

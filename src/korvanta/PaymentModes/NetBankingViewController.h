@@ -6,9 +6,11 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -39,6 +41,12 @@ class NetBankingViewController : public kit::ViewController {
     std::optional<CardNameObjectPOJO> selectedNBKObj;
     // The retail/corporate account-type row; hidden for NEFT/RTGS.
     std::weak_ptr<kit::View> accountStackView;
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~NetBankingViewController() override;
 
     void loadView() override;
 };

@@ -5,8 +5,11 @@
 
 namespace korvanta {
 
+PaymentOptionsViewController::~PaymentOptionsViewController() { removeSecuredByFooter(termsView); }
+
 void PaymentOptionsViewController::loadView() {
     setView(makeStepScreenView("PaymentOptionsViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
 }
 
 }  // namespace korvanta

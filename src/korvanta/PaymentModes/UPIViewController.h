@@ -6,8 +6,10 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
@@ -43,6 +45,12 @@ class UPIViewController : public kit::ViewController {
 
     // The UPI-id field.
     std::weak_ptr<UITextFieldX> upiIDTF;
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> securedByView;
+    ~UPIViewController() override;
 
     void loadView() override;
 };

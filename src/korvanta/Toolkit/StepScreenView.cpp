@@ -50,9 +50,10 @@ std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::str
 }
 
 std::shared_ptr<kit::StackView> addFooterStack(kit::View& root, std::weak_ptr<kit::StackView>& stack,
-                                               std::weak_ptr<kit::LayoutConstraint>& heightConstraint) {
+                                               std::weak_ptr<kit::LayoutConstraint>& heightConstraint,
+                                               const std::string& identifier) {
     auto footer = std::make_shared<kit::StackView>();
-    footer->setIdentifier("termAndConditionsStackV");
+    footer->setIdentifier(identifier);
     footer->setAxis(kit::LayoutAxis::vertical);
     footer->setFrame(kit::Rect(0, root.frame().height(), root.frame().width(), 0));
     footer->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -67,6 +68,13 @@ std::shared_ptr<kit::StackView> addFooterStack(kit::View& root, std::weak_ptr<ki
     stack = footer;
     heightConstraint = height;
     return footer;
+}
+
+std::shared_ptr<SecuredByView> addStepScreenFooter(kit::View& root, std::weak_ptr<kit::StackView>& stack,
+                                                   const std::string& identifier) {
+    std::weak_ptr<kit::LayoutConstraint> height;
+    auto footerStack = addFooterStack(root, stack, height, identifier);
+    return addSecuredByFooter(*footerStack, height.lock());
 }
 
 }  // namespace korvanta
