@@ -1,6 +1,7 @@
 // CardViewController: the screen's view and its parts.
 #include "korvanta/Card/CardViewController.h"
 
+#include "kit/Strings.h"
 #include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
@@ -12,6 +13,15 @@ void CardViewController::loadView() {
     termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
     cardNumberTF = addStepScreenPart<UITextFieldX>(*viewIfLoaded(), "cardNumberTF");
     useSavedCardHolderV = addStepScreenPart<kit::View>(*viewIfLoaded(), "useSavedCardHolderV");
+    cardNumHolderView = addStepScreenPart<kit::View>(*viewIfLoaded(), "cardNumHolderView");
+    cardNumberErrorLbl = addStepScreenLabel(*viewIfLoaded(), "cardNumberErrorLbl");
+}
+
+void CardViewController::markCardNumberValid(const std::string& cardName) {
+    isValidCardNumber = true;
+    if (auto label = cardNumberErrorLbl.lock()) label->setText("");
+    if (auto holder = cardNumHolderView.lock()) holder->setBorderColor(kit::Color::systemGreen());
+    if (!cardName.empty()) debitOrCreditCardName = kit::lowercased(cardName);
 }
 
 bool CardViewController::isFormComplete() const { return false; }

@@ -12,4 +12,7 @@ void EMICardViewController::loadView() {
     termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
 }
 
+void EMICardViewController::showCardNumberError(const std::optional<std::string>& /*cardName*/,
+                                                const std::string& /*message*/) {}
+
 }  // namespace korvanta
