@@ -1,10 +1,10 @@
 // Camera: camera permission, capture devices, a capture session that delivers video frames to a
 // delegate on a serial queue, and the preview of a session.
 //
-// Where frames come from: this machine has no system camera service, so the host names the source.
-// The default video device is the set of image files the host supplied (setImageFiles()), delivered
-// one after another and then again from the first, as a camera held over still cards would; without
-// files there is no default device.
+// Where frames come from: the image files the host supplied (setImageFiles()), when there are any,
+// delivered one after another and then again from the first, as a camera held over still cards
+// would (the demo and the tests); otherwise the first V4L2 video capture device (/dev/video0...9)
+// that streams, its frames' luminance taken from YUYV or grey pictures; otherwise there is none.
 //
 // Permission: the host states what the customer allowed (setAuthorization()); without a statement
 // access is authorised, since a desktop grants devices by file permissions, not by asking.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <future>
 
 #include "CardPicture.h"
@@ -144,7 +145,10 @@ TEST_F(CardScannerTest, ClosingBeforeACardReportsOnceWithTwoEmptyTexts) {
     EXPECT_EQ(reports.size(), 1u);
 }
 
-TEST_F(CardScannerTest, WithoutACameraTheScanEndsAsClosed) {
+// A camera that yields no input (here: a picture that is no picture) ends the scan as closed.
+TEST_F(CardScannerTest, WithoutACameraInputTheScanEndsAsClosed) {
+    std::ofstream(folder / "broken.png") << "not a picture";
+    kit::Camera::setImageFiles({(folder / "broken.png").string()});
     openCheckoutAndScan();
     kit::MainQueue::shared().runUntilIdle();
     EXPECT_EQ(reports, (std::vector<Report>{{"", ""}}));
