@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kit/Font.h"
+#include "korvanta/Toolkit/CardRules.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 #include "korvanta/Toolkit/ViewStyling.h"
 
@@ -25,21 +26,6 @@ const kit::Regex& compiled(const char* pattern) {
 kit::SerialQueue& userInitiatedQueue() {
     static auto* queue = new kit::SerialQueue("card-scanner.session");
     return *queue;
-}
-
-// The card-number rules' Luhn test: more than 8 digits and a valid check digit.
-bool passesLuhn(const std::string& digits) {
-    if (digits.size() <= 8) return false;
-    int sum = 0;
-    bool doubled = false;
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        if (*it < '0' || *it > '9') return false;
-        int d = *it - '0';
-        if (doubled) d = d * 2 > 9 ? d * 2 - 9 : d * 2;
-        sum += d;
-        doubled = !doubled;
-    }
-    return sum % 10 == 0;
 }
 
 }  // namespace
@@ -190,7 +176,8 @@ void CardScannerController::extractCardDetails(const std::string& text) {
             if (c >= '0' && c <= '9') collected += c;
         digits.assign(collected);
         std::fill(collected.begin(), collected.end(), '\0');
-        if (!passesLuhn(digits.reveal()) || !cardNumberPattern().matches(digits.reveal())) continue;
+        if (!QuivoLuhn::passesLuhn(digits.reveal()) || !cardNumberPattern().matches(digits.reveal()))
+            continue;
 
         auto dates = expiryRegex().allMatches(text);
         std::string expiry = dates.size() >= 2 ? dates[1].text : dates.size() == 1 ? dates[0].text : "";

@@ -390,10 +390,6 @@ class MainSBViewController : public kit::ViewController,
     // The scanner's permission-denied report: dismiss, two empty texts, then "Camera Access Needed".
     void handleCameraDenied(const std::shared_ptr<CardScannerController>& scanner,
                             const ScanCompletion& completion);
-    // The plain one-button alert of the charge display. Until that lands, the stand-in in
-    // MainSBViewController+AlertStandIn.cpp shows it (delete both on merging it).
-    void showAlert(const std::string& title, const std::optional<std::string>& message,
-                   const std::string& buttonTitle);
 
     // ---- Loading: order checks, merchant settings and payment options ----
     // (all present, message): the message names the empty required fields, else it is empty.
