@@ -6,7 +6,12 @@
 
 namespace korvanta {
 
-void SavedCardViewController::loadView() { setView(makeStepScreenView("SavedCardViewController", titleLbl)); }
+SavedCardViewController::~SavedCardViewController() { removeSecuredByFooter(termsView); }
+
+void SavedCardViewController::loadView() {
+    setView(makeStepScreenView("SavedCardViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termsAndConditionsStackV, "termsAndConditionsStackV");
+}
 
 void SavedCardViewController::setSavedCards(const std::vector<VaultSettingList>& cards) {
     if (cards.empty()) {

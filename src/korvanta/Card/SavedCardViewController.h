@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -59,6 +61,12 @@ class SavedCardViewController : public kit::ViewController {
     // Refused: an empty text enables the pay button; any other text disables it and is shown in an
     // alert with no title and one "OKAY" button.
     void showMessage(const std::string& text);
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termsAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~SavedCardViewController() override;
 
     void loadView() override;
 };

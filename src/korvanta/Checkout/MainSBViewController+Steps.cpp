@@ -375,6 +375,7 @@ void MainSBViewController::showBharatQR() {
 void MainSBViewController::showViewDetails() {
     if (!create(viewDetailsVC, CheckoutStep::none, self())) return;
     embedChildScreen(viewDetailsVC->view());
+    viewDetailsVC->setData(viewDetailsDict);
 }
 
 void MainSBViewController::showInternationalCard(const VaultSettingList& card, const std::string& label) {

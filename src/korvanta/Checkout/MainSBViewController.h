@@ -28,6 +28,7 @@
 #include "kit/URLRequest.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
+#include "korvanta/Card/CardScannerController.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
@@ -431,6 +432,23 @@ class MainSBViewController : public kit::ViewController,
     // ---- KRTimerModelDelegate ----
     void timerDidUpdate(const std::string& text) override;
     void timerDidFinish() override;
+
+    // ---- Offer-applied popup and card scanner ----
+    // Lays the popup over this screen, fills it and closes it when it reports that it is done.
+    void showPromoApplied(const std::vector<std::string>& names, const std::string& message, bool isCoupon);
+    // Slides the popup's card away (0.3 s, ease-in), then removePromoApplied(). Nothing without a popup
+    // or while one is already going away.
+    void closePromoApplied();
+    // Takes the popup's view away and clears promoAppliedVC and showPromoApplyPopup.
+    void removePromoApplied();
+    // What the card screen is handed back: the card's digits and expiry, or two empty texts.
+    using ScanCompletion = std::function<void(const kit::SensitiveString& number, const std::string& expiry)>;
+    // Presents a new card scanner from the top-most screen; its one report reaches `completion` on
+    // the main queue after the scanner has been dismissed.
+    void showCardScanner(ScanCompletion completion);
+    // The scanner's permission-denied report: dismiss, two empty texts, then "Camera Access Needed".
+    void handleCameraDenied(const std::shared_ptr<CardScannerController>& scanner,
+                            const ScanCompletion& completion);
 
     // ---- Loading: order checks, merchant settings and payment options ----
     // (all present, message): the message names the empty required fields, else it is empty.

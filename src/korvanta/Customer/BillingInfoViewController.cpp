@@ -5,8 +5,11 @@
 
 namespace korvanta {
 
+BillingInfoViewController::~BillingInfoViewController() { removeSecuredByFooter(termsView); }
+
 void BillingInfoViewController::loadView() {
     setView(makeStepScreenView("BillingInfoViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
     checkBoxBtn = addStepScreenPart<kit::Button>(*viewIfLoaded(), "checkBoxBtn");
 }
 

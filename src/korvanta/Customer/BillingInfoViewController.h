@@ -6,9 +6,11 @@
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -51,6 +53,11 @@ class BillingInfoViewController : public kit::ViewController {
     virtual bool validateAllFields();
     // Writes the form's values into the merchant settings' billing fields.
     virtual void saveBillingDetails();
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~BillingInfoViewController() override;
 
     void loadView() override;
 };

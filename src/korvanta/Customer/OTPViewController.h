@@ -6,8 +6,10 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -53,6 +55,12 @@ class OTPViewController : public kit::ViewController {
 
     // Shows where the password was sent: "ENTER_OTP_SENT", the destination and "ACCESS_SAVED_CARD".
     void setOTPDestination(const std::string& destination);
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~OTPViewController() override;
 
     void loadView() override;
 };

@@ -7,8 +7,10 @@
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -39,6 +41,11 @@ class OneClickBillingAddrController : public kit::ViewController {
     // The saved billing addresses and the chosen one.
     std::vector<CustomerDTO> billingAddressList;
     int selectedIndex = 0;
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~OneClickBillingAddrController() override;
 
     void loadView() override;
 };

@@ -5,8 +5,11 @@
 
 namespace korvanta {
 
+ShippingInfoViewController::~ShippingInfoViewController() { removeSecuredByFooter(termsView); }
+
 void ShippingInfoViewController::loadView() {
     setView(makeStepScreenView("ShippingInfoViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
 }
 
 void ShippingInfoViewController::configure(bool isShippingAddressDifferent) {

@@ -5,9 +5,11 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -45,6 +47,11 @@ class ShippingInfoViewController : public kit::ViewController {
     virtual bool validateAllFields();
     // Writes the form's values into the merchant settings' delivery fields.
     virtual void saveShippingDetails();
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~ShippingInfoViewController() override;
 
     void loadView() override;
 };

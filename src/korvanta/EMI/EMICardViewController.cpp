@@ -5,7 +5,12 @@
 
 namespace korvanta {
 
-void EMICardViewController::loadView() { setView(makeStepScreenView("EMICardViewController", titleLbl)); }
+EMICardViewController::~EMICardViewController() { removeSecuredByFooter(termsView); }
+
+void EMICardViewController::loadView() {
+    setView(makeStepScreenView("EMICardViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
+}
 
 void EMICardViewController::configure(const std::optional<EMIOptionCardNamePOJO>& emiOption,
                                       const std::optional<EmiPlanDetail>& planDetail, bool showTokenize) {

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -48,6 +50,12 @@ class EMICardViewController : public kit::ViewController {
     // Shows the message under the card number (a green box when it is empty, else red); a card name
     // becomes the brand. The number field is not laid out on this screen yet, so nothing shows.
     void showCardNumberError(const std::optional<std::string>& cardName, const std::string& message);
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~EMICardViewController() override;
 
     void loadView() override;
 };

@@ -5,7 +5,12 @@
 
 namespace korvanta {
 
-void EMIPlanViewController::loadView() { setView(makeStepScreenView("EMIPlanViewController", titleLbl)); }
+EMIPlanViewController::~EMIPlanViewController() { removeSecuredByFooter(securedByView); }
+
+void EMIPlanViewController::loadView() {
+    setView(makeStepScreenView("EMIPlanViewController", titleLbl));
+    securedByView = addStepScreenFooter(*viewIfLoaded(), securedByStackV, "securedByStackV");
+}
 
 void EMIPlanViewController::updatePayButton() {}
 void EMIPlanViewController::applySelectedPlanAmount() {}

@@ -9,9 +9,11 @@
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -73,6 +75,11 @@ class EMIPlanViewController : public kit::ViewController {
                    bool isSIEnabled, const std::string& allowNonSiTxns);
     // The chosen bank and plan, each absent while nothing is chosen.
     std::pair<std::optional<EMIOptionCardNamePOJO>, std::optional<EmiPlanDetail>> selectedBankAndPlan() const;
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> securedByStackV;
+    std::shared_ptr<SecuredByView> securedByView;
+    ~EMIPlanViewController() override;
 
     void loadView() override;
 };

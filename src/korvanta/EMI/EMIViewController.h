@@ -5,8 +5,10 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -39,6 +41,11 @@ class EMIViewController : public kit::ViewController {
     std::optional<EmiOptionGroupingList> emiOptnGroupList;
     // Builds the chooser's rows from the groups.
     void configure(const std::optional<EmiOptionGroupingList>& groupingList);
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> securedByStackV;
+    std::shared_ptr<SecuredByView> securedByView;
+    ~EMIViewController() override;
 
     void loadView() override;
 };

@@ -9,6 +9,9 @@
 #include "kit/TableView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
+#include "kit/StackView.h"
+#include "kit/ViewController.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -40,6 +43,11 @@ class BankListViewController : public kit::ViewController {
     std::vector<CardNameObjectPOJO> banksNameList;
     std::vector<CardNameObjectPOJO> filterBanksNameList;
     std::weak_ptr<kit::TableView> bankListTableView;
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termsAndConditionsView;
+    std::shared_ptr<SecuredByView> termsView;
+    ~BankListViewController() override;
 
     void loadView() override;
 };

@@ -6,8 +6,11 @@
 
 namespace korvanta {
 
+NetBankingViewController::~NetBankingViewController() { removeSecuredByFooter(termsView); }
+
 void NetBankingViewController::loadView() {
     setView(makeStepScreenView("NetBankingViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
     accountStackView = addStepScreenPart<kit::View>(*viewIfLoaded(), "accountStackView");
 }
 

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -55,6 +57,12 @@ class NetBankingViewController : public kit::ViewController {
     // After the chosen bank was priced: the pay button reads "PROCEED" for a bank with an app or QR
     // route ("I" or "B" in its UPI/QR letters), else "PAY_NOW", and is enabled. Nothing without a bank.
     void updatePayButton();
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~NetBankingViewController() override;
 
     void loadView() override;
 };

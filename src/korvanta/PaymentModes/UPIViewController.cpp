@@ -5,8 +5,11 @@
 
 namespace korvanta {
 
+UPIViewController::~UPIViewController() { removeSecuredByFooter(securedByView); }
+
 void UPIViewController::loadView() {
     setView(makeStepScreenView("UPIViewController", titleLbl));
+    securedByView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
     upiIDTF = addStepScreenPart<UITextFieldX>(*viewIfLoaded(), "upiIDTF");
 }
 

@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
@@ -52,6 +54,11 @@ class UPIViewController : public kit::ViewController {
     std::string allowNonSiTxns;
     void configure(const std::vector<CardNameObjectPOJO>& upiApps, bool isSIEnabled,
                    const std::string& allowNonSiTxns);
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> securedByView;
+    ~UPIViewController() override;
 
     void loadView() override;
 };

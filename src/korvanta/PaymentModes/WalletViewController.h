@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -41,6 +43,12 @@ class WalletViewController : public kit::ViewController {
 
     std::vector<CardNameObjectPOJO> cardOptionsArray;
     bool isPayLater = false;
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~WalletViewController() override;
 
     void loadView() override;
 };
