@@ -4,9 +4,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
@@ -49,6 +51,10 @@ class SavedCardViewController : public kit::ViewController {
     // Refused: an empty text enables the pay button; any other text disables it and is shown in an
     // alert with no title and one "OKAY" button.
     void showMessage(const std::string& text);
+    // The cards the list shows.
+    std::vector<VaultSettingList> savedCards;
+    // A new list of cards after a deletion.
+    void setSavedCards(std::vector<VaultSettingList> cards) { savedCards = std::move(cards); }
 
     void loadView() override;
 };

@@ -57,6 +57,7 @@
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Models/PromotionList.h"
+#include "korvanta/Models/ValidateCardModel.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Models/ZipLookupModel.h"
@@ -452,6 +453,39 @@ class MainSBViewController : public kit::ViewController,
 
   private:
     RequestSequence charges_;  // only the answer to the latest charge request applies
+
+  public:
+    // ---- Card requests: lookup, EMI plans, CVV-less check and saved-card deletion ----
+    // The card screens never talk to the gateway; these ask for them. Each completion runs at most
+    // once, on the main queue; only the answer to the latest lookup and to the latest EMI-plan
+    // request applies (earlier ones are dropped), and nothing applies once the checkout has ended.
+
+    // What card the first digits belong to; sent in clear without an overlay. A failed lookup
+    // delivers the model with every field absent.
+    using ValidateCardCompletion = std::function<void(const ValidateCardModel& model)>;
+    void validateCard(const std::string& cardNumber, ValidateCardCompletion completion);
+    // The EMI offer of the card's bank; the number is encrypted for the gateway here (sent as the
+    // empty text when that fails). The overlay covers the screen until the answer.
+    using EmiPlansCompletion =
+        std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)>;
+    void getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion);
+    // Sends a CVV-less check body (built by the saved-card request) to the gateway under the
+    // overlay; the answer ("Y" or "N") reaches `completion` after the overlay is hidden, while this
+    // screen lives.
+    using CvvLessMidCompletion = std::function<void(bool success, const std::string& cvvLessMid)>;
+    void sendCvvLessMidCheck(const FormBody& body, CvvLessMidCompletion completion);
+    // Asks the gateway to delete a saved card; the answer goes to deleteCardDidComplete().
+    void deleteCustomerCard(const std::string& customerCardId);
+    // Hides the overlay; a failure shows its message in an alert; a success while the saved-card
+    // list is shown drops the card from saveCardArray and the list, or leads to card entry when none
+    // remain.
+    void deleteCardDidComplete(bool ok, const std::string& cardId, const std::string& message);
+    // Card entry in place of the saved-card list: the list's view goes, the card screen comes.
+    void showCardEntryFromSavedCards();
+
+  private:
+    RequestSequence cardLookups_;      // only the answer to the latest lookup applies
+    RequestSequence emiPlanRequests_;  // likewise for the EMI plans
 
   private:
     void handOver(const nlohmann::json& result);
