@@ -63,9 +63,6 @@ class PaymentPages {
     // PEM (SubjectPublicKeyInfo) of a 1024-bit RSA key; empty when OpenSSL cannot make one.
     std::string cardPublicKeyPEM();
     const std::vector<TransactionRecord>& transactions() const { return transactions_; }
-    // A card field decrypted with the key pair above; none when it does not decrypt.
-    std::optional<std::string> decrypt(const std::string& escapedBase64);
-
     // The clear text of a card field's Base64 (already percent-decoded); none when it is empty,
     // is not Base64 of whole blocks, or a block does not decrypt with the card key.
     std::optional<std::string> decrypt(const std::string& base64);
