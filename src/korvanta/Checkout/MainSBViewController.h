@@ -212,6 +212,10 @@ class MainSBViewController : public kit::ViewController,
     // ---- Starting and ending ----
     // Called once by the embedding view controller after it has embedded the screen.
     virtual void start();
+    // Start-up order: called by the embedding view controller before the view loads, so that
+    // loading leaves the fonts and the themed header to start(), which builds them while the
+    // merchant-settings request is in flight instead of before it leaves.
+    void buildHeaderAtStart() { headerAtStart_ = true; }
     // Ends the checkout with a gateway outcome (a JSON object).
     void finishWithResult(const nlohmann::json& result);
     // Ends the checkout with one of the framework's own failures.
@@ -573,6 +577,11 @@ class MainSBViewController : public kit::ViewController,
     std::shared_ptr<kit::Label> webViewPaymentTitleLbl_;
     uint64_t checkoutGeneration_;
     bool ended_ = false;
+
+    // Start-up order: the framework's fonts, then setupHeader() and setupFonts(), once.
+    void buildHeader();
+    bool headerAtStart_ = false;
+    bool headerBuilt_ = false;
 };
 
 }  // namespace korvanta
