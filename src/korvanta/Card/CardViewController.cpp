@@ -78,18 +78,21 @@ void CardViewController::loadView() {
     setView(makeStepScreenView("CardViewController", titleLbl));
     kit::View& root = *viewIfLoaded();
     useSavedCardHolderV = part<kit::View>(root, "useSavedCardHolderV");
-    cardNumHolderView = part<kit::View>(root, "cardNumHolderView");
-    cardImageV = part<kit::ImageView>(root, "cardImageV");
-    cardNumberTF = part<UITextFieldX>(root, "cardNumberTF");
+    // Each field lies in its bordered box, so that hiding a row hides its field.
+    auto box = [&](std::weak_ptr<kit::View>& outlet, const char* identifier) -> kit::View& {
+        auto view = addStepScreenPart<kit::View>(root, identifier);
+        outlet = view;
+        return *view;
+    };
+    kit::View& numberBox = box(cardNumHolderView, "cardNumHolderView");
+    cardImageV = part<kit::ImageView>(numberBox, "cardImageV");
+    cardNumberTF = part<UITextFieldX>(numberBox, "cardNumberTF");
     cardNumberErrorLbl = addStepScreenLabel(root, "cardNumberErrorLbl");
-    monthHolderView = part<kit::View>(root, "monthHolderView");
-    monthAndYearTF = part<UITextFieldX>(root, "monthAndYearTF");
+    monthAndYearTF = part<UITextFieldX>(box(monthHolderView, "monthHolderView"), "monthAndYearTF");
     expiryErrorLbl = addStepScreenLabel(root, "expiryErrorLbl");
-    cvvHolderView = part<kit::View>(root, "cvvHolderView");
-    cvvTF = part<UITextFieldX>(root, "cvvTF");
+    cvvTF = part<UITextFieldX>(box(cvvHolderView, "cvvHolderView"), "cvvTF");
     cvvErrorLbl = addStepScreenLabel(root, "cvvErrorLbl");
-    nameOnCardView = part<kit::View>(root, "nameOnCardView");
-    nameOnCardTF = part<UITextFieldX>(root, "nameOnCardTF");
+    nameOnCardTF = part<UITextFieldX>(box(nameOnCardView, "nameOnCardView"), "nameOnCardTF");
     viewAndApplyEMIView = part<kit::View>(root, "viewAndApplyEMIView");
 }
 
