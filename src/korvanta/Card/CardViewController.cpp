@@ -237,6 +237,13 @@ void CardViewController::showCardNumberError(const std::optional<std::string>& c
     setBrandIcon();
 }
 
+void CardViewController::markCardNumberValid(const std::string& cardName) {
+    isValidCardNumber = true;
+    if (auto label = cardNumberErrorLbl.lock()) label->setText("");
+    if (auto holder = cardNumHolderView.lock()) holder->setBorderColor(kit::Color::systemGreen());
+    if (!cardName.empty()) debitOrCreditCardName = kit::lowercased(cardName);
+}
+
 bool CardViewController::numberKeystroke(kit::TextField& field, const std::string& newText) {
     std::string digits = withoutChar(newText, ' ');
     if (static_cast<int>(digits.size()) > maxCardLength)

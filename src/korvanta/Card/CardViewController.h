@@ -93,6 +93,9 @@ class CardViewController : public kit::ViewController,
     void cardNumberChanged(const std::string& digits);
     void handleValidateCardResponse(const ValidateCardModel& model);
     void showCardNumberError(const std::optional<std::string>& cardName, const std::string& message);
+    // The gateway accepted the number (its charge answer): it is valid, its error cleared and its box
+    // green; a card name that is not empty becomes the brand.
+    void markCardNumberValid(const std::string& cardName);
     // Checks a typed expiry ("12/27") against the current month.
     void validateExpiry(const std::string& text);
 

@@ -51,6 +51,7 @@
 #include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
 #include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
 #include "korvanta/InAppUPI/QuivoUPIBankListController.h"
+#include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/MerchantSettings.h"
@@ -408,6 +409,52 @@ class MainSBViewController : public kit::ViewController,
                     const std::vector<CardNameObjectPOJO>& instruments,
                     std::vector<CardNameObjectPOJO>& into);
 
+    // ---- Charge to the customer: the price of the chosen mode and the figures it shows ----
+    // Asks the gateway what the mode costs; the overlay covers the screen until the answer. The card
+    // number (clear, or a saved card's stored number; empty without a card) is encrypted for the
+    // gateway here and sent as the empty text when that fails. Only the answer to the latest charge
+    // request applies; it goes to chargeDidComplete() with this request's payment option.
+    void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
+                             const std::string& cardType, const std::string& customerToken,
+                             const std::string& cvvLessMid, const std::string& paymentOption,
+                             bool removePromotion);
+    // The request's form body: the common prefix and the charge's seventeen fields.
+    FormBody chargeRequestBody(const kit::SensitiveString& cardNumber, const std::string& cardName,
+                               const std::string& cardType, const std::string& customerToken,
+                               const std::string& cvvLessMid, const std::string& paymentOption,
+                               bool removePromotion) const;
+    // Applies a charge answer: the fees, the card restriction of the order, the offer or coupon the
+    // gateway applied, the pay button and the step screen in front.
+    void chargeDidComplete(bool ok, const std::string& paymentOption, const ChargeToCustomer& charge,
+                           const std::string& message);
+    // A priced bank or wallet may be paid.
+    void applyChargeResultBankOrWallet();
+    // Locks the pay button and shows `message` where the customer is looking.
+    void applyChargeResultCard(const std::string& message);
+
+    // The figures of a charge answer, handed to setNetAmount().
+    void showFees(const ChargeToCustomer& charge);
+    // On the next turn of the main queue: the amount label shows "₹ " and the figures' "netAmt", and
+    // the figures replace viewDetailsDict. Figures without "netAmt" change nothing.
+    void setNetAmount(const std::map<std::string, std::string>& figures);
+    // The offer code a charge request for this option and bank or wallet name carries.
+    std::string promoParameters(const std::string& option, const std::string& cardName) const;
+    // A plain alert with one button that only closes it, shown on the top-most screen.
+    void showAlert(const std::string& title, const std::optional<std::string>& message,
+                   const std::string& buttonTitle) override;
+
+    // The offer banner, the applied pop-up and the toast the charge answer drives.
+    // Drops the applied offer and coupon (the order's SKU code comes back) and redraws the banner.
+    void refreshPromotionBanner();
+    void updatePromotionBanner();
+    void promoAppliedPopup(const std::string& offerCode, const std::string& couponCode,
+                           const std::string& paymentOption);
+    void showToast(const std::optional<std::string>& message);
+
+  private:
+    RequestSequence charges_;  // only the answer to the latest charge request applies
+
+  public:
     // ---- Card requests: lookup, EMI plans, CVV-less check and saved-card deletion ----
     // The card screens never talk to the gateway; these ask for them. Each completion runs at most
     // once, on the main queue; only the answer to the latest lookup and to the latest EMI-plan

@@ -11,6 +11,7 @@
 
 #include "kit/Bytes.h"
 #include "korvanta/Models/CardEMIOptionModel.h"
+#include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Models/ValidateCardModel.h"
@@ -69,6 +70,16 @@ class ServiceInterface {
                                       const std::optional<kit::Bytes>& data,
                                       PaymentOptionsCompletion completion) const;
 
+    // ---- The charge to the customer ----
+    // Reads the charge reply and completes once, on the calling thread, with the priced record (every
+    // field absent when the reply carries none or fails), ok and the message: the reply's `message`
+    // ("Success") for code 0, its `messageDesc` (empty) for any other code, the decoder's error for
+    // a reply that does not decode, else the failure's `messageDesc` or a fixed text.
+    using ChargeToCustomerCompletion =
+        std::function<void(ChargeToCustomer charge, bool ok, std::string message)>;
+    void handleChargeToCustomerResponse(bool success, const nlohmann::json& json,
+                                        const std::optional<kit::Bytes>& data,
+                                        ChargeToCustomerCompletion completion) const;
     // ---- Card requests: lookup, EMI plans, CVV-less check and saved-card deletion ----
     // Each reads the gateway client's outcome and completes once, on the calling thread.
 
