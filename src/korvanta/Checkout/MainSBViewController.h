@@ -544,12 +544,12 @@ class MainSBViewController : public kit::ViewController,
     // What card the first digits belong to; sent in clear without an overlay. A failed lookup
     // delivers the model with every field absent.
     using ValidateCardCompletion = std::function<void(const ValidateCardModel& model)>;
-    void validateCard(const std::string& cardNumber, ValidateCardCompletion completion);
+    void validateCard(const std::string& cardNumber, ValidateCardCompletion completion) override;
     // The EMI offer of the card's bank; the number is encrypted for the gateway here (sent as the
     // empty text when that fails). The overlay covers the screen until the answer.
     using EmiPlansCompletion =
         std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)>;
-    void getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion);
+    void getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion) override;
     // Sends a CVV-less check body (built by the saved-card request) to the gateway under the
     // overlay; the answer ("Y" or "N") reaches `completion` after the overlay is hidden, while this
     // screen lives.
