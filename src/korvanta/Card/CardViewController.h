@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/SensitiveString.h"
 #include "kit/ViewController.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
@@ -46,6 +47,23 @@ class CardViewController : public kit::ViewController {
     void detachTextFieldDelegates();
 
     void loadView() override;
+
+    // ---- Read by the checkout screen's card pay routines ----
+    // The card as typed; each value empty when the form has none.
+    struct CardDetails {
+        kit::SensitiveString number;  // without spaces
+        kit::SensitiveString cvv;
+        kit::SensitiveString expiryMonth;
+        kit::SensitiveString expiryYear;
+        std::string brandName;
+        std::string saveCard;  // tokenisation consent, "Y" to save
+        std::string siConsent;
+    };
+    // The card holder's name.
+    std::weak_ptr<UITextFieldX> nameOnCardTF;
+    // True when the form may be paid; otherwise the form shows its own field messages.
+    virtual bool validateCardDetails();
+    virtual CardDetails cardDetails() const;
 };
 
 }  // namespace korvanta

@@ -7,4 +7,11 @@ namespace korvanta {
 
 void SavedCardViewController::loadView() { setView(makeStepScreenView("SavedCardViewController", titleLbl)); }
 
+std::optional<std::string> SavedCardViewController::selectedCardLabelText() const {
+    if (!selectedIndexPath || selectedIndexPath->row < 0 ||
+        size_t(selectedIndexPath->row) >= savedCardArray.size())
+        return std::nullopt;
+    return savedCardArray[size_t(selectedIndexPath->row)].customer_card_label.value_or("");
+}
+
 }  // namespace korvanta

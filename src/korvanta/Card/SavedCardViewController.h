@@ -2,10 +2,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "kit/IndexPath.h"
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
@@ -37,6 +41,21 @@ class SavedCardViewController : public kit::ViewController {
     void unloadView() { setView(nullptr); }
 
     void loadView() override;
+
+    // ---- Read by the checkout screen's saved-card pay routine ----
+    // The listed cards, the selected row and what the CVV-less check recorded for it.
+    struct SelectedSavedCell {
+        std::string cardName;
+        std::string cardNumber;
+        std::string cardId;
+        std::optional<bool> cvvLess;
+        bool hasEMI = false;
+    };
+    std::vector<VaultSettingList> savedCardArray;
+    std::optional<kit::IndexPath> selectedIndexPath;
+    std::optional<SelectedSavedCell> selectedSavedCell;
+    // The selected row's label text; none without a selected row.
+    virtual std::optional<std::string> selectedCardLabelText() const;
 };
 
 }  // namespace korvanta

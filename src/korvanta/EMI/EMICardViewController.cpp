@@ -7,4 +7,8 @@ namespace korvanta {
 
 void EMICardViewController::loadView() { setView(makeStepScreenView("EMICardViewController", titleLbl)); }
 
+// The card form is not laid out yet: nothing may be paid.
+bool EMICardViewController::validateCardForm() { return false; }
+EMICardViewController::CardDetails EMICardViewController::cardDetails() const { return {}; }
+
 }  // namespace korvanta

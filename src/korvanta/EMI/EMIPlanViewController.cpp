@@ -10,4 +10,8 @@ void EMIPlanViewController::loadView() { setView(makeStepScreenView("EMIPlanView
 void EMIPlanViewController::updatePayButton() {}
 void EMIPlanViewController::applySelectedPlanAmount() {}
 
+// No consent row and no plan can be chosen on this screen yet.
+bool EMIPlanViewController::checkSIConsent() { return true; }
+EMIPlanViewController::PlanInfo EMIPlanViewController::selectedPlanInfo() const { return {}; }
+
 }  // namespace korvanta

@@ -10,4 +10,14 @@ void NetBankingViewController::loadView() {
     accountStackView = addStepScreenPart<kit::View>(*viewIfLoaded(), "accountStackView");
 }
 
+NetBankingViewController::PaymentValues NetBankingViewController::paymentValues() const {
+    PaymentValues values;
+    if (!selectedNBKObj) return values;
+    values.cardName = selectedNBKObj->card_name.value_or("");
+    values.payOption = selectedNBKObj->pay_opt_type.value_or("");
+    values.cardType = selectedNBKObj->card_type.value_or("");
+    values.dataAcceptedAt = selectedNBKObj->account_data_at.value_or("");
+    return values;
+}
+
 }  // namespace korvanta

@@ -10,4 +10,9 @@ void UPIViewController::loadView() {
     upiIDTF = addStepScreenPart<UITextFieldX>(*viewIfLoaded(), "upiIDTF");
 }
 
+// Neither an address check nor an app choice is laid out on this screen yet: nothing to pay.
+std::optional<std::map<std::string, std::string>> UPIViewController::paymentParameters() {
+    return std::nullopt;
+}
+
 }  // namespace korvanta

@@ -2,11 +2,14 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
 
@@ -45,6 +48,13 @@ class UPIViewController : public kit::ViewController {
     std::weak_ptr<UITextFieldX> upiIDTF;
 
     void loadView() override;
+
+    // ---- Read by the checkout screen's UPI pay routine ----
+    // The UPI app chosen, if any.
+    std::optional<CardNameObjectPOJO> selectedUPIitem;
+    // "virtualAddress" and "siCheckFlag" for the payment; none when nothing can be paid yet (the
+    // screen then shows why).
+    virtual std::optional<std::map<std::string, std::string>> paymentParameters();
 };
 
 }  // namespace korvanta
