@@ -169,8 +169,8 @@ void MainSBViewController::openPaymentWebView() {
 
     auto root = view();
     if (webView_) webView_->removeFromSuperview();
-    kit::WebViewConfiguration configuration;
-    configuration.caFile = gatewayCAFile();
+    kit::WebViewConfiguration configuration = paymentWebViewConfiguration;
+    if (configuration.caFile.empty()) configuration.caFile = gatewayCAFile();
     webView_ = std::make_shared<kit::WebView>(std::move(configuration));
     webView_->setIdentifier("webView");
     transactionNavigation_.reset();

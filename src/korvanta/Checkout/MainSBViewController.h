@@ -430,9 +430,11 @@ class MainSBViewController : public kit::ViewController,
     // The CVV and currency sheet over the whole checkout, for a saved card and its label text.
     void showInternationalCard(const VaultSettingList& card, const std::string& labelText);
 
-    // The payment web view: made when a payment opens it (trusting gatewayCAFile()), let go when it
+    // The payment web view: made when a payment opens it, let go when it
     // closes, so each payment starts with a fresh one. Null while none is open.
     const std::shared_ptr<kit::WebView>& webView() const { return webView_; }
+    // What each payment web view is made with; an empty CA file means gatewayCAFile().
+    kit::WebViewConfiguration paymentWebViewConfiguration;
     // Where links to an online retailer's site lead: such links leave the web view. A setting.
     static std::string retailerAddress();
     static void setRetailerAddress(std::string address);
