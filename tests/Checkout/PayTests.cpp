@@ -20,10 +20,6 @@
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 
-#if __has_include("korvanta/Network/RSAUtils.h")
-#define KORVANTA_TEST_CARD_ENCRYPTION 1
-#endif
-
 namespace korvanta::testing {
 namespace {
 
@@ -76,17 +72,13 @@ class PayTest : public StartFixture {
   protected:
     void SetUp() override {
         StartFixture::SetUp();
-#ifdef KORVANTA_TEST_CARD_ENCRYPTION
         savedKey = gatewayPublicKeyPEM();
         setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
-#endif
     }
     void TearDown() override {
         if (screen) screen->closePaymentWebView();
         StartFixture::TearDown();
-#ifdef KORVANTA_TEST_CARD_ENCRYPTION
         setGatewayPublicKeyPEM(savedKey);
-#endif
     }
 
     // A merchant whose return page is the local gateway's (or none).
@@ -170,7 +162,8 @@ class PayTest : public StartFixture {
 
 TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
     start();
-    // data_accept: a card payment leaves the net-banking payment's value before it in place.
+    // The cases run in order in one checkout. data_accept: a card payment leaves the net-banking
+    // payment's value before it in place.
     const std::string cardHead =
         "&payment_option=&card_type=&card_name=&data_accept=Y&issuing_bank="
         "&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id=&virtualAddress="
@@ -226,12 +219,13 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
         screen->cardNumber.assign("4111111111111111");
         screen->openPaymentWebView();
     };
-    // The UPI payment's address stays in place: only the mode decides which values go.
+    // The UPI payment's address and the card payment's holder name stay in place: a pay routine
+    // writes only its own mode's values.
     const std::string walletBody = head("") +
                                    "&payment_option=OPTWLT&card_type=WLT&card_name= PayTM &data_accept=N"
                                    "&issuing_bank=&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id="
                                    "&virtualAddress=Asha%40upi&card_number=&cvv_number=" +
-                                   order("") + "&expiry_month=&expiry_year=&account_otp=N";
+                                   order("Asha Rao") + "&expiry_month=&expiry_year=&account_otp=N";
     const Case cases[] = {
         {"bank's app",
          [&] {
@@ -278,16 +272,13 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
          head("&payment_option=OPTUPI&card_type=UPI&card_name=UPI&data_accept=Y&issuing_bank="
               "&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id=&virtualAddress=Asha%40upi"
               "&card_number=&cvv_number=") +
-             order("") + "&isIOS=Y",
+             order("Asha Rao") + "&isIOS=Y",
          false, ""},
         {"wallet", wallet, walletBody, false, ""},
         {"user agent with a colon", wallet, walletBody, false, "Agent: 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-#ifndef KORVANTA_TEST_CARD_ENCRYPTION
-        if (c.card) continue;  // the card fields need the gateway key's encryption
-#endif
         screen->closePaymentWebView();
         screen->paymentWebViewConfiguration.userAgent =
             c.userAgent.empty() ? kit::WebViewConfiguration().userAgent : c.userAgent;
@@ -418,6 +409,23 @@ TEST_F(PayTest, NavigationDecisionsSendAppLinksOutAndKeepBankPages) {
         EXPECT_EQ(kit::Application::shared().openedURLs(), c.opened);
     }
     EXPECT_TRUE(host->responses.empty());
+}
+
+TEST_F(PayTest, ACardThatCannotBeEncryptedIsNotPostedAndTheCustomerIsTold) {
+    start();
+    setGatewayPublicKeyPEM("-----BEGIN PUBLIC KEY-----\nbm90IGEga2V5\n-----END PUBLIC KEY-----\n");
+    screen->selectedPaymentOptn = "OPTCRDC|OPTDBCRD";
+    auto cardScreen = std::make_shared<CardScreen>();
+    cardScreen->details.number.assign("4111111111111111");
+    cardScreen->details.cvv.assign("123");
+    screen->cardVC = cardScreen;
+    screen->payWithCard();
+    ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr; }));
+    waitUntilSettled(gateway);
+    EXPECT_EQ(shownAlert()->message(), "Fail to load webpage currently, Please try again later.");
+    EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+    EXPECT_TRUE(gateway.requests("/transaction/initTrans").empty());
+    EXPECT_TRUE(screen->cardNumber.empty() && screen->cardCVV.empty());
 }
 
 void PayTest::failThenPayAgain(const std::function<void()>& breakIt, bool pageStarts) {

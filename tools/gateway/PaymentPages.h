@@ -65,10 +65,12 @@ class PaymentPages {
     // PEM (SubjectPublicKeyInfo) of a 1024-bit RSA key; empty when OpenSSL cannot make one.
     std::string cardPublicKeyPEM();
     const std::vector<TransactionRecord>& transactions() const { return transactions_; }
+    // The clear text of a card field's Base64 (already percent-decoded); none when it is empty,
+    // is not Base64 of whole blocks, or a block does not decrypt with the card key.
+    std::optional<std::string> decrypt(const std::string& base64);
 
   private:
     struct Key;
-    std::optional<std::string> decrypt(const std::string& escapedBase64);
     TransactionRecord* find(const std::string& id);
 
     PaymentPageSettings settings_;
@@ -79,6 +81,10 @@ class PaymentPages {
 // The first fault of a transaction form: a field missing or out of order, a fixed value changed, a key
 // no payment sends, or a card field that does not decrypt. Empty when there is none.
 std::string transactionFormProblem(const TransactionRecord& record);
+
+// A card field as it stands in a request body, unescaped: every one of "!*'();:@&=+$,/?%#[]" must
+// come as "%" and two hex digits, as the client's escape writes it; none otherwise.
+std::optional<std::string> unescapedCardField(std::string_view escaped);
 
 // application/x-www-form-urlencoded parsing, "+" as space.
 std::vector<std::pair<std::string, std::string>> parseFormBody(std::string_view body);

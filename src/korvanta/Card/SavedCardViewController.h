@@ -17,6 +17,11 @@ namespace korvanta {
 // What SavedCardViewController asks of the checkout screen, which implements it: the CVV-less check, charges
 // and the way to card entry. Main queue only; held weakly as the screen's `delegate`.
 class SavedCardVCDelegate {
+  public:
+    // A plain alert with one button that only closes it.
+    virtual void showAlert(const std::string& title, const std::optional<std::string>& message,
+                           const std::string& buttonTitle) = 0;
+
   protected:
     virtual ~SavedCardVCDelegate() = default;
 };
@@ -40,10 +45,22 @@ class SavedCardViewController : public kit::ViewController {
     // give way to card entry while the screen itself is kept.
     void unloadView() { setView(nullptr); }
 
+    // ---- The checkout's verdict on the chosen card, after its charge answer ----
+    // Accepted: the pay button is enabled. No card can be chosen on this screen yet, so no CVV sheet
+    // follows.
+    void showCvvSheetForSelectedCard();
+    // Refused: an empty text enables the pay button; any other text disables it and is shown in an
+    // alert with no title and one "OKAY" button.
+    void showMessage(const std::string& text);
+    // The cards the list shows.
+    std::vector<VaultSettingList> savedCards;
+    // A new list of cards after a deletion.
+    void setSavedCards(std::vector<VaultSettingList> cards) { savedCards = std::move(cards); }
+
     void loadView() override;
 
     // ---- Read by the checkout screen's saved-card pay routine ----
-    // The listed cards, the selected row and what the CVV-less check recorded for it.
+    // The selected row of savedCards and what the CVV-less check recorded for it.
     struct SelectedSavedCell {
         std::string cardName;
         std::string cardNumber;
@@ -51,7 +68,6 @@ class SavedCardViewController : public kit::ViewController {
         std::optional<bool> cvvLess;
         bool hasEMI = false;
     };
-    std::vector<VaultSettingList> savedCardArray;
     std::optional<kit::IndexPath> selectedIndexPath;
     std::optional<SelectedSavedCell> selectedSavedCell;
     // The selected row's label text; none without a selected row.

@@ -4,12 +4,11 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "kit/Bundle.h"
 #include "kit/Dispatch.h"
-#include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/GatewayCall.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Checkout/OptionOrdering.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
@@ -23,21 +22,10 @@ namespace korvanta {
 namespace {
 
 using Instruments = std::vector<CardNameObjectPOJO>;
-using InstrumentKey = std::optional<std::string> CardNameObjectPOJO::*;
+using Ordering = bool (*)(const CardNameObjectPOJO&, const CardNameObjectPOJO&);
 
 bool contains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// Sorts by the key's text, ascending and stable; instruments without the key go last.
-void sortInstruments(Instruments& list, InstrumentKey key) {
-    std::stable_sort(list.begin(), list.end(),
-                     [key](const CardNameObjectPOJO& a, const CardNameObjectPOJO& b) {
-                         const auto& x = a.*key;
-                         const auto& y = b.*key;
-                         if (!x || !y) return x.has_value() && !y.has_value();
-                         return *x < *y;
-                     });
 }
 
 bool isShipping(const std::optional<std::string>& discountType) {
@@ -72,7 +60,7 @@ void MainSBViewController::fetchPaymentOptions() {
         .add("promoCode", promoCode)
         .add("promoSkuCode", skuCode)
         .add("payOptType", payOptType)
-        .add("ignorePayOpns", ignoredPaymentTypeCodes())
+        .add("ignorePayOpns", excludedOptionCodes())
         .add("version", sdkVersionText())
         .add("orderBillEmail",
              currentMerchantSettings ? kit::valueOrEmpty(currentMerchantSettings->billing_email) : "");
@@ -106,7 +94,7 @@ void MainSBViewController::handlePaymentOptions(bool success, const std::vector<
         return;
     }
 
-    paymentOptnsArray = mergeCardRows(rows);
+    paymentOptnsArray = mergeCardOptionRows(rows);
 
     saveCardArray.clear();
     if (payload && payload->vaultSettingList)
@@ -122,36 +110,31 @@ void MainSBViewController::handlePaymentOptions(bool success, const std::vector<
             emiOptionGroupingList = groups;
     }
 
-    std::stable_sort(paymentOptnsArray.begin(), paymentOptnsArray.end(),
-                     [](const UpdatedPaymentOptions& a, const UpdatedPaymentOptions& b) {
-                         if (!a.payOptDisplayOrder || !b.payOptDisplayOrder)
-                             return a.payOptDisplayOrder.has_value() && !b.payOptDisplayOrder.has_value();
-                         return *a.payOptDisplayOrder < *b.payOptDisplayOrder;
-                     });
+    std::stable_sort(paymentOptnsArray.begin(), paymentOptnsArray.end(), byOptionRowOrder);
 
     // The instrument lists of the chosen mode, or of every mode.
     struct Mode {
         std::string_view code;
         std::vector<CardNameObjectPOJO>& list;
-        InstrumentKey key;
+        Ordering ordering;
         const char* emptyMessage;
     };
     const Mode modes[] = {
-        {optionCode::cardPair, cardOptnArray, &CardNameObjectPOJO::card_disp_order,
+        {optionCode::cardPair, cardOptnArray, byEntryDisplayOrder,
          "Payment using debit card or credit card is not available for this transaction"},
-        {optionCode::netBanking, retailCorpMergedBanksArray, &CardNameObjectPOJO::pay_opt_disp_order,
+        {optionCode::netBanking, retailCorpMergedBanksArray, byOptionDisplayOrder,
          "Payment using netbanking is not available for this transaction"},
-        {optionCode::wallet, walletOptnArray, &CardNameObjectPOJO::pay_opt_disp_order,
+        {optionCode::wallet, walletOptnArray, byOptionDisplayOrder,
          "Payment using wallet is not available for this transaction"},
-        {optionCode::payLater, payLaterOptnArray, &CardNameObjectPOJO::pay_opt_disp_order,
+        {optionCode::payLater, payLaterOptnArray, byOptionDisplayOrder,
          "Payment using PayLater is not available for this transaction"},
-        {optionCode::upi, upiOptionArray, &CardNameObjectPOJO::card_disp_order,
+        {optionCode::upi, upiOptionArray, byEntryDisplayOrder,
          "Payment using UPI is not available for this transaction"},
-        {optionCode::cashCard, cashCardOptnArray, &CardNameObjectPOJO::pay_opt_disp_order,
+        {optionCode::cashCard, cashCardOptnArray, byOptionDisplayOrder,
          "Payment using cashcards is not available for this transaction"},
-        {optionCode::mobilePayments, mobilePaymentsOptnArray, &CardNameObjectPOJO::pay_opt_disp_order,
+        {optionCode::mobilePayments, mobilePaymentsOptnArray, byOptionDisplayOrder,
          "This Payment option is not available for current transaction"},
-        {optionCode::neft, neftOptnArray, &CardNameObjectPOJO::card_disp_order,
+        {optionCode::neft, neftOptnArray, byEntryDisplayOrder,
          "Payment using NEFT is not available for this transaction"},
     };
     auto fill = [this](const Mode& mode) {
@@ -166,7 +149,7 @@ void MainSBViewController::handlePaymentOptions(bool success, const std::vector<
     if (selectedCode == optionCode::all || selectedCode == optionCode::allExcept) {
         for (const auto& mode : modes) {
             fill(mode);
-            if (mode.list.size() >= 2) sortInstruments(mode.list, mode.key);
+            std::stable_sort(mode.list.begin(), mode.list.end(), mode.ordering);
         }
     } else {
         std::string code = optionCode::pairedCardCode(selectedCode);
@@ -186,7 +169,7 @@ void MainSBViewController::handlePaymentOptions(bool success, const std::vector<
             finishWithError(FailureKind::invalidParameter, mode->emptyMessage);
             return;
         }
-        sortInstruments(mode->list, mode->key);
+        std::stable_sort(mode->list.begin(), mode->list.end(), mode->ordering);
     }
 
     // Neither an app nor a typed address can pay by UPI: the UPI row goes.
@@ -273,54 +256,6 @@ CorpNBKObjectPOJO MainSBViewController::corporateEntry(const CardNameObjectPOJO&
     entry.account_status = from.account_status;
     entry.card_status_message = from.card_status_message;
     return entry;
-}
-
-std::string MainSBViewController::ignoredPaymentTypeCodes() const {
-    const auto& order = currentOrder();
-    if (!order || !order->ignorePaymentType) return "";
-    std::string out;
-    bool first = true;
-    for (const auto& piece : kit::split(*order->ignorePaymentType, "|")) {
-        if (!first) out += "|";
-        first = false;
-        out += MainModel::shared().optionCode(MainModel::normalisedPaymentType(piece));
-    }
-    return out;
-}
-
-std::string MainSBViewController::sdkVersionText() {
-    return "iOS-" + kit::Bundle::main()->infoValue("CFBundleShortVersionString").value_or("");
-}
-
-std::vector<UpdatedPaymentOptions> MainSBViewController::mergeCardRows(
-    const std::vector<UpdatedPaymentOptions>& rows) {
-    std::vector<UpdatedPaymentOptions> out;
-    std::vector<UpdatedPaymentOptions> cardRows;
-    for (const auto& row : rows) {
-        if (row.payOpt && optionCode::isCardCode(*row.payOpt))
-            cardRows.push_back(row);
-        else
-            out.push_back(row);
-    }
-    std::stable_sort(cardRows.begin(), cardRows.end(), [](const auto& a, const auto& b) {
-        return a.payOptDisplayOrder.value_or(0) < b.payOptDisplayOrder.value_or(0);
-    });
-    Instruments cards;
-    int64_t promoCount = 0;
-    for (const auto& row : cardRows) {
-        if (row.cardsList) cards.insert(cards.end(), row.cardsList->begin(), row.cardsList->end());
-        promoCount += row.promoCount.value_or(0);
-    }
-    if (cards.empty()) return out;
-    UpdatedPaymentOptions merged;
-    merged.payOpt = optionCode::cardPair;
-    merged.payOptUIDesc = cards.front().payOptUIDesc.value_or("Card");
-    merged.payOptDisplayOrder =
-        kit::parseInt64(kit::valueOrEmpty(cards.front().pay_opt_disp_order)).value_or(901);
-    merged.promoCount = promoCount;
-    merged.cardsList = std::move(cards);
-    out.push_back(std::move(merged));
-    return out;
 }
 
 }  // namespace korvanta

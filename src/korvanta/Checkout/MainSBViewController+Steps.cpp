@@ -274,8 +274,11 @@ void MainSBViewController::showPaymentOptions() {
     selectedPaymentOptn.clear();
     resetFees();
     if (!create(paymentOptionVC, CheckoutStep::paymentOptions, self())) return;
+    paymentOptionVC->paymentOptnsArray = paymentOptnsArray;
     paymentOptionVC->isPromoSettingEnable = isPromotionSettingEnabled;
     embedStepScreen(paymentOptionVC->view());
+    // Laid out now, as the next display pass would, so that the list reads its rows.
+    paymentOptionVC->view()->layoutIfNeeded();
 }
 
 void MainSBViewController::showSavedCards() {

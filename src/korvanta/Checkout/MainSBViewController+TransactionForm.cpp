@@ -8,14 +8,10 @@
 #include "kit/PercentEncoding.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Network/RSAUtils.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
-
-#if __has_include("korvanta/Network/RSAUtils.h")
-#include "korvanta/Network/RSAUtils.h"
-#define KORVANTA_CARD_FIELD_ENCRYPTION 1
-#endif
 
 namespace korvanta {
 
@@ -36,11 +32,9 @@ bool isCardPayment(const std::string& option) { return option == "OPTCRDC|OPTDBC
 // value stays empty; none when a value cannot be encrypted.
 std::optional<std::string> encryptedCardField(const kit::SensitiveString& clear) {
     if (clear.empty()) return std::string();
-#ifdef KORVANTA_CARD_FIELD_ENCRYPTION
     std::string text = encryptedFieldText(clear);
-    if (!text.empty()) return text;
-#endif
-    return std::nullopt;
+    if (text.empty()) return std::nullopt;
+    return text;
 }
 
 // Fixed texts as they stand, values escaped so that none can add or change a field.

@@ -2,12 +2,11 @@
 // which installed UPI apps are offered, and whether paying by a typed address is open.
 #include <algorithm>
 
-#include "kit/Application.h"
-#include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/OptionCodes.h"
+#include "korvanta/PaymentModes/KRCheckUPIApps.h"
 #include "korvanta/State/ModuleState.h"
 
 namespace korvanta {
@@ -16,56 +15,6 @@ namespace {
 
 bool contains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-// Whether an app for the scheme is installed: tested trimmed, kept as stored by the caller.
-bool canOpen(const std::optional<std::string>& scheme) {
-    if (!scheme) return false;
-    std::string url = kit::trimmed(*scheme);
-    return !url.empty() && kit::Application::shared().canOpenURL(url);
-}
-
-// Number order of the apps' priorities; absent or unreadable priorities count as 0.
-void sortByPriority(std::vector<UpiIntentList>& apps) {
-    std::stable_sort(apps.begin(), apps.end(), [](const UpiIntentList& a, const UpiIntentList& b) {
-        return kit::doubleValue(a.priority.value_or("0")) < kit::doubleValue(b.priority.value_or("0"));
-    });
-}
-
-// The gateway's default UPI apps that are installed, numbered 1, 2, ... in their order.
-std::vector<UpiIntentList> defaultUPIApps() {
-    std::vector<UpiIntentList> apps;
-    const auto& settings = currentMerchantSettings;
-    if (!settings || !settings->iosUpiIntentList || !settings->iosUpiIntentList->upi) return apps;
-    for (const auto& entry : *settings->iosUpiIntentList->upi) {
-        if (!canOpen(entry.schemeURL)) continue;
-        apps.push_back(
-            UpiIntentList{entry.appName, entry.appName, entry.schemeURL, std::to_string(apps.size() + 1)});
-    }
-    sortByPriority(apps);
-    return apps;
-}
-
-// The installed UPI apps: the merchant's own in priority order, then the defaults, each scheme once.
-std::vector<UpiIntentList> availableUPIApps() {
-    const auto& settings = currentMerchantSettings;
-    if (!settings || !settings->upiIntentList || settings->upiIntentList->empty()) return defaultUPIApps();
-    std::vector<UpiIntentList> merchantApps = *settings->upiIntentList;
-    sortByPriority(merchantApps);
-    std::vector<UpiIntentList> combined;
-    for (auto& app : merchantApps)
-        if (canOpen(app.schemeUrl)) combined.push_back(std::move(app));
-    for (auto& app : defaultUPIApps()) combined.push_back(std::move(app));
-
-    std::vector<UpiIntentList> apps;
-    std::vector<std::string> seen;
-    for (auto& app : combined) {
-        std::string scheme = kit::uppercased(app.schemeUrl.value_or(""));
-        if (contains(seen, scheme)) continue;
-        seen.push_back(std::move(scheme));
-        apps.push_back(std::move(app));
-    }
-    return apps;
 }
 
 // The first instrument whose gateway id passes `listed`; an empty id never does.
@@ -108,7 +57,7 @@ void MainSBViewController::buildUPIOptions() {
         upiGatewayFromMobileVpaList = false;
     }
 
-    keepUPIApp(availableUPIApps(), instruments, upiOptionArray);
+    keepUPIApp(KRCheckUPIApps::shared().availableUPIApps(), instruments, upiOptionArray);
 }
 
 void MainSBViewController::keepUPIApp(const std::vector<UpiIntentList>& apps,

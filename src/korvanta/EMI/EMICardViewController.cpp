@@ -11,4 +11,7 @@ void EMICardViewController::loadView() { setView(makeStepScreenView("EMICardView
 bool EMICardViewController::validateCardForm() { return false; }
 EMICardViewController::CardDetails EMICardViewController::cardDetails() const { return {}; }
 
+void EMICardViewController::showCardNumberError(const std::optional<std::string>& /*cardName*/,
+                                                const std::string& /*message*/) {}
+
 }  // namespace korvanta

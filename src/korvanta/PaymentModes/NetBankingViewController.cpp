@@ -1,6 +1,7 @@
 // NetBankingViewController: the screen's view and its parts.
 #include "korvanta/PaymentModes/NetBankingViewController.h"
 
+#include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
@@ -18,6 +19,18 @@ NetBankingViewController::PaymentValues NetBankingViewController::paymentValues(
     values.cardType = selectedNBKObj->card_type.value_or("");
     values.dataAcceptedAt = selectedNBKObj->account_data_at.value_or("");
     return values;
+}
+
+void NetBankingViewController::updatePayButton() {
+    if (!selectedNBKObj) return;
+    auto common = commonDelegate.lock();
+    auto button = common ? common->payBtn.lock() : nullptr;
+    if (!button) return;
+    const std::string routes = selectedNBKObj->account_upiqr.value_or("");
+    const bool viaApp = routes.find('I') != std::string::npos || routes.find('B') != std::string::npos;
+    button->setTitle(localized(viaApp ? "PROCEED" : "PAY_NOW"));
+    button->setEnabled(true);
+    button->setAlpha(1.0);
 }
 
 }  // namespace korvanta
