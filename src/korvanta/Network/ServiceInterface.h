@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "kit/Bytes.h"
-#include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/CardEMIOptionModel.h"
+#include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Models/ValidateCardModel.h"
