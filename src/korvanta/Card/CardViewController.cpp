@@ -397,4 +397,18 @@ void CardViewController::textFieldDidEndEditing(kit::TextField& field) {
     setPayButtonEnabled(isFormComplete());
 }
 
+// The entry form is not laid out yet: nothing may be paid, and only the number field is read.
+bool CardViewController::validateCardDetails() { return isFormComplete(); }
+
+CardViewController::CardDetails CardViewController::cardDetails() const {
+    CardDetails details;
+    if (auto field = cardNumberTF.lock()) {
+        std::string digits;
+        for (char c : field->text())
+            if (c != ' ') digits += c;
+        details.number.assign(digits);
+    }
+    return details;
+}
+
 }  // namespace korvanta

@@ -114,6 +114,21 @@ class CardViewController : public kit::ViewController,
     void onBackspace(UITextFieldX& field) override;
 
     void loadView() override;
+
+    // ---- Read by the checkout screen's card pay routines ----
+    // The card as typed; each value empty when the form has none.
+    struct CardDetails {
+        kit::SensitiveString number;  // without spaces
+        kit::SensitiveString cvv;
+        kit::SensitiveString expiryMonth;
+        kit::SensitiveString expiryYear;
+        std::string brandName;
+        std::string saveCard;  // tokenisation consent, "Y" to save
+        std::string siConsent;
+    };
+    // True when the form may be paid; otherwise the form shows its own field messages.
+    virtual bool validateCardDetails();
+    virtual CardDetails cardDetails() const;
     void viewDidLoad() override;
 
   private:

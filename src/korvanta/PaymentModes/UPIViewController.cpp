@@ -20,4 +20,9 @@ void UPIViewController::configure(const std::vector<CardNameObjectPOJO>& upiApps
     this->allowNonSiTxns = allowNonSiTxns;
 }
 
+// Neither an address check nor an app choice is laid out on this screen yet: nothing to pay.
+std::optional<std::map<std::string, std::string>> UPIViewController::paymentParameters() {
+    return std::nullopt;
+}
+
 }  // namespace korvanta

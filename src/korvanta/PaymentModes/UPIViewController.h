@@ -2,7 +2,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,13 @@ class UPIViewController : public kit::ViewController {
     ~UPIViewController() override;
 
     void loadView() override;
+
+    // ---- Read by the checkout screen's UPI pay routine ----
+    // The UPI app chosen, if any.
+    std::optional<CardNameObjectPOJO> selectedUPIitem;
+    // "virtualAddress" and "siCheckFlag" for the payment; none when nothing can be paid yet (the
+    // screen then shows why).
+    virtual std::optional<std::map<std::string, std::string>> paymentParameters();
 };
 
 }  // namespace korvanta
