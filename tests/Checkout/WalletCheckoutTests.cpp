@@ -73,7 +73,8 @@ TEST_F(WalletCheckoutTest, AWalletPaymentEndsWithTheHostsOneResult) {
     })) << "no bank page";
     EXPECT_EQ(gateway.requests(chargePath).size(), 1u) << "pay priced the wallet again";
     const std::string form = gateway.requests("/transaction/initTrans").back().body;
-    for (const char* part : {"&payment_option=OPTWLT", "&card_type=WLT", "&card_name=PayTM", "&account_otp=N"})
+    for (const char* part :
+         {"&payment_option=OPTWLT", "&card_type=WLT", "&card_name=PayTM", "&account_otp=N"})
         EXPECT_NE(form.find(part), std::string::npos) << part << " in " << form;
 
     ASSERT_TRUE(screen->webView()->tapElement("pay"));

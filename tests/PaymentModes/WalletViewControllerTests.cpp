@@ -121,7 +121,8 @@ TEST_F(WalletListTest, AChosenProviderIsPricedOnceUnlessItIsDown) {
         EXPECT_EQ(chosen->cardNumberHolderView.lock()->isHidden(), !c.payLater);
         EXPECT_EQ(chosen->mobileHolderView.lock()->isHidden(), !c.payLater);
         EXPECT_TRUE(row(c.rowIndex == 0 ? 1 : 0)->cardNumberHolderView.lock()->isHidden());
-        EXPECT_EQ(screen->selectedOption()->card_name, screen->cardOptionsArray[size_t(c.rowIndex)].card_name);
+        EXPECT_EQ(screen->selectedOption()->card_name,
+                  screen->cardOptionsArray[size_t(c.rowIndex)].card_name);
     }
     // Repricing after an offer change passes the chosen entry again; no entry does nothing.
     owner->charged.clear();

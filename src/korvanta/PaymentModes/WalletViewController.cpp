@@ -21,7 +21,9 @@ namespace {
 constexpr double footerHeight = 35;
 constexpr double logoSize = 40;
 
-kit::Color paletteBorderColor() { return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray()); }
+kit::Color paletteBorderColor() {
+    return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray());
+}
 kit::Color paletteTextColor() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
 
 bool isDown(const std::optional<std::string>& status) {
@@ -256,7 +258,7 @@ bool WalletTableViewCell::textFieldShouldChangeCharacters(kit::TextField& field,
         if (std::find(candidates.begin(), candidates.end(), *lastMatchedCardType()) != candidates.end())
             prefixState = CardState::identified(*lastMatchedCardType());
     }
-    if (icon) icon->setImage(display(prefixState).icon);
+    if (icon) icon->setImage(korvanta::display(prefixState).icon);
     if (fullState.kind() != CardState::Kind::identified) {
         const CardType brand = prefixState.identifiedType().value_or(CardType::visa);
         const auto& lengths = prefixesAndLengths(brand).lengths;
