@@ -163,11 +163,13 @@ TEST_F(WalletListTest, ThePayLaterCardFieldFollowsTheCardRulesAsItIsTyped) {
     EXPECT_EQ(holder->borderColor(), border);
 
     // An amex-like prefix limits the number to 15; the complete number keeps that limit.
-    EXPECT_EQ(field->type("3782822463100059"), 15u);
-    EXPECT_EQ(field->text(), "378282246310005");
+    EXPECT_EQ(field->type("378282246310005"), 15u);
     EXPECT_EQ(iconName(*cell), "amex");
     EXPECT_EQ(cell->cardNumberLength, 15);
     EXPECT_EQ(holder->borderColor(), kit::Color::green());
+    EXPECT_EQ(field->type("9"), 0u);
+    EXPECT_EQ(field->text(), "378282246310005");
+    EXPECT_EQ(cell->cardNumberLength, 15);
 }
 
 TEST_F(WalletListTest, ARowIsCompleteWithTenMobileDigitsAndAValidCardAndForgetsThemWhenLeft) {
