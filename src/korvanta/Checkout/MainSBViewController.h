@@ -382,7 +382,7 @@ class MainSBViewController : public kit::ViewController,
 
     // ---- Steps: the choice of a payment option, the pay button and the step screens' entry points ----
     // Sets the pay button's title (normal state) to the localized text of `kind`; its state is kept.
-    void setPayButtonTitle(PayButtonTitleKind kind);
+    void setPayButtonTitle(PayButtonTitleKind kind) override;
     // The pay button's action: what the step in front needs (check and save a form, the next data
     // step, or pay). Steps without a pay action, and no step, do nothing.
     void proceed();
