@@ -556,6 +556,12 @@ class MainSBViewController : public kit::ViewController,
     // remain.
     void deleteCardDidComplete(bool ok, const std::string& cardId, const std::string& message);
 
+    // ---- Card entry screen: what it reads of the order ----
+    std::string selectedPaymentOption() const override { return selectedPaymentOptn; }
+    StandingInstruction standingInstruction() const override {
+        return {siType, siFrequencyType, siBillCycle, siAmount};
+    }
+
   private:
     RequestSequence cardLookups_;      // only the answer to the latest lookup applies
     RequestSequence emiPlanRequests_;  // likewise for the EMI plans
