@@ -328,6 +328,7 @@ void MainSBViewController::showNetBankingBankList() {
 void MainSBViewController::showUPI() {
     if (!create(upiVC, CheckoutStep::upi, self())) return;
     embedStepScreen(upiVC->view());
+    upiVC->configure(upiOptionArray, saveSiDetails == "on", allowNonSiTxns);
 }
 
 void MainSBViewController::showWallet() {
