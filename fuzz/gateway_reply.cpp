@@ -72,6 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         expectOnce(calls);
 
         calls = 0;
+        handlers.handleChargeToCustomerResponse(success, value, bytes,
+                                                [&](auto, bool, std::string) { ++calls; });
+        expectOnce(calls);
+
+        calls = 0;
         handlers.handleMerchantSettingResponse(success, value, bytes,
                                                [&](auto, bool, std::string) { ++calls; });
         expectOnce(calls);

@@ -51,6 +51,17 @@ std::shared_ptr<TextField> AlertController::addTextField(const std::function<voi
     return field;
 }
 
+void AlertController::setActionTitleTextColor(size_t index, Color color) {
+    actionTitleColors_[index] = color;
+    rebuildBox();
+}
+
+std::optional<Color> AlertController::actionTitleTextColor(size_t index) const {
+    auto it = actionTitleColors_.find(index);
+    if (it == actionTitleColors_.end()) return std::nullopt;
+    return it->second;
+}
+
 bool AlertController::tapButton(const std::string& title) {
     auto it = std::find_if(actions_.begin(), actions_.end(),
                            [&](const AlertAction& a) { return a.title == title; });
@@ -127,6 +138,7 @@ void AlertController::rebuildBox() {
                 button->setTitleColor(Color::systemRed());
                 break;
         }
+        if (auto colour = actionTitleTextColor(i)) button->setTitleColor(*colour);
         button->addAction(ControlEvent::touchUpInside, [weakSelf, i] {
             if (auto self = weakSelf.lock()) self->tapAction(i);
         });

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,6 +51,9 @@ class AlertController : public ViewController {
     // Buttons in the order they were added.
     void addAction(AlertAction action);
     const std::vector<AlertAction>& actions() const { return actions_; }
+    // The title colour of one button (its "titleTextColor"), in place of its style's colour.
+    void setActionTitleTextColor(size_t index, Color color);
+    std::optional<Color> actionTitleTextColor(size_t index) const;
 
     // Adds a text field below the message and lets `configure` set it up. Only alerts take text
     // fields: an action sheet answers null and adds nothing.
@@ -71,6 +75,7 @@ class AlertController : public ViewController {
     std::optional<AttributedString> attributedMessage_;
     AlertControllerStyle style_;
     std::vector<AlertAction> actions_;
+    std::map<size_t, Color> actionTitleColors_;
     std::vector<std::shared_ptr<TextField>> textFields_;
     std::shared_ptr<View> box_;
 };

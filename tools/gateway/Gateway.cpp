@@ -11,8 +11,10 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <thread>
 
+#include "gateway/CardReplies.h"
 #include "gateway/LocalCertificate.h"
 
 namespace korvanta::gateway {
@@ -48,7 +50,8 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
     Scenario scenario;
     PaymentPages pages;
     std::vector<RecordedRequest> record;
-    size_t answering = 0;  // recorded, reply not yet handed over
+    std::set<std::string> fixedDefaults;  // paths given a default by setDefault(): no card answers
+    size_t answering = 0;                 // recorded, reply not yet handed over
     size_t answered = 0;
 
     std::string error;
@@ -71,7 +74,10 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
         std::optional<Reply> reply;
         {
             std::lock_guard lock(mutex);
-            reply = scenario.take(request.path);
+            if (!scenario.hasQueued(request.path) && !fixedDefaults.count(request.path))
+                reply = answerCardRequest(request.path, request.body,
+                                          [this](const std::string& field) { return pages.decrypt(field); });
+            if (!reply) reply = scenario.take(request.path);
             if (!reply) reply = pages.answer(request.method, request.path, request.query, request.body);
             record.push_back(std::move(request));
             ++answering;
@@ -248,6 +254,7 @@ std::filesystem::path Gateway::caFile() const {
 
 void Gateway::setDefault(std::string path, Reply reply) {
     std::lock_guard lock(impl_->mutex);
+    impl_->fixedDefaults.insert(path);
     impl_->scenario.setDefault(std::move(path), std::move(reply));
 }
 
@@ -297,6 +304,13 @@ std::vector<TransactionRecord> Gateway::transactions() const {
 std::string Gateway::cardPublicKeyPEM() {
     std::lock_guard lock(impl_->mutex);
     return impl_->pages.cardPublicKeyPEM();
+}
+
+std::optional<std::string> Gateway::decryptCardField(std::string escapedBase64) {
+    auto base64 = unescapedCardField(escapedBase64);
+    if (!base64) return std::nullopt;
+    std::lock_guard lock(impl_->mutex);
+    return impl_->pages.decrypt(*base64);
 }
 
 }  // namespace korvanta::gateway

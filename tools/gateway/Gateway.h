@@ -76,6 +76,9 @@ class Gateway {
     void setPaymentPageSettings(PaymentPageSettings settings);
     std::vector<TransactionRecord> transactions() const;
     std::string cardPublicKeyPEM();
+    // A card field as the client puts it into a body (Base64 of the card key's blocks, escaped),
+    // decrypted; none when it is not escaped as the client must, or does not decrypt.
+    std::optional<std::string> decryptCardField(std::string escapedBase64);
 
   private:
     struct Impl;

@@ -6,6 +6,7 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <cctype>
 #include <nlohmann/json.hpp>
 
 namespace korvanta::gateway {
@@ -108,6 +109,21 @@ std::string hidden(std::string_view name, std::string_view value) {
 }
 
 }  // namespace
+
+std::optional<std::string> unescapedCardField(std::string_view escaped) {
+    for (size_t i = 0; i < escaped.size(); ++i) {
+        const char c = escaped[i];
+        if (c == '%') {
+            if (i + 2 >= escaped.size() || !std::isxdigit(static_cast<unsigned char>(escaped[i + 1])) ||
+                !std::isxdigit(static_cast<unsigned char>(escaped[i + 2])))
+                return std::nullopt;
+            i += 2;
+        } else if (std::string_view("!*'();:@&=+$,/?#[]").find(c) != std::string_view::npos) {
+            return std::nullopt;
+        }
+    }
+    return percentDecode(escaped);  // no "+" is left to read as a space
+}
 
 std::vector<std::pair<std::string, std::string>> parseFormBody(std::string_view body) {
     std::vector<std::pair<std::string, std::string>> fields;

@@ -63,16 +63,22 @@ class PaymentPages {
     // PEM (SubjectPublicKeyInfo) of a 1024-bit RSA key; empty when OpenSSL cannot make one.
     std::string cardPublicKeyPEM();
     const std::vector<TransactionRecord>& transactions() const { return transactions_; }
+    // The clear text of a card field's Base64 (already percent-decoded); none when it is empty,
+    // is not Base64 of whole blocks, or a block does not decrypt with the card key.
+    std::optional<std::string> decrypt(const std::string& base64);
 
   private:
     struct Key;
-    std::optional<std::string> decrypt(const std::string& escapedBase64);
     TransactionRecord* find(const std::string& id);
 
     PaymentPageSettings settings_;
     std::vector<TransactionRecord> transactions_;
     std::unique_ptr<Key> key_;
 };
+
+// A card field as it stands in a request body, unescaped: every one of "!*'();:@&=+$,/?%#[]" must
+// come as "%" and two hex digits, as the client's escape writes it; none otherwise.
+std::optional<std::string> unescapedCardField(std::string_view escaped);
 
 // application/x-www-form-urlencoded parsing, "+" as space.
 std::vector<std::pair<std::string, std::string>> parseFormBody(std::string_view body);

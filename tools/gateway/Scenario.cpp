@@ -206,6 +206,11 @@ void Scenario::enqueue(std::string path, Reply reply) {
     routes_[std::move(path)].queued.push_back(std::move(reply));
 }
 
+bool Scenario::hasQueued(const std::string& path) const {
+    auto it = routes_.find(path);
+    return it != routes_.end() && !it->second.queued.empty();
+}
+
 std::optional<Reply> Scenario::take(const std::string& path) {
     auto it = routes_.find(path);
     if (it == routes_.end()) return std::nullopt;

@@ -67,6 +67,8 @@ class Scenario {
     void enqueue(std::string path, Reply reply);
     // The reply for the next request to `path`: the oldest queued one, else the default, else none.
     std::optional<Reply> take(const std::string& path);
+    // Whether a reply is queued for `path`.
+    bool hasQueued(const std::string& path) const;
     std::vector<std::string> paths() const;
 
     const PaymentPageSettings& paymentPages() const { return paymentPages_; }

@@ -1,6 +1,7 @@
 // CardViewController: the screen's view and its parts.
 #include "korvanta/Card/CardViewController.h"
 
+#include "kit/Strings.h"
 #include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
@@ -9,6 +10,15 @@ void CardViewController::loadView() {
     setView(makeStepScreenView("CardViewController", titleLbl));
     cardNumberTF = addStepScreenPart<UITextFieldX>(*viewIfLoaded(), "cardNumberTF");
     useSavedCardHolderV = addStepScreenPart<kit::View>(*viewIfLoaded(), "useSavedCardHolderV");
+    cardNumHolderView = addStepScreenPart<kit::View>(*viewIfLoaded(), "cardNumHolderView");
+    cardNumberErrorLbl = addStepScreenLabel(*viewIfLoaded(), "cardNumberErrorLbl");
+}
+
+void CardViewController::markCardNumberValid(const std::string& cardName) {
+    isValidCardNumber = true;
+    if (auto label = cardNumberErrorLbl.lock()) label->setText("");
+    if (auto holder = cardNumHolderView.lock()) holder->setBorderColor(kit::Color::systemGreen());
+    if (!cardName.empty()) debitOrCreditCardName = kit::lowercased(cardName);
 }
 
 bool CardViewController::isFormComplete() const { return false; }

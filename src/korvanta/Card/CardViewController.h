@@ -39,6 +39,16 @@ class CardViewController : public kit::ViewController {
     // The link back to the saved cards.
     std::weak_ptr<kit::View> useSavedCardHolderV;
 
+    // ---- The checkout's verdict on the number, after its charge answer ----
+    std::weak_ptr<kit::Label> cardNumberErrorLbl;
+    std::weak_ptr<kit::View> cardNumHolderView;
+    bool isValidCardNumber = false;
+    // The card's brand or bank, lower case.
+    std::string debitOrCreditCardName;
+    // The gateway accepted the number: it is valid, its error cleared and its box green; a card name
+    // that is not empty becomes the brand.
+    void markCardNumberValid(const std::string& cardName);
+
     // Whether number, expiry and CVV are complete. The entry form is not laid out on this screen yet,
     // so nothing is ever complete.
     bool isFormComplete() const;

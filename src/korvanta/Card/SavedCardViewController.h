@@ -2,10 +2,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
@@ -13,6 +16,11 @@ namespace korvanta {
 // What SavedCardViewController asks of the checkout screen, which implements it: the CVV-less check, charges
 // and the way to card entry. Main queue only; held weakly as the screen's `delegate`.
 class SavedCardVCDelegate {
+  public:
+    // A plain alert with one button that only closes it.
+    virtual void showAlert(const std::string& title, const std::optional<std::string>& message,
+                           const std::string& buttonTitle) = 0;
+
   protected:
     virtual ~SavedCardVCDelegate() = default;
 };
@@ -35,6 +43,18 @@ class SavedCardViewController : public kit::ViewController {
     // Drops the screen's view; the next access to view() builds a new one. Used when the saved cards
     // give way to card entry while the screen itself is kept.
     void unloadView() { setView(nullptr); }
+
+    // ---- The checkout's verdict on the chosen card, after its charge answer ----
+    // Accepted: the pay button is enabled. No card can be chosen on this screen yet, so no CVV sheet
+    // follows.
+    void showCvvSheetForSelectedCard();
+    // Refused: an empty text enables the pay button; any other text disables it and is shown in an
+    // alert with no title and one "OKAY" button.
+    void showMessage(const std::string& text);
+    // The cards the list shows.
+    std::vector<VaultSettingList> savedCards;
+    // A new list of cards after a deletion.
+    void setSavedCards(std::vector<VaultSettingList> cards) { savedCards = std::move(cards); }
 
     void loadView() override;
 };

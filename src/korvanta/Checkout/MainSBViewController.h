@@ -51,11 +51,13 @@
 #include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
 #include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
 #include "korvanta/InAppUPI/QuivoUPIBankListController.h"
+#include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Models/PromotionList.h"
+#include "korvanta/Models/ValidateCardModel.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Models/ZipLookupModel.h"
@@ -406,6 +408,84 @@ class MainSBViewController : public kit::ViewController,
     void keepUPIApp(const std::vector<UpiIntentList>& apps,
                     const std::vector<CardNameObjectPOJO>& instruments,
                     std::vector<CardNameObjectPOJO>& into);
+
+    // ---- Charge to the customer: the price of the chosen mode and the figures it shows ----
+    // Asks the gateway what the mode costs; the overlay covers the screen until the answer. The card
+    // number (clear, or a saved card's stored number; empty without a card) is encrypted for the
+    // gateway here and sent as the empty text when that fails. Only the answer to the latest charge
+    // request applies; it goes to chargeDidComplete() with this request's payment option.
+    void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
+                             const std::string& cardType, const std::string& customerToken,
+                             const std::string& cvvLessMid, const std::string& paymentOption,
+                             bool removePromotion);
+    // The request's form body: the common prefix and the charge's seventeen fields.
+    FormBody chargeRequestBody(const kit::SensitiveString& cardNumber, const std::string& cardName,
+                               const std::string& cardType, const std::string& customerToken,
+                               const std::string& cvvLessMid, const std::string& paymentOption,
+                               bool removePromotion) const;
+    // Applies a charge answer: the fees, the card restriction of the order, the offer or coupon the
+    // gateway applied, the pay button and the step screen in front.
+    void chargeDidComplete(bool ok, const std::string& paymentOption, const ChargeToCustomer& charge,
+                           const std::string& message);
+    // A priced bank or wallet may be paid.
+    void applyChargeResultBankOrWallet();
+    // Locks the pay button and shows `message` where the customer is looking.
+    void applyChargeResultCard(const std::string& message);
+
+    // The figures of a charge answer, handed to setNetAmount().
+    void showFees(const ChargeToCustomer& charge);
+    // On the next turn of the main queue: the amount label shows "₹ " and the figures' "netAmt", and
+    // the figures replace viewDetailsDict. Figures without "netAmt" change nothing.
+    void setNetAmount(const std::map<std::string, std::string>& figures);
+    // The offer code a charge request for this option and bank or wallet name carries.
+    std::string promoParameters(const std::string& option, const std::string& cardName) const;
+    // A plain alert with one button that only closes it, shown on the top-most screen.
+    void showAlert(const std::string& title, const std::optional<std::string>& message,
+                   const std::string& buttonTitle) override;
+
+    // The offer banner, the applied pop-up and the toast the charge answer drives.
+    // Drops the applied offer and coupon (the order's SKU code comes back) and redraws the banner.
+    void refreshPromotionBanner();
+    void updatePromotionBanner();
+    void promoAppliedPopup(const std::string& offerCode, const std::string& couponCode,
+                           const std::string& paymentOption);
+    void showToast(const std::optional<std::string>& message);
+
+  private:
+    RequestSequence charges_;  // only the answer to the latest charge request applies
+
+  public:
+    // ---- Card requests: lookup, EMI plans, CVV-less check and saved-card deletion ----
+    // The card screens never talk to the gateway; these ask for them. Each completion runs at most
+    // once, on the main queue; only the answer to the latest lookup and to the latest EMI-plan
+    // request applies (earlier ones are dropped), and nothing applies once the checkout has ended.
+
+    // What card the first digits belong to; sent in clear without an overlay. A failed lookup
+    // delivers the model with every field absent.
+    using ValidateCardCompletion = std::function<void(const ValidateCardModel& model)>;
+    void validateCard(const std::string& cardNumber, ValidateCardCompletion completion);
+    // The EMI offer of the card's bank; the number is encrypted for the gateway here (sent as the
+    // empty text when that fails). The overlay covers the screen until the answer.
+    using EmiPlansCompletion =
+        std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)>;
+    void getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion);
+    // Sends a CVV-less check body (built by the saved-card request) to the gateway under the
+    // overlay; the answer ("Y" or "N") reaches `completion` after the overlay is hidden, while this
+    // screen lives.
+    using CvvLessMidCompletion = std::function<void(bool success, const std::string& cvvLessMid)>;
+    void sendCvvLessMidCheck(const FormBody& body, CvvLessMidCompletion completion);
+    // Asks the gateway to delete a saved card; the answer goes to deleteCardDidComplete().
+    void deleteCustomerCard(const std::string& customerCardId);
+    // Hides the overlay; a failure shows its message in an alert; a success while the saved-card
+    // list is shown drops the card from saveCardArray and the list, or leads to card entry when none
+    // remain.
+    void deleteCardDidComplete(bool ok, const std::string& cardId, const std::string& message);
+    // Card entry in place of the saved-card list: the list's view goes, the card screen comes.
+    void showCardEntryFromSavedCards();
+
+  private:
+    RequestSequence cardLookups_;      // only the answer to the latest lookup applies
+    RequestSequence emiPlanRequests_;  // likewise for the EMI plans
 
   private:
     void handOver(const nlohmann::json& result);

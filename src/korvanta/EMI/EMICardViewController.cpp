@@ -7,4 +7,7 @@ namespace korvanta {
 
 void EMICardViewController::loadView() { setView(makeStepScreenView("EMICardViewController", titleLbl)); }
 
+void EMICardViewController::showCardNumberError(const std::optional<std::string>& /*cardName*/,
+                                                const std::string& /*message*/) {}
+
 }  // namespace korvanta

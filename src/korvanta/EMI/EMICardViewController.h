@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/Label.h"
@@ -31,6 +32,10 @@ class EMICardViewController : public kit::ViewController {
     std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
+
+    // Shows the message under the card number (a green box when it is empty, else red); a card name
+    // becomes the brand. The number field is not laid out on this screen yet, so nothing shows.
+    void showCardNumberError(const std::optional<std::string>& cardName, const std::string& message);
 
     void loadView() override;
 };

@@ -22,6 +22,7 @@ struct State {
                                        std::string(defaultOrigins[2])};
     std::string caFile;
     double requestDeadline = 0;
+    std::string gatewayKeyPEM{defaultGatewayPublicKeyPEM};
 };
 
 State& state() {
@@ -84,6 +85,18 @@ double gatewayRequestDeadline() {
     auto& s = state();
     std::lock_guard lock(s.mutex);
     return s.requestDeadline;
+}
+
+std::string gatewayPublicKeyPEM() {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    return s.gatewayKeyPEM;
+}
+
+void setGatewayPublicKeyPEM(std::string pem) {
+    auto& s = state();
+    std::lock_guard lock(s.mutex);
+    s.gatewayKeyPEM = std::move(pem);
 }
 
 }  // namespace korvanta

@@ -40,4 +40,21 @@ std::string gatewayCAFile();
 void setGatewayRequestDeadline(double seconds);
 double gatewayRequestDeadline();
 
+// The gateway's RSA public key (PEM) that card values are encrypted with. Defaults to
+// defaultGatewayPublicKeyPEM; tests and the demo give a local gateway's key instead.
+std::string gatewayPublicKeyPEM();
+void setGatewayPublicKeyPEM(std::string pem);
+
+// The gateway key this build ships with: the SubjectPublicKeyInfo of a 1024-bit RSA key, 271
+// characters with its blank lines.
+inline constexpr std::string_view defaultGatewayPublicKeyPEM =
+    "-----BEGIN PUBLIC KEY-----\n"
+    "\n"
+    "MIGfMA0GCSqGSIb3DQEBAQUAA4GNADCBiQKBgQDZbB3liWoBrBJkGkkwwxD1Sz2sXoEzDZooT1nKpeoqirbOsXAqUQLSS//"
+    "CzE+IqE+Jdk"
+    "evLn+zrfA3bXb29VXGc05Gx/"
+    "mta3+vPaQBGeH4gpcOjF2FCgVOxlLz68MaAgWTKnxOHXoeGM4yW8IGWr933FA1QKIWvBgGPSz0YQlt1QIDAQAB\n"
+    "\n"
+    "-----END PUBLIC KEY-----\n";
+
 }  // namespace korvanta

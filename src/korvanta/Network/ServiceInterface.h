@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "kit/Bytes.h"
+#include "korvanta/Models/CardEMIOptionModel.h"
+#include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/Models/ValidateCardModel.h"
 #include "korvanta/Models/ZipLookupModel.h"
 
 namespace korvanta {
@@ -66,6 +69,41 @@ class ServiceInterface {
     void handlePaymentOptionsResponse(bool success, const nlohmann::json& json,
                                       const std::optional<kit::Bytes>& data,
                                       PaymentOptionsCompletion completion) const;
+
+    // ---- The charge to the customer ----
+    // Reads the charge reply and completes once, on the calling thread, with the priced record (every
+    // field absent when the reply carries none or fails), ok and the message: the reply's `message`
+    // ("Success") for code 0, its `messageDesc` (empty) for any other code, the decoder's error for
+    // a reply that does not decode, else the failure's `messageDesc` or a fixed text.
+    using ChargeToCustomerCompletion =
+        std::function<void(ChargeToCustomer charge, bool ok, std::string message)>;
+    void handleChargeToCustomerResponse(bool success, const nlohmann::json& json,
+                                        const std::optional<kit::Bytes>& data,
+                                        ChargeToCustomerCompletion completion) const;
+    // ---- Card requests: lookup, EMI plans, CVV-less check and saved-card deletion ----
+    // Each reads the gateway client's outcome and completes once, on the calling thread.
+
+    // (true, the decoded reply) for a successful transport whose reply decodes; else (false, the
+    // model with every field absent). The reply's code is left to the card screens.
+    using ValidateCardCompletion = std::function<void(bool success, ValidateCardModel model)>;
+    void handleValidateCardResponse(bool success, const nlohmann::json& json,
+                                    const std::optional<kit::Bytes>& data,
+                                    ValidateCardCompletion completion) const;
+    // (true, the reply's offer, which may be absent) for a reply with code 0; else (false, none).
+    using EmiPlansCompletion = std::function<void(bool success, std::optional<EMIOptionCardNamePOJO> offer)>;
+    void handleEmiPlansResponse(bool success, const nlohmann::json& json,
+                                const std::optional<kit::Bytes>& data, EmiPlansCompletion completion) const;
+    // (true, "isCvvLessMidAllocated" when it is a text, else "N") for a reply with code 0 whose data
+    // holds that key; else (false, "N").
+    using CvvLessMidCompletion = std::function<void(bool success, std::string cvvLessMid)>;
+    void handleCvvLessMidResponse(bool success, const nlohmann::json& json,
+                                  const std::optional<kit::Bytes>& data,
+                                  CvvLessMidCompletion completion) const;
+    // (code is the integer 0, the reply's messageDesc or the fixed success or failure text).
+    using DeleteCardCompletion = std::function<void(bool success, std::string message)>;
+    void handleDeleteCardResponse(bool success, const nlohmann::json& json,
+                                  const std::optional<kit::Bytes>& data,
+                                  DeleteCardCompletion completion) const;
 };
 
 }  // namespace korvanta

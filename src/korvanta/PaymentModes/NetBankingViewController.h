@@ -40,6 +40,10 @@ class NetBankingViewController : public kit::ViewController {
     // The retail/corporate account-type row; hidden for NEFT/RTGS.
     std::weak_ptr<kit::View> accountStackView;
 
+    // After the chosen bank was priced: the pay button reads "PROCEED" for a bank with an app or QR
+    // route ("I" or "B" in its UPI/QR letters), else "PAY_NOW", and is enabled. Nothing without a bank.
+    void updatePayButton();
+
     void loadView() override;
 };
 

@@ -1,0 +1,62 @@
+// RSAPublicKey: decoding PKCS #1 public keys and encrypting blocks with EVP.
+#include "kit/RSAPublicKey.h"
+
+#include <openssl/decoder.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+
+namespace korvanta::kit {
+
+namespace {
+
+using ContextPtr = std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)>;
+
+size_t overhead(RSAPublicKey::Padding padding) { return padding == RSAPublicKey::Padding::pkcs1 ? 11 : 42; }
+
+}  // namespace
+
+std::optional<RSAPublicKey> RSAPublicKey::fromPKCS1(std::span<const std::uint8_t> der) {
+    if (der.empty()) return std::nullopt;
+    EVP_PKEY* decoded = nullptr;
+    std::unique_ptr<OSSL_DECODER_CTX, decltype(&OSSL_DECODER_CTX_free)> decoder(
+        OSSL_DECODER_CTX_new_for_pkey(&decoded, "DER", "type-specific", "RSA", EVP_PKEY_PUBLIC_KEY, nullptr,
+                                      nullptr),
+        &OSSL_DECODER_CTX_free);
+    if (!decoder) return std::nullopt;
+    const unsigned char* data = der.data();
+    size_t left = der.size();
+    const bool ok = OSSL_DECODER_from_data(decoder.get(), &data, &left) == 1;
+    std::shared_ptr<evp_pkey_st> key(decoded, &EVP_PKEY_free);
+    // Bytes after the key would mean the caller stored something other than what it meant to.
+    if (!ok || !key || left != 0 || !EVP_PKEY_is_a(key.get(), "RSA")) return std::nullopt;
+    return RSAPublicKey(std::move(key));
+}
+
+size_t RSAPublicKey::blockSize() const {
+    const int size = EVP_PKEY_get_size(key_.get());
+    return size > 0 ? size_t(size) : 0;
+}
+
+size_t RSAPublicKey::maximumPlainBlock(Padding padding) const {
+    const size_t size = blockSize();
+    return size > overhead(padding) ? size - overhead(padding) : 0;
+}
+
+std::optional<Bytes> RSAPublicKey::encrypt(std::span<const std::uint8_t> block, Padding padding) const {
+    if (block.size() > maximumPlainBlock(padding)) return std::nullopt;
+    ContextPtr context(EVP_PKEY_CTX_new_from_pkey(nullptr, key_.get(), nullptr), &EVP_PKEY_CTX_free);
+    if (!context || EVP_PKEY_encrypt_init(context.get()) != 1 ||
+        EVP_PKEY_CTX_set_rsa_padding(
+            context.get(), padding == Padding::pkcs1 ? RSA_PKCS1_PADDING : RSA_PKCS1_OAEP_PADDING) != 1)
+        return std::nullopt;
+    static const std::uint8_t nothing = 0;  // never a null input pointer, even for no bytes
+    size_t length = blockSize();
+    Bytes out(length);
+    if (EVP_PKEY_encrypt(context.get(), out.data(), &length, block.empty() ? &nothing : block.data(),
+                         block.size()) != 1 ||
+        length != out.size())
+        return std::nullopt;
+    return out;
+}
+
+}  // namespace korvanta::kit

@@ -1,0 +1,125 @@
+// MainSBViewController: the card requests the card screens ask for: the card lookup, the EMI plans of
+// a card, the CVV-less check of a saved card and the deletion of a saved card.
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "kit/AlertController.h"
+#include "korvanta/Checkout/GatewayCall.h"
+#include "korvanta/Checkout/MainSBViewController+StepParts.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Network/ServiceInterface.h"
+#include "korvanta/Network/ServiceRequest.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
+#if __has_include("korvanta/Network/RSAUtils.h")
+#include "korvanta/Network/RSAUtils.h"
+#define KORVANTA_HAS_CARD_FIELD_ENCRYPTION 1
+#endif
+
+namespace korvanta {
+
+namespace {
+
+// The card number as the gateway takes it: encrypted with its key, Base64 and escaped; the empty
+// text when the encryption fails, which does not stop the request.
+std::string encryptedCardNumber([[maybe_unused]] const kit::SensitiveString& cardNumber) {
+#ifdef KORVANTA_HAS_CARD_FIELD_ENCRYPTION
+    return encryptedFieldText(cardNumber);
+#else
+    return "";
+#endif
+}
+
+}  // namespace
+
+void MainSBViewController::validateCard(const std::string& cardNumber, ValidateCardCompletion completion) {
+    const uint64_t lookup = cardLookups_.next();
+    if (ended_) return;
+    FormBody body = commonRequestParameters();
+    body.add("cardNumber", cardNumber).add("customerToken", "");
+    // Weak: the continuation owes the screen nothing (no overlay), only the caller its answer.
+    sendGatewayCall(
+        weakSelf(), ServiceRequest().formRequest(APIEndpoint::validateCard, body),
+        &ServiceInterface::handleValidateCardResponse,
+        {.kind = &MainSBViewController::cardLookups_, .number = lookup},
+        [completion = std::move(completion)](MainSBViewController&, bool, ValidateCardModel model) {
+            if (completion) completion(model);
+        });
+}
+
+void MainSBViewController::getEmiPlans(const kit::SensitiveString& cardNumber,
+                                       EmiPlansCompletion completion) {
+    const uint64_t request = emiPlanRequests_.next();
+    if (ended_) return;
+    FormBody body = commonRequestParameters();
+    body.add("regId", merchantId).add("cardNumber", encryptedCardNumber(cardNumber));
+    showOverlaySoon();
+    // Weak: only the caller's completion is held; the latest request's answer hides the overlay.
+    sendGatewayCall(weakSelf(), ServiceRequest().formRequest(APIEndpoint::getEmiPlans, body),
+                    &ServiceInterface::handleEmiPlansResponse,
+                    {.hideOverlay = true, .kind = &MainSBViewController::emiPlanRequests_, .number = request},
+                    [completion = std::move(completion)](MainSBViewController&, bool ok,
+                                                         std::optional<EMIOptionCardNamePOJO> offer) {
+                        if (completion) completion(ok, offer);
+                    });
+}
+
+void MainSBViewController::sendCvvLessMidCheck(const FormBody& body, CvvLessMidCompletion completion) {
+    if (ended_) return;
+    showOverlaySoon();
+    // Weak: the answer matters only to a saved-card list this screen still shows.
+    sendGatewayCall(weakSelf(), ServiceRequest().formRequest(APIEndpoint::checkCvvLessMid, body),
+                    &ServiceInterface::handleCvvLessMidResponse, {.hideOverlay = true},
+                    [completion = std::move(completion)](MainSBViewController&, bool ok, std::string text) {
+                        if (completion) completion(ok, text);
+                    });
+}
+
+void MainSBViewController::deleteCustomerCard(const std::string& customerCardId) {
+    if (ended_) return;
+    const auto& order = currentOrder();
+    FormBody body = commonRequestParameters();
+    body.add("regId", merchantId)
+        .add("customerCardId", customerCardId)
+        .add("customerIdVault", order ? order->customerId.value_or("") : "");
+    showOverlaySoon();
+    // Strong: the deletion must come back to hide its overlay and update the saved cards.
+    sendGatewayCall(self(), ServiceRequest().formRequest(APIEndpoint::deleteCustomerCard, body),
+                    &ServiceInterface::handleDeleteCardResponse, {},
+                    [customerCardId](MainSBViewController& screen, bool ok, std::string message) {
+                        screen.deleteCardDidComplete(ok, customerCardId, message);
+                    });
+}
+
+void MainSBViewController::deleteCardDidComplete(bool ok, const std::string& cardId,
+                                                 const std::string& message) {
+    LoadingOverlay::shared().hideOverlay();
+    if (!ok) {
+        auto alert = std::make_shared<kit::AlertController>("", message, kit::AlertControllerStyle::alert);
+        alert->addAction({localized("OKAY"), kit::AlertActionStyle::defaultStyle, {}});
+        std::shared_ptr<kit::ViewController> presenter = topMostViewController();
+        if (!presenter) presenter = shared_from_this();
+        presenter->present(alert, true);
+        return;
+    }
+    if (!savedCardVC || !savedCardVC->viewIfLoaded()) return;
+    std::erase_if(saveCardArray,
+                  [&](const VaultSettingList& card) { return card.customer_card_id == cardId; });
+    if (saveCardArray.empty())
+        showCardEntryFromSavedCards();
+    else
+        savedCardVC->setSavedCards(saveCardArray);
+}
+
+void MainSBViewController::showCardEntryFromSavedCards() {
+    steps::setPayEnabled(payBtn, false);
+    if (savedCardVC) {
+        if (auto v = savedCardVC->viewIfLoaded()) v->removeFromSuperview();
+        savedCardVC->unloadView();
+    }
+    showCard();
+    resetFees();
+}
+
+}  // namespace korvanta

@@ -1,0 +1,558 @@
+// The charge to the customer against the local gateway over loopback TLS: the exact body on the wire,
+// the header amount and order-summary figures after each kind of answer, failures, the card
+// restriction of an order, answers that come back in reverse order; and the figures, promo code and
+// alert routines on their own.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "Checkout/CheckoutFixture.h"
+#include "Settle.h"
+#include "gateway/Gateway.h"
+#include "gateway/ScenarioDocuments.h"
+#include "kit/AlertController.h"
+#include "kit/Window.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Network/ServiceRequest.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta {
+namespace {
+
+using gateway::Gateway;
+using gateway::Reply;
+using gateway::Scenario;
+using nlohmann::json;
+using testing::CheckoutFixture;
+using Figures = std::map<std::string, std::string>;
+
+constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
+const std::string prefix =
+    "currency=INR&amount=100.00&accessCode=AVAB00KC00AA11ABAA&request_hash=f3a1c2&trackingId=310009876543";
+const std::string cardPair = "OPTCRDC|OPTDBCRD";
+const std::string refusal = "VISA debit card is not accepted by this merchant. Pay using another card.";
+
+Figures resetFigures() {
+    return {{"grossAmt", "100.00"}, {"netAmt", "100.00"}, {"serviceTax", "0.00"}, {"transactionFee", "0.00"}};
+}
+
+class ChargeTest : public CheckoutFixture {
+  protected:
+    void SetUp() override {
+        CheckoutFixture::SetUp();
+        window->makeKeyAndVisible();
+        settings.billing_email = "buyer@example.com";
+    }
+    void TearDown() override {
+        LoadingOverlay::shared().hideOverlay();
+        setGatewayCAFile("");
+        if (gateway) gateway->stop();
+        CheckoutFixture::TearDown();
+    }
+
+    // A gateway answering the charge request as the shipped document says (its default reply
+    // without one), with any extra document laid over it.
+    void startGateway(const std::optional<std::string>& document = std::nullopt,
+                      const std::string& extra = "") {
+        if (gateway) gateway->stop();
+        Scenario scenario = Scenario::standard();
+        std::string error;
+        if (document) {
+            ASSERT_TRUE(scenario.applyFile(gateway::scenarioDocument(*document), &error)) << error;
+        }
+        if (!extra.empty()) {
+            ASSERT_TRUE(scenario.apply(extra, &error)) << error;
+        }
+        gateway = std::make_unique<Gateway>(std::move(scenario));
+        ASSERT_TRUE(gateway->start()) << gateway->error();
+        for (auto environment :
+             {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
+            setEnvironmentOrigin(environment, gateway->origin());
+        setGatewayCAFile(gateway->caFile().string());
+    }
+
+    std::shared_ptr<MainSBViewController> screenFor(const KorvantaOrder& order, const std::string& option) {
+        setCurrentOrder(order);
+        currentMerchantSettings = settings;
+        auto made = std::make_shared<MainSBViewController>();
+        made->delegate = recorder;
+        window->addSubview(made->view());
+        made->selectedPaymentOptn = option;
+        return made;
+    }
+
+    // A card screen in front, its number box and error label loaded.
+    static void holdCardScreen(MainSBViewController& screen) {
+        screen.cardVC = std::make_shared<CardViewController>();
+        screen.cardVC->loadViewIfNeeded();
+    }
+
+    void charge(MainSBViewController& screen, const std::string& option, const std::string& cardName = "VISA",
+                const std::string& cardNumber = "") {
+        screen.getChargeToCustomer(kit::SensitiveString(cardNumber), cardName, "", "", "N", option, false);
+        testing::waitUntilSettled(*gateway);
+    }
+
+    std::vector<std::string> bodies() const {
+        std::vector<std::string> out;
+        for (const auto& request : gateway->requests(chargePath)) out.push_back(request.body);
+        return out;
+    }
+
+    static std::string headerText(const MainSBViewController& screen) {
+        auto label = screen.orderAmtLbl.lock();
+        return label ? label->text() : "<no label>";
+    }
+    static std::pair<bool, double> payButton(const MainSBViewController& screen) {
+        auto button = screen.payBtn.lock();
+        return button ? std::pair{button->isEnabled(), button->alpha()} : std::pair{false, -1.0};
+    }
+
+    std::unique_ptr<Gateway> gateway;
+    MerchantSettings settings;
+    std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
+    struct Recorder : MainSBViewControllerDelegate {
+        void transactionDidFinish(const std::optional<json>&) override {}
+    };
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+};
+
+TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
+    startGateway();
+    struct Case {
+        const char* name;
+        std::function<void(KorvantaOrder&, MerchantSettings&)> prepare;
+        std::function<void(MainSBViewController&)> configure;
+        std::function<void(MainSBViewController&)> send;
+        std::string fields;
+    };
+    auto plainOrder = [](KorvantaOrder&, MerchantSettings&) {};
+    auto plainScreen = [](MainSBViewController&) {};
+    const Case cases[] = {
+        {"a net-banking bank", plainOrder, plainScreen,
+         [](auto& s) {
+             s.getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "NBK", "", "N", "OPTNBK", false);
+         },
+         "&paymentOption=OPTNBK&cardName=HDFC%20Bank&cardType=NBK&cardNumber=&grossAmt=100.00"
+         "&settingSeamlessIntegration=N&settingFeeCharged=merchant&customerToken=&promoCode=&display_promo=Y"
+         "&cvvLessMid=N&promoSkuCode=&discountCoupon=&emiPlanId=&emiTenureId=&isPromoLocked=N&removePromo=N"
+         "&orderBillEmail=buyer@example.com"},
+        {"an EMI plan, the fee borne by the customer, a coupon to drop", plainOrder,
+         [](MainSBViewController& s) {
+             s.emiPlanId = "P-6";
+             s.emiTenureId = "T-3";
+             s.isChargeToCustomer = true;
+             s.discountCode = "FLAT25";
+         },
+         [](auto& s) {
+             s.getChargeToCustomer(kit::SensitiveString(), "hdfc", "CRDC", "", "N", "OPTEMI", true);
+         },
+         "&paymentOption=OPTEMI&cardName=hdfc&cardType=CRDC&cardNumber=&grossAmt=100.00"
+         "&settingSeamlessIntegration=N&settingFeeCharged=customer&customerToken=&promoCode=&display_promo=Y"
+         "&cvvLessMid=N&promoSkuCode=&discountCoupon=FLAT25&emiPlanId=P-6&emiTenureId=T-3&isPromoLocked=N"
+         "&removePromo=Y&orderBillEmail=buyer@example.com"},
+        {"a wallet: EMI ids stay home; the order's offer is locked; no billing e-mail",
+         [](KorvantaOrder& o, MerchantSettings& m) {
+             o.promoCode = "HOST5";
+             o.skuCode = "SKU-1";
+             o.displayPromo = "no";
+             m.billing_email.reset();
+         },
+         [](MainSBViewController& s) { s.emiPlanId = "P-6"; },
+         [](auto& s) {
+             s.getChargeToCustomer(kit::SensitiveString(), "Paytm", "WLT", "", "N", "OPTWLT", false);
+         },
+         "&paymentOption=OPTWLT&cardName=Paytm&cardType=WLT&cardNumber=&grossAmt=100.00"
+         "&settingSeamlessIntegration=N&settingFeeCharged=merchant&customerToken=&promoCode=HOST5"
+         "&display_promo=N&cvvLessMid=N&promoSkuCode=SKU-1&discountCoupon=&emiPlanId=&emiTenureId="
+         "&isPromoLocked=Y&removePromo=N&orderBillEmail="},
+        {"a saved card's token: the card pair goes as an empty option", plainOrder, plainScreen,
+         [](auto& s) {
+             s.getChargeToCustomer(kit::SensitiveString(), "Visa", "CRDC", "tok&1=2", "Y", cardPair, false);
+         },
+         "&paymentOption=&cardName=Visa&cardType=CRDC&cardNumber=&grossAmt=100.00"
+         "&settingSeamlessIntegration=N&settingFeeCharged=merchant&customerToken=tok%261%3D2&promoCode="
+         "&display_promo=Y&cvvLessMid=Y&promoSkuCode=&discountCoupon=&emiPlanId=&emiTenureId="
+         "&isPromoLocked=N&removePromo=N&orderBillEmail=buyer@example.com"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway->clearRequests();
+        KorvantaOrder order = sampleOrder();
+        MerchantSettings merchant = settings;
+        c.prepare(order, merchant);
+        setCurrentOrder(order);
+        auto screen = std::make_shared<MainSBViewController>();
+        window->addSubview(screen->view());
+        currentMerchantSettings = merchant;
+        c.configure(*screen);
+        c.send(*screen);
+        testing::waitUntilSettled(*gateway);
+        EXPECT_EQ(bodies(), std::vector<std::string>{prefix + c.fields});
+        screen->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(ChargeTest, HeaderAndSummaryFollowTheAnswer) {
+    const std::string discount = localized("DISCOUNT");
+    struct Case {
+        const char* document;
+        std::string header;
+        Figures figures;
+        std::string promoCode, skuCode, discountCode, gstInvoice;
+    };
+    const Case cases[] = {
+        {"charge/fee-to-customer",
+         "\u20B9 102.36",
+         {{"grossAmt", "100.00"},
+          {"netAmt", "102.36"},
+          {"serviceTax", "0.36"},
+          {"transactionFee", "2.00"},
+          {"description", "Convenience fee with GST"}},
+         "",
+         "",
+         "",
+         "Y"},
+        {"charge/fee-to-merchant",
+         "\u20B9 100.00",
+         {{"grossAmt", "100.00"},
+          {"netAmt", "100.00"},
+          {"serviceTax", "0.36"},
+          {"transactionFee", "2.00"},
+          {"surChargeMessage", "The convenience fee is borne by the merchant"}},
+         "",
+         "",
+         "",
+         "N"},
+        {"charge/surcharge",
+         "\u20B9 101.77",
+         {{"grossAmt", "100.00"},
+          {"netAmt", "101.77"},
+          {"serviceTax", "0.27"},
+          {"transactionFee", "1.50"},
+          {"surChargeMessage", "A surcharge of 1.5% applies to this card"}},
+         "",
+         "",
+         "",
+         "N"},
+        {"charge/offer-discount",
+         "\u20B9 90.00",
+         {{"grossAmt", "100.00"},
+          {"netAmt", "90.00"},
+          {"serviceTax", "0.00"},
+          {"transactionFee", "0.00"},
+          {"promoDiscountValue", "10.00"},
+          {"promoType", discount}},
+         "SAVE10",
+         "SKU-10",
+         "",
+         "N"},
+        // An empty SKU code in the answer leaves the one the screen had.
+        {"charge/offer-cashback",
+         "\u20B9 100.00",
+         {{"grossAmt", "100.00"},
+          {"netAmt", "100.00"},
+          {"serviceTax", "0.00"},
+          {"transactionFee", "0.00"},
+          {"cashbackMessage", "Cashback of \u20B950 applies."}},
+         "CASH50",
+         "SKU-OLD",
+         "",
+         "N"},
+        {"charge/coupon",
+         "\u20B9 75.00",
+         {{"grossAmt", "100.00"},
+          {"netAmt", "75.00"},
+          {"serviceTax", "0.00"},
+          {"transactionFee", "0.00"},
+          {"promoDiscountValue", "25.00"},
+          {"promoType", discount}},
+         "",
+         "SKU-OLD",
+         "FLAT25",
+         "N"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.document);
+        startGateway(c.document);
+        auto screen = screenFor(sampleOrder(), "OPTWLT");
+        screen->walletVC = std::make_shared<WalletViewController>();
+        screen->isPromotionSettingEnabled = screen->isDiscountSettingEnabled = true;
+        screen->promoCode = "STALE";
+        screen->discountCode = "STALE";
+        screen->skuCode = "SKU-OLD";
+        charge(*screen, "OPTWLT", "Paytm");
+        EXPECT_EQ(headerText(*screen), c.header);
+        EXPECT_EQ(screen->viewDetailsDict, c.figures);
+        EXPECT_EQ(screen->promoCode, c.promoCode);
+        EXPECT_EQ(screen->skuCode, c.skuCode);
+        EXPECT_EQ(screen->discountCode, c.discountCode);
+        EXPECT_EQ(screen->gstInvoiceEnabled, c.gstInvoice);
+        EXPECT_EQ(payButton(*screen), std::pair(true, 1.0));
+        EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+        screen->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(ChargeTest, AFailedAnswerResetsTheFeesAndLocksPay) {
+    const std::string overChargePath = std::string(R"({")") + chargePath + R"(": )";
+    struct Case {
+        const char* name;
+        std::optional<std::string> document;
+        std::string extra;  // a further document laid over it
+        std::string cardMessage;
+    };
+    const Case cases[] = {
+        {"code 1", "charge/failure", "", "Charges could not be computed for this mode"},
+        {"HTTP 500", "charge/failure-http", "", "Gateway busy, try again"},
+        {"not decodable", "charge/failure-undecodable", "",
+         "The data couldn\u2019t be read because it isn\u2019t in the correct format. "
+         "(data.ChargeToCustomer.netAmt)"},
+        {"code 1 without a text", std::nullopt, overChargePath + R"({"body": {"code": 1}}})",
+         "Please enter valid debit/credit card number"},
+        {"no reply", std::nullopt, overChargePath + R"({"delivery": "dropped"}})",
+         std::string(noDataMessage)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startGateway(c.document, c.extra);
+        auto screen = screenFor(sampleOrder(), cardPair);
+        holdCardScreen(*screen);
+        // As an earlier accepted answer with an offer left it.
+        screen->promoCode = "SAVE10";
+        screen->gstInvoiceEnabled = "Y";
+        screen->viewDetailsDict = Figures{{"grossAmt", "100.00"}, {"netAmt", "90.00"}};
+        screen->orderAmtLbl.lock()->setText("\u20B9 90.00");
+        screen->payBtn.lock()->setEnabled(true);
+        screen->cardVC->isValidCardNumber = true;
+
+        charge(*screen, cardPair, "", "4111111111111111");
+        EXPECT_EQ(headerText(*screen), "\u20B9 100.00");
+        EXPECT_EQ(screen->viewDetailsDict, resetFigures());
+        EXPECT_EQ(payButton(*screen), std::pair(false, 0.3));
+        EXPECT_EQ(screen->cardVC->cardNumberErrorLbl.lock()->text(), c.cardMessage);
+        EXPECT_EQ(screen->cardVC->cardNumHolderView.lock()->borderColor(), kit::Color::systemRed());
+        EXPECT_FALSE(screen->cardVC->isValidCardNumber);
+        EXPECT_EQ(screen->promoCode, "");
+        EXPECT_EQ(screen->gstInvoiceEnabled, "");
+        EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+        screen->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(ChargeTest, AnOrderLimitedToOneKindOfCardRefusesTheOther) {
+    struct Case {
+        const char* name;
+        const char* paymentType;
+        std::string extra;                   // over the debit-card answer
+        std::optional<std::string> refusal;  // absent: accepted
+    };
+    const std::string noKind = std::string(R"({")") + chargePath +
+                               R"(": {"body": {"code": 0, "data": {"ChargeToCustomer": {"cardName": "VISA",
+                                   "netAmtString": "100.00"}}}}})";
+    const Case cases[] = {
+        {"credit cards only, a debit card", " Credit Card ", "", refusal},
+        {"credit cards only, no option or kind in the answer", "creditcard", noKind,
+         "VISA credit card is not accepted by this merchant. Pay using another card."},
+        {"debit cards only, a debit card", "debitcard", "", std::nullopt},
+        {"every mode", "all", "", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startGateway("charge/debit-card", c.extra);
+        KorvantaOrder order = sampleOrder();
+        order.paymentType = c.paymentType;
+        auto screen = screenFor(order, cardPair);
+        holdCardScreen(*screen);
+        screen->payBtn.lock()->setEnabled(true);
+
+        charge(*screen, cardPair, "", "4111111111111111");
+        auto error = screen->cardVC->cardNumberErrorLbl.lock()->text();
+        auto border = screen->cardVC->cardNumHolderView.lock()->borderColor();
+        EXPECT_EQ(headerText(*screen), "\u20B9 100.00");
+        if (c.refusal) {
+            EXPECT_EQ(error, *c.refusal);
+            EXPECT_EQ(border, kit::Color::systemRed());
+            EXPECT_FALSE(screen->cardVC->isValidCardNumber);
+            EXPECT_EQ(payButton(*screen), std::pair(false, 0.3));
+        } else {
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(border, kit::Color::systemGreen());
+            EXPECT_TRUE(screen->cardVC->isValidCardNumber);
+            EXPECT_EQ(screen->cardVC->debitOrCreditCardName, "visa");
+        }
+        screen->view()->removeFromSuperview();
+    }
+}
+
+// Only the answer to the latest request applies: the first answer, overtaken and arriving last, is
+// dropped, and the overlay stays until the latest answer is in.
+TEST_F(ChargeTest, AnswersInReverseOrderLeaveTheLaterRequestsFigures) {
+    auto reply = [](const char* net, double delay) {
+        return json{{"delay", delay},
+                    {"body", {{"code", 0}, {"data", {{"ChargeToCustomer", {{"netAmtString", net}}}}}}}};
+    };
+    startGateway(std::nullopt,
+                 json{{chargePath, json::array({reply("111.00", 1.0), reply("122.00", 0)})}}.dump());
+    auto screen = screenFor(sampleOrder(), "OPTNBK");
+    screen->getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "", "", "N", "OPTNBK", false);
+    // The second request reaches the gateway after the first, which gets the slow answer.
+    ASSERT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return gateway->requests(chargePath).size() == 1; }, 30));
+    screen->getChargeToCustomer(kit::SensitiveString(), "ICICI Bank", "", "", "N", "OPTNBK", false);
+    ASSERT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return headerText(*screen) == "\u20B9 122.00"; }, 30));
+    EXPECT_EQ(gateway->requestsBeingAnswered(), 1u);  // the first answer is still to come
+    EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+
+    testing::waitUntilSettled(*gateway);
+    EXPECT_EQ(gateway->repliesSent(), 2u);
+    EXPECT_EQ(headerText(*screen), "\u20B9 122.00");
+    EXPECT_EQ(screen->viewDetailsDict->at("netAmt"), "122.00");
+}
+
+TEST_F(ChargeTest, FiguresOfAnAnswer) {
+    const std::string discount = localized("DISCOUNT");
+    auto with = [](auto change) {
+        ChargeToCustomer charge;
+        change(charge);
+        return charge;
+    };
+    struct Case {
+        const char* name;
+        ChargeToCustomer charge;
+        Figures figures;
+    };
+    const Figures empty = {
+        {"grossAmt", "0.0"}, {"netAmt", "0.00"}, {"serviceTax", "0.00"}, {"transactionFee", "0.00"}};
+    auto plus = [&](Figures extra) {
+        Figures out = empty;
+        for (auto& [k, v] : extra) out[k] = v;
+        return out;
+    };
+    const Case cases[] = {
+        {"nothing given", {}, empty},
+        {"blank amounts", with([](auto& c) {
+             c.grossAmt = "  ";
+             c.serviceTax = " \n";
+             c.transactionFee = "";
+         }),
+         empty},
+        {"cashback in lower case", with([](auto& c) {
+             c.promoDiscountValue = "50";
+             c.promoType = "cashback";
+         }),
+         plus({{"cashbackMessage", "Cashback of \u20B950 applies."}})},
+        {"an offer that does not read", with([](auto& c) { c.promoDiscountValue = "5 0"; }), empty},
+        {"an offer of zero", with([](auto& c) { c.promoDiscountValue = "0.00"; }), empty},
+        {"a coupon without its text", with([](auto& c) { c.discountCouponValue = 25.0f; }),
+         plus({{"promoType", discount}})},
+        {"an offer over a coupon", with([](auto& c) {
+             c.discountCouponValue = 25.0f;
+             c.discountCouponValueString = "25.00";
+             c.promoDiscountValue = "10";
+         }),
+         plus({{"promoDiscountValue", "10"}, {"promoType", discount}})},
+        {"a merchant written with a capital M", with([](auto& c) {
+             c.feesChargeTo = "Merchant";
+             c.message = "Borne by the merchant";
+         }),
+         empty},
+        {"a surcharge without its message", with([](auto& c) {
+             c.feesChargeTo = "surchrg";
+             c.message = "";
+         }),
+         empty},
+    };
+    auto screen = screenFor(sampleOrder(), "OPTNBK");
+    screen->isPromotionSettingEnabled = screen->isDiscountSettingEnabled = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->showFees(c.charge);
+        kit::MainQueue::shared().runUntilIdle();
+        EXPECT_EQ(screen->viewDetailsDict, c.figures);
+    }
+    EXPECT_EQ(headerText(*screen), "\u20B9 0.00");
+
+    // With offers and coupons off for the merchant, their values show nothing.
+    screen->isPromotionSettingEnabled = screen->isDiscountSettingEnabled = false;
+    screen->showFees(cases[6].charge);
+    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(screen->viewDetailsDict, empty);
+
+    // The shown figures land after the current work of the main queue: a reset made meanwhile is
+    // overwritten; figures without a net amount change nothing.
+    screen->setNetAmount({{"netAmt", "90.00"}});
+    screen->resetFees();
+    EXPECT_EQ(headerText(*screen), "\u20B9 100.00");
+    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(headerText(*screen), "\u20B9 90.00");
+    EXPECT_EQ(screen->viewDetailsDict, (Figures{{"netAmt", "90.00"}}));
+    screen->setNetAmount({{"grossAmt", "1.00"}});
+    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(screen->viewDetailsDict, (Figures{{"netAmt", "90.00"}}));
+}
+
+TEST_F(ChargeTest, ThePromoCodeARequestCarries) {
+    auto offer = [](const char* type, const char* code, std::optional<std::string> names) {
+        PromotionList p;
+        p.promoPayOptType = type;
+        p.promoCode = code;
+        p.promoCardName = std::move(names);
+        return p;
+    };
+    struct Case {
+        const char* name;
+        std::string orderPromo;
+        bool fromList;
+        std::string option, cardName;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the order's offer wins", "HOST5", false, "OPTWLT", "Paytm", "HOST5"},
+        {"not chosen from the list", "", false, cardPair, "VISA", ""},
+        {"a card charge carries the chosen offer", "", true, cardPair, "VISA", "save10"},
+        {"a wallet the offer names", "", true, "OPTWLT", "amazon pay", "save10"},
+        {"a wallet the offer does not name", "", true, "OPTWLT", "Paytm", ""},
+        {"a bank: only the first offer of that code counts", "", true, "OPTNBK", "ICICI", ""},
+        {"a bank the first offer names", "", true, "OPTNBK", "HDFC", "save10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KorvantaOrder order = sampleOrder();
+        order.promoCode = c.orderPromo;
+        auto screen = screenFor(order, c.option);
+        screen->promotionListArray = {
+            offer("OPTWLT", "SAVE10", "Freecharge|Amazon Pay"), offer("OPTNBK", "OTHER", "ICICI"),
+            offer("OPTNBK", "SAVE10", "HDFC|SBI"), offer("OPTNBK", "SAVE10", "ICICI"),
+            offer("OPTCRDC", "SAVE10", std::nullopt)};
+        screen->isPromoApplyFromList = c.fromList;
+        screen->promoCode = "save10";
+        EXPECT_EQ(screen->promoParameters(c.option, c.cardName), c.expected);
+        screen->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(ChargeTest, APlainAlertWithOneBlueButtonOnTheTopMostScreen) {
+    auto screen = screenFor(sampleOrder(), "OPTNBK");
+    auto root = std::make_shared<kit::ViewController>();
+    window->setRootViewController(root);
+    screen->showAlert("Error", "Card declined", localized("OKAY"));
+    auto alert = std::dynamic_pointer_cast<kit::AlertController>(root->presentedViewController());
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Error");
+    EXPECT_EQ(alert->message(), "Card declined");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0].title, localized("OKAY"));
+    EXPECT_EQ(alert->actionTitleTextColor(0), kit::Color::systemBlue());
+    EXPECT_TRUE(alert->tapButton(localized("OKAY")));
+    EXPECT_FALSE(root->presentedViewController());
+}
+
+}  // namespace
+}  // namespace korvanta
