@@ -37,14 +37,9 @@ UPICollectionCell::UPICollectionCell() {
     auto holder = std::make_shared<kit::View>();
     holder->setIdentifier("holderView");
     holder->setTranslatesAutoresizingMaskIntoConstraints(false);
-    auto image = std::make_shared<kit::ImageView>();
-    image->setIdentifier("upiImageView");
-    image->setTranslatesAutoresizingMaskIntoConstraints(false);
-    image->setContentMode(kit::ContentMode::scaleAspectFit);
     auto name = std::make_shared<kit::Label>();
     name->setIdentifier("upiNameLbl");
     name->setTranslatesAutoresizingMaskIntoConstraints(false);
-    holder->addSubview(image);
     holder->addSubview(name);
     const auto& content = contentView();
     content->addSubview(holder);
@@ -53,20 +48,37 @@ UPICollectionCell::UPICollectionCell() {
         holder->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
         holder->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
         holder->bottomAnchor().constraintEqualTo(content->bottomAnchor()),
-        image->leadingAnchor().constraintEqualTo(holder->leadingAnchor(), 10),
-        image->centerYAnchor().constraintEqualTo(holder->centerYAnchor()),
-        image->widthAnchor().constraintEqualToConstant(30),
-        image->heightAnchor().constraintEqualToConstant(30),
-        name->leadingAnchor().constraintEqualTo(image->trailingAnchor(), 8),
+        name->leadingAnchor().constraintEqualTo(holder->leadingAnchor(), 48),
         name->trailingAnchor().constraintEqualTo(holder->trailingAnchor(), -8),
         name->centerYAnchor().constraintEqualTo(holder->centerYAnchor()),
     });
     holderView = holder;
-    upiImageView = image;
     upiNameLbl = name;
+    replaceImageView();
+}
+
+void UPICollectionCell::replaceImageView() {
+    auto holder = holderView.lock();
+    if (!holder) return;
+    if (auto old = upiImageView.lock()) old->removeFromSuperview();
+    auto image = std::make_shared<kit::ImageView>();
+    image->setIdentifier("upiImageView");
+    image->setTranslatesAutoresizingMaskIntoConstraints(false);
+    image->setContentMode(kit::ContentMode::scaleAspectFit);
+    holder->insertSubview(image, 0);
+    kit::LayoutConstraint::activate({
+        image->leadingAnchor().constraintEqualTo(holder->leadingAnchor(), 10),
+        image->centerYAnchor().constraintEqualTo(holder->centerYAnchor()),
+        image->widthAnchor().constraintEqualToConstant(30),
+        image->heightAnchor().constraintEqualToConstant(30),
+    });
+    upiImageView = image;
 }
 
 void UPICollectionCell::setItem(const CardNameObjectPOJO& item, bool isOtherAppsTile) {
+    // A reused cell may still await the icon of the app it showed before: that load keeps the old
+    // image view, which leaves the cell here.
+    replaceImageView();
     auto imageView = upiImageView.lock();
     if (imageView) {
         if (isOtherAppsTile) {

@@ -31,6 +31,9 @@ class UPICollectionCell : public kit::CollectionViewCell {
     // The box and label look; the border in the app colour when selected, else the palette's border
     // colour.
     void configure(bool isSelected);
+
+  private:
+    void replaceImageView();
 };
 
 }  // namespace korvanta

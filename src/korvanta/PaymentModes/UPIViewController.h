@@ -38,8 +38,8 @@ class UPIViewControllerDelegate {
     // screen still holds this screen.
     virtual void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) = 0;
     // A plain alert with one button that only closes it.
-    virtual void showAlert(const std::string& /*title*/, const std::optional<std::string>& /*message*/,
-                           const std::string& /*buttonTitle*/) {}
+    virtual void showAlert(const std::string& title, const std::optional<std::string>& message,
+                           const std::string& buttonTitle) = 0;
 
   protected:
     virtual ~UPIViewControllerDelegate() = default;
