@@ -20,6 +20,7 @@
 #include "gateway/Gateway.h"
 #include "kit/Application.h"
 #include "kit/BoundedJSON.h"
+#include "kit/Camera.h"
 #include "kit/Dispatch.h"
 #include "kit/Window.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -30,7 +31,7 @@ namespace {
 
 constexpr const char* usage =
     "Usage: korvanta-demo [--order FILE] [--origin URL [--ca FILE] | --scenario FILE] [--upi-apps LIST]\n"
-    "                     [--script FILE] [--snapshots] [--help]\n"
+    "                     [--script FILE] [--snapshots] [--camera FILE...] [--help]\n"
     "\n"
     "Starts the local gateway on this machine (unless --origin is given), opens a checkout for an order\n"
     "over the merchant's sample screen, runs it against the gateway as far as it goes, prints what the\n"
@@ -65,6 +66,7 @@ constexpr const char* usage =
     "                  declares none (default: gpay,phonepe,bhim,-paytmmp)\n"
     "  --script FILE   read the actions from FILE\n"
     "  --snapshots     print a snapshot after every action\n"
+    "  --camera FILE...  the pictures (PNG or JPEG) the card scanner's camera sees, in turn\n"
     "  --help          print this text\n"
     "\n"
     "The checkout's result is printed as one line, \"RESULT\" and its JSON (null when absent); every\n"
@@ -235,6 +237,16 @@ int main(int argc, char** argv) {
             scenarioPath = argv[++i];
         } else if (arg == "--upi-apps" && i + 1 < argc) {
             upiApps = argv[++i];
+        } else if (arg == "--camera" && i + 1 < argc && argv[i + 1][0] != '-') {
+            std::vector<std::string> pictures;
+            while (i + 1 < argc && argv[i + 1][0] != '-') pictures.emplace_back(argv[++i]);
+            for (const auto& picture : pictures) {
+                if (!std::ifstream(picture)) {
+                    std::cerr << "korvanta-demo: cannot read the camera picture " << picture << '\n';
+                    return 2;
+                }
+            }
+            kit::Camera::setImageFiles(std::move(pictures));
         } else {
             std::cerr << "korvanta-demo: unknown or incomplete option '" << arg << "'\n\n" << usage;
             return 2;

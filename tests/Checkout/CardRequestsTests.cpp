@@ -266,7 +266,7 @@ TEST_F(CardRequestsTest, ADeletedCardLeavesTheShownList) {
     screen->deleteCustomerCard("C1");
     waitFor([&] { return screen->saveCardArray.size() == 2; });
     EXPECT_EQ(screen->saveCardArray, (std::vector{savedCard(std::nullopt), savedCard("C2")}));
-    EXPECT_EQ(screen->savedCardVC->savedCards, screen->saveCardArray);
+    EXPECT_EQ(screen->savedCardVC->savedCardArray, screen->saveCardArray);
     EXPECT_EQ(screen->presentedViewController(), nullptr);  // success shows nothing
 
     // The last card gone, card entry replaces the list.

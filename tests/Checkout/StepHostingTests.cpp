@@ -241,7 +241,12 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
         {S::billingForm, [](auto& s) { s.showBillingInfo(); }},
         {S::shippingForm, [](auto& s) { s.showShippingInfo(); }},
         {S::paymentOptions, [](auto& s) { s.showPaymentOptions(); }},
-        {S::savedCards, [](auto& s) { s.showSavedCards(); }},
+        {S::savedCards,
+         [](auto& s) {
+             // An empty list would give way to card entry.
+             s.saveCardArray = {VaultSettingList{}};
+             s.showSavedCards();
+         }},
         {S::card, [](auto& s) { s.showCard(); }},
         {S::emi, [](auto& s) { s.showEMI(); }},
         {S::emiPlans, [](auto& s) { s.showEMIPlans(std::nullopt, false, "CREDIT"); }},

@@ -6,8 +6,11 @@
 
 namespace korvanta {
 
+CardViewController::~CardViewController() { removeSecuredByFooter(termsView); }
+
 void CardViewController::loadView() {
     setView(makeStepScreenView("CardViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
     cardNumberTF = addStepScreenPart<UITextFieldX>(*viewIfLoaded(), "cardNumberTF");
     useSavedCardHolderV = addStepScreenPart<kit::View>(*viewIfLoaded(), "useSavedCardHolderV");
     cardNumHolderView = addStepScreenPart<kit::View>(*viewIfLoaded(), "cardNumHolderView");

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
@@ -54,6 +56,12 @@ class CardViewController : public kit::ViewController {
     bool isFormComplete() const;
     // Unhooks the card fields from their delegates before the screen goes.
     void detachTextFieldDelegates();
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~CardViewController() override;
 
     void loadView() override;
 };

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/VaultSettingList.h"
 
 namespace korvanta {
 
@@ -34,6 +36,10 @@ class InternationalCardViewController : public kit::ViewController {
     // Moves the panel to just below the sheet's bottom edge (its size kept); the checkout screen
     // animates this before it removes the sheet.
     void slideDown();
+
+    // The saved card being paid and the label that names it.
+    std::optional<VaultSettingList> savedCardData;
+    std::string saveCardName;
 
     void loadView() override;
 };

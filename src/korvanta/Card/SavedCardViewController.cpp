@@ -6,7 +6,20 @@
 
 namespace korvanta {
 
-void SavedCardViewController::loadView() { setView(makeStepScreenView("SavedCardViewController", titleLbl)); }
+SavedCardViewController::~SavedCardViewController() { removeSecuredByFooter(termsView); }
+
+void SavedCardViewController::loadView() {
+    setView(makeStepScreenView("SavedCardViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termsAndConditionsStackV, "termsAndConditionsStackV");
+}
+
+void SavedCardViewController::setSavedCards(const std::vector<VaultSettingList>& cards) {
+    if (cards.empty()) {
+        if (auto checkout = delegate.lock()) checkout->showCardEntryFromSavedCards();
+        return;
+    }
+    savedCardArray = cards;
+}
 
 namespace {
 void setPayButton(const std::weak_ptr<CommonDelegate>& owner, bool enabled) {

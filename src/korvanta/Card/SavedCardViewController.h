@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -17,6 +19,10 @@ namespace korvanta {
 // and the way to card entry. Main queue only; held weakly as the screen's `delegate`.
 class SavedCardVCDelegate {
   public:
+    // The saved cards give way to card entry.
+    virtual void showCardEntryFromSavedCards() = 0;
+    // Prices a saved card with its CVV-less answer ("Y" or "N").
+    virtual void getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) = 0;
     // A plain alert with one button that only closes it.
     virtual void showAlert(const std::string& title, const std::optional<std::string>& message,
                            const std::string& buttonTitle) = 0;
@@ -44,6 +50,10 @@ class SavedCardViewController : public kit::ViewController {
     // give way to card entry while the screen itself is kept.
     void unloadView() { setView(nullptr); }
 
+    // The cards listed.
+    std::vector<VaultSettingList> savedCardArray;
+    // A non-empty list replaces the cards shown; an empty one gives way to card entry.
+    void setSavedCards(const std::vector<VaultSettingList>& cards);
     // ---- The checkout's verdict on the chosen card, after its charge answer ----
     // Accepted: the pay button is enabled. No card can be chosen on this screen yet, so no CVV sheet
     // follows.
@@ -51,10 +61,12 @@ class SavedCardViewController : public kit::ViewController {
     // Refused: an empty text enables the pay button; any other text disables it and is shown in an
     // alert with no title and one "OKAY" button.
     void showMessage(const std::string& text);
-    // The cards the list shows.
-    std::vector<VaultSettingList> savedCards;
-    // A new list of cards after a deletion.
-    void setSavedCards(std::vector<VaultSettingList> cards) { savedCards = std::move(cards); }
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termsAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~SavedCardViewController() override;
 
     void loadView() override;
 };

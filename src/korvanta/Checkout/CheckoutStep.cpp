@@ -1,11 +1,14 @@
 // The step table of the checkout screen.
 #include "korvanta/Checkout/CheckoutStep.h"
 
+#include <algorithm>
+
 #include "kit/Image.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Customer/GSTDetailsViewController.h"
 #include "korvanta/Customer/LoginViewController.h"
 #include "korvanta/Models/OptionCodes.h"
+#include "korvanta/Toolkit/CardRules.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 
 namespace korvanta {
@@ -45,9 +48,25 @@ void loginToFront(MainSBViewController& s) {
 void paymentOptionsToFront(MainSBViewController& s) {
     s.selectedPaymentOptn.clear();
     s.resetFees();
+    s.refreshPromotionBanner();
 }
 
 void cardsToFront(MainSBViewController& s) { s.selectedPaymentOptn = optionCode::cardPair; }
+
+// Back on card entry with a full number (from the EMI plans, say): its fees are asked for again.
+void cardEntryToFront(MainSBViewController& s) {
+    cardsToFront(s);
+    if (!s.cardVC) return;
+    auto field = s.cardVC->cardNumberTF.lock();
+    std::string number = field ? field->text() : "";
+    std::erase(number, ' ');
+    if (!QuivoLuhn::passesLuhn(number)) return;
+    const int expected = s.cardVC->cardNumberLength;
+    const bool full = expected == 0 ? number.size() >= 14 : number.size() == static_cast<size_t>(expected);
+    if (!full) return;
+    s.getChargeToCustomer(kit::SensitiveString(number), "", "", "", "N", s.selectedPaymentOptn, false);
+    std::fill(number.begin(), number.end(), '\0');  // the clear digits go with the request
+}
 
 void emiPlansToFront(MainSBViewController& s) {
     if (s.emiPlanVC) {
@@ -91,8 +110,8 @@ constexpr StepRule rules[] = {
      "PAYMENT_OPTIONS", true, P::payNowDisabled, holder<&H::paymentOptionVC>("paymentOptionVC"), R::release},
     {S::savedCards, "CARD", B::asBefore, false, P::kept, cardsToFront, nullptr, false, P::kept,
      holder<&H::savedCardVC>("savedCardVC"), R::dropViewKeepScreen},
-    {S::card, "CARD", B::asBefore, false, P::payNowWhenCardComplete, cardsToFront, nullptr, false, P::kept,
-     holder<&H::cardVC>("cardVC"), R::releaseCard},
+    {S::card, "CARD", B::asBefore, false, P::payNowWhenCardComplete, cardEntryToFront, nullptr, false,
+     P::kept, holder<&H::cardVC>("cardVC"), R::releaseCard},
     {S::emi, "EMI", B::asBefore, false, P::payNowDisabled, nullptr, nullptr, false, P::payNowDisabled,
      holder<&H::emiVC>("emiVC"), R::release},
     {S::emiPlans, "EMI", B::shown, false, P::kept, emiPlansToFront, "EMI", false, P::payNowDisabled,

@@ -112,14 +112,4 @@ void MainSBViewController::deleteCardDidComplete(bool ok, const std::string& car
         savedCardVC->setSavedCards(saveCardArray);
 }
 
-void MainSBViewController::showCardEntryFromSavedCards() {
-    steps::setPayEnabled(payBtn, false);
-    if (savedCardVC) {
-        if (auto v = savedCardVC->viewIfLoaded()) v->removeFromSuperview();
-        savedCardVC->unloadView();
-    }
-    showCard();
-    resetFees();
-}
-
 }  // namespace korvanta

@@ -184,6 +184,153 @@ void MainSBViewController::goBack() {
     updateHeaderForCurrentStep();
 }
 
+namespace {
+
+// The held screen's view out of the view tree, and the screen released.
+template <class T>
+void drop(std::shared_ptr<T>& holder) {
+    if (holder) {
+        if (auto v = holder->viewIfLoaded()) v->removeFromSuperview();
+    }
+    holder.reset();
+}
+
+template <class T>
+std::optional<T> entryAt(const std::vector<T>& list, int index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return std::nullopt;
+    return list[index];
+}
+
+}  // namespace
+
+void MainSBViewController::proceed() {
+    using S = CheckoutStep;
+    switch (static_cast<S>(currentStep())) {
+        case S::login:
+            if (shouldShowLogin())
+                proceedFromLogin();
+            else if (billingOn())
+                showBillingInfo();
+            else if (shippingOn())
+                showShippingInfo();
+            else
+                routeByPaymentType();
+            break;
+        case S::otp:
+            verifyOTP();
+            break;
+        case S::billingAddressList:
+            // An index outside the list reads no entry.
+            selectedBillingDTO = billingAddressListVC ? entryAt(billingAddressListVC->billingAddressList,
+                                                                billingAddressListVC->selectedIndex)
+                                                      : std::nullopt;
+            if (shippingOn()) {
+                showShippingAddressList();
+            } else {
+                drop(billingAddressListVC);
+                routeByPaymentType();
+            }
+            break;
+        case S::shippingAddressList:
+            selectedShippingDTO = shippingAddressListVC ? entryAt(shippingAddressListVC->shippingAddrList,
+                                                                  shippingAddressListVC->selectedIndex)
+                                                        : std::nullopt;
+            drop(billingAddressListVC);
+            drop(shippingAddressListVC);
+            routeByPaymentType();
+            break;
+        case S::billingForm:
+            // The form marks its own faulty fields.
+            if (!billingVC || !billingVC->validateAllFields()) return;
+            billingVC->saveBillingDetails();
+            isGSTInvoiceRequired =
+                billingVC ? std::optional<bool>(billingVC->isGSTInvoiceRequire) : std::nullopt;
+            if (shippingOn()) {
+                showShippingInfo();
+            } else if (isGSTInvoiceRequired == true) {
+                showGSTDetails();
+            } else {
+                drop(billingVC);
+                routeByPaymentType();
+            }
+            break;
+        case S::shippingForm:
+            if (!shippingVC || !shippingVC->validateAllFields()) return;
+            shippingVC->saveShippingDetails();
+            if (isGSTInvoiceRequired == true) {
+                showGSTDetails();
+            } else {
+                drop(shippingVC);
+                routeByPaymentType();
+            }
+            break;
+        case S::paymentOptions:
+            setPayEnabled(payBtn, false);
+            break;
+        case S::savedCards:
+            payWithSavedCard();
+            break;
+        case S::card:
+            payWithCard();
+            break;
+        case S::emiPlans:
+            if (emiPlanVC && emiPlanVC->isPaymentOptionCard)
+                payWithEMIPlan();
+            else
+                showEMICard();
+            break;
+        case S::emiCard:
+            payWithEMICard();
+            break;
+        case S::netBanking: {
+            if (!netBankingVC || !netBankingVC->selectedNBKObj) return;
+            const std::string routes = netBankingVC->selectedNBKObj->account_upiqr.value_or("");
+            // A bank with an app route lets the customer choose between its app and its website.
+            if (routes.find('I') != std::string::npos || routes.find('B') != std::string::npos)
+                showNBBL();
+            else
+                payWithNetBanking(false);
+            break;
+        }
+        case S::upi:
+            payWithUPI();
+            break;
+        case S::wallet:
+            // The wallet's values were kept when it was priced.
+            openPaymentWebView();
+            break;
+        case S::payLater:
+            showPayLaterOTP();
+            break;
+        case S::gstDetails: {
+            if (gstDetailsVC) {
+                const auto details = gstDetailsVC->gstDetails();
+                gstId = details.gstNumber;
+                gstEntityName = details.legalEntityName;
+                gstEntityAddress = details.businessAddress;
+                gstEmail = details.email;
+            } else {
+                gstId = gstEntityName = gstEntityAddress = gstEmail = std::nullopt;
+            }
+            drop(gstDetailsVC);
+            routeByPaymentType();
+            break;
+        }
+        // The EMI chooser and the bank lists move on by their own rows; NEFT/RTGS, the pay-later
+        // OTP panel and Bharat QR have no pay action.
+        case S::emi:
+        case S::bankList:
+        case S::inAppUPIBankList:
+        case S::neftRTGS:
+        case S::payLaterOTP:
+        case S::bharatQR:
+        case S::none:
+            break;
+    }
+}
+
+void MainSBViewController::actionForPayBtn() { proceed(); }
+
 void MainSBViewController::removeStep(int step) {
     if (step == 0) {
         removeAllChildScreens();

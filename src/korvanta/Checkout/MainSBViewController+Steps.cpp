@@ -1,10 +1,14 @@
 // MainSBViewController: the first step, the route by the order's payment type, the checkout
 // countdown, the choice of a payment option and the screens of the steps and sheets.
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "kit/Animation.h"
+#include "kit/Numbers.h"
 #include "kit/Strings.h"
+#include "kit/TableView.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
@@ -31,8 +35,10 @@
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/MainModel.h"
+#include "korvanta/Toolkit/ThemeManager.h"
 #include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {
@@ -112,68 +118,6 @@ void MainSBViewController::timerDidFinish() {
     initiateAbort();
 }
 
-namespace {
-
-// What an option code sets before its screen shows: card type and payment option (and card name
-// where it has one). Codes compare exactly.
-struct OptionValues {
-    std::string_view code;
-    const char* cardType;
-    const char* payOption;
-    const char* cardName;  // null: left as it is
-};
-
-constexpr OptionValues optionValues[] = {
-    {optionCode::cardPair, "", "", nullptr},
-    {optionCode::netBanking, "NBK", "OPTNBK", nullptr},
-    {optionCode::cashCard, "CASHC", "OPTCASHC", nullptr},
-    {optionCode::mobilePayments, "MOBP", "OPTMOBP", nullptr},
-    {optionCode::wallet, "WLT", "OPTWLT", nullptr},
-    {optionCode::upi, "UPI", "OPTUPI", "UPI"},
-    {optionCode::emi, "EMI", "OPTEMI", nullptr},
-    {optionCode::payLater, "PL", "OPTPL", nullptr},
-    {optionCode::bharatQR, "BQR", "OPTBQR", nullptr},
-    {optionCode::neft, "NEFT", "OPTNEFT", nullptr},
-};
-
-}  // namespace
-
-void MainSBViewController::paymentOptionSelected(const std::string& code) {
-    setPayTitle(payBtn, code == optionCode::payLater ? "PROCEED_TO_PAY" : "PAY_NOW");
-    setPayEnabled(payBtn, false);
-    selectedPaymentOptn = code;
-
-    for (const auto& values : optionValues) {
-        if (code != values.code) continue;
-        cardType = values.cardType;
-        payOption = values.payOption;
-        if (values.cardName) cardName = values.cardName;
-        break;
-    }
-
-    if (code == optionCode::cardPair) {
-        if (!saveCardArray.empty() && isVaultEnabled == "Y")
-            showSavedCards();
-        else
-            showCard();
-    } else if (code == optionCode::netBanking) {
-        showNetBanking(false);
-    } else if (code == optionCode::neft) {
-        showNetBanking(true);
-    } else if (code == optionCode::wallet) {
-        showWallet();
-    } else if (code == optionCode::upi) {
-        showUPI();
-    } else if (code == optionCode::emi) {
-        showEMI();
-    } else if (code == optionCode::payLater) {
-        showPayLater();
-    } else if (code == optionCode::bharatQR) {
-        showBharatQR();
-    }
-    updateHeaderForCurrentStep();
-}
-
 // ---- Screens of the steps ----
 
 namespace {
@@ -190,6 +134,27 @@ bool create(std::shared_ptr<T>& holder, CheckoutStep step,
     if constexpr (requires { holder->delegate; }) holder->delegate = self;
     if constexpr (requires { holder->commonDelegate; }) holder->commonDelegate = self;
     return true;
+}
+
+// The banks of the popular-bank grid: those placed before 20, and a bank placed there only by its
+// corporate entry once per display name.
+std::vector<CardNameObjectPOJO> popularBanks(const std::vector<CardNameObjectPOJO>& banks) {
+    std::vector<CardNameObjectPOJO> grid;
+    std::set<std::string> seen;
+    for (const auto& bank : banks) {
+        const int64_t retail = kit::parseInt64(bank.card_disp_order.value_or("20")).value_or(20);
+        if (retail <= 19) {
+            grid.push_back(bank);
+            continue;
+        }
+        std::string corporateText = "20";
+        if (bank.corpBankObj && bank.corpBankObj->card_disp_order)
+            corporateText = *bank.corpBankObj->card_disp_order;
+        const auto corporate = kit::parseInt64(corporateText);
+        if (!corporate || *corporate > 19) continue;
+        if (seen.insert(bank.card_display_name.value_or("")).second) grid.push_back(bank);
+    }
+    return grid;
 }
 
 }  // namespace
@@ -273,17 +238,20 @@ void MainSBViewController::showPaymentOptions() {
     setHidden(upiTitleImageV, true);
     selectedPaymentOptn.clear();
     resetFees();
+    refreshPromotionBanner();
     if (!create(paymentOptionVC, CheckoutStep::paymentOptions, self())) return;
     paymentOptionVC->paymentOptnsArray = paymentOptnsArray;
     paymentOptionVC->isPromoSettingEnable = isPromotionSettingEnabled;
     embedStepScreen(paymentOptionVC->view());
     // Laid out now, as the next display pass would, so that the list reads its rows.
     paymentOptionVC->view()->layoutIfNeeded();
+    updatePromotionBanner();
 }
 
 void MainSBViewController::showSavedCards() {
     if (!create(savedCardVC, CheckoutStep::savedCards, self())) return;
     embedStepScreen(savedCardVC->view());
+    savedCardVC->setSavedCards(saveCardArray);
 }
 
 void MainSBViewController::showCard() {
@@ -294,35 +262,81 @@ void MainSBViewController::showCard() {
 
 void MainSBViewController::showEMI() {
     if (!create(emiVC, CheckoutStep::emi, self())) return;
+    emiVC->configure(emiOptionGroupingList);
     embedStepScreen(emiVC->view());
     setHeaderOnShow(CheckoutStep::emi);
 }
 
-void MainSBViewController::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& /*emiOption*/,
+void MainSBViewController::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption,
                                         bool isPaymentOptionCard,
-                                        const std::optional<std::string>& /*cardType*/) {
+                                        const std::optional<std::string>& cardType) {
     setHeaderOnShow(CheckoutStep::emiPlans);
     if (!create(emiPlanVC, CheckoutStep::emiPlans, self())) return;
     emiPlanVC->isPaymentOptionCard = isPaymentOptionCard;
     embedStepScreen(emiPlanVC->view());
+    if (isPaymentOptionCard)
+        emiPlanVC->configure(emiOption, amount, saveSiDetails == "on", allowNonSiTxns);
+    else
+        emiPlanVC->configure(emiOptionGroupingList, cardType, amount);
 }
 
 void MainSBViewController::showEMICard() {
     setHeaderOnShow(CheckoutStep::emiCard);
+    // The plan screen stays below; its tabs and choice go with the card.
+    auto planScreen = emiPlanVC;
     if (!create(emiCardVC, CheckoutStep::emiCard, self())) return;
+    emiCardVC->cardTypeArray = planScreen ? planScreen->cardTypeArray : std::vector<emiCardType>{};
+    emiCardVC->selectedCardTypeIndex = planScreen ? planScreen->selectedCardTypeIndex : 0;
     embedStepScreen(emiCardVC->view());
+    auto [bank, plan] = planScreen
+                            ? planScreen->selectedBankAndPlan()
+                            : std::pair<std::optional<EMIOptionCardNamePOJO>, std::optional<EmiPlanDetail>>{};
+    emiCardVC->configure(bank, plan, isSaveCardAllowed());
 }
 
 void MainSBViewController::showNetBanking(bool isNEFT) {
     if (!create(netBankingVC, isNEFT ? CheckoutStep::neftRTGS : CheckoutStep::netBanking, self())) return;
     netBankingVC->isNEFT_RTGS = isNEFT;
     if (isNEFT) setHidden(netBankingVC->accountStackView, true);
+    netBankingVC->setBanks(popularBanks(retailCorpMergedBanksArray));
     embedStepScreen(netBankingVC->view());
+}
+
+void MainSBViewController::selectNetBankingBank(const CardNameObjectPOJO& bank) {
+    const std::string name = kit::lowercased(bank.card_display_name.value_or(""));
+    const CardNameObjectPOJO* match = nullptr;
+    int matches = 0;
+    for (const auto& candidate : retailCorpMergedBanksArray) {
+        if (candidate.card_display_name.has_value() != bank.card_display_name.has_value()) continue;
+        if (kit::lowercased(candidate.card_display_name.value_or("")) != name) continue;
+        if (++matches == 1) match = &candidate;
+    }
+    if (!netBankingVC) return;
+    netBankingVC->selectedAccType =
+        kit::uppercased(bank.account_corp.value_or("")) == "Y" ? AccountType::corporate : AccountType::retail;
+    netBankingVC->selectBank(matches == 1 ? *match : bank);
 }
 
 void MainSBViewController::showNetBankingBankList() {
     if (!create(bankListVC, CheckoutStep::bankList, self())) return;
     embedStepScreen(bankListVC->view());
+    std::vector<CardNameObjectPOJO> banks = retailCorpMergedBanksArray;
+    for (const auto& row : paymentOptnsArray) {
+        if (row.payOpt != optionCode::netBanking) continue;
+        if (row.cardsList) banks = *row.cardsList;
+        break;
+    }
+    std::stable_sort(banks.begin(), banks.end(), [](const auto& a, const auto& b) {
+        return a.card_name.value_or("") < b.card_name.value_or("");
+    });
+    bankListVC->banksNameList = banks;
+    bankListVC->filterBanksNameList = std::move(banks);
+    if (auto table = bankListVC->bankListTableView.lock()) table->reloadData();
+}
+
+void MainSBViewController::showNBBL() {
+    if (!create(nbblVC, CheckoutStep::none, self())) return;
+    embedChildScreen(nbblVC->view());
 }
 
 void MainSBViewController::showUPI() {
@@ -360,6 +374,30 @@ void MainSBViewController::showBharatQR() {
 void MainSBViewController::showViewDetails() {
     if (!create(viewDetailsVC, CheckoutStep::none, self())) return;
     embedChildScreen(viewDetailsVC->view());
+    viewDetailsVC->setData(viewDetailsDict);
+}
+
+void MainSBViewController::showInternationalCard(const VaultSettingList& card, const std::string& label) {
+    if (!create(internationalVC, CheckoutStep::none, self())) return;
+    internationalVC->savedCardData = card;
+    internationalVC->saveCardName = label;
+    embedChildScreen(internationalVC->view());
+}
+
+void MainSBViewController::showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
+                                           const std::optional<CustomerAddressList>& shippingAddress) {
+    if (!create(editAddressVC, CheckoutStep::none, self())) return;
+    editAddressVC->addrType = type;
+    embedChildScreen(editAddressVC->view());
+    editAddressVC->configure(billingAddress, shippingAddress);
+}
+
+void MainSBViewController::showWebPage(const std::string& url, const std::string& title) {
+    if (auto header = headerView.lock()) header->setBackgroundColor(ThemeManager::shared().appColor());
+    if (!create(webViewC, CheckoutStep::none, self())) return;
+    embedChildScreen(webViewC->view(), true);
+    if (auto root = viewIfLoaded()) LoadingOverlay::shared().showOverlay(root);
+    webViewC->loadPage(url, title);
 }
 
 void MainSBViewController::showAccount() {
@@ -370,6 +408,23 @@ void MainSBViewController::showAccount() {
 }
 
 void MainSBViewController::showPromotions() {
+    // The offers of the chosen mode, in list order; all of them before a mode is chosen.
+    std::vector<PromotionList> offers;
+    for (const auto& offer : promotionListArray) {
+        const std::string type = offer.promoPayOptType.value_or("");
+        const bool matches =
+            selectedPaymentOptn.empty() ||
+            (selectedPaymentOptn == optionCode::cardPair ? optionCode::isCardCode(type)
+                                                         : offer.promoPayOptType == selectedPaymentOptn);
+        if (matches) offers.push_back(offer);
+    }
+    int64_t count = 0;
+    for (const auto& row : paymentOptnsArray) {
+        if (row.payOpt != selectedPaymentOptn) continue;
+        count = row.promoCount.value_or(0);
+        break;
+    }
+
     if (!create(promotionVC, CheckoutStep::none, self())) return;
     auto root = viewIfLoaded();
     if (isDialogMode() && root) {
@@ -383,12 +438,28 @@ void MainSBViewController::showPromotions() {
         kit::animateWithSpring(0.3, 0, 0.9, 0.6, kit::animationCurveEaseOut, [sheetView, width, height] {
             sheetView->setFrame(kit::Rect(0, 0, width, height));
         });
-        return;
+    } else {
+        promotionVC->setModalPresentationStyle(kit::ModalPresentationStyle::custom);
+        std::shared_ptr<kit::ViewController> presenter = topMostViewController();
+        if (!presenter) presenter = shared_from_this();
+        presenter->present(promotionVC, true);
     }
-    promotionVC->setModalPresentationStyle(kit::ModalPresentationStyle::custom);
-    std::shared_ptr<kit::ViewController> presenter = topMostViewController();
-    if (!presenter) presenter = shared_from_this();
-    presenter->present(promotionVC, true);
+
+    promotionVC->promotionDataArray = offers;
+    promotionVC->discountDataArray = discountListArray;
+    promotionVC->loadViewIfNeeded();
+    auto header = promotionVC->headerLbl.lock();
+    auto allOffers = promotionVC->viewAllOffersBtn.lock();
+    if (selectedPaymentOptn.empty() || count == 0) {
+        if (header) header->setText(localized("APPLY_COUPONS_OFFERS"));
+        if (allOffers) allOffers->setHidden(true);
+    } else {
+        if (header)
+            header->setText(std::to_string(count) + " " + localized(count < 2 ? "OFFER_ON" : "OFFERS_ON") +
+                            " " + MainModel::shared().titleKey(selectedPaymentOptn));
+        if (allOffers) allOffers->setHidden(count == static_cast<int64_t>(promotionListArray.size()));
+    }
+    promotionVC->reloadOffers();
 }
 
 }  // namespace korvanta

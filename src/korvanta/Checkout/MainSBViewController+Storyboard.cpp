@@ -194,6 +194,7 @@ void MainSBViewController::connectHeaderActions() {
     };
     connect(closeBtn, &MainSBViewController::actionForCloseButton);
     connect(backBtn, &MainSBViewController::actionForBackBtn);
+    connect(payBtn, &MainSBViewController::actionForPayBtn);
     connect(viewDetailsBtn, &MainSBViewController::actionForViewDetails);
     connect(accountBtn, &MainSBViewController::actionForAccountBtn);
     connect(selectPromotionBtn, &MainSBViewController::actionForPromotionBtn);

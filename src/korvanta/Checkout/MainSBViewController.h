@@ -28,6 +28,7 @@
 #include "kit/URLRequest.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
+#include "korvanta/Card/CardScannerController.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
@@ -75,6 +76,7 @@
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/KRTimerModel.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
+#include "korvanta/Toolkit/PayButtonTitleKind.h"
 
 namespace korvanta {
 
@@ -359,6 +361,64 @@ class MainSBViewController : public kit::ViewController,
     void showAccount();
     void showLanguagePicker();
     void showPromotions();
+    void showInternationalCard(const VaultSettingList& card, const std::string& label);
+    void showNBBL();
+    void showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
+                         const std::optional<CustomerAddressList>& shippingAddress);
+    // The terms or privacy page below the header, in the brand colour, with the loading overlay
+    // until the page is in.
+    void showWebPage(const std::string& url, const std::string& title);
+    // Hands a bank chosen outside the grid to the net-banking screen, with the account kind it
+    // belongs to.
+    void selectNetBankingBank(const CardNameObjectPOJO& bank);
+
+    // ---- Steps: the choice of a payment option, the pay button and the step screens' entry points ----
+    // Sets the pay button's title (normal state) to the localized text of `kind`; its state is kept.
+    void setPayButtonTitle(PayButtonTitleKind kind);
+    // The pay button's action: what the step in front needs (check and save a form, the next data
+    // step, or pay). Steps without a pay action, and no step, do nothing.
+    void proceed();
+    void actionForPayBtn();
+    // The saved cards give way to card entry (their screen object stays held), and back again.
+    void showCardEntryFromSavedCards() override;
+    void showSavedCardsFromCardEntry();
+    // Keeps the chosen wallet or pay-later provider as the transaction's values and prices it.
+    void getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) override;
+    void getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) override;
+    void didSelectEMIPlan(const std::string& emiPlanId, const std::optional<EmiPlanDetail>& planDetail,
+                          const std::string& cardType) override;
+    void bankListDidSelectBank(const CardNameObjectPOJO& bank) override;
+    void applyPromotion(const std::optional<PromotionList>& offer) override;
+    void applyDiscountCoupon(const std::optional<DiscountCouponList>& coupon) override;
+    void didSelectSkipBtn() override;
+    void resendOTPWithCompletionHandler(std::function<void(bool)> completion) override;
+    // The sheets' close actions slide the sheet down for 0.3 s and release it when the slide ends.
+    void didTappedOnCloseViewDetails();
+    void didTappedOnCloseAccount() override;
+    void didTappedOnLogOutBtn() override;
+    void didSelectTermsAndCondition() override;
+    void didSelectPrivacyPolicy() override;
+    void didClosePLOTPViewController();
+    void didCloseBharatQRViewController();
+
+    // ---- Steps: what the steps call in work that is still to come ----
+    // Each has an empty body until its own work lands (MainSBViewController+Waiting.cpp).
+    void showPromotionMessage(const std::optional<PromotionList>& offer);
+    void showDiscountMessage(const std::optional<DiscountCouponList>& coupon);
+    void reapplySelectedOption(const std::string& cardName, bool isCoupon);
+    void proceedFromLogin();
+    void verifyOTP();
+    void resendOTP(OTPType otpType, std::function<void(bool)> completion);
+
+    // ---- Pay actions (the pay routines of the paying steps) ----
+    void payWithSavedCard();
+    void payWithCard();
+    void payWithEMIPlan();
+    void payWithEMICard();
+    // `fromBankAppSheet`: the bank-app or website sheet's pay button, not the checkout's.
+    void payWithNetBanking(bool fromBankAppSheet);
+    void payWithUPI();
+    void openPaymentWebView();
 
     // ---- The payment-option list (PaymentOptionsControllerDelegate) ----
     // The UPI row's icons come from the installed apps.
@@ -372,6 +432,23 @@ class MainSBViewController : public kit::ViewController,
     // ---- KRTimerModelDelegate ----
     void timerDidUpdate(const std::string& text) override;
     void timerDidFinish() override;
+
+    // ---- Offer-applied popup and card scanner ----
+    // Lays the popup over this screen, fills it and closes it when it reports that it is done.
+    void showPromoApplied(const std::vector<std::string>& names, const std::string& message, bool isCoupon);
+    // Slides the popup's card away (0.3 s, ease-in), then removePromoApplied(). Nothing without a popup
+    // or while one is already going away.
+    void closePromoApplied();
+    // Takes the popup's view away and clears promoAppliedVC and showPromoApplyPopup.
+    void removePromoApplied();
+    // What the card screen is handed back: the card's digits and expiry, or two empty texts.
+    using ScanCompletion = std::function<void(const kit::SensitiveString& number, const std::string& expiry)>;
+    // Presents a new card scanner from the top-most screen; its one report reaches `completion` on
+    // the main queue after the scanner has been dismissed.
+    void showCardScanner(ScanCompletion completion);
+    // The scanner's permission-denied report: dismiss, two empty texts, then "Camera Access Needed".
+    void handleCameraDenied(const std::shared_ptr<CardScannerController>& scanner,
+                            const ScanCompletion& completion);
 
     // ---- Loading: order checks, merchant settings and payment options ----
     // (all present, message): the message names the empty required fields, else it is empty.
@@ -480,8 +557,6 @@ class MainSBViewController : public kit::ViewController,
     // list is shown drops the card from saveCardArray and the list, or leads to card entry when none
     // remain.
     void deleteCardDidComplete(bool ok, const std::string& cardId, const std::string& message);
-    // Card entry in place of the saved-card list: the list's view goes, the card screen comes.
-    void showCardEntryFromSavedCards();
 
   private:
     RequestSequence cardLookups_;      // only the answer to the latest lookup applies

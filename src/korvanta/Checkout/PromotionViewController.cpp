@@ -5,6 +5,12 @@
 
 namespace korvanta {
 
-void PromotionViewController::loadView() { setView(makeStepScreenView("PromotionViewController", titleLbl)); }
+void PromotionViewController::loadView() {
+    setView(makeStepScreenView("PromotionViewController", titleLbl));
+    headerLbl = addStepScreenLabel(*viewIfLoaded(), "headerLbl");
+    viewAllOffersBtn = addStepScreenPart<kit::Button>(*viewIfLoaded(), "viewAllOffersBtn");
+}
+
+void PromotionViewController::reloadOffers() {}
 
 }  // namespace korvanta

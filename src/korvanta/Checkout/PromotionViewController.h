@@ -2,10 +2,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
+#include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/DiscountCouponList.h"
+#include "korvanta/Models/PromotionList.h"
 
 namespace korvanta {
 
@@ -15,6 +20,9 @@ class PromotionViewControllerDelegate {
   public:
     // Closes the offers sheet.
     virtual void dismissPromotions() = 0;
+    // The customer chose an offer or a coupon (absent: one without a record).
+    virtual void applyPromotion(const std::optional<PromotionList>& offer) = 0;
+    virtual void applyDiscountCoupon(const std::optional<DiscountCouponList>& coupon) = 0;
 
   protected:
     virtual ~PromotionViewControllerDelegate() = default;
@@ -32,6 +40,15 @@ class PromotionViewController : public kit::ViewController {
     std::weak_ptr<PromotionViewControllerDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
+
+    // The offers shown and the coupons, as the checkout chose them.
+    std::vector<PromotionList> promotionDataArray;
+    std::vector<DiscountCouponList> discountDataArray;
+    // The sheet's header and its button to all offers.
+    std::weak_ptr<kit::Label> headerLbl;
+    std::weak_ptr<kit::Button> viewAllOffersBtn;
+    // Lays out the offers and coupons given.
+    void reloadOffers();
 
     void loadView() override;
 };

@@ -12,6 +12,12 @@ namespace korvanta {
 // What AccountViewController asks of the checkout screen, which implements it: closing the sheet, logging out
 // and the terms and privacy pages. Main queue only; held weakly as the screen's `delegate`.
 class AccountViewControllerDelegate {
+  public:
+    virtual void didTappedOnCloseAccount() = 0;
+    virtual void didTappedOnLogOutBtn() = 0;
+    virtual void didSelectTermsAndCondition() = 0;
+    virtual void didSelectPrivacyPolicy() = 0;
+
   protected:
     virtual ~AccountViewControllerDelegate() = default;
 };

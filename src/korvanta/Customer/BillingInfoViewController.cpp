@@ -5,8 +5,11 @@
 
 namespace korvanta {
 
+BillingInfoViewController::~BillingInfoViewController() { removeSecuredByFooter(termsView); }
+
 void BillingInfoViewController::loadView() {
     setView(makeStepScreenView("BillingInfoViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
     checkBoxBtn = addStepScreenPart<kit::Button>(*viewIfLoaded(), "checkBoxBtn");
 }
 
@@ -14,5 +17,8 @@ void BillingInfoViewController::configure(bool isShippingEnabled, bool isOneClic
     this->isShippingEnabled = isShippingEnabled;
     this->isOneClickEnabled = isOneClickEnabled;
 }
+
+bool BillingInfoViewController::validateAllFields() { return false; }
+void BillingInfoViewController::saveBillingDetails() {}
 
 }  // namespace korvanta

@@ -6,9 +6,11 @@
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -43,6 +45,19 @@ class BillingInfoViewController : public kit::ViewController {
     // The "shipping address differs" box; read when the shipping form is shown.
     std::weak_ptr<kit::Button> checkBoxBtn;
     void configure(bool isShippingEnabled, bool isOneClickEnabled);
+
+    // Whether the customer asked for a GST invoice.
+    bool isGSTInvoiceRequire = false;
+    // True when every field may be sent; marks the faulty fields otherwise. The form's fields come
+    // with the form itself: until then nothing validates.
+    virtual bool validateAllFields();
+    // Writes the form's values into the merchant settings' billing fields.
+    virtual void saveBillingDetails();
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~BillingInfoViewController() override;
 
     void loadView() override;
 };

@@ -16,4 +16,10 @@ void EditOneClickAddrController::slideDown() {
     panel->setFrame(kit::Rect(0, root->frame().height(), panel->frame().width(), panel->frame().height()));
 }
 
+void EditOneClickAddrController::configure(const std::optional<CustomerDTO>& billingAddress,
+                                           const std::optional<CustomerAddressList>& shippingAddress) {
+    this->billingAddress = billingAddress;
+    this->shippingAddress = shippingAddress;
+}
+
 }  // namespace korvanta

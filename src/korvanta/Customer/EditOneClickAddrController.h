@@ -2,14 +2,19 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
+
+// What the address sheet is opened for.
+enum class AddressType { editBilling, editShipping, newBilling, newShipping, editShippingInBilling };
 
 // What EditOneClickAddrController asks of the checkout screen, which implements it: the zip lookup, closing
 // the sheet and the two address lists. Main queue only; held weakly as the screen's `delegate`.
@@ -42,6 +47,13 @@ class EditOneClickAddrController : public kit::ViewController {
     // Moves the panel to just below the sheet's bottom edge (its size kept); the checkout screen
     // animates this before it removes the sheet.
     void slideDown();
+
+    AddressType addrType = AddressType::newBilling;
+    std::optional<CustomerDTO> billingAddress;
+    std::optional<CustomerAddressList> shippingAddress;
+    // Fills the sheet with the address to edit (none for a new one).
+    void configure(const std::optional<CustomerDTO>& billingAddress,
+                   const std::optional<CustomerAddressList>& shippingAddress);
 
     void loadView() override;
 };

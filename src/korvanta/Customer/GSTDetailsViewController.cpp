@@ -5,8 +5,13 @@
 
 namespace korvanta {
 
+GSTDetailsViewController::~GSTDetailsViewController() { removeSecuredByFooter(termsView); }
+
 void GSTDetailsViewController::loadView() {
     setView(makeStepScreenView("GSTDetailsViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
 }
+
+GSTDetailsViewController::GSTDetails GSTDetailsViewController::gstDetails() const { return {}; }
 
 }  // namespace korvanta

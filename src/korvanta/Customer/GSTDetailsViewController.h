@@ -5,8 +5,10 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -22,6 +24,20 @@ class GSTDetailsViewController : public kit::ViewController {
     std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
+
+    // The four values of the form; empty until the form's fields exist.
+    struct GSTDetails {
+        std::string gstNumber;
+        std::string legalEntityName;
+        std::string businessAddress;
+        std::string email;
+    };
+    virtual GSTDetails gstDetails() const;
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~GSTDetailsViewController() override;
 
     void loadView() override;
 };

@@ -5,7 +5,12 @@
 
 namespace korvanta {
 
-void LoginViewController::loadView() { setView(makeStepScreenView("LoginViewController", titleLbl)); }
+LoginViewController::~LoginViewController() { removeSecuredByFooter(termsView); }
+
+void LoginViewController::loadView() {
+    setView(makeStepScreenView("LoginViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
+}
 
 void LoginViewController::updateProceedButton() {}
 

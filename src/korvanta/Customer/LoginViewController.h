@@ -6,8 +6,10 @@
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -27,6 +29,12 @@ class LoginViewController : public kit::ViewController {
     // Re-evaluates the checkout's pay button for the login form. The form's fields are not laid out
     // on this screen yet, so there is nothing to evaluate and the button stays as it is.
     void updateProceedButton();
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~LoginViewController() override;
 
     void loadView() override;
 };

@@ -6,8 +6,11 @@
 
 namespace korvanta {
 
+OTPViewController::~OTPViewController() { removeSecuredByFooter(termsView); }
+
 void OTPViewController::loadView() {
     setView(makeStepScreenView("OTPViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
     otpSentLbl = addStepScreenLabel(*viewIfLoaded(), "otpSentLbl");
 }
 

@@ -1,12 +1,15 @@
 // OTPViewController: the one-time-password step of the one-click login.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -16,6 +19,12 @@ enum class OTPType { mobile, email };
 // What OTPViewController asks of the checkout screen, which implements it: resending the password and
 // skipping the step. Main queue only; held weakly as the screen's `delegate`.
 class OTPViewControllerDelegate {
+  public:
+    // The customer goes on without verifying.
+    virtual void didSelectSkipBtn() = 0;
+    // Asks for a new password; `completion` gets whether one was sent.
+    virtual void resendOTPWithCompletionHandler(std::function<void(bool)> completion) = 0;
+
   protected:
     virtual ~OTPViewControllerDelegate() = default;
 };
@@ -46,6 +55,12 @@ class OTPViewController : public kit::ViewController {
 
     // Shows where the password was sent: "ENTER_OTP_SENT", the destination and "ACCESS_SAVED_CARD".
     void setOTPDestination(const std::string& destination);
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~OTPViewController() override;
 
     void loadView() override;
 };

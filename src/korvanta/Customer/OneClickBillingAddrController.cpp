@@ -5,8 +5,11 @@
 
 namespace korvanta {
 
+OneClickBillingAddrController::~OneClickBillingAddrController() { removeSecuredByFooter(termsView); }
+
 void OneClickBillingAddrController::loadView() {
     setView(makeStepScreenView("OneClickBillingAddrController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
     shippingAddrBtn = addStepScreenPart<kit::Button>(*viewIfLoaded(), "shippingAddrBtn");
 }
 

@@ -3,10 +3,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/VerifyOneClickModel.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -33,6 +37,15 @@ class OneClickBillingAddrController : public kit::ViewController {
     bool isShippingEnabled = false;
     // Whether the shipping address differs; read when the shipping list is shown.
     std::weak_ptr<kit::Button> shippingAddrBtn;
+
+    // The saved billing addresses and the chosen one.
+    std::vector<CustomerDTO> billingAddressList;
+    int selectedIndex = 0;
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~OneClickBillingAddrController() override;
 
     void loadView() override;
 };

@@ -5,8 +5,11 @@
 
 namespace korvanta {
 
+OneClickShippingAddrController::~OneClickShippingAddrController() { removeSecuredByFooter(termsView); }
+
 void OneClickShippingAddrController::loadView() {
     setView(makeStepScreenView("OneClickShippingAddrController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
 }
 
 void OneClickShippingAddrController::configure(bool isShippingAddressDifferent) {

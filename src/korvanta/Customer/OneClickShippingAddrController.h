@@ -3,9 +3,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/VerifyOneClickModel.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -31,6 +35,15 @@ class OneClickShippingAddrController : public kit::ViewController {
 
     bool isShippingAddressDifferent = true;
     void configure(bool isShippingAddressDifferent);
+
+    // The saved shipping addresses and the chosen one.
+    std::vector<CustomerAddressList> shippingAddrList;
+    int selectedIndex = 0;
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~OneClickShippingAddrController() override;
 
     void loadView() override;
 };

@@ -5,12 +5,18 @@
 
 namespace korvanta {
 
+ShippingInfoViewController::~ShippingInfoViewController() { removeSecuredByFooter(termsView); }
+
 void ShippingInfoViewController::loadView() {
     setView(makeStepScreenView("ShippingInfoViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
 }
 
 void ShippingInfoViewController::configure(bool isShippingAddressDifferent) {
     this->isShippingAddressDifferent = isShippingAddressDifferent;
 }
+
+bool ShippingInfoViewController::validateAllFields() { return false; }
+void ShippingInfoViewController::saveShippingDetails() {}
 
 }  // namespace korvanta

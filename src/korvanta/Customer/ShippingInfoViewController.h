@@ -5,9 +5,11 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -39,6 +41,17 @@ class ShippingInfoViewController : public kit::ViewController {
 
     bool isShippingAddressDifferent = true;
     void configure(bool isShippingAddressDifferent);
+
+    // True when every field may be sent; marks the faulty fields otherwise. The form's fields come
+    // with the form itself: until then nothing validates.
+    virtual bool validateAllFields();
+    // Writes the form's values into the merchant settings' delivery fields.
+    virtual void saveShippingDetails();
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~ShippingInfoViewController() override;
 
     void loadView() override;
 };

@@ -7,4 +7,9 @@ namespace korvanta {
 
 void WebViewController::loadView() { setView(makeStepScreenView("WebViewController", titleLbl)); }
 
+void WebViewController::loadPage(const std::string& url, const std::string& title) {
+    pageURL = url;
+    pageTitle = title;
+}
+
 }  // namespace korvanta

@@ -29,6 +29,11 @@ class WebViewController : public kit::ViewController {
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 
+    // The page shown and its title.
+    std::string pageURL;
+    std::string pageTitle;
+    void loadPage(const std::string& url, const std::string& title);
+
     void loadView() override;
 };
 

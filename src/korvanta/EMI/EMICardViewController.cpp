@@ -5,7 +5,19 @@
 
 namespace korvanta {
 
-void EMICardViewController::loadView() { setView(makeStepScreenView("EMICardViewController", titleLbl)); }
+EMICardViewController::~EMICardViewController() { removeSecuredByFooter(termsView); }
+
+void EMICardViewController::loadView() {
+    setView(makeStepScreenView("EMICardViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
+}
+
+void EMICardViewController::configure(const std::optional<EMIOptionCardNamePOJO>& emiOption,
+                                      const std::optional<EmiPlanDetail>& planDetail, bool showTokenize) {
+    emiOptionObj = emiOption;
+    selectedPlanDetail = planDetail;
+    this->showTokenize = showTokenize;
+}
 
 void EMICardViewController::showCardNumberError(const std::optional<std::string>& /*cardName*/,
                                                 const std::string& /*message*/) {}

@@ -4,10 +4,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -33,9 +37,25 @@ class EMICardViewController : public kit::ViewController {
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 
+    // The group tabs copied from the plan table, and the one in front.
+    std::vector<emiCardType> cardTypeArray;
+    int selectedCardTypeIndex = 0;
+    std::optional<EMIOptionCardNamePOJO> emiOptionObj;
+    std::optional<EmiPlanDetail> selectedPlanDetail;
+    bool showTokenize = false;
+    // The plan the card pays: its bank, the plan and whether saving the card is offered.
+    void configure(const std::optional<EMIOptionCardNamePOJO>& emiOption,
+                   const std::optional<EmiPlanDetail>& planDetail, bool showTokenize);
+
     // Shows the message under the card number (a green box when it is empty, else red); a card name
     // becomes the brand. The number field is not laid out on this screen yet, so nothing shows.
     void showCardNumberError(const std::optional<std::string>& cardName, const std::string& message);
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~EMICardViewController() override;
 
     void loadView() override;
 };

@@ -5,9 +5,36 @@
 
 namespace korvanta {
 
-void EMIPlanViewController::loadView() { setView(makeStepScreenView("EMIPlanViewController", titleLbl)); }
+EMIPlanViewController::~EMIPlanViewController() { removeSecuredByFooter(securedByView); }
+
+void EMIPlanViewController::loadView() {
+    setView(makeStepScreenView("EMIPlanViewController", titleLbl));
+    securedByView = addStepScreenFooter(*viewIfLoaded(), securedByStackV, "securedByStackV");
+}
 
 void EMIPlanViewController::updatePayButton() {}
 void EMIPlanViewController::applySelectedPlanAmount() {}
+
+void EMIPlanViewController::configure(const std::optional<EmiOptionGroupingList>& groupingList,
+                                      const std::optional<std::string>& selectedCardType,
+                                      const std::string& amount) {
+    emiGroupingListObj = groupingList;
+    selectedGroup = selectedCardType;
+    this->amount = amount;
+}
+
+void EMIPlanViewController::configure(const std::optional<EMIOptionCardNamePOJO>& emiOption,
+                                      const std::string& amount, bool isSIEnabled,
+                                      const std::string& allowNonSiTxns) {
+    this->emiOption = emiOption;
+    this->amount = amount;
+    this->isSIEnabled = isSIEnabled;
+    this->allowNonSiTxns = allowNonSiTxns;
+}
+
+std::pair<std::optional<EMIOptionCardNamePOJO>, std::optional<EmiPlanDetail>>
+EMIPlanViewController::selectedBankAndPlan() const {
+    return {};
+}
 
 }  // namespace korvanta

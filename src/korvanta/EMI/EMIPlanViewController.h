@@ -2,18 +2,33 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
+
+// The EMI groups a tab stands for.
+enum class emiCardType { CRDC, DBCRD, CRDLES, PL, NOCOST };
 
 // What EMIPlanViewController asks of the checkout screen, which implements it: the standing-instruction
 // values and the hand-back of a plan. Main queue only; held weakly as the screen's `delegate`.
 class EMIPlanViewControllerDelegate {
+  public:
+    // A plan chosen for the card on card entry: kept and priced.
+    virtual void didSelectEMIPlan(const std::string& emiPlanId,
+                                  const std::optional<EmiPlanDetail>& planDetail,
+                                  const std::string& cardType) = 0;
+
   protected:
     virtual ~EMIPlanViewControllerDelegate() = default;
 };
@@ -41,6 +56,30 @@ class EMIPlanViewController : public kit::ViewController {
     // Hands the chosen plan's amounts to the order summary; with no plan chosen there is nothing
     // to hand over.
     void applySelectedPlanAmount();
+
+    // The group tabs and the one in front.
+    std::vector<emiCardType> cardTypeArray;
+    int selectedCardTypeIndex = 0;
+    // What the table was set up with: the groups (group mode) or the card's EMI offer (card mode).
+    std::optional<EmiOptionGroupingList> emiGroupingListObj;
+    std::optional<std::string> selectedGroup;
+    std::optional<EMIOptionCardNamePOJO> emiOption;
+    std::string amount = "0.00";
+    bool isSIEnabled = false;
+    std::string allowNonSiTxns;
+    // Group mode: the tables of the group `selectedCardType` of `groupingList`.
+    void configure(const std::optional<EmiOptionGroupingList>& groupingList,
+                   const std::optional<std::string>& selectedCardType, const std::string& amount);
+    // Card mode: the plans of one card's EMI offer.
+    void configure(const std::optional<EMIOptionCardNamePOJO>& emiOption, const std::string& amount,
+                   bool isSIEnabled, const std::string& allowNonSiTxns);
+    // The chosen bank and plan, each absent while nothing is chosen.
+    std::pair<std::optional<EMIOptionCardNamePOJO>, std::optional<EmiPlanDetail>> selectedBankAndPlan() const;
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> securedByStackV;
+    std::shared_ptr<SecuredByView> securedByView;
+    ~EMIPlanViewController() override;
 
     void loadView() override;
 };

@@ -5,6 +5,15 @@
 
 namespace korvanta {
 
-void EMIViewController::loadView() { setView(makeStepScreenView("EMIViewController", titleLbl)); }
+EMIViewController::~EMIViewController() { removeSecuredByFooter(securedByView); }
+
+void EMIViewController::loadView() {
+    setView(makeStepScreenView("EMIViewController", titleLbl));
+    securedByView = addStepScreenFooter(*viewIfLoaded(), securedByStackV, "securedByStackV");
+}
+
+void EMIViewController::configure(const std::optional<EmiOptionGroupingList>& groupingList) {
+    emiOptnGroupList = groupingList;
+}
 
 }  // namespace korvanta

@@ -5,8 +5,10 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -34,6 +36,16 @@ class EMIViewController : public kit::ViewController {
     std::weak_ptr<EMIViewControllerDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
+
+    // The order's EMI groups, as the chooser was given them.
+    std::optional<EmiOptionGroupingList> emiOptnGroupList;
+    // Builds the chooser's rows from the groups.
+    void configure(const std::optional<EmiOptionGroupingList>& groupingList);
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> securedByStackV;
+    std::shared_ptr<SecuredByView> securedByView;
+    ~EMIViewController() override;
 
     void loadView() override;
 };

@@ -5,8 +5,11 @@
 
 namespace korvanta {
 
+QuivoUPIBankListController::~QuivoUPIBankListController() { removeSecuredByFooter(termsView); }
+
 void QuivoUPIBankListController::loadView() {
     setView(makeStepScreenView("QuivoUPIBankListController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termsAndConditionsView, "termsAndConditionsView");
 }
 
 }  // namespace korvanta

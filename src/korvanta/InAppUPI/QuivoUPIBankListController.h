@@ -5,7 +5,9 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -28,6 +30,12 @@ class QuivoUPIBankListController : public kit::ViewController {
     std::weak_ptr<QuivoUPIBankListControllerDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termsAndConditionsView;
+    std::shared_ptr<SecuredByView> termsView;
+    ~QuivoUPIBankListController() override;
 
     void loadView() override;
 };

@@ -5,6 +5,12 @@
 
 namespace korvanta {
 
-void BankListViewController::loadView() { setView(makeStepScreenView("BankListViewController", titleLbl)); }
+BankListViewController::~BankListViewController() { removeSecuredByFooter(termsView); }
+
+void BankListViewController::loadView() {
+    setView(makeStepScreenView("BankListViewController", titleLbl));
+    bankListTableView = addStepScreenPart<kit::TableView>(*viewIfLoaded(), "bankListTableView");
+    termsView = addStepScreenFooter(*viewIfLoaded(), termsAndConditionsView, "termsAndConditionsView");
+}
 
 }  // namespace korvanta

@@ -3,15 +3,25 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kit/Label.h"
+#include "kit/TableView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/PaymentOptions.h"
+#include "kit/StackView.h"
+#include "kit/ViewController.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
 // What BankListViewController asks of the checkout screen, which implements it: the chosen bank. Main queue
 // only; held weakly as the screen's `delegate`.
 class BankListViewControllerDelegate {
+  public:
+    // The customer chose a bank from the full list.
+    virtual void bankListDidSelectBank(const CardNameObjectPOJO& bank) = 0;
+
   protected:
     virtual ~BankListViewControllerDelegate() = default;
 };
@@ -28,6 +38,16 @@ class BankListViewController : public kit::ViewController {
     std::weak_ptr<BankListViewControllerDelegate> delegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
+
+    // Every bank, and the ones the search leaves.
+    std::vector<CardNameObjectPOJO> banksNameList;
+    std::vector<CardNameObjectPOJO> filterBanksNameList;
+    std::weak_ptr<kit::TableView> bankListTableView;
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termsAndConditionsView;
+    std::shared_ptr<SecuredByView> termsView;
+    ~BankListViewController() override;
 
     void loadView() override;
 };

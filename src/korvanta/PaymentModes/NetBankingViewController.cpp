@@ -6,10 +6,17 @@
 
 namespace korvanta {
 
+NetBankingViewController::~NetBankingViewController() { removeSecuredByFooter(termsView); }
+
 void NetBankingViewController::loadView() {
     setView(makeStepScreenView("NetBankingViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
     accountStackView = addStepScreenPart<kit::View>(*viewIfLoaded(), "accountStackView");
 }
+
+void NetBankingViewController::setBanks(const std::vector<CardNameObjectPOJO>& banks) { this->banks = banks; }
+
+void NetBankingViewController::selectBank(const CardNameObjectPOJO& bank) { selectedNBKObj = bank; }
 
 void NetBankingViewController::updatePayButton() {
     if (!selectedNBKObj) return;

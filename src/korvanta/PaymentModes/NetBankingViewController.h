@@ -4,13 +4,19 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
+
+// The account kind a bank is paid from.
+enum class AccountType { retail, corporate };
 
 // What NetBankingViewController asks of the checkout screen, which implements it: the bank list and charges.
 // Main queue only; held weakly as the screen's `delegate`.
@@ -40,9 +46,23 @@ class NetBankingViewController : public kit::ViewController {
     // The retail/corporate account-type row; hidden for NEFT/RTGS.
     std::weak_ptr<kit::View> accountStackView;
 
+    // Retail or corporate: the account kind the customer pays from.
+    AccountType selectedAccType = AccountType::retail;
+    // The popular banks of the grid.
+    std::vector<CardNameObjectPOJO> banks;
+    void setBanks(const std::vector<CardNameObjectPOJO>& banks);
+    // Makes `bank` the chosen one.
+    void selectBank(const CardNameObjectPOJO& bank);
+
     // After the chosen bank was priced: the pay button reads "PROCEED" for a bank with an app or QR
     // route ("I" or "B" in its UPI/QR letters), else "PAY_NOW", and is enabled. Nothing without a bank.
     void updatePayButton();
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~NetBankingViewController() override;
 
     void loadView() override;
 };

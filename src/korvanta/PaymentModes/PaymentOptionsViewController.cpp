@@ -20,7 +20,6 @@ namespace korvanta {
 namespace {
 
 constexpr double optionRowHeight = 64;
-constexpr double footerHeight = 35;
 
 // The bundle image of a gateway name (trimmed, blanks removed), in its own colours; none when there
 // is no such file or it is no picture.
@@ -294,11 +293,7 @@ void PaymentOptionsViewController::setupViews() {
 void PaymentOptionsViewController::addSecuredByFooter() {
     auto stack = termAndConditionsStackV.lock();
     if (!stack) return;
-    // Stands in for the secured-by footer until that view exists; same place and size.
-    termsView = std::make_shared<kit::View>(kit::Rect(0, 0, stack->frame().width(), footerHeight));
-    termsView->setIdentifier("termsView");
-    stack->addArrangedSubview(termsView);
-    if (auto height = termAndConHeight.lock()) height->setConstant(footerHeight);
+    termsView = korvanta::addSecuredByFooter(*stack, termAndConHeight.lock());
 }
 
 void PaymentOptionsViewController::viewWillLayoutSubviews() {

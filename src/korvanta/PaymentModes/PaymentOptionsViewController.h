@@ -20,6 +20,7 @@
 #include "korvanta/Models/Account.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -76,7 +77,7 @@ class PaymentOptionsViewController : public kit::ViewController,
     // The rows, shown in this order (the checkout screen has sorted them).
     std::vector<UpdatedPaymentOptions> paymentOptnsArray;
     // The security footer, made at load.
-    std::shared_ptr<kit::View> termsView;
+    std::shared_ptr<SecuredByView> termsView;
     double upiCellHeight = 54;
     // Offers badges show only when set; the checkout screen copies its promotion setting here.
     bool isPromoSettingEnable = true;

@@ -24,7 +24,6 @@ namespace {
 
 constexpr double tileHeight = 50;
 constexpr double tileSpacing = 16;
-constexpr double footerHeight = 35;
 // The bottom bar's height when the checkout screen has none, and when there is no checkout screen.
 constexpr double defaultBottomBarHeight = 110;
 constexpr double noOwnerBottomBarHeight = 134;
@@ -83,7 +82,7 @@ void setHidden(const std::weak_ptr<kit::View>& view, bool hidden) {
 }  // namespace
 
 UPIViewController::~UPIViewController() {
-    if (securedByView) securedByView->removeFromSuperview();
+    removeSecuredByFooter(securedByView);
     auto& center = kit::NotificationCenter::defaultCenter();
     if (keyboardShowToken_) center.removeObserver(keyboardShowToken_);
     if (keyboardHideToken_) center.removeObserver(keyboardHideToken_);
@@ -359,11 +358,7 @@ void UPIViewController::applyTheme() {
 void UPIViewController::addSecuredByFooter() {
     auto stack = termAndConditionsStackV.lock();
     if (!stack) return;
-    // Stands in for the secured-by footer until that view exists; same place and size.
-    securedByView = std::make_shared<kit::View>(kit::Rect(0, 0, stack->frame().width(), footerHeight));
-    securedByView->setIdentifier("termsView");
-    stack->addArrangedSubview(securedByView);
-    if (auto height = termAndConHeightConstraint.lock()) height->setConstant(footerHeight);
+    securedByView = korvanta::addSecuredByFooter(*stack, termAndConHeightConstraint.lock());
 }
 
 void UPIViewController::setLocalizedTexts() {

@@ -25,6 +25,7 @@
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
@@ -64,7 +65,7 @@ class UPIViewController : public kit::ViewController,
     // The checkout screen's pay button and bottom bar.
     std::weak_ptr<CommonDelegate> commonDelegate;
     // The security footer, made at load.
-    std::shared_ptr<kit::View> securedByView;
+    std::shared_ptr<SecuredByView> securedByView;
 
     // The app tile picked for intent, if any; read by the checkout screen when it pays.
     std::optional<CardNameObjectPOJO> selectedUPIitem;

@@ -5,6 +5,11 @@
 
 namespace korvanta {
 
-void WalletViewController::loadView() { setView(makeStepScreenView("WalletViewController", titleLbl)); }
+WalletViewController::~WalletViewController() { removeSecuredByFooter(termsView); }
+
+void WalletViewController::loadView() {
+    setView(makeStepScreenView("WalletViewController", titleLbl));
+    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
+}
 
 }  // namespace korvanta

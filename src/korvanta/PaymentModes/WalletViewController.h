@@ -2,19 +2,26 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
 // What WalletViewController asks of the checkout screen, which implements it: the charge of a chosen option.
 // Main queue only; held weakly as the screen's `delegate`.
 class WalletViewControllerDelegate {
+  public:
+    // Keeps the chosen wallet or pay-later provider and prices it.
+    virtual void getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) = 0;
+
   protected:
     virtual ~WalletViewControllerDelegate() = default;
 };
@@ -36,6 +43,12 @@ class WalletViewController : public kit::ViewController {
 
     std::vector<CardNameObjectPOJO> cardOptionsArray;
     bool isPayLater = false;
+
+    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
+    // when the screen is released.
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::shared_ptr<SecuredByView> termsView;
+    ~WalletViewController() override;
 
     void loadView() override;
 };

@@ -49,4 +49,32 @@ std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::str
     return addStepScreenPart<kit::Label>(parent, identifier);
 }
 
+std::shared_ptr<kit::StackView> addFooterStack(kit::View& root, std::weak_ptr<kit::StackView>& stack,
+                                               std::weak_ptr<kit::LayoutConstraint>& heightConstraint,
+                                               const std::string& identifier) {
+    auto footer = std::make_shared<kit::StackView>();
+    footer->setIdentifier(identifier);
+    footer->setAxis(kit::LayoutAxis::vertical);
+    footer->setFrame(kit::Rect(0, root.frame().height(), root.frame().width(), 0));
+    footer->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(footer);
+    auto height = footer->heightAnchor().constraintEqualToConstant(0);
+    kit::LayoutConstraint::activate({
+        footer->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        footer->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        footer->bottomAnchor().constraintEqualTo(root.bottomAnchor()),
+        height,
+    });
+    stack = footer;
+    heightConstraint = height;
+    return footer;
+}
+
+std::shared_ptr<SecuredByView> addStepScreenFooter(kit::View& root, std::weak_ptr<kit::StackView>& stack,
+                                                   const std::string& identifier) {
+    std::weak_ptr<kit::LayoutConstraint> height;
+    auto footerStack = addFooterStack(root, stack, height, identifier);
+    return addSecuredByFooter(*footerStack, height.lock());
+}
+
 }  // namespace korvanta

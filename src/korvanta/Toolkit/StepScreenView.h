@@ -8,7 +8,10 @@
 #include <string>
 
 #include "kit/Label.h"
+#include "kit/Layout.h"
+#include "kit/StackView.h"
 #include "kit/View.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -32,5 +35,17 @@ std::shared_ptr<T> addStepScreenPart(kit::View& parent, const std::string& ident
 }
 
 std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::string& identifier);
+
+// The footer stack along the bottom of `root` (vertical, as wide as `root`, identified by its outlet
+// name), its height constraint starting at 0 for the footer to set. Both are pointed at.
+std::shared_ptr<kit::StackView> addFooterStack(kit::View& root, std::weak_ptr<kit::StackView>& stack,
+                                               std::weak_ptr<kit::LayoutConstraint>& heightConstraint,
+                                               const std::string& identifier = "termAndConditionsStackV");
+
+// The security footer of a step screen whose own layout is not built yet: a footer stack along the
+// bottom of `root` (pointed at by `stack`) holding a SecuredByView, which the screen keeps and removes
+// when it is released (removeSecuredByFooter).
+std::shared_ptr<SecuredByView> addStepScreenFooter(kit::View& root, std::weak_ptr<kit::StackView>& stack,
+                                                   const std::string& identifier = "termAndConditionsStackV");
 
 }  // namespace korvanta

@@ -1,0 +1,295 @@
+// MainSBViewController: the choice of a payment option, the pay button's titles and the entry points
+// the step screens, sheets and panels call back into.
+#include <algorithm>
+
+#include "kit/Animation.h"
+#include "kit/Strings.h"
+#include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/MainSBViewController+StepParts.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Checkout/ViewDetailsController.h"
+#include "korvanta/Customer/AccountViewController.h"
+#include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/PaymentModes/BankListViewController.h"
+#include "korvanta/PaymentModes/BharatQRViewController.h"
+#include "korvanta/PaymentModes/PLOTPViewController.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta {
+
+using namespace steps;
+
+namespace {
+
+// What an option code sets before its screen shows: card type and payment option (and card name
+// where it has one). Codes compare exactly; a code without a row sets nothing.
+struct OptionValues {
+    std::string_view code;
+    const char* cardType;   // null: left as it is
+    const char* payOption;  // null: left as it is
+    const char* cardName;   // null: left as it is
+};
+
+constexpr OptionValues optionValues[] = {
+    {optionCode::cardPair, "", "", nullptr},
+    {optionCode::netBanking, "NBK", "OPTNBK", nullptr},
+    {optionCode::cashCard, "CASHC", "OPTCASHC", nullptr},
+    {optionCode::mobilePayments, "MOBP", "OPTMOBP", nullptr},
+    {"OPTPTM", nullptr, nullptr, nullptr},
+    {optionCode::wallet, "WLT", "OPTWLT", nullptr},
+    {optionCode::upi, "UPI", "OPTUPI", "UPI"},
+    {optionCode::emi, "EMI", "OPTEMI", nullptr},
+    {optionCode::payLater, "PL", "OPTPL", nullptr},
+    {optionCode::bharatQR, "BQR", "OPTBQR", nullptr},
+    {optionCode::neft, "NEFT", "OPTNEFT", nullptr},
+};
+
+bool contains(const std::vector<std::string>& letters, std::string_view letter) {
+    return std::find(letters.begin(), letters.end(), letter) != letters.end();
+}
+
+const char* titleKey(PayButtonTitleKind kind) {
+    switch (kind) {
+        case PayButtonTitleKind::proceed:
+            return "PROCEED";
+        case PayButtonTitleKind::verify:
+            return "VERIFY";
+        case PayButtonTitleKind::payNow:
+            return "PAY_NOW";
+        default:
+            return "PROCEED_TO_PAY";
+    }
+}
+
+}  // namespace
+
+void MainSBViewController::setPayButtonTitle(PayButtonTitleKind kind) { setPayTitle(payBtn, titleKey(kind)); }
+
+void MainSBViewController::paymentOptionSelected(const std::string& code) {
+    setPayButtonTitle(PayButtonTitleKind::payNow);
+    setPayEnabled(payBtn, false);
+    selectedPaymentOptn = code;
+    updatePromotionBanner();
+
+    for (const auto& values : optionValues) {
+        if (code != values.code) continue;
+        if (values.cardType) cardType = values.cardType;
+        if (values.payOption) payOption = values.payOption;
+        if (values.cardName) cardName = values.cardName;
+        break;
+    }
+
+    if (code == optionCode::cardPair) {
+        if (!saveCardArray.empty() && isVaultEnabled == "Y")
+            showSavedCards();
+        else
+            showCard();
+    } else if (code == optionCode::netBanking) {
+        showNetBanking(false);
+    } else if (code == optionCode::neft) {
+        showNetBanking(true);
+    } else if (code == optionCode::wallet) {
+        showWallet();
+    } else if (code == optionCode::upi) {
+        showUPI();
+        // Apps that may carry a fee are priced at once; a typed UPI ID always may.
+        const bool intentOpen = contains(upiOptimFlags, "I") || contains(upiOptimFlags, "B");
+        if (upiCollectAllowed.value_or(false) || (intentOpen && !upiOptionArray.empty()))
+            getChargeToCustomer(kit::SensitiveString(), cardName, cardType, "", "N", selectedPaymentOptn,
+                                false);
+    } else if (code == optionCode::emi) {
+        showEMI();
+    } else if (code == optionCode::payLater) {
+        setPayButtonTitle(PayButtonTitleKind::proceedToPay);
+        showPayLater();
+    } else if (code == optionCode::bharatQR) {
+        showBharatQR();
+    }
+    updateHeaderForCurrentStep();
+}
+
+// ---- Saved cards and card entry ----
+
+void MainSBViewController::showCardEntryFromSavedCards() {
+    setPayEnabled(payBtn, false);
+    if (savedCardVC) {
+        if (auto v = savedCardVC->viewIfLoaded()) v->removeFromSuperview();
+        savedCardVC->unloadView();
+    }
+    showCard();
+    resetFees();
+    refreshPromotionBanner();
+}
+
+void MainSBViewController::showSavedCardsFromCardEntry() {
+    if (saveCardArray.empty()) return;
+    setPayEnabled(payBtn, false);
+    removeCardScreen();
+    showSavedCards();
+    resetFees();
+    refreshPromotionBanner();
+}
+
+// ---- Pricing a chosen instrument ----
+
+void MainSBViewController::getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) {
+    const CardNameObjectPOJO none;
+    const CardNameObjectPOJO& o = option ? *option : none;
+    cardName = o.card_name.value_or("");
+    cardType = o.card_type.value_or("");
+    payOption = o.pay_opt_type.value_or("");
+    dataAcceptedAt = kit::lowercased(o.account_data_at.value_or("")) == "korvanta" ? "Y" : "N";
+    getChargeToCustomer(kit::SensitiveString(), cardName, cardType, "", "N", selectedPaymentOptn, false);
+}
+
+void MainSBViewController::getChargeForSavedCard(const VaultSettingList& card,
+                                                 const std::string& cvvLessMid) {
+    getChargeToCustomer(kit::SensitiveString(card.customer_card_no.value_or("")),
+                        card.customer_card_name.value_or(""), card.customer_card_type.value_or(""),
+                        card.customer_token.value_or(""), cvvLessMid, card.customer_pay_opt_type.value_or(""),
+                        false);
+}
+
+void MainSBViewController::didSelectEMIPlan(const std::string& emiPlanId,
+                                            const std::optional<EmiPlanDetail>& planDetail,
+                                            const std::string& cardType) {
+    this->emiPlanId = emiPlanId;
+    emiTenureId = planDetail ? planDetail->tenureID : std::nullopt;
+    // The card entry screen's number and brand: its form does not give them yet, so they go empty.
+    kit::SensitiveString number;
+    std::string brand;
+    getChargeToCustomer(number, brand, cardType, "", "N", std::string(optionCode::emi), false);
+}
+
+void MainSBViewController::bankListDidSelectBank(const CardNameObjectPOJO& bank) {
+    removeChildScreen(&HeldScreens::bankListVC);
+    if (netBankingVC) selectNetBankingBank(bank);
+}
+
+// ---- Offers and coupons ----
+
+void MainSBViewController::applyPromotion(const std::optional<PromotionList>& offer) {
+    showPromotionMessage(offer);
+    dismissPromotions();
+
+    std::string target;
+    if (offer && offer->promoPayOptType) {
+        const std::string& type = *offer->promoPayOptType;
+        target = optionCode::isCardCode(type) ? std::string(optionCode::cardPair) : type;
+    }
+    if (target != selectedPaymentOptn) {
+        removeAllChildScreens();
+        showPaymentOptions();
+        resetFees();
+        refreshPromotionBanner();
+        paymentOptionSelected(target);
+    } else if (selectedPaymentOptn == optionCode::netBanking) {
+        removeChildScreen(&HeldScreens::bankListVC);
+    }
+
+    const std::string code = offer ? offer->promoCode.value_or("") : "";
+    if (auto label = promoCodeLbl.lock()) label->setText(code);
+    promoCode = code;
+    discountCode.clear();
+    skuCode = offer ? offer->promoSKUCode.value_or("") : "";
+
+    updatePromotionBanner();
+    isPromoApplyFromList = true;
+    showPromoApplyPopup = true;
+    reapplySelectedOption(offer ? offer->promoCardName.value_or("") : "", false);
+}
+
+void MainSBViewController::applyDiscountCoupon(const std::optional<DiscountCouponList>& coupon) {
+    showDiscountMessage(coupon);
+    const std::string code = coupon ? coupon->couponCode.value_or("") : "";
+    if (auto label = promoCodeLbl.lock()) label->setText(code);
+    discountCode = code;
+    promoCode.clear();
+    isPromoApplyFromList = false;
+    showPromoApplyPopup = true;
+    skuCode = currentOrder() ? currentOrder()->skuCode.value_or("") : "";
+
+    dismissPromotions();
+    updatePromotionBanner();
+    reapplySelectedOption("", true);
+}
+
+// ---- The OTP screen ----
+
+void MainSBViewController::didSelectSkipBtn() {
+    isOTPVerificationSkip = true;
+    removeOTPScreen();
+    if (billingOn())
+        showBillingInfo();
+    else if (shippingOn())
+        showShippingInfo();
+    else
+        routeByPaymentType();
+}
+
+void MainSBViewController::resendOTPWithCompletionHandler(std::function<void(bool)> completion) {
+    const OTPType type = otpVC ? otpVC->otpType : OTPType::email;
+    resendOTP(type, [completion = std::move(completion)](bool sent) {
+        if (completion) completion(sent);
+    });
+}
+
+// ---- Closing the sheets ----
+
+namespace {
+
+// Slides a held sheet's panel just below its bottom edge for 0.3 s; the sheet is released when the
+// slide ends. A sheet that is not held is left alone.
+template <class Sheet>
+bool slideDownAndRelease(MainSBViewController& checkout, std::shared_ptr<Sheet> HeldScreens::*holder,
+                         void (Sheet::*slide)()) {
+    auto sheet = checkout.*holder;
+    if (!sheet) return false;
+    std::weak_ptr<kit::ViewController> weakCheckout = checkout.shared_from_this();
+    kit::animate(
+        0.3, 0, kit::animationCurveEaseIn, [sheet, slide] { ((*sheet).*slide)(); },
+        [weakCheckout, holder](bool) {
+            auto self = std::dynamic_pointer_cast<MainSBViewController>(weakCheckout.lock());
+            if (self) self->removeChildScreen(holder);
+        });
+    return true;
+}
+
+std::string settingText(const std::optional<std::string> MerchantSettings::*field) {
+    return currentMerchantSettings ? ((*currentMerchantSettings).*field).value_or("") : "";
+}
+
+}  // namespace
+
+void MainSBViewController::didTappedOnCloseViewDetails() {
+    slideDownAndRelease(*this, &HeldScreens::viewDetailsVC, &ViewDetailsController::moveContainerOffScreen);
+}
+
+void MainSBViewController::didTappedOnCloseAccount() {
+    slideDownAndRelease(*this, &HeldScreens::accountVC, &AccountViewController::slideDown);
+}
+
+void MainSBViewController::didTappedOnLogOutBtn() {
+    slideDownAndRelease(*this, &HeldScreens::accountVC, &AccountViewController::slideDown);
+    removeAllChildScreens();
+    showLogin();
+}
+
+void MainSBViewController::didSelectTermsAndCondition() {
+    slideDownAndRelease(*this, &HeldScreens::accountVC, &AccountViewController::slideDown);
+    const std::string url = settingText(&MerchantSettings::setting_term_condition_url);
+    if (!url.empty()) showWebPage(url, localized("TERMS_AND_CONDITIONS"));
+}
+
+void MainSBViewController::didSelectPrivacyPolicy() {
+    slideDownAndRelease(*this, &HeldScreens::accountVC, &AccountViewController::slideDown);
+    const std::string url = settingText(&MerchantSettings::privacyPolicyUrl);
+    if (!url.empty()) showWebPage(url, localized("PRIVACY_POLICY"));
+}
+
+void MainSBViewController::didClosePLOTPViewController() { removeChildScreen(&HeldScreens::plOTPVC); }
+
+void MainSBViewController::didCloseBharatQRViewController() { removeChildScreen(&HeldScreens::bharatQRVC); }
+
+}  // namespace korvanta

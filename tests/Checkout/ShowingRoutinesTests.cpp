@@ -1,0 +1,434 @@
+// The showing routines of the checkout screen: each step screen and sheet is made from its storyboard,
+// wired back to the checkout, tagged, placed and given what it needs; a storyboard that yields another
+// class leaves the holder empty and places nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+#include "Checkout/StepsFixture.h"
+#include "kit/Storyboard.h"
+#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/InternationalCardViewController.h"
+#include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/PromotionViewController.h"
+#include "korvanta/Checkout/ViewDetailsController.h"
+#include "korvanta/Customer/AccountViewController.h"
+#include "korvanta/Customer/BillingInfoViewController.h"
+#include "korvanta/Customer/EditOneClickAddrController.h"
+#include "korvanta/Customer/GSTDetailsViewController.h"
+#include "korvanta/Customer/LoginViewController.h"
+#include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/Customer/OneClickBillingAddrController.h"
+#include "korvanta/Customer/OneClickShippingAddrController.h"
+#include "korvanta/Customer/ShippingInfoViewController.h"
+#include "korvanta/Customer/WebViewController.h"
+#include "korvanta/EMI/EMICardViewController.h"
+#include "korvanta/EMI/EMIPlanViewController.h"
+#include "korvanta/EMI/EMIViewController.h"
+#include "korvanta/PaymentModes/BankListViewController.h"
+#include "korvanta/PaymentModes/BharatQRViewController.h"
+#include "korvanta/PaymentModes/NBBLViewController.h"
+#include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/PaymentModes/PLOTPViewController.h"
+#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
+#include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
+#include "korvanta/Toolkit/LanguageViewController.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/MainModel.h"
+#include "korvanta/Toolkit/ThemeManager.h"
+
+namespace korvanta {
+namespace {
+
+using testing::PayState;
+
+enum class Place { container, sheet, modal };
+
+// One showing routine: how to call it and what it must leave behind.
+struct Spec {
+    std::string name;
+    std::function<void(MainSBViewController&)> show;
+    int tag;  // 0 for a sheet
+    Place place;
+    const char* titleOnShow;            // null: the title is left alone
+    std::optional<PayState> payOnShow;  // absent: title and state left alone
+    bool hasDelegate, hasCommonDelegate;
+};
+
+// The routine with its screen's holder: the held screen, whether its links point back at the
+// checkout, and how to make its storyboard entry yield another class.
+struct Routine : Spec {
+    std::function<std::shared_ptr<kit::ViewController>(MainSBViewController&)> held;
+    std::function<std::pair<bool, bool>(MainSBViewController&)> links;  // (delegate, commonDelegate)
+    std::function<void()> replaceByAnotherClass;
+};
+
+template <class Screen>
+Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
+    Routine r{std::move(spec), {}, {}, {}};
+    r.held = [holder](MainSBViewController& s) -> std::shared_ptr<kit::ViewController> { return s.*holder; };
+    r.links = [holder](MainSBViewController& s) {
+        auto screen = s.*holder;
+        bool delegate = false, common = false;
+        if constexpr (requires { screen->delegate; }) {
+            using D = typename decltype(screen->delegate)::element_type;
+            delegate = screen->delegate.lock().get() == static_cast<D*>(&s);
+        }
+        if constexpr (requires { screen->commonDelegate; }) {
+            common = screen->commonDelegate.lock().get() == static_cast<CommonDelegate*>(&s);
+        }
+        return std::pair{delegate, common};
+    };
+    r.replaceByAnotherClass = [] {
+        kit::Storyboard::registerFactory(Screen::storyboardName, Screen::storyboardIdentifier,
+                                         [] { return std::make_shared<kit::ViewController>(); });
+    };
+    return r;
+}
+
+std::vector<Routine> routines() {
+    using H = HeldScreens;
+    const auto none = std::nullopt;
+    return {
+        on(&H::loginVC, {"login", [](auto& s) { s.showLogin(); }, 201, Place::container, "CUSTOMER_INFO",
+                         PayState{"PROCEED", true}, false, true}),
+        on(&H::otpVC, {"OTP", [](auto& s) { s.showOTP(OTPType::mobile, "9876543210", "+91", ""); }, 202,
+                       Place::container, "OTP_VERIFICATION", PayState{"VERIFY", false}, true, true}),
+        on(&H::billingAddressListVC, {"billing addresses", [](auto& s) { s.showBillingAddressList(); }, 203,
+                                      Place::container, "ADDRESSES", PayState{"PROCEED", true}, true, false}),
+        on(&H::shippingAddressListVC,
+           {"shipping addresses", [](auto& s) { s.showShippingAddressList(); }, 204, Place::container,
+            "SHIPPING_INFORMATION", PayState{"PROCEED", true}, true, false}),
+        on(&H::billingVC, {"billing", [](auto& s) { s.showBillingInfo(); }, 205, Place::container, "BILLING",
+                           PayState{"PROCEED", true}, true, true}),
+        on(&H::shippingVC, {"shipping", [](auto& s) { s.showShippingInfo(); }, 206, Place::container,
+                            "SHIPPING", PayState{"PROCEED", true}, true, true}),
+        on(&H::paymentOptionVC, {"options", [](auto& s) { s.showPaymentOptions(); }, 207, Place::container,
+                                 "PAYMENT_OPTIONS", PayState{"PAY_NOW", false}, true, true}),
+        on(&H::savedCardVC, {"saved cards",
+                             [](auto& s) {
+                                 s.saveCardArray = {VaultSettingList{}};
+                                 s.showSavedCards();
+                             },
+                             208, Place::container, nullptr, none, true, true}),
+        on(&H::cardVC,
+           {"card", [](auto& s) { s.showCard(); }, 209, Place::container, nullptr, none, true, true}),
+        on(&H::emiVC, {"EMI", [](auto& s) { s.showEMI(); }, 210, Place::container, nullptr,
+                       PayState{"PAY_NOW", false}, true, false}),
+        on(&H::emiPlanVC, {"EMI plans", [](auto& s) { s.showEMIPlans(std::nullopt, false, "CRDC"); }, 211,
+                           Place::container, "EMI", PayState{"PAY_NOW", false}, true, true}),
+        on(&H::emiCardVC, {"EMI card", [](auto& s) { s.showEMICard(); }, 212, Place::container, nullptr,
+                           PayState{"PAY_NOW", false}, true, true}),
+        on(&H::netBankingVC, {"net banking", [](auto& s) { s.showNetBanking(false); }, 213, Place::container,
+                              nullptr, none, true, true}),
+        on(&H::upiVC,
+           {"UPI", [](auto& s) { s.showUPI(); }, 214, Place::container, nullptr, none, true, true}),
+        on(&H::walletVC,
+           {"wallet", [](auto& s) { s.showWallet(); }, 215, Place::container, nullptr, none, true, true}),
+        on(&H::netBankingVC, {"NEFT/RTGS", [](auto& s) { s.showNetBanking(true); }, 216, Place::container,
+                              nullptr, none, true, true}),
+        on(&H::payLaterVC, {"pay later", [](auto& s) { s.showPayLater(); }, 217, Place::container, nullptr,
+                            none, true, true}),
+        on(&H::plOTPVC, {"pay-later OTP", [](auto& s) { s.showPayLaterOTP(); }, 218, Place::container,
+                         nullptr, PayState{"PAY_NOW", true}, true, true}),
+        on(&H::bharatQRVC, {"Bharat QR", [](auto& s) { s.showBharatQR(); }, 219, Place::container, nullptr,
+                            none, true, true}),
+        on(&H::gstDetailsVC, {"GST", [](auto& s) { s.showGSTDetails(); }, 220, Place::container, "GST_INFO",
+                              PayState{"PROCEED", false}, false, true}),
+        on(&H::bankListVC, {"bank list", [](auto& s) { s.showNetBankingBankList(); }, 221, Place::container,
+                            nullptr, none, true, false}),
+        on(&H::editAddressVC, {"address sheet",
+                               [](auto& s) {
+                                   s.showEditAddress(AddressType::editShipping, std::nullopt,
+                                                     CustomerAddressList{});
+                               },
+                               0, Place::sheet, nullptr, none, true, true}),
+        on(&H::viewDetailsVC, {"order summary", [](auto& s) { s.showViewDetails(); }, 0, Place::sheet,
+                               nullptr, none, true, false}),
+        on(&H::accountVC,
+           {"account", [](auto& s) { s.showAccount(); }, 0, Place::sheet, nullptr, none, true, false}),
+        on(&H::internationalVC,
+           {"CVV sheet", [](auto& s) { s.showInternationalCard(VaultSettingList{}, "VISA 1111"); }, 0,
+            Place::sheet, nullptr, none, true, false}),
+        on(&H::nbblVC,
+           {"bank app sheet", [](auto& s) { s.showNBBL(); }, 0, Place::sheet, nullptr, none, true, false}),
+        on(&H::webViewC, {"terms page", [](auto& s) { s.showWebPage("https://127.0.0.1/terms", "Terms"); }, 0,
+                          Place::sheet, nullptr, none, true, false}),
+        on(&H::languageVC, {"language picker", [](auto& s) { s.showLanguagePicker(); }, 0, Place::modal,
+                            nullptr, none, true, false}),
+        on(&H::promotionVC, {"offers sheet", [](auto& s) { s.showPromotions(); }, 0, Place::modal, nullptr,
+                             none, true, false}),
+    };
+}
+
+class ShowingRoutinesTest : public testing::StepsFixture {
+  protected:
+    void TearDown() override {
+        LoadingOverlay::shared().hideOverlay();
+        StepsFixture::TearDown();
+    }
+    // The view that a routine's screen is placed in.
+    std::shared_ptr<kit::View> placeOf(Place place) const {
+        return place == Place::container ? screen->containerView.lock() : screen->view();
+    }
+};
+
+TEST_F(ShowingRoutinesTest, EachRoutinePlacesItsScreenTaggedWiredAndWithItsHeader) {
+    for (const Routine& r : routines()) {
+        SCOPED_TRACE(r.name);
+        open();
+        currentMerchantSettings = settings("N", "N");
+        screen->titleLbl.lock()->setText("earlier");
+        setPay("earlier", true);
+        r.show(*screen);
+
+        auto held = r.held(*screen);
+        ASSERT_TRUE(held);
+        if (r.place == Place::modal) {
+            EXPECT_EQ(kit::Window::keyWindow()->topMostViewController(), held);
+        } else {
+            EXPECT_EQ(held->view()->superview(), placeOf(r.place));
+            if (r.place == Place::container) {
+                EXPECT_EQ(placeOf(r.place)->subviews().back(), held->view());
+            }
+            EXPECT_EQ(held->view()->tag(), r.tag);
+        }
+        EXPECT_EQ(screen->currentStep(), r.tag ? r.tag - 200 : 0);
+        EXPECT_EQ(r.links(*screen), std::pair(r.hasDelegate, r.hasCommonDelegate));
+        EXPECT_EQ(title(), r.titleOnShow ? localized(r.titleOnShow) : "earlier");
+        if (r.payOnShow) {
+            EXPECT_EQ(pay(), *r.payOnShow);
+        } else {
+            EXPECT_EQ(pay(), (PayState{"(other)", true}));
+        }
+    }
+}
+
+TEST_F(ShowingRoutinesTest, AnotherClassFromTheStoryboardLeavesTheHolderEmptyAndPlacesNothing) {
+    for (const Routine& r : routines()) {
+        SCOPED_TRACE(r.name);
+        open();
+        r.show(*screen);  // an earlier screen in the holder, which the failed routine releases
+        auto held = r.held(*screen);
+        ASSERT_TRUE(held);
+        auto presentedBefore = kit::Window::keyWindow()->topMostViewController();
+        const size_t inPlace = placeOf(r.place)->subviews().size();
+
+        r.replaceByAnotherClass();
+        r.show(*screen);
+        EXPECT_FALSE(r.held(*screen));
+        // (The option list clears the container before it makes its screen.)
+        EXPECT_LE(placeOf(r.place)->subviews().size(), inPlace);
+        for (const auto& v : placeOf(r.place)->subviews())
+            EXPECT_TRUE(r.tag == 0 || v->tag() != r.tag || v == held->view());
+        EXPECT_EQ(kit::Window::keyWindow()->topMostViewController(), presentedBefore);
+        registerMainSBScreens();
+    }
+}
+
+CardNameObjectPOJO bank(std::string name, std::optional<std::string> order,
+                        std::optional<std::string> corporateOrder = std::nullopt) {
+    CardNameObjectPOJO b;
+    b.card_name = name;
+    b.card_display_name = std::move(name);
+    b.card_disp_order = std::move(order);
+    if (corporateOrder) {
+        b.corpBankObj = CorpNBKObjectPOJO{};
+        b.corpBankObj->card_disp_order = std::move(corporateOrder);
+    }
+    return b;
+}
+
+std::vector<std::string> names(const std::vector<CardNameObjectPOJO>& banks) {
+    std::vector<std::string> out;
+    for (const auto& b : banks) out.push_back(b.card_name.value_or("(none)"));
+    return out;
+}
+
+TEST_F(ShowingRoutinesTest, ThePopularBankGridHoldsTheBanksPlacedBefore20AndACorporateOneOncePerName) {
+    struct Case {
+        std::vector<CardNameObjectPOJO> banks;
+        std::vector<std::string> grid;
+    };
+    const Case cases[] = {
+        {{bank("A", "1"), bank("B", "5"), bank("C", "19"), bank("D", "20"), bank("E", "x")}, {"A", "B", "C"}},
+        {{bank("Same", "25", "3"), bank("Same", "25", "3")}, {"Same"}},
+        // No order counts as 20; a corporate order that is not a number drops the bank.
+        {{bank("F", std::nullopt), bank("G", "30", "x"), bank("H", "30", "19"), bank("I", "30", "20")},
+         {"H"}},
+    };
+    for (const auto& c : cases) {
+        open();
+        screen->retailCorpMergedBanksArray = c.banks;
+        screen->showNetBanking(false);
+        EXPECT_EQ(names(screen->netBankingVC->banks), c.grid);
+        screen->showNetBanking(true);
+        EXPECT_EQ(names(screen->netBankingVC->banks), c.grid);
+        EXPECT_TRUE(screen->netBankingVC->isNEFT_RTGS);
+        EXPECT_TRUE(screen->netBankingVC->accountStackView.lock()->isHidden());
+    }
+}
+
+TEST_F(ShowingRoutinesTest, TheBankListTakesTheNetBankingRowsBanksSortedByName) {
+    open();
+    screen->retailCorpMergedBanksArray = {bank("Merged", "1")};
+    screen->showNetBankingBankList();
+    EXPECT_EQ(names(screen->bankListVC->banksNameList), std::vector<std::string>{"Merged"});
+
+    UpdatedPaymentOptions netBanking = row("OPTNBK");
+    CardNameObjectPOJO unnamed;
+    netBanking.cardsList = {bank("Zeta", "1"), unnamed, bank("Axis", "2"), bank("HDFC", "3")};
+    screen->paymentOptnsArray = {row("OPTWLT"), netBanking};
+    screen->showNetBankingBankList();
+    const std::vector<std::string> sorted{"(none)", "Axis", "HDFC", "Zeta"};
+    EXPECT_EQ(names(screen->bankListVC->banksNameList), sorted);
+    EXPECT_EQ(names(screen->bankListVC->filterBanksNameList), sorted);
+}
+
+TEST_F(ShowingRoutinesTest, ABankChosenOutsideTheGridIsMatchedByDisplayNameWithItsAccountKind) {
+    open();
+    CardNameObjectPOJO retail = bank("SBI", "1"), corporate = bank("State Bank Corporate", "2");
+    corporate.card_display_name = "sbi";
+    screen->retailCorpMergedBanksArray = {retail, bank("Axis", "3")};
+    screen->selectNetBankingBank(retail);  // no screen: nothing to hand it to
+    screen->showNetBanking(false);
+
+    CardNameObjectPOJO chosen = bank("SBI from the list", "9");
+    chosen.card_display_name = "Sbi";
+    chosen.account_corp = "y";
+    screen->selectNetBankingBank(chosen);
+    EXPECT_EQ(screen->netBankingVC->selectedNBKObj, retail);  // the one match
+    EXPECT_EQ(screen->netBankingVC->selectedAccType, AccountType::corporate);
+
+    // Two matches: the chosen bank itself.
+    screen->retailCorpMergedBanksArray = {retail, corporate};
+    chosen.account_corp = "N";
+    screen->selectNetBankingBank(chosen);
+    EXPECT_EQ(screen->netBankingVC->selectedNBKObj, chosen);
+    EXPECT_EQ(screen->netBankingVC->selectedAccType, AccountType::retail);
+}
+
+TEST_F(ShowingRoutinesTest, TheModeScreensGetTheirListsAndSettings) {
+    open();
+    screen->saveSiDetails = "on";
+    screen->allowNonSiTxns = "N";
+    screen->amount = "2500.00";
+    CardNameObjectPOJO app = bank("GPay", "1");
+    screen->upiOptionArray = {app};
+    screen->walletOptnArray = {bank("Wallet", "1")};
+    screen->payLaterOptnArray = {bank("Later", "1")};
+    screen->emiOptionGroupingList = EmiOptionGroupingList{};
+    VaultSettingList card;
+    card.customer_card_no = "411111XXXXXX1111";
+    screen->saveCardArray = {card};
+
+    upiOptimFlags = {"I"};  // apps may pay, so the screen keeps them
+    screen->showUPI();
+    EXPECT_EQ(screen->upiVC->upiItemArray, std::vector<CardNameObjectPOJO>{app});
+    EXPECT_TRUE(screen->upiVC->isSIEnabled);
+    EXPECT_EQ(screen->upiVC->allowNonSiTxns, "N");
+    screen->showWallet();
+    EXPECT_EQ(names(screen->walletVC->cardOptionsArray), std::vector<std::string>{"Wallet"});
+    EXPECT_FALSE(screen->walletVC->isPayLater);
+    screen->showPayLater();
+    EXPECT_EQ(names(screen->payLaterVC->cardOptionsArray), std::vector<std::string>{"Later"});
+    EXPECT_TRUE(screen->payLaterVC->isPayLater);
+    EXPECT_NE(screen->payLaterVC, screen->walletVC);
+    screen->showSavedCards();
+    EXPECT_EQ(screen->savedCardVC->savedCardArray, std::vector<VaultSettingList>{card});
+    screen->showEMI();
+    EXPECT_TRUE(screen->emiVC->emiOptnGroupList);
+
+    // The plan table by group, then by card; the card screen takes the tabs of the table below it.
+    screen->showEMIPlans(std::nullopt, false, "DBCRD");
+    EXPECT_EQ(screen->emiPlanVC->selectedGroup, "DBCRD");
+    EXPECT_TRUE(screen->emiPlanVC->emiGroupingListObj);
+    EXPECT_EQ(screen->emiPlanVC->amount, "2500.00");
+    screen->emiPlanVC->cardTypeArray = {emiCardType::CRDC, emiCardType::DBCRD};
+    screen->emiPlanVC->selectedCardTypeIndex = 1;
+    screen->showEMICard();
+    EXPECT_EQ(screen->emiCardVC->cardTypeArray, screen->emiPlanVC->cardTypeArray);
+    EXPECT_EQ(screen->emiCardVC->selectedCardTypeIndex, 1);
+    EXPECT_EQ(screen->emiCardVC->showTokenize, screen->isSaveCardAllowed());
+    EXPECT_EQ(stack(), (std::vector<int>{214, 215, 217, 208, 210, 211, 212}));
+
+    EMIOptionCardNamePOJO offer;
+    screen->showEMIPlans(offer, true, std::nullopt);
+    EXPECT_TRUE(screen->emiPlanVC->isPaymentOptionCard);
+    EXPECT_TRUE(screen->emiPlanVC->emiOption);
+    EXPECT_FALSE(screen->emiPlanVC->emiGroupingListObj);
+    EXPECT_TRUE(screen->emiPlanVC->isSIEnabled);
+    EXPECT_EQ(screen->emiPlanVC->allowNonSiTxns, "N");
+}
+
+TEST_F(ShowingRoutinesTest, SheetsGetTheirValuesAndTheTermsPageLoadsUnderTheOverlay) {
+    open();
+    VaultSettingList card;
+    card.customer_card_id = "c-7";
+    screen->showInternationalCard(card, "VISA ending 1111");
+    EXPECT_EQ(screen->internationalVC->savedCardData, card);
+    EXPECT_EQ(screen->internationalVC->saveCardName, "VISA ending 1111");
+
+    CustomerDTO billing;
+    billing.customerName = "Asha";
+    screen->showEditAddress(AddressType::editBilling, billing, std::nullopt);
+    EXPECT_EQ(screen->editAddressVC->addrType, AddressType::editBilling);
+    EXPECT_EQ(screen->editAddressVC->billingAddress, billing);
+    EXPECT_FALSE(screen->editAddressVC->shippingAddress);
+
+    screen->showWebPage("https://127.0.0.1/privacy", "Privacy");
+    EXPECT_EQ(screen->webViewC->pageURL, "https://127.0.0.1/privacy");
+    EXPECT_EQ(screen->webViewC->pageTitle, "Privacy");
+    EXPECT_EQ(screen->headerView.lock()->backgroundColor(), std::optional(ThemeManager::shared().appColor()));
+    EXPECT_TRUE(LoadingOverlay::shared().isShowing);
+}
+
+TEST_F(ShowingRoutinesTest, TheOffersSheetShowsTheChosenModesOffersAndCountsThemInItsHeader) {
+    auto offer = [](std::string type) {
+        PromotionList p;
+        p.promoPayOptType = std::move(type);
+        return p;
+    };
+    struct Case {
+        std::string selected;
+        int64_t promoCount;
+        size_t offersShown;
+        std::string header;  // with the localized pieces put in below
+        bool allOffersHidden;
+    };
+    const std::string upiTitle = MainModel::shared().titleKey("OPTUPI");
+    const Case cases[] = {
+        {"OPTUPI", 3, 2, "3 " + localized("OFFERS_ON") + " " + upiTitle, false},
+        {"OPTUPI", 5, 2, "5 " + localized("OFFERS_ON") + " " + upiTitle, true},
+        {"OPTUPI", 1, 2, "1 " + localized("OFFER_ON") + " " + upiTitle, false},
+        {"OPTUPI", 0, 2, localized("APPLY_COUPONS_OFFERS"), true},
+        {"OPTCRDC|OPTDBCRD", 2, 2,
+         "2 " + localized("OFFERS_ON") + " " + MainModel::shared().titleKey("OPTCRDC|OPTDBCRD"), false},
+        {"", 4, 5, localized("APPLY_COUPONS_OFFERS"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected + " " + std::to_string(c.promoCount));
+        open();
+        screen->promotionListArray = {offer("OPTUPI"), offer("OPTCRDC"), offer("OPTDBCRD"), offer("OPTUPI"),
+                                      PromotionList{}};
+        screen->discountListArray = {DiscountCouponList{}};
+        UpdatedPaymentOptions selectedRow = row(c.selected);
+        selectedRow.promoCount = c.promoCount;
+        screen->paymentOptnsArray = {row("OPTNBK"), selectedRow};
+        screen->selectedPaymentOptn = c.selected;
+        screen->showPromotions();
+        auto sheet = screen->promotionVC;
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->promotionDataArray.size(), c.offersShown);
+        EXPECT_EQ(sheet->discountDataArray.size(), 1u);
+        EXPECT_EQ(sheet->headerLbl.lock()->text(), c.header);
+        EXPECT_EQ(sheet->viewAllOffersBtn.lock()->isHidden(), c.allOffersHidden);
+        screen->removeAllChildScreens();
+        kit::MainQueue::shared().runFor(0.3);
+    }
+}
+
+}  // namespace
+}  // namespace korvanta

@@ -1,0 +1,537 @@
+// Choosing a payment option, the pay button on every step and the entry points the step screens call,
+// driven as the customer would: forms that pass or fail their checks, taps on the pay button and back.
+#include <gtest/gtest.h>
+
+#include "Checkout/StepsFixture.h"
+#include "kit/Storyboard.h"
+#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Customer/AccountViewController.h"
+#include "korvanta/Customer/BillingInfoViewController.h"
+#include "korvanta/Customer/GSTDetailsViewController.h"
+#include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/Customer/OneClickBillingAddrController.h"
+#include "korvanta/Customer/OneClickShippingAddrController.h"
+#include "korvanta/Customer/ShippingInfoViewController.h"
+#include "korvanta/Customer/WebViewController.h"
+#include "korvanta/EMI/EMIPlanViewController.h"
+#include "korvanta/PaymentModes/BankListViewController.h"
+#include "korvanta/PaymentModes/BharatQRViewController.h"
+#include "korvanta/PaymentModes/NBBLViewController.h"
+#include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/PaymentModes/PLOTPViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
+
+namespace korvanta {
+namespace {
+
+using testing::PayState;
+
+// Forms whose checks the test decides, in place of the real ones in their storyboard.
+struct FormOutcome {
+    bool valid = true;
+    bool gstInvoice = false;
+    int saved = 0;
+};
+
+class TestBillingForm : public BillingInfoViewController {
+  public:
+    explicit TestBillingForm(FormOutcome& outcome) : outcome_(outcome) {}
+    bool validateAllFields() override {
+        isGSTInvoiceRequire = outcome_.gstInvoice;
+        return outcome_.valid;
+    }
+    void saveBillingDetails() override { ++outcome_.saved; }
+
+  private:
+    FormOutcome& outcome_;
+};
+
+class TestShippingForm : public ShippingInfoViewController {
+  public:
+    explicit TestShippingForm(FormOutcome& outcome) : outcome_(outcome) {}
+    bool validateAllFields() override { return outcome_.valid; }
+    void saveShippingDetails() override { ++outcome_.saved; }
+
+  private:
+    FormOutcome& outcome_;
+};
+
+class TestGSTForm : public GSTDetailsViewController {
+  public:
+    GSTDetails gstDetails() const override {
+        return {"29ABCDE1234F1Z5", "Asha Traders", "MG Road", "a@b.in"};
+    }
+};
+
+class StepNavigationTest : public testing::StepsFixture {
+  protected:
+    void SetUp() override {
+        StepsFixture::SetUp();
+        kit::Storyboard::registerFactory(BillingInfoViewController::storyboardName,
+                                         BillingInfoViewController::storyboardIdentifier,
+                                         [this] { return std::make_shared<TestBillingForm>(billing); });
+        kit::Storyboard::registerFactory(ShippingInfoViewController::storyboardName,
+                                         ShippingInfoViewController::storyboardIdentifier,
+                                         [this] { return std::make_shared<TestShippingForm>(shipping); });
+        kit::Storyboard::registerFactory(GSTDetailsViewController::storyboardName,
+                                         GSTDetailsViewController::storyboardIdentifier,
+                                         [] { return std::make_shared<TestGSTForm>(); });
+    }
+    void TearDown() override {
+        LoadingOverlay::shared().hideOverlay();
+        StepsFixture::TearDown();
+    }
+    // Opens an order of every type with two options, so that the route to payment shows the list.
+    void openWithTwoOptions() {
+        open("all");
+        screen->paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
+    }
+    bool tapPay() { return screen->payBtn.lock()->tap(); }
+    void tapBack() { EXPECT_TRUE(screen->backBtn.lock()->tap()); }
+
+    FormOutcome billing, shipping;
+};
+
+TEST_F(StepNavigationTest, EachOptionCodeSetsItsValuesTitleAndScreen) {
+    struct Case {
+        std::string code;
+        bool savedCards;
+        std::string vault;
+        int tag;                                    // 0: no screen
+        std::string cardType, payOption, cardName;  // "-": left as they were
+        std::string payTitle;
+    };
+    const Case cases[] = {
+        {"OPTCRDC|OPTDBCRD", true, "Y", 208, "", "", "-", "PAY_NOW"},
+        {"OPTCRDC|OPTDBCRD", true, "y", 209, "", "", "-", "PAY_NOW"},
+        {"OPTCRDC|OPTDBCRD", false, "Y", 209, "", "", "-", "PAY_NOW"},
+        {"OPTNBK", false, "Y", 213, "NBK", "OPTNBK", "-", "PAY_NOW"},
+        {"OPTNEFT", false, "Y", 216, "NEFT", "OPTNEFT", "-", "PAY_NOW"},
+        {"OPTWLT", false, "Y", 215, "WLT", "OPTWLT", "-", "PAY_NOW"},
+        {"OPTUPI", false, "Y", 214, "UPI", "OPTUPI", "UPI", "PAY_NOW"},
+        {"OPTEMI", false, "Y", 210, "EMI", "OPTEMI", "-", "PAY_NOW"},
+        {"OPTPL", false, "Y", 217, "PL", "OPTPL", "-", "PROCEED_TO_PAY"},
+        {"OPTBQR", false, "Y", 219, "BQR", "OPTBQR", "-", "PAY_NOW"},
+        {"OPTCASHC", false, "Y", 0, "CASHC", "OPTCASHC", "-", "PAY_NOW"},
+        {"OPTMOBP", false, "Y", 0, "MOBP", "OPTMOBP", "-", "PAY_NOW"},
+        {"OPTPTM", false, "Y", 0, "-", "-", "-", "PAY_NOW"},
+        {"OPTIVRS", false, "Y", 0, "-", "-", "-", "PAY_NOW"},
+        {"OPTDBCRD", true, "Y", 0, "-", "-", "-", "PAY_NOW"},
+        {"optnbk", false, "Y", 0, "-", "-", "-", "PAY_NOW"},
+        {"", false, "Y", 0, "-", "-", "-", "PAY_NOW"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code + " vault " + c.vault + (c.savedCards ? " with saved cards" : ""));
+        open("card");
+        if (c.savedCards) screen->saveCardArray = {VaultSettingList{}};
+        screen->isVaultEnabled = c.vault;
+        screen->cardType = screen->payOption = screen->cardName = "-";
+        setPay("earlier", true);
+        screen->paymentOptionSelected(c.code);
+
+        EXPECT_EQ(stack(), c.tag ? std::vector<int>{c.tag} : std::vector<int>{});
+        EXPECT_EQ(screen->selectedPaymentOptn, c.code);
+        EXPECT_EQ(screen->cardType, c.cardType);
+        EXPECT_EQ(screen->payOption, c.payOption);
+        EXPECT_EQ(screen->cardName, c.cardName);
+        EXPECT_EQ(pay(), (PayState{c.payTitle, false}));
+    }
+}
+
+TEST_F(StepNavigationTest, ThePayButtonTitleKindsAndAnyByteAbove3) {
+    const std::pair<uint8_t, const char*> cases[] = {
+        {0, "PROCEED"},        {1, "VERIFY"},         {2, "PAY_NOW"},
+        {3, "PROCEED_TO_PAY"}, {7, "PROCEED_TO_PAY"}, {255, "PROCEED_TO_PAY"},
+    };
+    open();
+    for (bool enabled : {true, false}) {
+        for (auto [value, key] : cases) {
+            setPay("earlier", enabled);
+            screen->setPayButtonTitle(static_cast<PayButtonTitleKind>(value));
+            EXPECT_EQ(pay(), (PayState{key, enabled})) << int(value);  // the state is the button's own
+        }
+    }
+}
+
+TEST_F(StepNavigationTest, BillingValidWithShippingAskedPushesTheShippingFormAndBackReturnsToBilling) {
+    openWithTwoOptions();
+    currentMerchantSettings = settings("Y", "Y");
+    screen->showBillingInfo();
+    EXPECT_TRUE(tapPay());
+    EXPECT_EQ(billing.saved, 1);
+    EXPECT_EQ(stack(), (std::vector<int>{205, 206}));
+    EXPECT_EQ(title(), localized("SHIPPING"));
+    EXPECT_EQ(screen->isGSTInvoiceRequired, false);
+
+    tapBack();
+    EXPECT_EQ(stack(), std::vector<int>{205});
+    EXPECT_EQ(title(), localized("BILLING"));
+    EXPECT_FALSE(screen->shippingVC);
+    EXPECT_EQ(pay(), (PayState{"PROCEED", true}));
+
+    // Shipping saved without a GST invoice goes to payment, the shipping form removed first.
+    EXPECT_TRUE(tapPay());
+    EXPECT_TRUE(tapPay());
+    EXPECT_EQ(shipping.saved, 1);
+    EXPECT_EQ(stack(), std::vector<int>{207});
+    EXPECT_FALSE(screen->shippingVC);
+}
+
+TEST_F(StepNavigationTest, TheGSTBoxWithoutShippingLeadsToTheGSTStepAndThenToPayment) {
+    openWithTwoOptions();
+    currentMerchantSettings = settings("Y", "N");
+    billing.gstInvoice = true;
+    screen->showBillingInfo();
+    EXPECT_TRUE(tapPay());
+    EXPECT_EQ(stack(), (std::vector<int>{205, 220}));
+    EXPECT_EQ(screen->isGSTInvoiceRequired, true);
+    EXPECT_EQ(pay(), (PayState{"PROCEED", false}));  // until the GST form is filled
+
+    screen->proceed();
+    EXPECT_EQ(screen->gstId, "29ABCDE1234F1Z5");
+    EXPECT_EQ(screen->gstEntityName, "Asha Traders");
+    EXPECT_EQ(screen->gstEntityAddress, "MG Road");
+    EXPECT_EQ(screen->gstEmail, "a@b.in");
+    EXPECT_FALSE(screen->gstDetailsVC);
+    EXPECT_EQ(stack(), std::vector<int>{207});
+}
+
+TEST_F(StepNavigationTest, TheDataFormsGoOnOnlyWhenValidAndLeaveForPaymentWhenNothingFollows) {
+    struct Case {
+        std::string name;
+        std::optional<std::string> billingSetting, shippingSetting;
+        std::function<void(MainSBViewController&)> show;
+        bool valid, gstInvoice;
+        std::vector<int> stackAfterPay;
+    };
+    const Case cases[] = {
+        {"billing invalid", "Y", "Y", [](auto& s) { s.showBillingInfo(); }, false, false, {205}},
+        {"billing alone", "Y", "N", [](auto& s) { s.showBillingInfo(); }, true, false, {207}},
+        {"shipping invalid", "N", "Y", [](auto& s) { s.showShippingInfo(); }, false, false, {206}},
+        {"shipping alone", "N", "Y", [](auto& s) { s.showShippingInfo(); }, true, false, {207}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWithTwoOptions();
+        currentMerchantSettings = settings(c.billingSetting, c.shippingSetting);
+        billing = shipping = FormOutcome{c.valid, c.gstInvoice, 0};
+        c.show(*screen);
+        screen->proceed();
+        EXPECT_EQ(stack(), c.stackAfterPay);
+        EXPECT_EQ(billing.saved + shipping.saved, c.valid ? 1 : 0);
+    }
+
+    // A GST invoice asked for on billing follows the shipping form too.
+    openWithTwoOptions();
+    currentMerchantSettings = settings("Y", "Y");
+    billing = shipping = FormOutcome{true, true, 0};
+    screen->showBillingInfo();
+    screen->proceed();
+    screen->proceed();
+    EXPECT_EQ(stack(), (std::vector<int>{205, 206, 220}));
+}
+
+TEST_F(StepNavigationTest, TheAddressListsKeepTheChosenEntriesAndLeaveForPayment) {
+    openWithTwoOptions();
+    currentMerchantSettings = settings("N", "Y", "Y");
+    CustomerDTO first, second;
+    first.customerName = "Asha";
+    second.customerName = "Ravi";
+    screen->showBillingAddressList();
+    screen->billingAddressListVC->billingAddressList = {first, second};
+    screen->billingAddressListVC->selectedIndex = 1;
+    EXPECT_TRUE(tapPay());
+    EXPECT_EQ(screen->selectedBillingDTO, second);
+    EXPECT_EQ(stack(), (std::vector<int>{203, 204}));
+
+    CustomerAddressList home;
+    home.addrCity = "Pune";
+    screen->shippingAddressListVC->shippingAddrList = {home};
+    screen->shippingAddressListVC->selectedIndex = 3;  // outside the list: no entry is read
+    EXPECT_TRUE(tapPay());
+    EXPECT_FALSE(screen->selectedShippingDTO);
+    EXPECT_FALSE(screen->billingAddressListVC || screen->shippingAddressListVC);
+    EXPECT_EQ(stack(), std::vector<int>{207});
+
+    // Without shipping the billing list leads straight to payment.
+    openWithTwoOptions();
+    currentMerchantSettings = settings("N", "N", "Y");
+    screen->showBillingAddressList();
+    screen->billingAddressListVC->billingAddressList = {first};
+    EXPECT_TRUE(tapPay());
+    EXPECT_EQ(screen->selectedBillingDTO, first);
+    EXPECT_FALSE(screen->billingAddressListVC);
+    EXPECT_EQ(stack(), std::vector<int>{207});
+}
+
+TEST_F(StepNavigationTest, TheLoginStepWithoutOneClickEntersTheDataStepsTheSettingsAsk) {
+    const std::pair<MerchantSettings, std::vector<int>> cases[] = {
+        {settings("y", "Y"), {201, 205}},
+        {settings("N", "y"), {201, 206}},
+        {settings("N", "N"), {207}},
+    };
+    for (const auto& [merchant, after] : cases) {
+        openWithTwoOptions();
+        currentMerchantSettings = merchant;
+        screen->showLogin();
+        screen->proceed();
+        EXPECT_EQ(stack(), after);
+    }
+}
+
+TEST_F(StepNavigationTest, ThePayButtonDoesNothingOnTheStepsWithoutAPayAction) {
+    const std::pair<const char*, std::function<void(MainSBViewController&)>> steps[] = {
+        {"EMI chooser", [](auto& s) { s.showEMI(); }},
+        {"NEFT/RTGS", [](auto& s) { s.showNetBanking(true); }},
+        {"pay-later OTP", [](auto& s) { s.showPayLaterOTP(); }},
+        {"Bharat QR", [](auto& s) { s.showBharatQR(); }},
+        {"bank list", [](auto& s) { s.showNetBankingBankList(); }},
+        {"net banking without a bank", [](auto& s) { s.showNetBanking(false); }},
+        {"a foreign view",
+         [](auto& s) {
+             auto v = std::make_shared<kit::View>();
+             v->setTag(223);
+             s.embedStepScreen(v);
+         }},
+    };
+    for (const auto& [name, show] : steps) {
+        SCOPED_TRACE(name);
+        openWithTwoOptions();
+        show(*screen);
+        const auto before = stack();
+        const auto otpPanel = screen->plOTPVC;
+        setPay("earlier", true);
+        EXPECT_TRUE(tapPay());
+        EXPECT_EQ(stack(), before);
+        EXPECT_EQ(pay(), (PayState{"(other)", true}));
+        EXPECT_FALSE(screen->nbblVC || screen->emiCardVC);
+        EXPECT_EQ(screen->plOTPVC, otpPanel);
+    }
+    // An empty container: nothing either.
+    openWithTwoOptions();
+    screen->proceed();
+    EXPECT_TRUE(stack().empty());
+
+    // The option list only locks the pay button.
+    screen->showPaymentOptions();
+    setPay("earlier", true);
+    screen->proceed();
+    EXPECT_EQ(pay(), (PayState{"(other)", false}));
+    EXPECT_EQ(stack(), std::vector<int>{207});
+}
+
+TEST_F(StepNavigationTest, ThePayButtonMovesOnFromTheStepsThatOpenAnotherScreen) {
+    openWithTwoOptions();
+    // Plans opened from the EMI chooser: the card entry for the plan comes next.
+    screen->showEMIPlans(std::nullopt, false, "CRDC");
+    screen->proceed();
+    EXPECT_EQ(stack(), (std::vector<int>{211, 212}));
+    // Opened from card entry they pay instead, and show nothing new.
+    screen->showEMIPlans(std::nullopt, true, std::nullopt);
+    screen->proceed();
+    EXPECT_EQ(stack(), (std::vector<int>{211, 212, 211}));
+
+    // Pay later asks for its OTP.
+    screen->showPayLater();
+    screen->proceed();
+    EXPECT_EQ(stack().back(), 218);
+
+    // A bank with an app route offers its app or website.
+    for (const std::string routes : {"B", "I", "NQ"}) {
+        SCOPED_TRACE(routes);
+        openWithTwoOptions();
+        screen->showNetBanking(false);
+        CardNameObjectPOJO bank;
+        bank.account_upiqr = routes;
+        screen->netBankingVC->selectBank(bank);
+        screen->proceed();
+        EXPECT_EQ(static_cast<bool>(screen->nbblVC), routes != "NQ");
+        EXPECT_EQ(stack(), std::vector<int>{213});
+    }
+}
+
+TEST_F(StepNavigationTest, SavedCardsAndCardEntryReplaceEachOther) {
+    openWithTwoOptions();
+    screen->showPaymentOptions();
+    screen->saveCardArray = {VaultSettingList{}};
+    screen->isVaultEnabled = "Y";
+    screen->paymentOptionSelected("OPTCRDC|OPTDBCRD");
+    auto savedCards = screen->savedCardVC;
+    ASSERT_TRUE(savedCards);
+
+    setPay("earlier", true);
+    screen->showCardEntryFromSavedCards();
+    EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
+    EXPECT_EQ(screen->savedCardVC, savedCards);  // the screen stays held without its view
+    EXPECT_FALSE(savedCards->isViewLoaded());
+    EXPECT_FALSE(pay().enabled);
+    EXPECT_FALSE(screen->cardVC->useSavedCardHolderV.lock()->isHidden());
+
+    screen->showSavedCardsFromCardEntry();
+    EXPECT_EQ(stack(), (std::vector<int>{207, 208}));
+    EXPECT_FALSE(screen->cardVC);
+    EXPECT_NE(screen->savedCardVC, savedCards);
+
+    // No saved cards: the link does nothing.
+    screen->showCardEntryFromSavedCards();
+    screen->saveCardArray.clear();
+    screen->showSavedCardsFromCardEntry();
+    EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
+}
+
+TEST_F(StepNavigationTest, AWalletChoiceBecomesTheTransactionsValues) {
+    open();
+    CardNameObjectPOJO wallet;
+    wallet.card_name = "PayZap";
+    wallet.card_type = "WLT";
+    wallet.pay_opt_type = "OPTWLT";
+    const std::pair<std::optional<std::string>, std::string> cases[] = {
+        {"KORVANTA", "Y"}, {"korvanta", "Y"}, {"Korvanta ", "N"}, {std::nullopt, "N"}};
+    for (const auto& [dataAt, accepted] : cases) {
+        wallet.account_data_at = dataAt;
+        screen->getChargeForWallet(wallet);
+        EXPECT_EQ(screen->cardName, "PayZap");
+        EXPECT_EQ(screen->cardType, "WLT");
+        EXPECT_EQ(screen->payOption, "OPTWLT");
+        EXPECT_EQ(screen->dataAcceptedAt, accepted);
+    }
+    screen->getChargeForWallet(std::nullopt);
+    EXPECT_EQ(screen->cardName, "");
+    EXPECT_EQ(screen->payOption, "");
+    EXPECT_EQ(screen->dataAcceptedAt, "N");
+}
+
+TEST_F(StepNavigationTest, ABankFromTheListClosesItAndGoesToTheNetBankingScreen) {
+    openWithTwoOptions();
+    screen->paymentOptionSelected("OPTNBK");
+    screen->showNetBankingBankList();
+    CardNameObjectPOJO bank;
+    bank.card_name = "Axis";
+    bank.account_corp = "Y";
+    screen->bankListDidSelectBank(bank);
+    EXPECT_FALSE(screen->bankListVC);
+    EXPECT_EQ(stack(), std::vector<int>{213});
+    EXPECT_EQ(screen->netBankingVC->selectedNBKObj, bank);
+    EXPECT_EQ(screen->netBankingVC->selectedAccType, AccountType::corporate);
+}
+
+TEST_F(StepNavigationTest, SkippingTheOTPRemovesItAndEntersTheDataStepsTheSettingsAsk) {
+    const std::pair<MerchantSettings, std::vector<int>> cases[] = {
+        {settings("Y", "Y"), {201, 205}},
+        {settings("n", "y"), {201, 206}},
+        {settings("N", "N"), {207}},
+    };
+    for (const auto& [merchant, after] : cases) {
+        openWithTwoOptions();
+        currentMerchantSettings = merchant;
+        screen->showLogin();
+        screen->showOTP(OTPType::mobile, "9876543210", "+91", "");
+        screen->didSelectSkipBtn();
+        EXPECT_TRUE(screen->isOTPVerificationSkip);
+        EXPECT_FALSE(screen->otpVC);
+        EXPECT_EQ(stack(), after);
+    }
+}
+
+TEST_F(StepNavigationTest, TheAccountSheetsActionsSlideItDownThenActOnTheirChoice) {
+    struct Case {
+        std::string name;
+        std::function<void(MainSBViewController&)> act;
+        std::vector<int> stackAfter;
+        std::string page;  // the page opened, if any
+    };
+    const Case cases[] = {
+        {"close", [](auto& s) { s.didTappedOnCloseAccount(); }, {207, 215}, ""},
+        {"log out", [](auto& s) { s.didTappedOnLogOutBtn(); }, {201}, ""},
+        {"terms", [](auto& s) { s.didSelectTermsAndCondition(); }, {207, 215}, "https://127.0.0.1/terms"},
+        {"privacy", [](auto& s) { s.didSelectPrivacyPolicy(); }, {207, 215}, "https://127.0.0.1/privacy"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openWithTwoOptions();
+        MerchantSettings merchant = settings("N", "N");
+        merchant.setting_term_condition_url = "https://127.0.0.1/terms";
+        merchant.privacyPolicyUrl = "https://127.0.0.1/privacy";
+        currentMerchantSettings = merchant;
+        screen->showPaymentOptions();
+        screen->paymentOptionSelected("OPTWLT");
+        screen->showAccount();
+        auto account = screen->accountVC;
+        c.act(*screen);
+        EXPECT_EQ(stack(), c.stackAfter);
+        EXPECT_EQ(screen->accountVC, account);  // held while it slides
+        kit::MainQueue::shared().runFor(0.31);
+        EXPECT_FALSE(screen->accountVC);
+        EXPECT_FALSE(account->view()->superview());
+        EXPECT_EQ(screen->webViewC ? screen->webViewC->pageURL : "", c.page);
+        LoadingOverlay::shared().hideOverlay();
+    }
+
+    // Without an address nothing opens.
+    openWithTwoOptions();
+    currentMerchantSettings = settings("N", "N");
+    screen->didSelectTermsAndCondition();
+    screen->didSelectPrivacyPolicy();
+    EXPECT_FALSE(screen->webViewC);
+}
+
+TEST_F(StepNavigationTest, ThePanelsCloseWithoutTouchingTheHeader) {
+    openWithTwoOptions();
+    screen->paymentOptionSelected("OPTBQR");
+    screen->showPayLater();
+    screen->showPayLaterOTP();
+    screen->titleLbl.lock()->setText("earlier");
+    screen->didClosePLOTPViewController();
+    EXPECT_FALSE(screen->plOTPVC);
+    EXPECT_EQ(stack(), (std::vector<int>{219, 217}));
+    screen->didCloseBharatQRViewController();
+    EXPECT_FALSE(screen->bharatQRVC);
+    EXPECT_EQ(stack(), std::vector<int>{217});
+    EXPECT_EQ(title(), "earlier");
+}
+
+TEST_F(StepNavigationTest, AnOfferOfAnotherModeRebuildsTheStepsAndOneOfTheSameModeKeepsThem) {
+    openWithTwoOptions();
+    screen->showPaymentOptions();
+    screen->paymentOptionSelected("OPTNBK");
+    screen->showNetBankingBankList();
+
+    PromotionList offer;
+    offer.promoPayOptType = "OPTNBK";
+    offer.promoCode = "NB50";
+    offer.promoSKUCode = "SKU-9";
+    screen->discountCode = "OLD";
+    screen->applyPromotion(offer);
+    EXPECT_EQ(stack(), (std::vector<int>{207, 213}));  // same mode: the bank list closes
+    EXPECT_FALSE(screen->bankListVC);
+    EXPECT_EQ(screen->promoCode, "NB50");
+    EXPECT_EQ(screen->skuCode, "SKU-9");
+    EXPECT_EQ(screen->discountCode, "");
+    EXPECT_EQ(screen->promoCodeLbl.lock()->text(), "NB50");
+    EXPECT_TRUE(screen->isPromoApplyFromList);
+    EXPECT_TRUE(screen->showPromoApplyPopup);
+
+    // A debit-card offer picks the card pair and starts again from the option list.
+    offer.promoPayOptType = "OPTDBCRD";
+    offer.promoSKUCode.reset();
+    screen->applyPromotion(offer);
+    EXPECT_EQ(screen->selectedPaymentOptn, "OPTCRDC|OPTDBCRD");
+    EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
+    EXPECT_EQ(screen->skuCode, "");
+
+    DiscountCouponList coupon;
+    coupon.couponCode = "SAVE10";
+    screen->applyDiscountCoupon(coupon);
+    EXPECT_EQ(screen->discountCode, "SAVE10");
+    EXPECT_EQ(screen->promoCode, "");
+    EXPECT_FALSE(screen->isPromoApplyFromList);
+    EXPECT_TRUE(screen->showPromoApplyPopup);
+    EXPECT_EQ(screen->skuCode, currentOrder()->skuCode.value_or(""));
+    EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
+}
+
+}  // namespace
+}  // namespace korvanta
