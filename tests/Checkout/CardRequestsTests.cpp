@@ -8,14 +8,11 @@
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
-#if __has_include("korvanta/Network/RSAUtils.h")
-#include "korvanta/Network/Environment.h"
-#define KORVANTA_TEST_CARD_FIELD_ENCRYPTION 1
-#endif
 
 namespace korvanta {
 namespace {
@@ -171,7 +168,6 @@ TEST_F(CardRequestsTest, EmiPlansOfACard) {
     EXPECT_EQ(body.find("4111111111111111"), std::string::npos);  // never in clear
 }
 
-#ifdef KORVANTA_TEST_CARD_FIELD_ENCRYPTION
 TEST_F(CardRequestsTest, TheGatewayDecryptsTheCardNumberAndAnswersByBin) {
     const std::string keptKey = gatewayPublicKeyPEM();
     setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
@@ -185,7 +181,6 @@ TEST_F(CardRequestsTest, TheGatewayDecryptsTheCardNumberAndAnswersByBin) {
     }
     setGatewayPublicKeyPEM(keptKey);
 }
-#endif
 
 TEST_F(CardRequestsTest, CvvLessAnswers) {
     const struct {

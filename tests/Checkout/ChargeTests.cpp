@@ -17,6 +17,7 @@
 #include "kit/AlertController.h"
 #include "kit/Window.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -36,6 +37,20 @@ const std::string prefix =
     "currency=INR&amount=100.00&accessCode=AVAB00KC00AA11ABAA&request_hash=f3a1c2&trackingId=310009876543";
 const std::string cardPair = "OPTCRDC|OPTDBCRD";
 const std::string refusal = "VISA debit card is not accepted by this merchant. Pay using another card.";
+
+// The form's own escape undone: "%XY" becomes the byte it stands for.
+std::string percentDecodedOnce(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
 
 Figures resetFigures() {
     return {{"grossAmt", "100.00"}, {"netAmt", "100.00"}, {"serviceTax", "0.00"}, {"transactionFee", "0.00"}};
@@ -196,6 +211,31 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
         EXPECT_EQ(bodies(), std::vector<std::string>{prefix + c.fields});
         screen->view()->removeFromSuperview();
     }
+}
+
+// The card number goes encrypted with the gateway's key, Base64 and escaped, and that escaped text is
+// escaped once more by the form: the gateway decodes the field once and decrypts the clear number.
+TEST_F(ChargeTest, ACardsNumberReachesTheGatewayEncrypted) {
+    startGateway();
+    const std::string keptKey = gatewayPublicKeyPEM();
+    setGatewayPublicKeyPEM(gateway->cardPublicKeyPEM());
+    auto screen = screenFor(sampleOrder(), cardPair);
+    charge(*screen, cardPair, "visa", "4111111111111111");
+    setGatewayPublicKeyPEM(keptKey);
+
+    const auto sent = bodies();
+    ASSERT_EQ(sent.size(), 1u);
+    const std::string& body = sent.front();
+    const std::string before = prefix + "&paymentOption=&cardName=visa&cardType=&cardNumber=";
+    const std::string after =
+        "&grossAmt=100.00&settingSeamlessIntegration=N&settingFeeCharged=merchant&customerToken=&promoCode="
+        "&display_promo=Y&cvvLessMid=N&promoSkuCode=&discountCoupon=&emiPlanId=&emiTenureId=&isPromoLocked=N"
+        "&removePromo=N&orderBillEmail=buyer@example.com";
+    ASSERT_TRUE(body.starts_with(before) && body.ends_with(after)) << body;
+    const std::string wire = body.substr(before.size(), body.size() - before.size() - after.size());
+    EXPECT_EQ(wire.find_first_of("+/="), std::string::npos) << wire;
+    EXPECT_NE(wire.find("%25"), std::string::npos) << wire;
+    EXPECT_EQ(gateway->decryptCardField(percentDecodedOnce(wire)), "4111111111111111");
 }
 
 TEST_F(ChargeTest, HeaderAndSummaryFollowTheAnswer) {

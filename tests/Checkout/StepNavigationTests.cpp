@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/StepsFixture.h"
+#include "Settle.h"
+#include "gateway/Gateway.h"
 #include "kit/Storyboard.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
@@ -15,6 +17,7 @@
 #include "korvanta/Customer/ShippingInfoViewController.h"
 #include "korvanta/Customer/WebViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
+#include "korvanta/Network/Environment.h"
 #include "korvanta/PaymentModes/BankListViewController.h"
 #include "korvanta/PaymentModes/BharatQRViewController.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
@@ -531,6 +534,54 @@ TEST_F(StepNavigationTest, AnOfferOfAnotherModeRebuildsTheStepsAndOneOfTheSameMo
     EXPECT_TRUE(screen->showPromoApplyPopup);
     EXPECT_EQ(screen->skuCode, currentOrder()->skuCode.value_or(""));
     EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
+}
+
+class StepNavigationGatewayTest : public StepNavigationTest {
+  protected:
+    void SetUp() override {
+        StepNavigationTest::SetUp();
+        ASSERT_TRUE(gateway.start()) << gateway.error();
+        setEnvironmentOrigin(PaymentEnvironment::uat, gateway.origin());
+        setGatewayCAFile(gateway.caFile().string());
+    }
+    void TearDown() override {
+        setGatewayCAFile("");
+        StepNavigationTest::TearDown();
+    }
+    gateway::Gateway gateway;
+};
+
+TEST_F(StepNavigationGatewayTest, ChoosingUPIPricesItOnlyWhenAnAppOrATypedIDMayCarryAFee) {
+    const std::string chargePath = std::string(gateway::Gateway::apiBase) + "/getchargeToCustomer";
+    struct Case {
+        std::vector<std::string> letters;
+        bool apps;
+        std::optional<bool> typedIDs;  // the merchant takes typed UPI IDs
+        size_t charges;
+    };
+    const Case cases[] = {
+        {{"N"}, true, false, 0}, {{"I"}, false, false, 0},
+        {{"B"}, true, false, 1}, {{"I", "N"}, true, std::nullopt, 1},
+        {{"N"}, false, true, 1}, {{"Q"}, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.letters) + (c.apps ? " with apps" : "") +
+                     (c.typedIDs.value_or(false) ? " and typed IDs" : ""));
+        gateway.clearRequests();
+        openWithTwoOptions();
+        upiOptimFlags = c.letters;
+        upiCollectAllowed = c.typedIDs;
+        if (c.apps) screen->upiOptionArray = {CardNameObjectPOJO{}};
+        screen->paymentOptionSelected("OPTUPI");
+        ::korvanta::testing::waitUntilSettled(gateway);
+        const auto requests = gateway.requests(chargePath);
+        ASSERT_EQ(requests.size(), c.charges);
+        EXPECT_EQ(stack(), std::vector<int>{214});
+        for (const auto& request : requests)
+            EXPECT_NE(request.body.find("&paymentOption=OPTUPI&cardName=UPI&cardType=UPI&cardNumber=&"),
+                      std::string::npos)
+                << request.body;
+    }
 }
 
 }  // namespace

@@ -49,5 +49,22 @@ TEST_F(DemoScriptTest, TheLoadingOverlayCoversTheCloseButtonWhileTheAbortIsOnIts
     EXPECT_EQ(gateway.requests(abortPath).size(), 1u);
 }
 
+TEST_F(DemoScriptTest, ARowOfTheOptionListOpensItsModesScreen) {
+    gateway.enqueue(testing::settingsPath,
+                    gateway::Reply::json(testing::settingsReply(testing::plainSettings())));
+    gateway.enqueue(testing::optionsPath,
+                    gateway::Reply::json(testing::optionsReply(testing::plainOptionMap())));
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->paymentOptionVC);
+    ASSERT_GE(screen->paymentOptnsArray.size(), 2u);
+    const std::string code = screen->paymentOptnsArray[1].payOpt.value_or("");
+    EXPECT_EQ(run("select tableView 1\n"), 0) << err.str();
+    EXPECT_EQ(screen->selectedPaymentOptn, code);
+    EXPECT_EQ(screen->currentStep() != 7, code != "OPTCASHC" && code != "OPTMOBP") << code;
+    // Back to the list.
+    EXPECT_EQ(run("tap backBtn\n"), 0) << err.str();
+    EXPECT_EQ(screen->currentStep(), 7);
+}
+
 }  // namespace
 }  // namespace korvanta

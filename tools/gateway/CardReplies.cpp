@@ -70,10 +70,7 @@ Reply lookup(const std::string& body) {
 
 Reply emiPlans(const std::string& body, const CardFieldDecryptor& decrypt) {
     const Reply none = Reply::json(R"({"code": 1, "message": "No EMI plans for this card"})");
-    // The field is escaped once by the framework and once more by the form body.
-    const std::string received = field(body, "cardNumber");
-    std::optional<std::string> number = decrypt(received);
-    if (!number) number = decrypt(field("v=" + received, "v"));
+    const std::optional<std::string> number = decrypt(field(body, "cardNumber"));
     if (!number || number->size() < 6) return none;
 
     nlohmann::json reply = fixtureOffer();

@@ -27,6 +27,7 @@
 
 namespace korvanta::gateway {
 
+// Turns a card field as the form carries it (escaped Base64) into its clear text.
 using CardFieldDecryptor = std::function<std::optional<std::string>(const std::string& escapedBase64)>;
 
 // The reply for a card lookup or EMI-plan request (by path below the API base); none for any

@@ -76,7 +76,10 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
             std::lock_guard lock(mutex);
             if (!scenario.hasQueued(request.path) && !fixedDefaults.count(request.path))
                 reply = answerCardRequest(request.path, request.body,
-                                          [this](const std::string& field) { return pages.decrypt(field); });
+                                          [this](const std::string& field) -> std::optional<std::string> {
+                                              auto base64 = unescapedCardField(field);
+                                              return base64 ? pages.decrypt(*base64) : std::nullopt;
+                                          });
             if (!reply) reply = scenario.take(request.path);
             if (!reply) reply = pages.answer(request.method, request.path, request.query, request.body);
             record.push_back(std::move(request));

@@ -282,6 +282,7 @@ std::optional<Reply> PaymentPages::answer(const std::string& method, const std::
         record.cvv = decrypt(value("cvv_number"));
         record.expiryMonth = decrypt(value("expiry_month"));
         record.expiryYear = decrypt(value("expiry_year"));
+        record.problem = transactionFormProblem(record);
         transactions_.push_back(std::move(record));
         const std::string& id = transactions_.back().id;
         if (settings_.redirectChain) return redirect(302, "/transaction/hop?txn=" + id + "&n=1");

@@ -37,6 +37,8 @@ struct TransactionRecord {
     std::vector<std::pair<std::string, std::string>> fields;
     // The card fields decrypted; none where the field was empty or does not decrypt.
     std::optional<std::string> cardNumber, cvv, expiryMonth, expiryYear;
+    // Why the form is not one the checkout sends (transactionFormProblem()); empty when it is.
+    std::string problem;
     // What the bank page posted back ("pay" or "fail"), with its fields (a prompt's answer...).
     std::string bankResult;
     std::vector<std::pair<std::string, std::string>> bankFields;
@@ -75,6 +77,10 @@ class PaymentPages {
     std::vector<TransactionRecord> transactions_;
     std::unique_ptr<Key> key_;
 };
+
+// The first fault of a transaction form: a field missing or out of order, a fixed value changed, a key
+// no payment sends, or a card field that does not decrypt. Empty when there is none.
+std::string transactionFormProblem(const TransactionRecord& record);
 
 // A card field as it stands in a request body, unescaped: every one of "!*'();:@&=+$,/?%#[]" must
 // come as "%" and two hex digits, as the client's escape writes it; none otherwise.

@@ -1,12 +1,19 @@
-// CardViewController: the card-entry step.
+// CardViewController: the card-entry step: number, expiry, CVV and name, checked as they are typed.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/StackView.h"
+#include "kit/SensitiveString.h"
+#include "kit/TextField.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/EMIOptionCardNamePOJO.h"
+#include "korvanta/Models/ValidateCardModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
@@ -15,14 +22,25 @@ namespace korvanta {
 
 // What CardViewController asks of the checkout screen, which implements it: the card lookup, EMI plans,
 // charges, the scanner and the saved cards. Main queue only; held weakly as the screen's `delegate`.
+// Each completion runs at most once, on the main queue.
 class CardViewControllerDelegate {
+  public:
+    virtual void validateCard(const std::string& cardNumber,
+                              std::function<void(const ValidateCardModel& model)> completion) = 0;
+    virtual void getEmiPlans(
+        const kit::SensitiveString& cardNumber,
+        std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)> completion) = 0;
+
   protected:
     virtual ~CardViewControllerDelegate() = default;
 };
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
-// its view; the links back to the checkout screen are weak.
-class CardViewController : public kit::ViewController {
+// its view; the links back to the checkout screen are weak. The screen is the delegate of its four
+// fields (held weakly by them).
+class CardViewController : public kit::ViewController,
+                           public kit::TextFieldDelegate,
+                           public UITextFieldXDelegate {
   public:
     // Where the storyboard registry finds this screen.
     static constexpr const char* storyboardName = "CardSB";
@@ -35,26 +53,42 @@ class CardViewController : public kit::ViewController {
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 
-    // The card-number field and the length the card's brand expects (0 while unknown).
+    // ---- Outlets ----
+    std::weak_ptr<kit::View> cardNumHolderView;
+    std::weak_ptr<kit::ImageView> cardImageV;
     std::weak_ptr<UITextFieldX> cardNumberTF;
-    int cardNumberLength = 0;
+    std::weak_ptr<kit::Label> cardNumberErrorLbl;
+    std::weak_ptr<kit::View> monthHolderView;
+    std::weak_ptr<UITextFieldX> monthAndYearTF;
+    std::weak_ptr<kit::Label> expiryErrorLbl;
+    std::weak_ptr<kit::View> cvvHolderView;
+    std::weak_ptr<UITextFieldX> cvvTF;
+    std::weak_ptr<kit::Label> cvvErrorLbl;
+    std::weak_ptr<kit::View> nameOnCardView;
+    std::weak_ptr<UITextFieldX> nameOnCardTF;
     // The link back to the saved cards.
     std::weak_ptr<kit::View> useSavedCardHolderV;
+    std::weak_ptr<kit::View> viewAndApplyEMIView;
 
-    // ---- The checkout's verdict on the number, after its charge answer ----
-    std::weak_ptr<kit::Label> cardNumberErrorLbl;
-    std::weak_ptr<kit::View> cardNumHolderView;
-    bool isValidCardNumber = false;
-    // The card's brand or bank, lower case.
+    // ---- State ----
+    std::string expiryMonth;  // of a valid expiry; a typed 05/27 gives "5"
+    std::string expiryYear;   // four digits
+    int cvvLength = 3;
+    int cardNumberLength = 0;  // 0 until a lookup has answered
+    int maxCardLength = 16;
+    kit::SensitiveString cVV;
     std::string debitOrCreditCardName;
-    // The gateway accepted the number: it is valid, its error cleared and its box green; a card name
-    // that is not empty becomes the brand.
-    void markCardNumberValid(const std::string& cardName);
+    bool isValidCardNumber = false;
+    bool isValidCVV = false;
+    bool isValidExpiry = false;
+    std::optional<EMIOptionCardNamePOJO> emiOptionModel;
+    std::weak_ptr<kit::TextField> activeTextField;
 
-    // Whether number, expiry and CVV are complete. The entry form is not laid out on this screen yet,
-    // so nothing is ever complete.
+    // Number, expiry and CVV valid, and no error under the number.
     bool isFormComplete() const;
-    // Unhooks the card fields from their delegates before the screen goes.
+    // The owner's pay button at alpha 1.0 (enabled) or 0.3 (disabled); nothing without an owner.
+    void setPayButtonEnabled(bool enabled);
+    // Unhooks the number, expiry and CVV fields from their delegates before the screen goes.
     void detachTextFieldDelegates();
 
     // The security footer and the stack along the bottom that holds it; the footer leaves the stack
@@ -62,8 +96,51 @@ class CardViewController : public kit::ViewController {
     std::weak_ptr<kit::StackView> termAndConditionsStackV;
     std::shared_ptr<SecuredByView> termsView;
     ~CardViewController() override;
+    // The number check on the digits typed: the lookup at the BIN length, then Luhn once complete.
+    void cardNumberChanged(const std::string& digits);
+    void handleValidateCardResponse(const ValidateCardModel& model);
+    void showCardNumberError(const std::optional<std::string>& cardName, const std::string& message);
+    // The gateway accepted the number (its charge answer): it is valid, its error cleared and its box
+    // green; a card name that is not empty becomes the brand.
+    void markCardNumberValid(const std::string& cardName);
+    // Checks a typed expiry ("12/27") against the current month.
+    void validateExpiry(const std::string& text);
+
+    // ---- Field delegates ----
+    bool textFieldShouldBeginEditing(kit::TextField& field) override;
+    bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
+                                         const std::string& replacement) override;
+    void textFieldDidEndEditing(kit::TextField& field) override;
+    void onBackspace(UITextFieldX& field) override;
 
     void loadView() override;
+
+    // ---- Read by the checkout screen's card pay routines ----
+    // The card as typed; each value empty when the form has none.
+    struct CardDetails {
+        kit::SensitiveString number;  // without spaces
+        kit::SensitiveString cvv;
+        kit::SensitiveString expiryMonth;
+        kit::SensitiveString expiryYear;
+        std::string brandName;
+        std::string saveCard;  // tokenisation consent, "Y" to save
+        std::string siConsent;
+    };
+    // True when the form may be paid; otherwise the form shows its own field messages.
+    virtual bool validateCardDetails();
+    virtual CardDetails cardDetails() const;
+    void viewDidLoad() override;
+
+  private:
+    bool numberKeystroke(kit::TextField& field, const std::string& newText);
+    bool expiryKeystroke(kit::TextField& field, const std::string& newText);
+    bool cvvKeystroke(kit::TextField& field, const std::string& newText);
+    bool nameKeystroke(const std::string& newText, const std::string& replacement);
+    void setBrandIcon();
+    // The merchant's BIN length; none when the setting is empty or not a number (no lookups then).
+    std::optional<int> cardBinLength() const;
+    void requestCardLookup(const std::string& digits);
+    void focusLater(const std::weak_ptr<UITextFieldX>& field);
 };
 
 }  // namespace korvanta

@@ -8,12 +8,17 @@
 #include "kit/Label.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/VaultSettingList.h"
+#include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
 
 // What InternationalCardViewController asks of the checkout screen, which implements it: paying with the CVV
 // and removing the sheet. Main queue only; held weakly as the screen's `delegate`.
 class InternationalCardDelegate {
+  public:
+    // Pays with the sheet's saved card and the CVV typed on it.
+    virtual void payWithInternationalCard() = 0;
+
   protected:
     virtual ~InternationalCardDelegate() = default;
 };
@@ -42,6 +47,13 @@ class InternationalCardViewController : public kit::ViewController {
     std::string saveCardName;
 
     void loadView() override;
+
+    // ---- The saved card this sheet pays with ----
+    std::optional<VaultSettingList> savedCardData;
+    std::string saveCardName;  // the card's label text
+    std::weak_ptr<UITextFieldX> cvvTF;
+    // The pay button: the CVV field gives up the keyboard and the checkout screen pays.
+    void pay();
 };
 
 }  // namespace korvanta

@@ -21,6 +21,13 @@ void SavedCardViewController::setSavedCards(const std::vector<VaultSettingList>&
     savedCardArray = cards;
 }
 
+std::optional<std::string> SavedCardViewController::selectedCardLabelText() const {
+    if (!selectedIndexPath || selectedIndexPath->row < 0 ||
+        size_t(selectedIndexPath->row) >= savedCards.size())
+        return std::nullopt;
+    return savedCards[size_t(selectedIndexPath->row)].customer_card_label.value_or("");
+}
+
 namespace {
 void setPayButton(const std::weak_ptr<CommonDelegate>& owner, bool enabled) {
     auto common = owner.lock();

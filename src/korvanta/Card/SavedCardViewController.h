@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/IndexPath.h"
 #include "kit/Label.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
@@ -69,6 +70,20 @@ class SavedCardViewController : public kit::ViewController {
     ~SavedCardViewController() override;
 
     void loadView() override;
+
+    // ---- Read by the checkout screen's saved-card pay routine ----
+    // The selected row of savedCards and what the CVV-less check recorded for it.
+    struct SelectedSavedCell {
+        std::string cardName;
+        std::string cardNumber;
+        std::string cardId;
+        std::optional<bool> cvvLess;
+        bool hasEMI = false;
+    };
+    std::optional<kit::IndexPath> selectedIndexPath;
+    std::optional<SelectedSavedCell> selectedSavedCell;
+    // The selected row's label text; none without a selected row.
+    virtual std::optional<std::string> selectedCardLabelText() const;
 };
 
 }  // namespace korvanta

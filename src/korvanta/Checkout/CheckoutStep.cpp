@@ -48,7 +48,8 @@ void loginToFront(MainSBViewController& s) {
 void paymentOptionsToFront(MainSBViewController& s) {
     s.selectedPaymentOptn.clear();
     s.resetFees();
-    s.refreshPromotionBanner();
+    // The applied offer is dropped (refreshPromotionBanner()) once the banner keeps the host's own
+    // offer; until then dropping it here would lose that offer.
 }
 
 void cardsToFront(MainSBViewController& s) { s.selectedPaymentOptn = optionCode::cardPair; }

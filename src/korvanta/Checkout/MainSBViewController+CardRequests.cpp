@@ -7,31 +7,14 @@
 #include "korvanta/Checkout/GatewayCall.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Network/RSAUtils.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
-#if __has_include("korvanta/Network/RSAUtils.h")
-#include "korvanta/Network/RSAUtils.h"
-#define KORVANTA_HAS_CARD_FIELD_ENCRYPTION 1
-#endif
 
 namespace korvanta {
-
-namespace {
-
-// The card number as the gateway takes it: encrypted with its key, Base64 and escaped; the empty
-// text when the encryption fails, which does not stop the request.
-std::string encryptedCardNumber([[maybe_unused]] const kit::SensitiveString& cardNumber) {
-#ifdef KORVANTA_HAS_CARD_FIELD_ENCRYPTION
-    return encryptedFieldText(cardNumber);
-#else
-    return "";
-#endif
-}
-
-}  // namespace
 
 void MainSBViewController::validateCard(const std::string& cardNumber, ValidateCardCompletion completion) {
     const uint64_t lookup = cardLookups_.next();
@@ -53,7 +36,8 @@ void MainSBViewController::getEmiPlans(const kit::SensitiveString& cardNumber,
     const uint64_t request = emiPlanRequests_.next();
     if (ended_) return;
     FormBody body = commonRequestParameters();
-    body.add("regId", merchantId).add("cardNumber", encryptedCardNumber(cardNumber));
+    // Encrypted with the gateway's key; the empty text when that fails, which does not stop the request.
+    body.add("regId", merchantId).add("cardNumber", encryptedFieldText(cardNumber));
     showOverlaySoon();
     // Weak: only the caller's completion is held; the latest request's answer hides the overlay.
     sendGatewayCall(weakSelf(), ServiceRequest().formRequest(APIEndpoint::getEmiPlans, body),

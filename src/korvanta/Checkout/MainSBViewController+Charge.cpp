@@ -9,16 +9,13 @@
 #include "korvanta/Checkout/GatewayCall.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/OptionCodes.h"
+#include "korvanta/Network/RSAUtils.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
-#if __has_include("korvanta/Network/RSAUtils.h")
-#include "korvanta/Network/RSAUtils.h"
-#define KORVANTA_HAS_RSA_UTILS 1
-#endif
 
 namespace korvanta {
 
@@ -31,11 +28,7 @@ constexpr double lockedAlpha = 0.3;
 // decides). The empty number needs no encryption: it is sent empty either way.
 std::string encryptedCardNumber(const kit::SensitiveString& cardNumber) {
     if (cardNumber.empty()) return "";
-#ifdef KORVANTA_HAS_RSA_UTILS
     return encryptedFieldText(cardNumber);
-#else
-    return "";
-#endif
 }
 
 bool hasMoreThanWhiteSpace(const std::optional<std::string>& text) {

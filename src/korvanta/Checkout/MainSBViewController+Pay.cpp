@@ -1,14 +1,229 @@
-// MainSBViewController: the pay routines of the paying steps. Empty until the pay actions land.
+// MainSBViewController: the pay routines of the paying steps and the opening of the payment web
+// view over the checkout.
+#include "kit/Layout.h"
+#include "kit/Strings.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Network/Environment.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
+#include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
 
-void MainSBViewController::payWithSavedCard() {}
-void MainSBViewController::payWithCard() {}
-void MainSBViewController::payWithEMIPlan() {}
-void MainSBViewController::payWithEMICard() {}
-void MainSBViewController::payWithNetBanking(bool) {}
-void MainSBViewController::payWithUPI() {}
-void MainSBViewController::openPaymentWebView() {}
+namespace {
+
+constexpr std::string_view gatewayName = "Korvanta";
+
+std::string yesWhenGateway(std::string_view dataAcceptedAt) {
+    return KRVUtilities::equalsIgnoringCase(dataAcceptedAt, gatewayName) ? "Y" : "N";
+}
+
+// A saved card posts only the last four digits of its number.
+std::string lastFour(const std::optional<std::string>& number) {
+    const std::string text = number.value_or("");
+    return text.size() <= 4 ? text : text.substr(text.size() - 4);
+}
+
+}  // namespace
+
+void MainSBViewController::payWithCard() {
+    if (!cardVC || !cardVC->validateCardDetails()) return;
+    CardViewController::CardDetails details = cardVC->cardDetails();
+    cardNumber = std::move(details.number);
+    cardCVV = std::move(details.cvv);
+    expiryMonth = std::move(details.expiryMonth);
+    expiryYear = std::move(details.expiryYear);
+    saveCard = details.saveCard;
+    siCardCheckFlag = details.siConsent;
+    auto nameField = cardVC->nameOnCardTF.lock();
+    nameOnCard = nameField ? nameField->text() : "";
+    // The gateway tells a new card's kind from the number itself.
+    payOption.clear();
+    cardType.clear();
+    cardName.clear();
+    openPaymentWebView();
+}
+
+void MainSBViewController::payWithSavedCard() {
+    if (!savedCardVC || !savedCardVC->selectedIndexPath) return;
+    const auto& cards = savedCardVC->savedCards;
+    const VaultSettingList* card = nullptr;
+    // The row's recorded id names the card: a list that changed since the choice cannot swap it.
+    const auto& chosen = savedCardVC->selectedSavedCell;
+    if (chosen && !chosen->cardId.empty()) {
+        for (const auto& candidate : cards)
+            if (candidate.customer_card_id == chosen->cardId) card = &candidate;
+    } else {
+        const int row = savedCardVC->selectedIndexPath->row;
+        if (row >= 0 && size_t(row) < cards.size()) card = &cards[size_t(row)];
+    }
+    if (!card) return;
+    if (chosen && chosen->cvvLess == true) {
+        cardName = card->customer_card_name.value_or("");
+        cardType = card->customer_card_type.value_or("");
+        payOption = card->customer_pay_opt_type.value_or("");
+        cardNumber.assign(lastFour(card->customer_card_no));
+        cardCVV.reset();
+        openPaymentWebView();
+        return;
+    }
+    showInternationalCard(*card, savedCardVC->selectedCardLabelText().value_or(""));
+}
+
+void MainSBViewController::payWithInternationalCard() {
+    if (!internationalVC || !internationalVC->savedCardData) return;
+    const VaultSettingList& card = *internationalVC->savedCardData;
+    auto cvvField = internationalVC->cvvTF.lock();
+    cardName = card.customer_card_name.value_or("");
+    cardType = card.customer_card_type.value_or("");
+    payOption = card.customer_pay_opt_type.value_or("");
+    cardNumber.assign(lastFour(card.customer_card_no));
+    cardCVV.assign(cvvField ? cvvField->text() : "");
+    // The order's currency: the sheet pays what the order charges, not a fixed one.
+    const auto& order = currentOrder();
+    if (order && order->currency) currency = *order->currency;
+    openPaymentWebView();
+}
+
+void MainSBViewController::payWithNetBanking(bool fromBankAppSheet) {
+    const NetBankingViewController::PaymentValues values =
+        netBankingVC ? netBankingVC->paymentValues() : NetBankingViewController::PaymentValues{};
+    cardName = values.cardName;
+    payOption = values.payOption;
+    cardType = values.cardType;
+    dataAcceptedAt = yesWhenGateway(values.dataAcceptedAt);
+    nbblUPIQR.clear();
+    if (fromBankAppSheet && nbblVC) {
+        auto appButton = nbblVC->payUsingAppBtn.lock();
+        if (appButton && appButton->isSelected()) nbblUPIQR = "I";
+    }
+    openPaymentWebView();
+}
+
+void MainSBViewController::payWithEMICard() {
+    if (!emiCardVC || !emiCardVC->validateCardForm()) return;
+    EMICardViewController::CardDetails details = emiCardVC->cardDetails();
+    const auto& option = emiCardVC->emiOptionObj;
+    emiPlanId = option ? option->emiPlanID : std::nullopt;
+    emiTenureId = emiCardVC->selectedPlanDetail ? emiCardVC->selectedPlanDetail->tenureID : std::nullopt;
+    cardNumber = std::move(details.number);
+    cardCVV = std::move(details.cvv);
+    expiryMonth = std::move(details.expiryMonth);
+    expiryYear = std::move(details.expiryYear);
+    cardType = option ? option->emiCardType.value_or("") : "";
+    cardName = cardBrandDisplayName(kit::lowercased(details.cardName));
+    saveCard = emiCardVC->saveCard;
+    payOption = "OPTEMI";
+    openPaymentWebView();
+}
+
+void MainSBViewController::payWithEMIPlan() {
+    if (!emiPlanVC || !emiPlanVC->checkSIConsent()) return;
+    CardViewController::CardDetails card = cardVC ? cardVC->cardDetails() : CardViewController::CardDetails{};
+    const EMIPlanViewController::PlanInfo plan = emiPlanVC->selectedPlanInfo();
+    emiPlanId = plan.planId;
+    emiTenureId = plan.tenureId;
+    cardType = plan.cardType;
+    siCardCheckFlag = plan.siConsent;
+    payOption = "OPTEMI";
+    selectedPaymentOptn = "OPTEMI";
+    cardNumber = std::move(card.number);
+    cardCVV = std::move(card.cvv);
+    expiryMonth = std::move(card.expiryMonth);
+    expiryYear = std::move(card.expiryYear);
+    saveCard = card.saveCard;
+    cardName = cardBrandDisplayName(kit::lowercased(card.brandName));
+    openPaymentWebView();
+}
+
+void MainSBViewController::payWithUPI() {
+    if (!upiVC) return;
+    const auto parameters = upiVC->paymentParameters();
+    if (!parameters) return;
+    auto parameter = [&](const char* key) {
+        auto it = parameters->find(key);
+        return it == parameters->end() ? std::string() : it->second;
+    };
+    cardType = "UPI";
+    payOption = "OPTUPI";
+    cardName = "UPI";
+    saveCard = "N";
+    virtualAddress = parameter("virtualAddress");
+    siUPICheckFlag = parameter("siCheckFlag");
+    const auto& app = upiVC->selectedUPIitem;
+    selectedUPIAppScheme = app && app->schemeUrl ? app->schemeUrl : std::nullopt;
+    // A collect request by address has no app entry and counts as accepted by the gateway.
+    dataAcceptedAt =
+        yesWhenGateway(app && app->account_data_at ? *app->account_data_at : std::string(gatewayName));
+    openPaymentWebView();
+}
+
+void MainSBViewController::openPaymentWebView() {
+    // The countdown ends here for good: the bank's pages take their own time.
+    if (timer) timer->invalidateTimer();
+    timer.reset();
+    if (auto label = timerLbl.lock()) label->setText("");
+    if (auto icon = stopwatchIcon.lock()) icon->setHidden(true);
+    if (auto holder = timerHolderV.lock()) holder->setHidden(true);
+
+    auto root = view();
+    if (webView_) webView_->removeFromSuperview();
+    kit::WebViewConfiguration configuration = paymentWebViewConfiguration;
+    if (configuration.caFile.empty()) configuration.caFile = gatewayCAFile();
+    webView_ = std::make_shared<kit::WebView>(std::move(configuration));
+    webView_->setIdentifier("webView");
+    transactionNavigation_.reset();
+    returnMarkerSeen_ = false;
+    statusCheckSent_ = false;
+
+    const auto& holder = webViewHolderView;
+    holder->removeFromSuperview();
+    root->addSubview(holder);
+    const auto& header = webViewHeader();
+    const auto& title = webViewPaymentTitleLbl();
+    const auto& close = webViewCloseBtn();
+    holder->addSubview(header);
+    header->addSubview(title);
+    header->addSubview(close);
+    holder->addSubview(webView_);
+    webView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    webView_->setUIDelegate(self());
+    webView_->setNavigationDelegate(self());
+
+    kit::LayoutConstraint::activate({
+        holder->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+        holder->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+        holder->topAnchor().constraintEqualTo(root->safeAreaLayoutGuide().topAnchor()),
+        holder->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
+        header->leadingAnchor().constraintEqualTo(holder->leadingAnchor()),
+        header->trailingAnchor().constraintEqualTo(holder->trailingAnchor()),
+        header->topAnchor().constraintEqualTo(holder->topAnchor()),
+        header->heightAnchor().constraintEqualToConstant(50),
+        title->topAnchor().constraintEqualTo(header->topAnchor()),
+        title->centerXAnchor().constraintEqualTo(header->centerXAnchor()),
+        title->bottomAnchor().constraintEqualTo(header->bottomAnchor()),
+        close->trailingAnchor().constraintEqualTo(header->trailingAnchor()),
+        close->topAnchor().constraintEqualTo(header->topAnchor()),
+        close->bottomAnchor().constraintEqualTo(header->bottomAnchor()),
+        close->widthAnchor().constraintEqualToConstant(35),
+        webView_->leadingAnchor().constraintEqualTo(holder->leadingAnchor()),
+        webView_->trailingAnchor().constraintEqualTo(holder->trailingAnchor()),
+        webView_->topAnchor().constraintEqualTo(header->bottomAnchor()),
+        webView_->bottomAnchor().constraintEqualTo(holder->bottomAnchor()),
+    });
+
+    const auto& order = currentOrder();
+    const kit::Color brand = ThemeManager::appColor(order ? order->appColor : std::nullopt);
+    if (auto band = headerView.lock()) band->setBackgroundColor(brand);
+    header->setBackgroundColor(brand);
+    title->setTextColor(ThemeManager::fontColor(order ? order->fontColor : std::nullopt));
+    std::optional<std::string> merchantTitle;
+    if (currentMerchantSettings)
+        merchantTitle = trimmedOrNil(currentMerchantSettings->paymentTitle.value_or(""));
+    title->setText(merchantTitle && !merchantTitle->empty() ? *merchantTitle : "PAYMENT");
+
+    buildTransactionRequest();
+}
 
 }  // namespace korvanta

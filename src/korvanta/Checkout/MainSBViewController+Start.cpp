@@ -37,15 +37,20 @@ std::string joined(const std::vector<std::string>& parts, std::string_view separ
 
 void MainSBViewController::start() {
     if (!isPositiveAmount(amount)) {
+        buildHeader();
         finishWithError(FailureKind::invalidParameter, "Invalid parameter - Transaction amount.");
         return;
     }
     auto [allPresent, message] = missingParameters();
     if (!allPresent) {
+        buildHeader();
         finishWithError(FailureKind::missingParameter, message);
         return;
     }
+    // The request first: the fonts and the header (PNG decoding, font files) are built while it is
+    // in flight, and its reply is handled on this queue only after them.
     fetchMerchantSettings();
+    buildHeader();
 }
 
 std::pair<bool, std::string> MainSBViewController::missingParameters() const {

@@ -238,7 +238,8 @@ void MainSBViewController::showPaymentOptions() {
     setHidden(upiTitleImageV, true);
     selectedPaymentOptn.clear();
     resetFees();
-    refreshPromotionBanner();
+    // The applied offer is dropped (refreshPromotionBanner()) once the banner keeps the host's own
+    // offer; until then dropping it here would lose that offer.
     if (!create(paymentOptionVC, CheckoutStep::paymentOptions, self())) return;
     paymentOptionVC->paymentOptnsArray = paymentOptnsArray;
     paymentOptionVC->isPromoSettingEnable = isPromotionSettingEnabled;

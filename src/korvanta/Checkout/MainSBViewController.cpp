@@ -1,12 +1,15 @@
 // MainSBViewController: creation with its defaults, loading of the view and the order's values.
 #include "korvanta/Checkout/MainSBViewController.h"
 
+#include <utility>
+
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta {
@@ -57,6 +60,12 @@ void MainSBViewController::viewDidLoad() {
 
     loadOrderValues();
     resetFees();
+    if (!headerAtStart_) buildHeader();
+}
+
+void MainSBViewController::buildHeader() {
+    if (std::exchange(headerBuilt_, true)) return;
+    CustomFontRegistrar::registerBundledFonts();
     setupHeader();
     setupFonts();
 }

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/AlertController.h"
 #include "kit/Button.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
@@ -29,6 +30,7 @@
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "korvanta/Card/CardScannerController.h"
+#include "kit/WebView.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
@@ -123,7 +125,9 @@ class MainSBViewController : public kit::ViewController,
                              public UPIViewControllerDelegate,
                              public WalletViewControllerDelegate,
                              public PromotionViewControllerDelegate,
-                             public ViewDetailsDelegate {
+                             public ViewDetailsDelegate,
+                             public kit::WebViewNavigationDelegate,
+                             public kit::WebViewUIDelegate {
   public:
     // How the framework's own failures end a checkout.
     enum class FailureKind {
@@ -212,6 +216,10 @@ class MainSBViewController : public kit::ViewController,
     // ---- Starting and ending ----
     // Called once by the embedding view controller after it has embedded the screen.
     virtual void start();
+    // Start-up order: called by the embedding view controller before the view loads, so that
+    // loading leaves the fonts and the themed header to start(), which builds them while the
+    // merchant-settings request is in flight instead of before it leaves.
+    void buildHeaderAtStart() { headerAtStart_ = true; }
     // Ends the checkout with a gateway outcome (a JSON object).
     void finishWithResult(const nlohmann::json& result);
     // Ends the checkout with one of the framework's own failures.
@@ -410,16 +418,6 @@ class MainSBViewController : public kit::ViewController,
     void verifyOTP();
     void resendOTP(OTPType otpType, std::function<void(bool)> completion);
 
-    // ---- Pay actions (the pay routines of the paying steps) ----
-    void payWithSavedCard();
-    void payWithCard();
-    void payWithEMIPlan();
-    void payWithEMICard();
-    // `fromBankAppSheet`: the bank-app or website sheet's pay button, not the checkout's.
-    void payWithNetBanking(bool fromBankAppSheet);
-    void payWithUPI();
-    void openPaymentWebView();
-
     // ---- The payment-option list (PaymentOptionsControllerDelegate) ----
     // The UPI row's icons come from the installed apps.
     const std::vector<CardNameObjectPOJO>& currentUPIOptionArray() const override { return upiOptionArray; }
@@ -540,12 +538,12 @@ class MainSBViewController : public kit::ViewController,
     // What card the first digits belong to; sent in clear without an overlay. A failed lookup
     // delivers the model with every field absent.
     using ValidateCardCompletion = std::function<void(const ValidateCardModel& model)>;
-    void validateCard(const std::string& cardNumber, ValidateCardCompletion completion);
+    void validateCard(const std::string& cardNumber, ValidateCardCompletion completion) override;
     // The EMI offer of the card's bank; the number is encrypted for the gateway here (sent as the
     // empty text when that fails). The overlay covers the screen until the answer.
     using EmiPlansCompletion =
         std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)>;
-    void getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion);
+    void getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion) override;
     // Sends a CVV-less check body (built by the saved-card request) to the gateway under the
     // overlay; the answer ("Y" or "N") reaches `completion` after the overlay is hidden, while this
     // screen lives.
@@ -562,6 +560,87 @@ class MainSBViewController : public kit::ViewController,
     RequestSequence cardLookups_;      // only the answer to the latest lookup applies
     RequestSequence emiPlanRequests_;  // likewise for the EMI plans
 
+  public:
+    // ---- Paying: the pay routines, the transaction form and the payment web view ----
+    // Each pay routine lets its mode's screen check the input, copies the mode's values into the
+    // transaction and opens the payment web view; a failed check changes nothing.
+    void payWithCard();
+    void payWithSavedCard();
+    void payWithInternationalCard() override;
+    void payWithNetBanking(bool fromBankAppSheet) override;
+    void payWithEMICard();
+    void payWithEMIPlan();
+    void payWithUPI();
+    // Stops the countdown for good, lays the web view with its header over the checkout and posts
+    // the transaction form in it.
+    void openPaymentWebView();
+
+    // The payment web view: made when a payment opens it, let go when it
+    // closes, so each payment starts with a fresh one. Null while none is open.
+    const std::shared_ptr<kit::WebView>& webView() const { return webView_; }
+    // What each payment web view is made with; an empty CA file means gatewayCAFile().
+    kit::WebViewConfiguration paymentWebViewConfiguration;
+    // Where links to an online retailer's site lead: such links leave the web view. A setting.
+    static std::string retailerAddress();
+    static void setRetailerAddress(std::string address);
+
+    // The transaction form: shows the overlay, builds the form and posts it with the browser facts
+    // in the web view. A form that cannot be built or encrypted shows the page-failure alert.
+    void buildTransactionRequest();
+    CustomerDTO billingParameters() const;
+    CustomerAddressList shippingParameters() const;
+    // Reads colour depth, time-zone offset and user agent by script; `completion` gets the form
+    // text of the facts, empty when they cannot be read.
+    void collectBrowserInfo(std::function<void(std::string)> completion);
+    void postTransaction(const std::string& browserInfo, std::string form, const std::string& url);
+
+    // The web view's navigation decisions and return path.
+    void policyForNavigationAction(kit::WebView& webView, const kit::NavigationAction& action,
+                                   const std::function<void(kit::NavigationActionPolicy)>& decisionHandler);
+    void policyForNavigationResponse(
+        kit::WebView& webView, const kit::NavigationResponse& response,
+        const std::function<void(kit::NavigationResponsePolicy)>& decisionHandler);
+    void webViewDidFinishPage(kit::WebView& webView);
+    void webViewDidFail(kit::WebView& webView);
+    // Ends the checkout with the return page's encrypted response when the script read it as text.
+    void readEncResp(const std::optional<kit::JavaScriptValue>& value,
+                     const std::optional<kit::WebError>& error);
+    // Takes the web view and its holder away; the step screens under them are in front again.
+    void closePaymentWebView();
+
+    // ---- kit::WebViewNavigationDelegate, kit::WebViewUIDelegate ----
+    void decidePolicyForNavigationAction(
+        kit::WebView& webView, const kit::NavigationAction& action,
+        std::function<void(kit::NavigationActionPolicy)> decisionHandler) override;
+    void decidePolicyForNavigationResponse(
+        kit::WebView& webView, const kit::NavigationResponse& response,
+        std::function<void(kit::NavigationResponsePolicy)> decisionHandler) override;
+    void didStartProvisionalNavigation(kit::WebView& webView, kit::WebNavigation navigation) override;
+    void didFinishNavigation(kit::WebView& webView, kit::WebNavigation navigation) override;
+    void didFailNavigation(kit::WebView& webView, kit::WebNavigation navigation,
+                           const kit::WebError& error) override;
+    void didFailProvisionalNavigation(kit::WebView& webView, kit::WebNavigation navigation,
+                                      const kit::WebError& error) override;
+    void runJavaScriptAlertPanel(kit::WebView& webView, const std::string& message,
+                                 std::function<void()> completionHandler) override;
+    void runJavaScriptConfirmPanel(kit::WebView& webView, const std::string& message,
+                                   std::function<void(bool)> completionHandler) override;
+    void runJavaScriptTextInputPanel(
+        kit::WebView& webView, const std::string& prompt, const std::string& defaultText,
+        std::function<void(std::optional<std::string>)> completionHandler) override;
+
+  private:
+    // The alert of a page that failed, or of a form that could not be built or posted.
+    void showPageFailureAlert();
+    void readEncRespFromPage(kit::WebView& webView);
+
+    std::shared_ptr<kit::WebView> webView_;
+    // The transaction post under way; its failure before any page is the page-failure alert.
+    std::optional<kit::WebNavigation> transactionNavigation_;
+    bool returnMarkerSeen_ = false;                     // this payment went to the return marker
+    bool statusCheckSent_ = false;                      // this payment's return page started the status check
+    std::weak_ptr<kit::AlertController> failureAlert_;  // the page-failure alert while it is up
+
   private:
     void handOver(const nlohmann::json& result);
     // This screen as its own type, strongly or weakly, for the closures it hands out.
@@ -573,6 +652,11 @@ class MainSBViewController : public kit::ViewController,
     std::shared_ptr<kit::Label> webViewPaymentTitleLbl_;
     uint64_t checkoutGeneration_;
     bool ended_ = false;
+
+    // Start-up order: the framework's fonts, then setupHeader() and setupFonts(), once.
+    void buildHeader();
+    bool headerAtStart_ = false;
+    bool headerBuilt_ = false;
 };
 
 }  // namespace korvanta

@@ -19,6 +19,10 @@ void EMICardViewController::configure(const std::optional<EMIOptionCardNamePOJO>
     this->showTokenize = showTokenize;
 }
 
+// The card form is not laid out yet: nothing may be paid.
+bool EMICardViewController::validateCardForm() { return false; }
+EMICardViewController::CardDetails EMICardViewController::cardDetails() const { return {}; }
+
 void EMICardViewController::showCardNumberError(const std::optional<std::string>& /*cardName*/,
                                                 const std::string& /*message*/) {}
 

@@ -10,6 +10,9 @@
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
+#include "kit/SensitiveString.h"
+#include "kit/ViewController.h"
+#include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
@@ -58,6 +61,21 @@ class EMICardViewController : public kit::ViewController {
     ~EMICardViewController() override;
 
     void loadView() override;
+
+    // ---- Read by the checkout screen's EMI card pay routine ----
+    struct CardDetails {
+        kit::SensitiveString number;  // without blanks
+        std::string cardName;         // the gateway's name of the card
+        kit::SensitiveString cvv;
+        kit::SensitiveString expiryMonth;
+        kit::SensitiveString expiryYear;
+    };
+    std::optional<EMIOptionCardNamePOJO> emiOptionObj;
+    std::optional<EmiPlanDetail> selectedPlanDetail;
+    std::string saveCard;  // tokenisation consent, "Y" to save
+    // True when the card may be paid; otherwise the form shows its own field errors.
+    virtual bool validateCardForm();
+    virtual CardDetails cardDetails() const;
 };
 
 }  // namespace korvanta

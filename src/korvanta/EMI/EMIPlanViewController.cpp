@@ -36,5 +36,8 @@ std::pair<std::optional<EMIOptionCardNamePOJO>, std::optional<EmiPlanDetail>>
 EMIPlanViewController::selectedBankAndPlan() const {
     return {};
 }
+// No consent row and no plan can be chosen on this screen yet.
+bool EMIPlanViewController::checkSIConsent() { return true; }
+EMIPlanViewController::PlanInfo EMIPlanViewController::selectedPlanInfo() const { return {}; }
 
 }  // namespace korvanta

@@ -82,6 +82,17 @@ class EMIPlanViewController : public kit::ViewController {
     ~EMIPlanViewController() override;
 
     void loadView() override;
+
+    // ---- Read by the checkout screen's EMI plan pay routine ----
+    struct PlanInfo {
+        std::string planId;
+        std::string tenureId;
+        std::string cardType;
+        std::string siConsent;
+    };
+    // True unless a standing instruction needs a consent the customer has not given (then it says so).
+    virtual bool checkSIConsent();
+    virtual PlanInfo selectedPlanInfo() const;
 };
 
 }  // namespace korvanta

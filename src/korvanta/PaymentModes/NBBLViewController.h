@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/ViewController.h"
 
@@ -12,6 +13,10 @@ namespace korvanta {
 // What NBBLViewController asks of the checkout screen, which implements it: paying by the bank's app or
 // website. Main queue only; held weakly as the screen's `delegate`.
 class NBBLViewControllerDelegate {
+  public:
+    // Pays by net banking; `fromBankAppSheet` is true when this sheet asks.
+    virtual void payWithNetBanking(bool fromBankAppSheet) = 0;
+
   protected:
     virtual ~NBBLViewControllerDelegate() = default;
 };
@@ -36,6 +41,12 @@ class NBBLViewController : public kit::ViewController {
     void slideDown();
 
     void loadView() override;
+
+    // ---- The customer's route ----
+    // Selected when the customer chose to pay in the bank's app.
+    std::weak_ptr<kit::Button> payUsingAppBtn;
+    // The sheet's pay button: the checkout screen pays by the chosen route.
+    void actionForPayNowBtn();
 };
 
 }  // namespace korvanta

@@ -17,6 +17,15 @@ void NetBankingViewController::loadView() {
 void NetBankingViewController::setBanks(const std::vector<CardNameObjectPOJO>& banks) { this->banks = banks; }
 
 void NetBankingViewController::selectBank(const CardNameObjectPOJO& bank) { selectedNBKObj = bank; }
+NetBankingViewController::PaymentValues NetBankingViewController::paymentValues() const {
+    PaymentValues values;
+    if (!selectedNBKObj) return values;
+    values.cardName = selectedNBKObj->card_name.value_or("");
+    values.payOption = selectedNBKObj->pay_opt_type.value_or("");
+    values.cardType = selectedNBKObj->card_type.value_or("");
+    values.dataAcceptedAt = selectedNBKObj->account_data_at.value_or("");
+    return values;
+}
 
 void NetBankingViewController::updatePayButton() {
     if (!selectedNBKObj) return;

@@ -65,6 +65,16 @@ class NetBankingViewController : public kit::ViewController {
     ~NetBankingViewController() override;
 
     void loadView() override;
+
+    // ---- Read by the checkout screen's net-banking pay routine ----
+    struct PaymentValues {
+        std::string cardName;
+        std::string payOption;
+        std::string cardType;
+        std::string dataAcceptedAt;  // the bank's account_data_at
+    };
+    // The chosen bank's values; all empty without a chosen bank.
+    virtual PaymentValues paymentValues() const;
 };
 
 }  // namespace korvanta

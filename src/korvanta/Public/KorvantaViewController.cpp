@@ -8,7 +8,6 @@
 #include "kit/Strings.h"
 #include "kit/TextLayout.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
@@ -19,10 +18,8 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     delegate = andDelegate;
     setCurrentOrder(std::move(korvantaOrder));
     checkoutGeneration_ = checkoutGeneration();
-    CustomFontRegistrar::registerFont("OpenSans", "ttf");
-    CustomFontRegistrar::registerFont("OpenSans-Bold", "ttf");
-    CustomFontRegistrar::registerFont("OpenSans-Semibold", "ttf");
-    // Fontconfig and pango set themselves up while the first requests are in flight.
+    // Fontconfig and pango set themselves up while the first requests are in flight. The
+    // framework's fonts are registered by the checkout screen once its first request has left.
     kit::warmUpTextLayout();
 }
 
@@ -44,6 +41,7 @@ void KorvantaViewController::embedCheckoutScreen() {
     auto self = std::static_pointer_cast<KorvantaViewController>(shared_from_this());
     mainSBVC->delegate = self;
     mainSBVC->setCheckoutGeneration(checkoutGeneration_);
+    mainSBVC->buildHeaderAtStart();  // start() follows at once
 
     addChild(mainSBVC);
     // Touching the child's view loads it.

@@ -11,6 +11,7 @@ std::vector<std::string> upiOptimFlags;
 std::optional<bool> upiCollectAllowed;
 std::string upiGatewayId;
 bool upiGatewayFromMobileVpaList = false;
+std::optional<std::string> selectedUPIAppScheme;
 
 namespace {
 
@@ -79,6 +80,7 @@ void resetModuleState() {
     upiCollectAllowed.reset();
     upiGatewayId.clear();
     upiGatewayFromMobileVpaList = false;
+    selectedUPIAppScheme.reset();
     std::lock_guard lock(baseURLs().mutex);
     baseURLs().transaction.clear();
     baseURLs().api.clear();

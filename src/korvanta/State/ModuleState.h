@@ -52,6 +52,9 @@ extern std::optional<bool> upiCollectAllowed;
 // The gateway whose address checks the UPI screen uses, and whether it came from allowMobileVpa.
 extern std::string upiGatewayId;
 extern bool upiGatewayFromMobileVpaList;
+// The URL scheme of the UPI app the customer pays with; none for a payment by address. The payment
+// web view hands a UPI payment link to that app.
+extern std::optional<std::string> selectedUPIAppScheme;
 
 // ---- The base addresses of the gateway, any thread ----
 // Empty until a checkout configures its environment (configureEnvironment()).

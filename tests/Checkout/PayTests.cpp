@@ -1,0 +1,507 @@
+// Paying: each mode family's pay routine, the transaction form as the local gateway receives it,
+// the payment web view's navigation decisions and its endings (the return marker, the merchant's
+// return page, a failed page).
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "Checkout/StartFixture.h"
+#include "kit/AlertController.h"
+#include "kit/Application.h"
+#include "kit/Dispatch.h"
+#include "kit/WebView.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta::testing {
+namespace {
+
+using gateway::PaymentPageSettings;
+using gateway::Reply;
+
+// The mode screens as the pay routines read them, their values set as the screens will set them.
+struct CardScreen : CardViewController {
+    bool validateCardDetails() override { return valid; }
+    CardDetails cardDetails() const override { return details; }
+    bool valid = true;
+    CardDetails details;
+};
+
+struct UPIScreen : UPIViewController {
+    std::optional<std::map<std::string, std::string>> paymentParameters() override { return parameters; }
+    std::optional<std::map<std::string, std::string>> parameters;
+};
+
+// The offset getTimezoneOffset() gives here: minutes from local time to UTC.
+std::string timezoneOffset() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return std::to_string(-local.tm_gmtoff / 60);
+}
+
+// The browser facts of the checkout's web view (its default user agent) on the default screen.
+std::string browserFacts() {
+    return "&color_depth=24&java_enabled=true&screen_height=844&screen_width=390&timezone=" +
+           timezoneOffset() +
+           "&browser=Mozilla%2F5.0 %28Linux x86_64%29 AppleWebKit%2F605.1.15 %28KHTML%2C like Gecko%29 "
+           "Mobile%2F15E148 KorvantaWebView%2F1.0";
+}
+
+// A card field's value in a recorded body, replaced by "ENC" when present: the encryption is
+// randomised, so its bytes are checked by decrypting them instead.
+std::string maskCardFields(std::string body) {
+    for (const std::string key : {"&card_number=", "&cvv_number=", "&expiry_month=", "&expiry_year="}) {
+        const size_t at = body.find(key);
+        if (at == std::string::npos) continue;
+        const size_t start = at + key.size();
+        const size_t end = std::min(body.find('&', start), body.size());
+        if (end > start) body.replace(start, end - start, "ENC");
+    }
+    return body;
+}
+
+class PayTest : public StartFixture {
+  protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        savedKey = gatewayPublicKeyPEM();
+        setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
+    }
+    void TearDown() override {
+        if (screen) screen->closePaymentWebView();
+        StartFixture::TearDown();
+        setGatewayPublicKeyPEM(savedKey);
+    }
+
+    // A merchant whose return page is the local gateway's (or none).
+    void start(bool withReturnPage = true) {
+        nlohmann::json settings = plainSettings();
+        if (withReturnPage) settings["orderReturnUrl"] = returnPage();
+        gateway.setDefault(settingsPath, Reply::json(settingsReply(settings)));
+        gateway.setDefault(optionsPath, Reply::json(optionsReply(plainOptionMap())));
+        startCheckout(baseOrder());
+        ASSERT_TRUE(screen && screen->timer) << "no first step";
+    }
+    std::string returnPage() const { return gateway.origin() + "/merchant/return"; }
+
+    bool waitFor(const std::function<bool()>& predicate) {
+        return kit::MainQueue::shared().runUntil(predicate, 30);
+    }
+    bool onPage(const std::string& path) const {
+        const auto& page = screen->webView();
+        return page && page->url() == gateway.origin() + path && !page->isLoading();
+    }
+    void waitForBankPage() {
+        ASSERT_TRUE(waitFor([&] { return onPage("/transaction/bank"); })) << "no bank page";
+    }
+    std::shared_ptr<kit::AlertController> shownAlert() const {
+        return std::dynamic_pointer_cast<kit::AlertController>(window->topMostViewController());
+    }
+
+    // A bank picked on the net-banking screen, paid in its app or on its website.
+    void chooseBank(bool inApp) {
+        screen->selectedPaymentOptn = "OPTNBK";
+        screen->netBankingVC = std::make_shared<NetBankingViewController>();
+        CardNameObjectPOJO bank;
+        bank.pay_opt_type = "OPTNBK";
+        bank.card_type = "NBK";
+        bank.card_name = "HDFC Bank";
+        bank.account_data_at = "KORVANTA";
+        screen->netBankingVC->selectedNBKObj = bank;
+        screen->nbblVC = std::make_shared<NBBLViewController>();
+        appButton = std::make_shared<kit::Button>();
+        appButton->setSelected(inApp);
+        screen->nbblVC->payUsingAppBtn = appButton;
+    }
+
+    // The head every transaction form starts with, for this merchant and order.
+    std::string head(const std::string& mode) const {
+        const std::string port = std::to_string(gateway.port());
+        return "merchant_id=2148853&redirect_url=https%3A%2F%2F127.0.0.1%3A" + port +
+               "%2Fmerchant%2Freturn&cancel_url=&language=EN&billing_name=&billing_address=&billing_city="
+               "&billing_state=&billing_zip=&billing_country=&billing_tel=&billing_email=buyer%40example.com"
+               "&delivery_name=&delivery_address=&delivery_city=&delivery_state=&delivery_zip=&delivery_"
+               "country="
+               "&delivery_tel=" +
+               mode;
+    }
+    static std::string order(const std::string& card) {
+        return "&customer_identifier=cust-1&amount=100.00&currency=INR&response_type=JSON&integration_type="
+               "payload"
+               "&request_hash=f3a1c2&tracking_id=310009876543&display_promo=Y&sdk=Y&promo_code=&sku_promo_"
+               "code="
+               "&discountCoupon=&card_holder_name=" +
+               card + "&customer_id=";
+    }
+
+    // Pays by net banking after `breakIt` spoils the post or its pages, then checks the one alert
+    // and that paying again works.
+    void failThenPayAgain(const std::function<void()>& breakIt, bool pageStarts);
+    std::string pageValue(const std::string& script) {
+        std::optional<std::string> answer;
+        screen->webView()->evaluateJavaScript(script, [&](auto value, auto) {
+            answer = value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(*value)
+                                                                          : "<none>";
+        });
+        waitFor([&] { return answer.has_value(); });
+        return answer.value_or("<no answer>");
+    }
+
+    std::string savedKey;
+    std::shared_ptr<kit::Button> appButton;
+    std::shared_ptr<UITextFieldX> nameField = std::make_shared<UITextFieldX>();
+};
+
+TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
+    start();
+    // The cases run in order in one checkout. data_accept: a card payment leaves the net-banking
+    // payment's value before it in place.
+    const std::string cardHead =
+        "&payment_option=&card_type=&card_name=&data_accept=Y&issuing_bank="
+        "&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id=&virtualAddress="
+        "&card_number=ENC&cvv_number=ENC";
+    const std::string siBlock =
+        "&si_bill_cycle=1&si_frequency=1&si_is_setup_amt=Y&si_mer_ref_no=REF%2F7&si_amount=100.00"
+        "&si_start_date=01-01-2027";
+    const std::string siEnd =
+        "&si_frequency_type=MONTH&non_si_transaction=Y&SI_UpIMandateExecute=&SI_UpiDebitRule=";
+    struct Case {
+        std::string name;
+        std::function<void()> pay;
+        std::string body;  // without the browser facts
+        bool card;
+        std::string userAgent;  // empty: the web view's own
+    };
+    auto card = [&](const std::string& siType) {
+        return [&, siType] {
+            screen->selectedPaymentOptn = "OPTCRDC|OPTDBCRD";
+            screen->saveSiDetails = "on";
+            screen->siType = siType;
+            screen->siBillCycle = "1";
+            screen->siFrequencyNo = "1";
+            screen->siSetupAmount = "Y";
+            screen->siMerchantRefNo = "REF/7";
+            screen->siAmount = "100.00";
+            screen->siStartDate = "01-01-2027";
+            screen->siEndDate = "01-01-2028";
+            screen->siFrequencyType = "MONTH";
+            screen->allowNonSiTxns = "Y";
+            auto cardScreen = std::make_shared<CardScreen>();
+            cardScreen->details.number.assign("4111111111111111");
+            cardScreen->details.cvv.assign("123");
+            cardScreen->details.expiryMonth.assign(" 5 ");
+            cardScreen->details.expiryYear.assign("2027");
+            cardScreen->details.brandName = "visa";
+            cardScreen->details.saveCard = "Y";
+            cardScreen->details.siConsent = "Y";
+            nameField->setText("Asha Rao");
+            cardScreen->nameOnCardTF = nameField;
+            screen->cardVC = cardScreen;
+            screen->payWithCard();
+        };
+    };
+    auto wallet = [&] {
+        screen->saveSiDetails = "off";
+        screen->selectedPaymentOptn = "OPTWLT";
+        screen->payOption = "OPTWLT";
+        screen->cardType = "WLT";
+        screen->cardName = " PayTM ";
+        screen->dataAcceptedAt = "N";
+        // A card typed earlier in this checkout is not sent with a wallet payment.
+        screen->cardNumber.assign("4111111111111111");
+        screen->openPaymentWebView();
+    };
+    // The UPI payment's address and the card payment's holder name stay in place: a pay routine
+    // writes only its own mode's values.
+    const std::string walletBody = head("") +
+                                   "&payment_option=OPTWLT&card_type=WLT&card_name= PayTM &data_accept=N"
+                                   "&issuing_bank=&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id="
+                                   "&virtualAddress=Asha%40upi&card_number=&cvv_number=" +
+                                   order("Asha Rao") + "&expiry_month=&expiry_year=&account_otp=N";
+    const Case cases[] = {
+        {"bank's app",
+         [&] {
+             chooseBank(true);
+             screen->payWithNetBanking(true);
+         },
+         head("&payment_option=OPTNBK&card_type=NBK&card_name=HDFC Bank&data_accept=Y&issuing_bank="
+              "&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id=&virtualAddress=&card_number="
+              "&cvv_number=") +
+             order("") + "&expiry_month=&expiry_year=&account_upi=I",
+         false, ""},
+        {"bank's website",
+         [&] {
+             chooseBank(false);
+             screen->payWithNetBanking(true);
+         },
+         head("&payment_option=OPTNBK&card_type=NBK&card_name=HDFC Bank&data_accept=Y&issuing_bank="
+              "&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id=&virtualAddress=&card_number="
+              "&cvv_number=") +
+             order("") + "&expiry_month=&expiry_year=&account_upi=",
+         false, ""},
+        {"card, on-demand instruction", card("ondemand"),
+         head(cardHead) + order("Asha Rao") + "&expiry_month=ENC&expiry_year=ENC&saveCard=Y&saveSiDetails=Y" +
+             "&si_type=ondemand" + siBlock + "&si_end_date=01-01-2028" + siEnd,
+         true, ""},
+        {"card, fixed instruction", card("FIXED"),
+         head(cardHead) + order("Asha Rao") + "&expiry_month=ENC&expiry_year=ENC&saveCard=Y&saveSiDetails=Y" +
+             "&si_type=FIXED" + siBlock + siEnd,
+         true, ""},
+        {"UPI app",
+         [&] {
+             screen->saveSiDetails = "off";
+             screen->selectedPaymentOptn = "OPTUPI";
+             auto upi = std::make_shared<UPIScreen>();
+             upi->parameters =
+                 std::map<std::string, std::string>{{"virtualAddress", "Asha@upi"}, {"siCheckFlag", ""}};
+             CardNameObjectPOJO app;
+             app.schemeUrl = "upiapp://";
+             upi->selectedUPIitem = app;
+             screen->upiVC = upi;
+             screen->payWithUPI();
+             EXPECT_EQ(selectedUPIAppScheme, "upiapp://");
+         },
+         head("&payment_option=OPTUPI&card_type=UPI&card_name=UPI&data_accept=Y&issuing_bank="
+              "&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id=&virtualAddress=Asha%40upi"
+              "&card_number=&cvv_number=") +
+             order("Asha Rao") + "&isIOS=Y",
+         false, ""},
+        {"wallet", wallet, walletBody, false, ""},
+        {"user agent with a colon", wallet, walletBody, false, "Agent: 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        screen->closePaymentWebView();
+        screen->paymentWebViewConfiguration.userAgent =
+            c.userAgent.empty() ? kit::WebViewConfiguration().userAgent : c.userAgent;
+        const size_t before = gateway.transactions().size();
+        c.pay();
+        waitForBankPage();
+        ASSERT_EQ(gateway.transactions().size(), before + 1);
+        const auto transaction = gateway.transactions().back();
+        const std::string received = gateway.requests("/transaction/initTrans").back().body;
+        EXPECT_EQ(maskCardFields(received), c.body + (c.userAgent.empty() ? browserFacts() : ""));
+        EXPECT_EQ(transaction.problem, "");
+        if (c.card) {
+            EXPECT_EQ(transaction.cardNumber, "4111111111111111");
+            EXPECT_EQ(transaction.cvv, "123");
+            EXPECT_EQ(transaction.expiryMonth, "5");
+            EXPECT_EQ(transaction.expiryYear, "2027");
+            // Encrypted, the clear values are gone from the checkout.
+            EXPECT_TRUE(screen->cardNumber.empty() && screen->cardCVV.empty());
+        }
+    }
+}
+
+TEST_F(PayTest, TheReturnMarkerHandsOverTheEncryptedResponseAlone) {
+    PaymentPageSettings pages;
+    pages.encRespValue = "ENC123";
+    gateway.setPaymentPageSettings(pages);
+    start();
+    chooseBank(false);
+    screen->payWithNetBanking(false);
+    waitForBankPage();
+    ASSERT_TRUE(screen->webView()->tapElement("pay"));
+    ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
+    EXPECT_EQ(result(), (nlohmann::json{{"encResp", "ENC123"}}));
+    // The final page still goes on to the return page: its status check sends nothing now.
+    kit::MainQueue::shared().runFor(1);
+    waitUntilSettled(gateway);
+    EXPECT_EQ(host->responses.size(), 1u);
+    EXPECT_TRUE(gateway.requests("/TransKorvanta/v4/checkStatus").empty());
+}
+
+TEST_F(PayTest, AReturnMarkerWithoutTheFieldLeavesThePageAndTheCloseButtonEndsTheCheckout) {
+    PaymentPageSettings pages;
+    pages.encResp = PaymentPageSettings::EncResp::missing;
+    gateway.setPaymentPageSettings(pages);
+    start(/*withReturnPage=*/false);
+    chooseBank(false);
+    screen->payWithNetBanking(false);
+    waitForBankPage();
+    ASSERT_TRUE(screen->webView()->tapElement("pay"));
+    ASSERT_TRUE(waitFor([&] { return onPage("/transaction/bankResult"); }));
+    kit::MainQueue::shared().runFor(1);
+    ASSERT_TRUE(waitFor([&] { return onPage("/merchant/return"); }));
+    waitUntilSettled(gateway);
+    EXPECT_TRUE(host->responses.empty());
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_TRUE(gateway.requests("/TransKorvanta/v4/checkStatus").empty());
+
+    ASSERT_TRUE(screen->webViewCloseBtn()->tap());
+    ASSERT_TRUE(shownAlert() && shownAlert()->tapButton(localized("YES")));
+    settle();
+    EXPECT_EQ(result()["data"]["order_status"], "Success");
+}
+
+TEST_F(PayTest, TheMerchantsReturnPageEndsTheCheckoutWithTheStatusCheckOnce) {
+    start();
+    chooseBank(false);
+    screen->payWithNetBanking(false);
+    waitForBankPage();
+    ASSERT_TRUE(screen->webView()->tapElement("fail"));
+    ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
+    waitUntilSettled(gateway);
+    EXPECT_EQ(gateway.requests("/TransKorvanta/v4/checkStatus").size(), 1u);
+    EXPECT_EQ(result(), (nlohmann::json{{"statusCode", 0},
+                                        {"data",
+                                         {{"order_id", "ORD-20260114-0042"},
+                                          {"tracking_id", "1736812345678"},
+                                          {"order_status", "Success"},
+                                          {"amount", "10000.00"},
+                                          {"currency", "INR"},
+                                          {"payment_mode", "Credit Card"},
+                                          {"bank_ref_no", "HDF4471209"}}}}));
+    // The other ending of the same payment, arriving late, hands nothing over.
+    screen->readEncResp(kit::JavaScriptValue(std::string("LATE")), std::nullopt);
+    EXPECT_EQ(host->responses.size(), 1u);
+}
+
+TEST_F(PayTest, NavigationDecisionsSendAppLinksOutAndKeepBankPages) {
+    start();
+    auto webView = std::make_shared<kit::WebView>();
+    kit::WebView& page = *webView;
+    struct Case {
+        std::optional<std::string> scheme;
+        std::string url;
+        kit::NavigationActionPolicy policy;
+        std::vector<std::string> opened;
+    };
+    const std::string retailer = MainSBViewController::retailerAddress() + "/gp/product/B0";
+    const Case cases[] = {
+        {"upiapp://",
+         "upi://pay?pa=m@x&am=1.00",
+         kit::NavigationActionPolicy::allow,
+         {"upiapp://upi/pay?pa=m@x&am=1.00"}},
+        {std::nullopt,
+         "upi://pay?pa=m@x&am=1.00",
+         kit::NavigationActionPolicy::allow,
+         {"upi://pay?pa=m@x&am=1.00"}},
+        {"upiapp://",
+         "https://bank.example/go?next=upi://pay?pa=m@x",
+         kit::NavigationActionPolicy::allow,
+         {"https://bank.example/go?next=upiapp://upi/pay?pa=m@x"}},
+        {std::nullopt, "nb://pay?txn=T1", kit::NavigationActionPolicy::allow, {"nb://pay?txn=T1"}},
+        {std::nullopt,
+         "payzappuat://pay?txn=T1",
+         kit::NavigationActionPolicy::allow,
+         {"payzappuat://pay?txn=T1"}},
+        {std::nullopt, retailer, kit::NavigationActionPolicy::cancel, {retailer}},
+        {"upiapp://", "https://bank.example/acs/challenge", kit::NavigationActionPolicy::allow, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        kit::Application::shared().reset();
+        selectedUPIAppScheme = c.scheme;
+        kit::NavigationAction action;
+        action.request = kit::URLRequest(c.url);
+        std::vector<kit::NavigationActionPolicy> decisions;
+        screen->policyForNavigationAction(page, action, [&](auto policy) { decisions.push_back(policy); });
+        EXPECT_EQ(decisions, std::vector<kit::NavigationActionPolicy>{c.policy});
+        EXPECT_EQ(kit::Application::shared().openedURLs(), c.opened);
+    }
+    EXPECT_TRUE(host->responses.empty());
+}
+
+TEST_F(PayTest, ACardThatCannotBeEncryptedIsNotPostedAndTheCustomerIsTold) {
+    start();
+    setGatewayPublicKeyPEM("-----BEGIN PUBLIC KEY-----\nbm90IGEga2V5\n-----END PUBLIC KEY-----\n");
+    screen->selectedPaymentOptn = "OPTCRDC|OPTDBCRD";
+    auto cardScreen = std::make_shared<CardScreen>();
+    cardScreen->details.number.assign("4111111111111111");
+    cardScreen->details.cvv.assign("123");
+    screen->cardVC = cardScreen;
+    screen->payWithCard();
+    ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr; }));
+    waitUntilSettled(gateway);
+    EXPECT_EQ(shownAlert()->message(), "Fail to load webpage currently, Please try again later.");
+    EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+    EXPECT_TRUE(gateway.requests("/transaction/initTrans").empty());
+    EXPECT_TRUE(screen->cardNumber.empty() && screen->cardCVV.empty());
+}
+
+void PayTest::failThenPayAgain(const std::function<void()>& breakIt, bool pageStarts) {
+    start();
+    breakIt();
+    chooseBank(false);
+    screen->payWithNetBanking(false);
+    const auto firstWebView = screen->webView();
+    if (pageStarts) {
+        waitForBankPage();
+        ASSERT_TRUE(screen->webView()->tapElement("pay"));
+    }
+    ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr; }));
+    waitUntilSettled(gateway);
+    auto alert = shownAlert();
+    EXPECT_EQ(alert->message(), "Fail to load webpage currently, Please try again later.");
+    ASSERT_EQ(alert->actions().size(), 1u);
+    EXPECT_EQ(alert->actions()[0].title, localized("OKAY"));
+    EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+    ASSERT_TRUE(alert->tapButton(localized("OKAY")));
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_EQ(screen->webViewHolderView->superview(), nullptr);
+    EXPECT_EQ(screen->webView(), nullptr);
+    EXPECT_TRUE(host->responses.empty());
+
+    setBaseURLs(gateway.origin());
+    gateway.setPaymentPageSettings({});
+    screen->payWithNetBanking(false);
+    waitForBankPage();
+    EXPECT_NE(screen->webView(), firstWebView);
+    EXPECT_NE(screen->webViewHolderView->superview(), nullptr);
+    EXPECT_EQ(shownAlert(), nullptr);
+}
+
+TEST_F(PayTest, APageThatFailsAfterItStartedShowsOneAlertThatReturnsToTheSteps) {
+    failThenPayAgain(
+        [&] {
+            PaymentPageSettings pages;
+            pages.dropFinalPage = true;
+            gateway.setPaymentPageSettings(pages);
+        },
+        /*pageStarts=*/true);
+}
+
+TEST_F(PayTest, APostThatReachesNoPageShowsTheSameAlert) {
+    failThenPayAgain([&] { setBaseURLs("https://127.0.0.1:9"); }, /*pageStarts=*/false);
+}
+
+TEST_F(PayTest, PagePanelsAreNativeAlertsWhoseAnswersReachThePage) {
+    struct Case {
+        PaymentPageSettings::Panel panel;
+        std::string button;
+        std::string posted;
+    };
+    const Case cases[] = {
+        {PaymentPageSettings::Panel::alert, "OKAY", "alerted"},
+        {PaymentPageSettings::Panel::confirm, "CANCEL", "declined"},
+        {PaymentPageSettings::Panel::prompt, "OKAY", "123456"},  // the default text, untouched
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.posted);
+        PaymentPageSettings pages;
+        pages.bankPanel = c.panel;
+        gateway.setPaymentPageSettings(pages);
+        screen->closePaymentWebView();
+        chooseBank(false);
+        screen->payWithNetBanking(false);
+        ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr; }));
+        EXPECT_EQ(shownAlert()->title(), "");
+        ASSERT_TRUE(shownAlert()->tapButton(localized(c.button)));
+        waitForBankPage();
+        EXPECT_EQ(pageValue("document.getElementById('answer').value;"), c.posted);
+        screen->closePaymentWebView();
+    }
+}
+
+}  // namespace
+}  // namespace korvanta::testing
