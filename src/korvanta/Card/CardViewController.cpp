@@ -214,8 +214,8 @@ void CardViewController::cardNumberChanged(const std::string& digits) {
 
 void CardViewController::handleValidateCardResponse(const ValidateCardModel& model) {
     if (model.code == 0) {
-        const CardDetails details =
-            model.data && model.data->cardDetails ? *model.data->cardDetails : CardDetails{};
+        const korvanta::CardDetails details =
+            model.data && model.data->cardDetails ? *model.data->cardDetails : korvanta::CardDetails{};
         debitOrCreditCardName = details.cardBrand.value_or("");
         cvvLength = static_cast<int>(details.cardCvvLength.value_or(3));
         cardNumberLength = static_cast<int>(details.cardLength.value_or(16));

@@ -8,8 +8,8 @@
 
 #include "kit/ImageView.h"
 #include "kit/Label.h"
-#include "kit/StackView.h"
 #include "kit/SensitiveString.h"
+#include "kit/StackView.h"
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"

@@ -49,8 +49,6 @@ class InternationalCardViewController : public kit::ViewController {
     void loadView() override;
 
     // ---- The saved card this sheet pays with ----
-    std::optional<VaultSettingList> savedCardData;
-    std::string saveCardName;  // the card's label text
     std::weak_ptr<UITextFieldX> cvvTF;
     // The pay button: the CVV field gives up the keyboard and the checkout screen pays.
     void pay();

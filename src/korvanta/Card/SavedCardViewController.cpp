@@ -23,9 +23,9 @@ void SavedCardViewController::setSavedCards(const std::vector<VaultSettingList>&
 
 std::optional<std::string> SavedCardViewController::selectedCardLabelText() const {
     if (!selectedIndexPath || selectedIndexPath->row < 0 ||
-        size_t(selectedIndexPath->row) >= savedCards.size())
+        size_t(selectedIndexPath->row) >= savedCardArray.size())
         return std::nullopt;
-    return savedCards[size_t(selectedIndexPath->row)].customer_card_label.value_or("");
+    return savedCardArray[size_t(selectedIndexPath->row)].customer_card_label.value_or("");
 }
 
 namespace {

@@ -72,7 +72,7 @@ class SavedCardViewController : public kit::ViewController {
     void loadView() override;
 
     // ---- Read by the checkout screen's saved-card pay routine ----
-    // The selected row of savedCards and what the CVV-less check recorded for it.
+    // The selected row of savedCardArray and what the CVV-less check recorded for it.
     struct SelectedSavedCell {
         std::string cardName;
         std::string cardNumber;

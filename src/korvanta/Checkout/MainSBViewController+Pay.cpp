@@ -47,7 +47,7 @@ void MainSBViewController::payWithCard() {
 
 void MainSBViewController::payWithSavedCard() {
     if (!savedCardVC || !savedCardVC->selectedIndexPath) return;
-    const auto& cards = savedCardVC->savedCards;
+    const auto& cards = savedCardVC->savedCardArray;
     const VaultSettingList* card = nullptr;
     // The row's recorded id names the card: a list that changed since the choice cannot swap it.
     const auto& chosen = savedCardVC->selectedSavedCell;

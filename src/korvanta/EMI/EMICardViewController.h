@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "kit/Label.h"
+#include "kit/SensitiveString.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
-#include "kit/SensitiveString.h"
-#include "kit/ViewController.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
@@ -70,8 +69,6 @@ class EMICardViewController : public kit::ViewController {
         kit::SensitiveString expiryMonth;
         kit::SensitiveString expiryYear;
     };
-    std::optional<EMIOptionCardNamePOJO> emiOptionObj;
-    std::optional<EmiPlanDetail> selectedPlanDetail;
     std::string saveCard;  // tokenisation consent, "Y" to save
     // True when the card may be paid; otherwise the form shows its own field errors.
     virtual bool validateCardForm();

@@ -6,11 +6,10 @@
 #include <vector>
 
 #include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/TableView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
-#include "kit/StackView.h"
-#include "kit/ViewController.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
