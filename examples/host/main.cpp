@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -30,9 +31,8 @@
 namespace {
 
 constexpr const char* usage =
-    "Usage: korvanta-demo [--order FILE] [--origin URL [--ca FILE] [--public-key FILE]] [--script FILE]\n"
-    "                     [--snapshots]"
-    " [--camera FILE...] [--help]\n"
+    "Usage: korvanta-demo [--order FILE] [--origin URL [--ca FILE] [--public-key FILE] | --scenario FILE]\n"
+    "                     [--upi-apps LIST] [--script FILE] [--snapshots] [--camera FILE...] [--help]\n"
     "\n"
     "Starts the local gateway on this machine (unless --origin is given), opens a checkout for an order\n"
     "over the merchant's sample screen, runs it against the gateway as far as it goes, prints what the\n"
@@ -62,6 +62,11 @@ constexpr const char* usage =
     "  --ca FILE       trust the certificate authorities in FILE (PEM) for that gateway\n"
     "  --public-key FILE  encrypt card fields with the RSA public key in FILE (PEM) for that\n"
     "                  gateway (the built-in key by default); the local gateway brings its own\n"
+    "  --scenario FILE lay the scenario document FILE over the local gateway's replies (such as\n"
+    "                  tools/gateway/scenarios/upi/apps-and-ids.json)\n"
+    "  --upi-apps LIST the URL schemes of UPI apps this host declares, separated by \",\"; a scheme\n"
+    "                  starting with \"-\" is declared but its app is not installed; an empty LIST\n"
+    "                  declares none (default: gpay,phonepe,bhim,-paytmmp)\n"
     "  --script FILE   read the actions from FILE\n"
     "  --snapshots     print a snapshot after every action\n"
     "  --camera FILE...  the pictures (PNG or JPEG) the card scanner's camera sees, in turn\n"
@@ -179,6 +184,32 @@ std::optional<korvanta::KorvantaOrder> readOrder(const std::string& path, std::s
     return order;
 }
 
+// Declares the UPI apps of --upi-apps to the platform: "gpay" can be opened, "-bhim" is declared
+// but not installed. False when an entry is no URL scheme.
+bool declareUPIApps(std::string_view list) {
+    std::vector<std::pair<std::string, bool>> schemes;
+    size_t start = 0;
+    while (start <= list.size() && !list.empty()) {
+        size_t end = list.find(',', start);
+        if (end == std::string_view::npos) end = list.size();
+        std::string_view entry = list.substr(start, end - start);
+        const bool installed = !entry.starts_with('-');
+        if (!installed) entry.remove_prefix(1);
+        if (entry.ends_with("://")) entry.remove_suffix(3);
+        const bool valid =
+            !entry.empty() && std::isalpha(static_cast<unsigned char>(entry.front())) &&
+            std::all_of(entry.begin(), entry.end(), [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+            });
+        if (!valid) return false;
+        schemes.emplace_back(std::string(entry), installed);
+        start = end + 1;
+    }
+    for (const auto& [scheme, installed] : schemes)
+        korvanta::kit::Application::shared().declareScheme(scheme, installed);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -188,6 +219,8 @@ int main(int argc, char** argv) {
     std::string origin;
     std::string caFile;
     std::string publicKeyFile;
+    std::string scenarioPath;
+    std::string upiApps = "gpay,phonepe,bhim,-paytmmp";
     bool snapshots = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -206,6 +239,10 @@ int main(int argc, char** argv) {
             caFile = argv[++i];
         } else if (arg == "--public-key" && i + 1 < argc) {
             publicKeyFile = argv[++i];
+        } else if (arg == "--scenario" && i + 1 < argc) {
+            scenarioPath = argv[++i];
+        } else if (arg == "--upi-apps" && i + 1 < argc) {
+            upiApps = argv[++i];
         } else if (arg == "--camera" && i + 1 < argc && argv[i + 1][0] != '-') {
             std::vector<std::string> pictures;
             while (i + 1 < argc && argv[i + 1][0] != '-') pictures.emplace_back(argv[++i]);
@@ -238,6 +275,22 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!scenarioPath.empty() && !origin.empty()) {
+        std::cerr << "korvanta-demo: --scenario is for the local gateway, not one given by --origin\n";
+        return 2;
+    }
+    gateway::Scenario scenario = gateway::Scenario::standard();
+    if (!scenarioPath.empty()) {
+        std::string error;
+        if (!scenario.applyFile(scenarioPath, &error)) {
+            std::cerr << "korvanta-demo: " << scenarioPath << ": " << error << '\n';
+            return 2;
+        }
+    }
+    if (!declareUPIApps(upiApps)) {
+        std::cerr << "korvanta-demo: --upi-apps takes URL schemes separated by \",\", such as gpay,-bhim\n";
+        return 2;
+    }
 
     KorvantaOrder order = sampleOrder();
     if (!orderPath.empty()) {
@@ -262,7 +315,7 @@ int main(int argc, char** argv) {
     // lives as long as the run.
     std::unique_ptr<gateway::Gateway> localGateway;
     if (origin.empty()) {
-        localGateway = std::make_unique<gateway::Gateway>();
+        localGateway = std::make_unique<gateway::Gateway>(std::move(scenario));
         if (!localGateway->start()) {
             std::cerr << "korvanta-demo: the local gateway did not start: " << localGateway->error() << '\n';
             return 1;

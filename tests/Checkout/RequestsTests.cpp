@@ -105,7 +105,7 @@ TEST_F(RequestsTest, EveryRequestStartsWithTheFiveOrderFieldsInOrder) {
         {"/checkStatus", [](auto& s) { s.checkStatus(); }, ""},
         {"/initiateAbort", [](auto& s) { s.initiateAbort(); }, abortSuffix},
         {"/fetchZipDetails", [](auto& s) { s.fetchZipDetails("400001", nullptr); }, "&zipCode=400001"},
-        {"/verifyVPA", [](auto& s) { s.verifyVPA("rahul.s@okbank", "GW7", nullptr); },
+        {"/verifyVPA", [](auto& s) { s.verifyVPA("rahul.s@okbank", "GW7"); },
          "&merchantId=M42&cardType=UPI&gatewayId=GW7&paymentOption=OPTUPI&netAmt=100.00&cardName=UPI"
          "&settingAllowvpa=Y&grossAmt=100.00&allowVPA=N&virtualAddress=rahul.s@okbank"},
     };
@@ -126,7 +126,7 @@ TEST_F(RequestsTest, EveryRequestStartsWithTheFiveOrderFieldsInOrder) {
     screen->viewDetailsDict.reset();
     EXPECT_EQ(screen->commonRequestParameters().encoded(),
               "currency=INR&amount=100.00&accessCode=AVAB00KC00AA11ABAA&request_hash=&trackingId=");
-    screen->verifyVPA("a@b", "", nullptr);
+    screen->verifyVPA("a@b", "");
     waitFor([&] { return gateway.requests(path("/verifyVPA")).size() == 2; });
     EXPECT_EQ(bodies("/verifyVPA").back(),
               "currency=INR&amount=100.00&accessCode=AVAB00KC00AA11ABAA&request_hash=&trackingId="
@@ -156,29 +156,37 @@ TEST_F(RequestsTest, VerifyingAVPA) {
         SCOPED_TRACE(c.name);
         if (c.reply) gateway.enqueue(path("/verifyVPA"), *c.reply);
         auto screen = screenFor(sampleOrder());
-        screen->upiVC = std::make_shared<UPIViewController>();
-        std::vector<std::pair<bool, std::string>> answers;
-        screen->verifyVPA("rahul@okbank", "GW7", [&](bool verified, const std::string& message) {
-            answers.emplace_back(verified, message);
-        });
+        auto upi = std::make_shared<UPIViewController>();
+        upi->loadViewIfNeeded();
+        screen->upiVC = upi;
+        screen->verifyVPA("rahul@okbank", "GW7");
         // Queued right behind the call, so it runs before any answer can: the overlay is up by then.
         // (Waiting for an idle queue instead would race with a fast reply that hides it again.)
         bool overlayShown = false;
         kit::MainQueue::shared().async([&] { overlayShown = LoadingOverlay::shared().isShowing; });
-        waitFor([&] { return !answers.empty(); });
+        // The UPI screen shows the answer: the verified row, or the message under the field.
+        auto verifiedRow = upi->verifyVPAMsgV.lock();
+        auto error = upi->upiIdErrorLbl.lock();
+        waitFor([&] { return !verifiedRow->isHidden() || !error->text().empty(); });
         EXPECT_TRUE(overlayShown);
-        EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{{c.verified, c.message}}));
+        const bool verified = !verifiedRow->isHidden();
+        EXPECT_EQ(verified, c.verified);
+        EXPECT_EQ(verified ? upi->verifyVPAMsgLbl.lock()->text() : error->text(), c.message);
         EXPECT_FALSE(LoadingOverlay::shared().isShowing);
         EXPECT_FALSE(screen->hasEnded());
     }
 
     // With no UPI screen held any more, the answer is dropped once the overlay is gone.
     auto screen = screenFor(sampleOrder());
-    bool answered = false;
-    screen->verifyVPA("rahul@okbank", "GW7", [&](bool, const std::string&) { answered = true; });
+    auto upi = std::make_shared<UPIViewController>();
+    upi->loadViewIfNeeded();
+    screen->upiVC = upi;
+    screen->verifyVPA("rahul@okbank", "GW7");
+    screen->upiVC.reset();
     kit::MainQueue::shared().runUntilIdle();
     waitFor([&] { return !LoadingOverlay::shared().isShowing; });
-    EXPECT_FALSE(answered);
+    EXPECT_TRUE(upi->verifyVPAMsgV.lock()->isHidden());
+    EXPECT_EQ(upi->upiIdErrorLbl.lock()->text(), "");
 }
 
 TEST_F(RequestsTest, LookingAZipCodeUp) {
@@ -331,7 +339,7 @@ TEST_F(RequestsTest, EndingsThatRaceGiveOneResultAndAtMostOneAbort) {
     // Once ended, nothing more is sent.
     screen->initiateAbort();
     screen->checkStatus();
-    screen->verifyVPA("a@b", "", nullptr);
+    screen->verifyVPA("a@b", "");
     screen->fetchZipDetails("400001", nullptr);
     testing::waitUntilSettled(gateway);
     EXPECT_EQ(gateway.requests().size(), 1u);

@@ -22,11 +22,10 @@ using testing::CheckoutFixture;
 class FakeCheckout : public UPIViewControllerDelegate, public CommonDelegate {
   public:
     FakeCheckout() { payBtn = button; }
-    void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId,
-                   VerifyVPACompletion completion) override {
+    void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) override {
         asked.push_back(virtualAddress + "@" + gatewayId);
-        completion(true, "Verified");
     }
+    void showAlert(const std::string&, const std::optional<std::string>&, const std::string&) override {}
     std::shared_ptr<kit::Button> button = std::make_shared<kit::Button>();
     std::vector<std::string> asked;
 };
@@ -42,12 +41,8 @@ TEST_F(ScreenDelegatesTest, AScreenRunsAgainstAFakeAndHoldsItWeakly) {
     upi->commonDelegate = fake;
     upi->loadViewIfNeeded();
 
-    std::string answer;
-    upi->delegate.lock()->verifyVPA("buyer@bank", "gw-7", [&](bool verified, const std::string& message) {
-        answer = (verified ? "yes: " : "no: ") + message;
-    });
+    upi->delegate.lock()->verifyVPA("buyer@bank", "gw-7");
     EXPECT_EQ(fake->asked, (std::vector<std::string>{"buyer@bank@gw-7"}));
-    EXPECT_EQ(answer, "yes: Verified");
     EXPECT_EQ(upi->commonDelegate.lock()->payBtn.lock(), fake->button);
 
     fake.reset();

@@ -324,8 +324,9 @@ TEST_F(ShowingRoutinesTest, TheModeScreensGetTheirListsAndSettings) {
     card.customer_card_no = "411111XXXXXX1111";
     screen->saveCardArray = {card};
 
+    upiOptimFlags = {"I"};  // apps may pay, so the screen keeps them
     screen->showUPI();
-    EXPECT_EQ(screen->upiVC->upiApps, std::vector<CardNameObjectPOJO>{app});
+    EXPECT_EQ(screen->upiVC->upiItemArray, std::vector<CardNameObjectPOJO>{app});
     EXPECT_TRUE(screen->upiVC->isSIEnabled);
     EXPECT_EQ(screen->upiVC->allowNonSiTxns, "N");
     screen->showWallet();

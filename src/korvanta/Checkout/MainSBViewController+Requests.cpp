@@ -53,8 +53,7 @@ void MainSBViewController::showOverlaySoon() {
     });
 }
 
-void MainSBViewController::verifyVPA(const std::string& virtualAddress, const std::string& gatewayId,
-                                     VerifyVPACompletion completion) {
+void MainSBViewController::verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) {
     if (ended_) return;
     showOverlaySoon();
     const auto& settings = currentMerchantSettings;
@@ -74,9 +73,8 @@ void MainSBViewController::verifyVPA(const std::string& virtualAddress, const st
     // screen is let go meanwhile.
     sendGatewayCall(self(), ServiceRequest().formRequest(APIEndpoint::verifyVPA, body),
                     &ServiceInterface::handleVerifyVPAResponse, {.hideOverlay = true},
-                    [completion = std::move(completion)](MainSBViewController& screen, bool verified,
-                                                         std::string message) {
-                        if (screen.upiVC && completion) completion(verified, message);
+                    [](MainSBViewController& screen, bool verified, std::string message) {
+                        if (screen.upiVC) screen.upiVC->showVerifyResult(verified, message);
                     });
 }
 

@@ -266,9 +266,9 @@ class MainSBViewController : public kit::ViewController,
     virtual void refreshLanguageTexts();
 
     // Asks the gateway whether `virtualAddress` is a valid VPA. The answer (verified, message) goes
-    // to `completion` on the main queue, unless the screen holds no UPI screen (upiVC) by then.
-    void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId,
-                   VerifyVPACompletion completion) override;
+    // to the UPI screen held in upiVC (UPIViewController::showVerifyResult()) on the main queue, and
+    // is dropped when no UPI screen is held by then. A failed request is not verified.
+    void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) override;
     // Looks a postal code of six ASCII digits up; any other code is not sent and fails. The
     // completion runs once on the main queue, with the place on success, except that an answer
     // overtaken by a newer lookup, or arriving after the checkout ended, is dropped.

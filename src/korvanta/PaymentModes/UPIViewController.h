@@ -1,15 +1,27 @@
-// UPIViewController: the UPI step (UPI id or app).
+// UPIViewController: the UPI step. Two routes, shown together when both are open and separated by a
+// divider: a grid of the UPI apps installed on the device (intent), and a UPI ID field checked
+// against the merchant's rules and verified with the gateway (collect); below them the
+// standing-instruction consent when the order carries one.
+//
+// The screen never talks to the gateway itself: it asks the checkout screen to verify a UPI ID, and
+// the checkout screen's pay button, which this screen enables and disables, starts the payment.
 #pragma once
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kit/Button.h"
+#include "kit/CollectionView.h"
+#include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/Layout.h"
+#include "kit/NotificationCenter.h"
+#include "kit/ScrollView.h"
 #include "kit/StackView.h"
+#include "kit/View.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
@@ -18,58 +30,151 @@
 
 namespace korvanta {
 
-// What UPIViewController asks of the checkout screen, which implements it: verifying a typed UPI ID. Main
-// queue only; held weakly as the screen's `delegate`.
+// What UPIViewController asks of the checkout screen, which implements it. Main queue only; held
+// weakly as the screen's `delegate`.
 class UPIViewControllerDelegate {
   public:
-    // (verified, message) of a UPI ID verification, on the main queue.
-    using VerifyVPACompletion = std::function<void(bool verified, const std::string& message)>;
-    // Asks the gateway whether `virtualAddress` is a valid UPI ID, checked by `gatewayId`.
-    virtual void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId,
-                           VerifyVPACompletion completion) = 0;
+    // Asks the gateway whether `virtualAddress` is a valid UPI ID, checked by `gatewayId`. The answer
+    // comes back through UPIViewController::showVerifyResult() on the main queue, while the checkout
+    // screen still holds this screen.
+    virtual void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) = 0;
+    // A plain alert with one button that only closes it.
+    virtual void showAlert(const std::string& title, const std::optional<std::string>& message,
+                           const std::string& buttonTitle) = 0;
 
   protected:
     virtual ~UPIViewControllerDelegate() = default;
 };
 
-// Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
-// its view; the links back to the checkout screen are weak.
-class UPIViewController : public kit::ViewController {
+// Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places
+// only its view; the links back to the checkout screen are weak. Destroying the screen removes its
+// footer and its keyboard observers.
+class UPIViewController : public kit::ViewController,
+                          public kit::CollectionViewDataSource,
+                          public kit::CollectionViewDelegate,
+                          public UITextFieldXDelegate {
   public:
     // Where the storyboard registry finds this screen.
     static constexpr const char* storyboardName = "UPISB";
     static constexpr const char* storyboardIdentifier = "UPIViewController";
 
-    // The checkout screen, which shows and removes this screen.
-    std::weak_ptr<UPIViewControllerDelegate> delegate;
-    // The checkout screen's shared parts (pay button, charges, alerts).
-    std::weak_ptr<CommonDelegate> commonDelegate;
-    // The screen's title line.
-    std::weak_ptr<kit::Label> titleLbl;
-
-    // The UPI-id field.
-    std::weak_ptr<UITextFieldX> upiIDTF;
-
-    // The UPI apps offered, and the standing-instruction values.
-    std::vector<CardNameObjectPOJO> upiApps;
-    bool isSIEnabled = false;
-    std::string allowNonSiTxns;
-    void configure(const std::vector<CardNameObjectPOJO>& upiApps, bool isSIEnabled,
-                   const std::string& allowNonSiTxns);
-    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
-    // when the screen is released.
-    std::weak_ptr<kit::StackView> termAndConditionsStackV;
-    std::shared_ptr<SecuredByView> securedByView;
     ~UPIViewController() override;
 
-    void loadView() override;
+    // The checkout screen: verification and alerts.
+    std::weak_ptr<UPIViewControllerDelegate> delegate;
+    // The checkout screen's pay button and bottom bar.
+    std::weak_ptr<CommonDelegate> commonDelegate;
+    // The security footer, made at load.
+    std::shared_ptr<SecuredByView> securedByView;
 
-    // ---- Read by the checkout screen's UPI pay routine ----
-    // The UPI app chosen, if any.
+    // The app tile picked for intent, if any; read by the checkout screen when it pays.
     std::optional<CardNameObjectPOJO> selectedUPIitem;
-    // "virtualAddress" and "siCheckFlag" for the payment; none when nothing can be paid yet (the
-    // screen then shows why).
+    // Every app handed in, and the tiles the grid shows.
+    std::vector<CardNameObjectPOJO> upiItemArray;
+    std::vector<CardNameObjectPOJO> tempItemArray;
+    // The checkout carries standing-instruction data.
+    bool isSIEnabled = false;
+    // "Y" while the consent box is ticked, else empty.
+    std::string siUPICheckFlag;
+    // The merchant's non-SI setting; "N" makes consent mandatory.
+    std::string allowNonSiTxns;
+    // The merchant's patterns for mobile-number UPI IDs and for UPI IDs.
+    std::string mobileVPARegx;
+    std::string verifyVPARegex;
+    // Name and label of the tile that opens the full grid.
+    std::string otherUPIOption = "Other UPI Apps";
+
+    // ---- Outlets (weak links into the screen's own view tree; each view's identifier is its name) ----
+    std::weak_ptr<kit::ScrollView> scrollView;
+    std::weak_ptr<kit::View> contentView;
+    std::weak_ptr<kit::StackView> upiCollectionHolderView;
+    std::weak_ptr<kit::CollectionView> upiCollectionView;
+    std::weak_ptr<kit::LayoutConstraint> collectionViewHeightConstraint;
+    std::weak_ptr<kit::Label> paythroughUpiTitle;
+    std::weak_ptr<kit::Button> infoBtn;
+    std::weak_ptr<kit::StackView> vpaHolderView;
+    std::weak_ptr<kit::View> upiIDTFHolderV;
+    std::weak_ptr<UITextFieldX> upiIDTF;
+    std::weak_ptr<kit::Label> upiIdErrorLbl;
+    std::weak_ptr<kit::Button> verifyVPABtn;
+    std::weak_ptr<kit::View> verifyVPAMsgV;
+    std::weak_ptr<kit::ImageView> verifyVPAIcon;
+    std::weak_ptr<kit::Label> verifyVPAMsgLbl;
+    std::weak_ptr<kit::View> siMessageV;
+    std::weak_ptr<kit::ImageView> siCheckBox;
+    std::weak_ptr<kit::Label> siMsgLbl;
+    std::weak_ptr<kit::Button> checkBoxBtn;
+    std::weak_ptr<kit::Label> noAppErrorLbl;
+    std::weak_ptr<kit::View> orView;
+    std::weak_ptr<kit::View> orBorder;
+    std::weak_ptr<kit::View> orLblView;
+    std::weak_ptr<kit::Label> orLbl;
+    std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::weak_ptr<kit::LayoutConstraint> termAndConHeightConstraint;
+
+    void loadView() override;
+    // Hides the verified row, reads the merchant's patterns, themes the screen, adds the footer,
+    // registers the keyboard observers and sets the localized texts.
+    void viewDidLoad() override;
+
+    // ---- Called by the checkout screen ----
+    // Right after the screen is placed: the apps (the checkout screen's tiles), whether the order
+    // carries standing-instruction data, and the merchant's non-SI setting. Decides which routes
+    // show, the consent line and the grid.
+    void configure(const std::vector<CardNameObjectPOJO>& upiApps, bool isSIEnabled,
+                   const std::string& allowNonSiTxns);
+    // "virtualAddress" and "siCheckFlag" for the payment; none when nothing is to be paid (a message
+    // is on screen, or nothing was chosen).
     virtual std::optional<std::map<std::string, std::string>> paymentParameters();
+    // The gateway's answer to a verification, with its message.
+    void showVerifyResult(bool success, const std::string& message);
+
+    // ---- Actions ----
+    void actionForVerifyVPA();
+    void actionForSICheckBox();
+    // The info button next to the title: nothing to show.
+    void actionForUPIIDInfoBtn() {}
+    void textFieldDidSelectDoneButton(UITextFieldX& field) override;
+    // The keyboard's end frame arrives under kit::keyboardFrameEndUserInfoKey.
+    void keyboardWillShow(const kit::Notification& notification);
+    void keyboardWillHide(const kit::Notification& notification);
+
+    // ---- The grid ----
+    int numberOfItemsInSection(kit::CollectionView& collection, int section) override;
+    std::shared_ptr<kit::CollectionViewCell> cellForItemAt(kit::CollectionView& collection,
+                                                           kit::IndexPath indexPath) override;
+    void didSelectItemAt(kit::CollectionView& collection, kit::IndexPath indexPath) override;
+    std::optional<kit::Size> sizeForItemAt(kit::CollectionView& collection,
+                                           kit::IndexPath indexPath) override;
+    std::optional<double> minimumLineSpacingForSection(kit::CollectionView& collection, int section) override;
+    std::optional<double> minimumInteritemSpacingForSection(kit::CollectionView& collection,
+                                                            int section) override;
+
+    // ---- Steps of the screen's rules, open for tests ----
+    void setupView();
+    void applyTheme();
+    void addSecuredByFooter();
+    void setLocalizedTexts();
+    // Fewer than 8 apps: all of them; else the first 6 and the "Other UPI Apps" tile.
+    void buildDisplayList();
+    // rows x 50 + (rows - 1) x 16, two tiles a row.
+    void updateGridHeight();
+    // The UPI ID as typed, checked against the block list and the patterns; shows its message.
+    std::optional<std::map<std::string, std::string>> validateVPA();
+    // An absent or empty message clears the error; any other shows it in red.
+    void showVPAError(const std::optional<std::string>& message);
+    void resetVPAEntry();
+    void updatePayButton();
+    void showSIMessage();
+
+  private:
+    bool isOtherAppsTile(const CardNameObjectPOJO& item) const;
+    void setPayButton(bool enabled);
+    void showConsentAlert();
+    void setConsentTicked(bool ticked);
+
+    kit::ObserverToken keyboardShowToken_;
+    kit::ObserverToken keyboardHideToken_;
 };
 
 }  // namespace korvanta
