@@ -251,9 +251,10 @@ TEST_F(CardRequestsTest, DeletingASavedCard) {
 
 TEST_F(CardRequestsTest, ADeletedCardLeavesTheShownList) {
     screen->saveCardArray = {savedCard("C1"), savedCard(std::nullopt), savedCard("C2"), savedCard("C1")};
-    // While no list is shown, a confirmed deletion changes nothing.
+    // While no list is shown, a confirmed deletion still drops the card from the checkout's cards.
     screen->deleteCardDidComplete(true, "C1", "Customer card deleted successfully.");
-    EXPECT_EQ(screen->saveCardArray.size(), 4u);
+    EXPECT_EQ(screen->saveCardArray, (std::vector{savedCard(std::nullopt), savedCard("C2")}));
+    screen->saveCardArray = {savedCard("C1"), savedCard(std::nullopt), savedCard("C2"), savedCard("C1")};
 
     screen->showSavedCards();
     ASSERT_TRUE(screen->savedCardVC);

@@ -5,7 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "kit/Button.h"
+#include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/TextField.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
@@ -18,6 +21,9 @@ class InternationalCardDelegate {
   public:
     // Pays with the sheet's saved card and the CVV typed on it.
     virtual void payWithInternationalCard() = 0;
+    // The sheet asks to close: the checkout screen slides it down for 0.3 s and then removes it.
+    // Nothing happens unless the checkout screen still holds the sheet.
+    virtual void didCloseInternationalCard() = 0;
 
   protected:
     virtual ~InternationalCardDelegate() = default;
@@ -25,7 +31,7 @@ class InternationalCardDelegate {
 
 // Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
 // its view; the links back to the checkout screen are weak.
-class InternationalCardViewController : public kit::ViewController {
+class InternationalCardViewController : public kit::ViewController, public kit::TextFieldDelegate {
   public:
     // Where the storyboard registry finds this sheet.
     static constexpr const char* storyboardName = "CardSB";
@@ -48,10 +54,43 @@ class InternationalCardViewController : public kit::ViewController {
 
     void loadView() override;
 
-    // ---- The saved card this sheet pays with ----
+    void viewDidLoad() override;
+
+    // ---- The CVV ----
     std::weak_ptr<UITextFieldX> cvvTF;
-    // The pay button: the CVV field gives up the keyboard and the checkout screen pays.
+    // The field being edited, set when editing begins.
+    std::shared_ptr<kit::TextField> activeTextField;
+    // Exact number of CVV digits: 4 for an amex card, else 3 (set when the view loads).
+    int cvvLength = 3;
+    bool textFieldShouldBeginEditing(kit::TextField& field) override;
+    bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
+                                         const std::string& replacement) override;
+    void textFieldDidEndEditing(kit::TextField& field) override;
+
+    // ---- Paying ----
+    // Enabled (alpha 1.0) exactly when the CVV has cvvLength digits, else disabled at alpha 0.5.
+    std::weak_ptr<kit::Button> payBtn;
+    void updatePayButton();
+    // The pay button: the CVV field gives up the keyboard and the checkout screen pays, in the
+    // order's currency whatever radio is chosen.
     void pay();
+
+    // ---- The currency radios: only their look changes ----
+    std::weak_ptr<kit::Button> usdBtn;
+    std::weak_ptr<kit::Button> inrBtn;
+    std::weak_ptr<kit::ImageView> usdImgV;
+    std::weak_ptr<kit::ImageView> inrImgV;
+    void selectUSD();
+    void selectINR();
+    void updateCurrencyRadios();
+
+    // ---- Closing ----
+    // True exactly when the touch landed on the root view (the dimmed area), not on the panel or
+    // anything in it; true when both are missing, false when only one is.
+    bool isTouchOnOwnView(const kit::View* touched) const;
+    // A tap on the dimmed area and the close button both ask the checkout screen to close the sheet.
+    void didTapToCloseController();
+    void closeSheet();
 };
 
 }  // namespace korvanta

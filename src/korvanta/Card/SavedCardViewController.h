@@ -8,13 +8,17 @@
 
 #include "kit/IndexPath.h"
 #include "kit/Label.h"
+#include "kit/SensitiveString.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
+
+class SavedCardViewController;
 
 // What SavedCardViewController asks of the checkout screen, which implements it: the CVV-less check, charges
 // and the way to card entry. Main queue only; held weakly as the screen's `delegate`.
@@ -24,6 +28,18 @@ class SavedCardVCDelegate {
     virtual void showCardEntryFromSavedCards() = 0;
     // Prices a saved card with its CVV-less answer ("Y" or "N").
     virtual void getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) = 0;
+    // Asks the gateway whether `card` may be paid without a CVV; the answer reaches `screen`'s
+    // handleCvvLessResult on the main queue unless the screen is gone.
+    virtual void checkCvvLessMid(const VaultSettingList& card,
+                                 std::weak_ptr<SavedCardViewController> screen) = 0;
+    // The EMI offer of a card's bank, completed on the main queue.
+    virtual void getEmiPlans(
+        const kit::SensitiveString& cardNumber,
+        std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)> completion) = 0;
+    // Deletes the saved card with this id; on success the list comes back through setSavedCards.
+    virtual void deleteCustomerCard(const std::string& customerCardId) = 0;
+    // Opens the CVV sheet for a card that needs its CVV, under the row's label.
+    virtual void showInternationalCard(const VaultSettingList& card, const std::string& label) = 0;
     // A plain alert with one button that only closes it.
     virtual void showAlert(const std::string& title, const std::optional<std::string>& message,
                            const std::string& buttonTitle) = 0;
@@ -55,12 +71,29 @@ class SavedCardViewController : public kit::ViewController {
     std::vector<VaultSettingList> savedCardArray;
     // A non-empty list replaces the cards shown; an empty one gives way to card entry.
     void setSavedCards(const std::vector<VaultSettingList>& cards);
-    // ---- The checkout's verdict on the chosen card, after its charge answer ----
-    // Accepted: the pay button is enabled. No card can be chosen on this screen yet, so no CVV sheet
-    // follows.
+    // ---- The rows ----
+    // "<bank> <type> • <last four>" for a card with a number, else its brand name.
+    static std::string rowText(const VaultSettingList& card);
+    // True when the card's expiry text is "Expired" in any letter case.
+    static bool isCardExpired(const VaultSettingList& card);
+    // A tap on a row: an expired card is ignored; any other is chosen and its CVV-less check starts.
+    void didSelectRow(int row);
+    // The delete control of a row: asks the checkout screen to delete the card by its id.
+    void deleteCard(int row);
+    // The "add new card" row: the list gives way to card entry.
+    void actionForAddNewcard();
+
+    // ---- The checkout's answers for the chosen card ----
+    // "Y" in any letter case: the card is paid without CVV (its EMI plans are fetched first);
+    // anything else prices it at once and the CVV sheet follows the charge.
+    void handleCvvLessResult(const VaultSettingList& card, const std::string& cvvLessMid);
+    // The charge is accepted: the pay button is enabled and a card that needs its CVV opens the sheet.
     void showCvvSheetForSelectedCard();
-    // Refused: an empty text enables the pay button; any other text disables it and is shown in an
-    // alert with no title and one "OKAY" button.
+    // The chosen card (by its id; by row when it has none) and whether it is CVV-less.
+    std::optional<std::pair<VaultSettingList, bool>> selectedCard() const;
+    void setPayButtonEnabled(bool enabled);
+    // The charge is refused: an empty text enables the pay button; any other text disables it and is
+    // shown in an alert with no title and one "OKAY" button.
     void showMessage(const std::string& text);
 
     // The security footer and the stack along the bottom that holds it; the footer leaves the stack
@@ -82,7 +115,7 @@ class SavedCardViewController : public kit::ViewController {
     };
     std::optional<kit::IndexPath> selectedIndexPath;
     std::optional<SelectedSavedCell> selectedSavedCell;
-    // The selected row's label text; none without a selected row.
+    // The chosen card's row text; none without a chosen card.
     virtual std::optional<std::string> selectedCardLabelText() const;
 };
 

@@ -87,9 +87,10 @@ void MainSBViewController::deleteCardDidComplete(bool ok, const std::string& car
         presenter->present(alert, true);
         return;
     }
-    if (!savedCardVC || !savedCardVC->viewIfLoaded()) return;
+    // The card is gone at the gateway: it leaves the list whether or not the list is shown.
     std::erase_if(saveCardArray,
                   [&](const VaultSettingList& card) { return card.customer_card_id == cardId; });
+    if (!savedCardVC || !savedCardVC->viewIfLoaded()) return;
     if (saveCardArray.empty())
         showCardEntryFromSavedCards();
     else

@@ -369,7 +369,7 @@ class MainSBViewController : public kit::ViewController,
     void showAccount();
     void showLanguagePicker();
     void showPromotions();
-    void showInternationalCard(const VaultSettingList& card, const std::string& label);
+    void showInternationalCard(const VaultSettingList& card, const std::string& label) override;
     void showNBBL();
     void showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
                          const std::optional<CustomerAddressList>& shippingAddress);
@@ -379,6 +379,15 @@ class MainSBViewController : public kit::ViewController,
     // Hands a bank chosen outside the grid to the net-banking screen, with the account kind it
     // belongs to.
     void selectNetBankingBank(const CardNameObjectPOJO& bank);
+
+    // ---- Saved cards: the CVV-less check of a chosen card ----
+    // Sends the card's CVV-less check (none for an expired card or one missing its expiry, number,
+    // name or token: "N" at once); the answer, "N" for any failure, reaches `screen` on the main
+    // queue after the overlay is hidden, unless the screen is gone.
+    void checkCvvLessMid(const VaultSettingList& card,
+                         std::weak_ptr<SavedCardViewController> screen) override;
+    // Slides the CVV sheet down for 0.3 s and removes it when the slide ends.
+    void didCloseInternationalCard() override;
 
     // ---- Steps: the choice of a payment option, the pay button and the step screens' entry points ----
     // Sets the pay button's title (normal state) to the localized text of `kind`; its state is kept.
@@ -550,10 +559,9 @@ class MainSBViewController : public kit::ViewController,
     using CvvLessMidCompletion = std::function<void(bool success, const std::string& cvvLessMid)>;
     void sendCvvLessMidCheck(const FormBody& body, CvvLessMidCompletion completion);
     // Asks the gateway to delete a saved card; the answer goes to deleteCardDidComplete().
-    void deleteCustomerCard(const std::string& customerCardId);
-    // Hides the overlay; a failure shows its message in an alert; a success while the saved-card
-    // list is shown drops the card from saveCardArray and the list, or leads to card entry when none
-    // remain.
+    void deleteCustomerCard(const std::string& customerCardId) override;
+    // Hides the overlay; a failure shows its message in an alert; a success drops the card from
+    // saveCardArray (shown or not) and from a shown list, or leads to card entry when none remain.
     void deleteCardDidComplete(bool ok, const std::string& cardId, const std::string& message);
 
     // ---- Card entry screen: what it reads of the order ----
