@@ -182,6 +182,15 @@ TEST_F(NetBankingScreensTest, TheBankAppSheetStartsOnTheAppAndClosesOnlyFromOuts
     ASSERT_TRUE(screen->nbblVC);
     EXPECT_NE(screen->nbblVC, sheet);
     EXPECT_TRUE(screen->nbblVC->payUsingAppBtn.lock()->isSelected());
+
+    // The website chosen: the bank-app field goes with nothing after it.
+    screen->nbblVC->redirectWebsiteBtn.lock()->tap();
+    screen->nbblVC->payNowBtn.lock()->tap();
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil(
+        [&] { return !gateway.requests("/transaction/initTrans").empty(); }, 30));
+    const std::string body = gateway.requests("/transaction/initTrans").back().body;
+    EXPECT_NE(body.find("&card_name=State Bank of India&"), std::string::npos) << body;
+    EXPECT_TRUE(body.ends_with("&account_upi=")) << body;
 }
 
 }  // namespace
