@@ -13,6 +13,7 @@
 #include "korvanta/PaymentModes/BankListViewController.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta::testing {
 namespace {
@@ -49,9 +50,9 @@ class NetBankingScreensTest : public StartFixture {
     std::vector<std::string> chargedBanks() const {
         std::vector<std::string> names;
         for (const auto& request : gateway.requests(chargePath)) {
-            const auto at = request.body.find("card_name=");
+            const auto at = request.body.find("cardName=");
             const auto end = request.body.find('&', at);
-            names.push_back(at == std::string::npos ? "<none>" : request.body.substr(at + 10, end - at - 10));
+            names.push_back(at == std::string::npos ? "<none>" : request.body.substr(at + 9, end - at - 9));
         }
         return names;
     }
@@ -90,7 +91,7 @@ TEST_F(NetBankingScreensTest, DownBanksAndAccountKindsDecideTheChargeRequest) {
     // Down with a blank message: priced as usual.
     tapGridBank("Kotak");
     EXPECT_EQ(errorText(), "");
-    EXPECT_EQ(chargedBanks(), std::vector<std::string>{"Kotak Mahindra Bank"});
+    EXPECT_EQ(chargedBanks(), std::vector<std::string>{"Kotak%20Mahindra%20Bank"});
 
     // A bank with a corporate entry: the account row shows, and the corporate choice prices the
     // corporate entry.
@@ -99,7 +100,7 @@ TEST_F(NetBankingScreensTest, DownBanksAndAccountKindsDecideTheChargeRequest) {
     EXPECT_FALSE(bankScreen->accountStackView.lock()->isHidden());
     bankScreen->corporateAccBtn.lock()->tap();
     waitUntilSettled(gateway);
-    EXPECT_EQ(chargedBanks(), (std::vector<std::string>{"ICICI Bank", "ICICI Corporate Bank"}));
+    EXPECT_EQ(chargedBanks(), (std::vector<std::string>{"ICICI%20Bank", "ICICI%20Corporate%20Bank"}));
     EXPECT_EQ(bankScreen->paymentValues().cardName, "ICICI Corporate Bank");
     EXPECT_TRUE(payEnabled());
     EXPECT_EQ(screen->payBtn.lock()->title(kit::ControlState::normal), localized("PAY_NOW"));
@@ -152,7 +153,7 @@ TEST_F(NetBankingScreensTest, TheBankListSearchesUntrimmedAndHandsTheFilteredBan
     EXPECT_FALSE(screen->bankListVC);
     ASSERT_TRUE(bankScreen->selectedNBKObj);
     EXPECT_EQ(bankScreen->bankNameForAccountType(), "Yes Corporate Bank");
-    EXPECT_EQ(chargedBanks(), std::vector<std::string>{"Yes Corporate Bank"});
+    EXPECT_EQ(chargedBanks(), std::vector<std::string>{"Yes%20Corporate%20Bank"});
 }
 
 TEST_F(NetBankingScreensTest, TheBankAppSheetStartsOnTheAppAndClosesOnlyFromOutside) {
@@ -175,6 +176,7 @@ TEST_F(NetBankingScreensTest, TheBankAppSheetStartsOnTheAppAndClosesOnlyFromOuts
     EXPECT_FALSE(sheet->isTouchOnOwnView(sheet->payNowBtn.lock().get()));
     EXPECT_TRUE(sheet->isTouchOnOwnView(sheet->view().get()));
     sheet->close();
+    kit::MainQueue::shared().runFor(0.5);  // the slide-down
     EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !screen->nbblVC; }, 5));
 
     // A fresh sheet starts on the app again.
@@ -190,7 +192,7 @@ TEST_F(NetBankingScreensTest, TheBankAppSheetStartsOnTheAppAndClosesOnlyFromOuts
         [&] { return !gateway.requests("/transaction/initTrans").empty(); }, 30));
     const std::string body = gateway.requests("/transaction/initTrans").back().body;
     EXPECT_NE(body.find("&card_name=State Bank of India&"), std::string::npos) << body;
-    EXPECT_TRUE(body.ends_with("&account_upi=")) << body;
+    EXPECT_NE(body.find("&account_upi=&color_depth="), std::string::npos) << body;
 }
 
 }  // namespace

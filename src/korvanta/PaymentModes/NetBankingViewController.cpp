@@ -143,6 +143,9 @@ void NetBankingViewController::loadView() {
 
     auto self = std::static_pointer_cast<NetBankingViewController>(shared_from_this());
     std::weak_ptr<NetBankingViewController> weakSelf = self;
+    // Three cells fill a row edge to edge.
+    grid->setMinimumInteritemSpacing(0);
+    grid->setMinimumLineSpacing(0);
     grid->registerCellClass<NetBankingCell>(NetBankingCell::reuseIdentifier);
     grid->setDataSource(std::static_pointer_cast<kit::CollectionViewDataSource>(self));
     grid->setDelegate(std::static_pointer_cast<kit::CollectionViewDelegate>(self));
