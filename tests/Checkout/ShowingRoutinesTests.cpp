@@ -263,9 +263,9 @@ TEST_F(ShowingRoutinesTest, ThePopularBankGridHoldsTheBanksPlacedBefore20AndACor
         open();
         screen->retailCorpMergedBanksArray = c.banks;
         screen->showNetBanking(false);
-        EXPECT_EQ(names(screen->netBankingVC->banks), c.grid);
+        EXPECT_EQ(names(screen->netBankingVC->netbankingOptnArray), c.grid);
         screen->showNetBanking(true);
-        EXPECT_EQ(names(screen->netBankingVC->banks), c.grid);
+        EXPECT_EQ(names(screen->netBankingVC->netbankingOptnArray), c.grid);
         EXPECT_TRUE(screen->netBankingVC->isNEFT_RTGS);
         EXPECT_TRUE(screen->netBankingVC->accountStackView.lock()->isHidden());
     }

@@ -622,6 +622,11 @@ class MainSBViewController : public kit::ViewController,
     // Takes the web view and its holder away; the step screens under them are in front again.
     void closePaymentWebView();
 
+    // ---- Net banking: what the net-banking screen reads of the checkout screen ----
+    std::string netBankingPaymentOption() const override;
+    bool holdsBankAppSheet() const override;
+    void removeBankAppSheet() override;
+
     // ---- kit::WebViewNavigationDelegate, kit::WebViewUIDelegate ----
     void decidePolicyForNavigationAction(
         kit::WebView& webView, const kit::NavigationAction& action,

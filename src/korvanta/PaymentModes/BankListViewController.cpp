@@ -1,16 +1,206 @@
-// BankListViewController: the screen's view and its parts.
+// BankListViewController: the searchable bank list and its rows.
 #include "korvanta/PaymentModes/BankListViewController.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "kit/Dispatch.h"
+#include "kit/Strings.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
+#include "korvanta/Toolkit/ThemeManager.h"
+#include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {
+
+namespace {
+
+// The bundle's "jpg" image of `name` with its blanks removed; none when there is no such file.
+std::optional<kit::Image> bundleImage(const std::string& name) {
+    std::string key = kit::trimmed(name);
+    key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
+    if (key.empty()) return std::nullopt;
+    auto path = KRVUtilities::imagePath(key, "jpg");
+    if (!path) return std::nullopt;
+    auto image = kit::Image::fromFile(*path);
+    if (!image) return std::nullopt;
+    return image->withRenderingMode(kit::RenderingMode::alwaysOriginal);
+}
+
+template <class T>
+std::shared_ptr<T> part(kit::View& parent, const std::string& identifier, kit::Rect frame) {
+    auto view = addStepScreenPart<T>(parent, identifier);
+    view->setFrame(frame);
+    return view;
+}
+
+kit::Color textColour() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
+kit::Color borderColour() { return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray()); }
+
+}  // namespace
+
+// ---- NetBankingListCell ----
+
+NetBankingListCell::NetBankingListCell() {
+    auto content = contentView();
+    auto holder = part<kit::View>(*content, "bankImageHolderV", kit::Rect(15, 12, 40, 40));
+    bankImageHolderV = holder;
+    logoNameLbl = part<kit::Label>(*holder, "logoNameLbl", kit::Rect(0, 0, 40, 40));
+    bankImageV = part<kit::ImageView>(*holder, "bankImageV", kit::Rect(5, 5, 30, 30));
+    bankNameLbl = part<kit::Label>(*content, "bankNameLbl", kit::Rect(65, 0, 250, 64));
+}
+
+void NetBankingListCell::configure(const std::optional<std::string>& bankName,
+                                   const std::optional<std::string>& logoName, bool isSelected) {
+    const kit::Color app = ThemeManager::shared().appColor();
+    auto holder = bankImageHolderV.lock();
+    auto name = bankNameLbl.lock();
+    auto initialsLbl = logoNameLbl.lock();
+    auto logo = bankImageV.lock();
+    if (!holder || !name || !initialsLbl || !logo) return;
+    holder->setCornerRadius(holder->frame().width() / 2);
+    setBorderColorV(*holder, isSelected ? app : borderColour());
+    name->setTextColor(isSelected ? app : textColour());
+    name->setText(bankName.value_or(""));
+    name->setFont(openSansFont(AppFontWeight::semibold, 14));
+    initialsLbl->setFont(openSansFont(AppFontWeight::semibold, 14));
+    initialsLbl->setTextColor(textColour());
+    if (!logoName) {
+        initialsLbl->setHidden(true);
+        logo->setHidden(false);
+        logo->setImage(bundleImage("bank-card").value_or(kit::Image()));
+        return;
+    }
+    if (auto image = bundleImage(*logoName)) {
+        initialsLbl->setHidden(true);
+        logo->setHidden(false);
+        logo->setImage(*image);
+    } else {
+        initialsLbl->setText(bankName ? kit::uppercased(initials(*bankName)) : "");
+        initialsLbl->setHidden(false);
+        logo->setHidden(true);
+    }
+}
+
+// ---- BankListViewController ----
 
 BankListViewController::~BankListViewController() { removeSecuredByFooter(termsView); }
 
 void BankListViewController::loadView() {
-    setView(makeStepScreenView("BankListViewController", titleLbl));
-    bankListTableView = addStepScreenPart<kit::TableView>(*viewIfLoaded(), "bankListTableView");
-    termsView = addStepScreenFooter(*viewIfLoaded(), termsAndConditionsView, "termsAndConditionsView");
+    auto root = makeStepScreenView("BankListViewController", titleLbl);
+    setView(root);
+    const double width = root->frame().width();
+    auto search = part<kit::View>(*root, "searchView", kit::Rect(15, 30, width - 30, 44));
+    searchView = search;
+    searchImageV = part<kit::ImageView>(*search, "searchImageV", kit::Rect(8, 12, 20, 20));
+    auto field = part<kit::TextField>(*search, "searchTF", kit::Rect(35, 0, width - 75, 44));
+    searchTF = field;
+    auto table = part<kit::TableView>(*root, "bankListTableView", kit::Rect(15, 84, width - 30, 400));
+    bankListTableView = table;
+    auto height = table->heightAnchor().constraintEqualToConstant(400);
+    kit::LayoutConstraint::activate({height});
+    tableViewHeightConstraint = height;
+    addFooterStack(*root, termsAndConditionsView, termAndConHeightConstraint, "termsAndConditionsView");
+
+    auto self = std::static_pointer_cast<BankListViewController>(shared_from_this());
+    std::weak_ptr<BankListViewController> weakSelf = self;
+    table->registerCellClass<NetBankingListCell>(NetBankingListCell::reuseIdentifier);
+    table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    field->addAction(kit::ControlEvent::editingChanged, [weakSelf] {
+        if (auto screen = weakSelf.lock()) screen->filterBanks();
+    });
+}
+
+void BankListViewController::viewDidLoad() {
+    applyTheme();
+    addSecuredByFooter();
+    if (auto field = searchTF.lock()) field->setPlaceholder(localized("SEARCH_BANK"));
+}
+
+void BankListViewController::applyTheme() {
+    view()->setBackgroundColor(kit::Color::white());
+    if (auto search = searchView.lock()) setBorderColorV(*search, borderColour());
+    if (auto icon = searchImageV.lock()) {
+        icon->setImage(kit::Image::systemNamed("magnifyingglass"));
+        icon->setTintColor(borderColour());
+    }
+    if (auto field = searchTF.lock()) field->setTextColor(textColour());
+    if (auto table = bankListTableView.lock()) {
+        setBorderColorV(*table, borderColour());
+        table->setSeparatorColor(borderColour());
+    }
+}
+
+void BankListViewController::addSecuredByFooter() {
+    auto stack = termsAndConditionsView.lock();
+    if (!stack) return;
+    termsView = korvanta::addSecuredByFooter(*stack, termAndConHeightConstraint.lock());
+}
+
+void BankListViewController::viewWillLayoutSubviews() {
+    std::weak_ptr<BankListViewController> weakSelf =
+        std::static_pointer_cast<BankListViewController>(shared_from_this());
+    kit::onMain([weakSelf] {
+        if (auto screen = weakSelf.lock()) screen->updateTableHeight();
+    });
+}
+
+void BankListViewController::updateTableHeight() {
+    auto table = bankListTableView.lock();
+    auto height = tableViewHeightConstraint.lock();
+    if (table && height) height->setConstant(table->contentSize().height);
+}
+
+void BankListViewController::filterBanks() {
+    auto field = searchTF.lock();
+    const std::string text = field ? field->text() : "";
+    if (!text.empty()) {
+        const std::string needle = kit::lowercased(text);
+        filterBanksNameList.clear();
+        for (const auto& bank : banksNameList)
+            if (bank.card_name && kit::lowercased(*bank.card_name).find(needle) != std::string::npos)
+                filterBanksNameList.push_back(bank);
+    } else {
+        filterBanksNameList = banksNameList;
+    }
+    if (auto table = bankListTableView.lock()) table->reloadData();
+}
+
+int BankListViewController::numberOfRowsInSection(kit::TableView&, int) {
+    return static_cast<int>(filterBanksNameList.size());
+}
+
+std::shared_ptr<kit::TableViewCell> BankListViewController::cellForRowAt(kit::TableView& table,
+                                                                         kit::IndexPath indexPath) {
+    auto cell = table.dequeueReusableCell<NetBankingListCell>(NetBankingListCell::reuseIdentifier);
+    if (!cell) {
+        std::fprintf(stderr, "BankListViewController: unexpected table cell class\n");
+        return std::make_shared<kit::TableViewCell>();
+    }
+    const auto& bank = filterBanksNameList.at(static_cast<size_t>(indexPath.row));
+    const std::string name = bank.card_name.value_or("");
+    cell->configure(name, bank.card_display_short_name.value_or(""), name == selectedBankName);
+    return cell;
+}
+
+std::optional<double> BankListViewController::heightForRowAt(kit::TableView&, kit::IndexPath) { return 64; }
+
+void BankListViewController::willDisplayCell(kit::TableView& table, kit::TableViewCell& cell,
+                                             kit::IndexPath indexPath) {
+    // The table's own border closes the list; the last row draws no separator of its own.
+    const bool last = indexPath.row == table.numberOfRows(indexPath.section) - 1;
+    cell.setSeparatorInset(last ? kit::EdgeInsets{0, table.frame().width(), 0, 0} : table.separatorInset());
+}
+
+void BankListViewController::didSelectRowAt(kit::TableView&, kit::IndexPath indexPath) {
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= filterBanksNameList.size()) return;
+    // A copy: the checkout screen releases this list before it uses the bank.
+    const CardNameObjectPOJO bank = filterBanksNameList[static_cast<size_t>(indexPath.row)];
+    if (auto owner = delegate.lock()) owner->bankListDidSelectBank(bank);
 }
 
 }  // namespace korvanta

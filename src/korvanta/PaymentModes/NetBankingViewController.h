@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "kit/Button.h"
+#include "kit/CollectionView.h"
+#include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/Layout.h"
+#include "kit/SensitiveString.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
@@ -21,13 +26,42 @@ enum class AccountType { retail, corporate };
 // What NetBankingViewController asks of the checkout screen, which implements it: the bank list and charges.
 // Main queue only; held weakly as the screen's `delegate`.
 class NetBankingViewControllerDelegate {
+  public:
+    // Opens the full, searchable bank list over this screen.
+    virtual void showNetBankingBankList() = 0;
+    // Asks the gateway for the chosen bank's convenience fees (the answer comes back as updatePayButton()).
+    virtual void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
+                                     const std::string& cardType, const std::string& customerToken,
+                                     const std::string& cvvLessMid, const std::string& paymentOption,
+                                     bool removePromotion) = 0;
+    // The option code the customer is paying with.
+    virtual std::string netBankingPaymentOption() const = 0;
+
   protected:
     virtual ~NetBankingViewControllerDelegate() = default;
 };
 
+// One bank of the popular-bank grid: its logo (or initials in a circle) over its name.
+class NetBankingCell : public kit::CollectionViewCell {
+  public:
+    static constexpr const char* reuseIdentifier = "NetBankingCell";
+    NetBankingCell();
+
+    std::weak_ptr<kit::View> logoNameHolderV;
+    std::weak_ptr<kit::ImageView> bankImageV;
+    std::weak_ptr<kit::Label> logoNameLbl;
+    std::weak_ptr<kit::Label> bankNameLbl;
+    std::weak_ptr<kit::View> border;
+
+    void configure(const std::optional<std::string>& displayName, const std::string& shortName,
+                   bool isSelected);
+};
+
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
-class NetBankingViewController : public kit::ViewController {
+class NetBankingViewController : public kit::ViewController,
+                                 public kit::CollectionViewDataSource,
+                                 public kit::CollectionViewDelegate {
   public:
     // Where the storyboard registry finds this screen.
     static constexpr const char* storyboardName = "NetBankingSB";
@@ -40,31 +74,59 @@ class NetBankingViewController : public kit::ViewController {
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 
+    double cellHeight = 95;
+    double numberOfColumn = 3;
     bool isNEFT_RTGS = false;
+    // display name of the chosen bank; marks its grid cell.
+    std::string selectedBankName;
     // The bank the customer chose, if any.
     std::optional<CardNameObjectPOJO> selectedNBKObj;
-    // The retail/corporate account-type row; hidden for NEFT/RTGS.
-    std::weak_ptr<kit::View> accountStackView;
-
     // Retail or corporate: the account kind the customer pays from.
     AccountType selectedAccType = AccountType::retail;
-    // The popular banks of the grid.
-    std::vector<CardNameObjectPOJO> banks;
-    void setBanks(const std::vector<CardNameObjectPOJO>& banks);
-    // Makes `bank` the chosen one.
-    void selectBank(const CardNameObjectPOJO& bank);
+    // The popular banks of the grid (at most six shown).
+    std::vector<CardNameObjectPOJO> netbankingOptnArray;
 
-    // After the chosen bank was priced: the pay button reads "PROCEED" for a bank with an app or QR
-    // route ("I" or "B" in its UPI/QR letters), else "PAY_NOW", and is enabled. Nothing without a bank.
-    void updatePayButton();
-
+    // ---- Outlets ----
+    std::weak_ptr<kit::View> contentview;
+    std::weak_ptr<kit::Label> selectBankHeaderLbl;
+    std::weak_ptr<kit::View> collectionHolderView;
+    std::weak_ptr<kit::CollectionView> bankCollectionView;
+    std::weak_ptr<kit::LayoutConstraint> bankCollectionViewHeightConstraint;
+    // The selection box: tapping it opens the full bank list.
+    std::weak_ptr<kit::Button> bankSelectionView;
+    std::weak_ptr<kit::ImageView> selectedBankImgV;
+    std::weak_ptr<kit::Label> selectedBankLbl;
+    std::weak_ptr<kit::ImageView> selectionImageView;
+    std::weak_ptr<kit::Label> errorLbl;
+    // The retail/corporate account-type row; hidden for NEFT/RTGS and banks without a corporate entry.
+    std::weak_ptr<kit::View> accountStackView;
+    std::weak_ptr<kit::Button> retailAccBtn;
+    std::weak_ptr<kit::ImageView> retailAccountSelectionImageV;
+    std::weak_ptr<kit::Label> retailAccountLbl;
+    std::weak_ptr<kit::Button> corporateAccBtn;
+    std::weak_ptr<kit::ImageView> corporateAccountSelectionImageV;
+    std::weak_ptr<kit::Label> corporateAccountLbl;
     // The security footer and the stack along the bottom that holds it; the footer leaves the stack
     // when the screen is released.
     std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::weak_ptr<kit::LayoutConstraint> termAndConHeightConstraint;
     std::shared_ptr<SecuredByView> termsView;
     ~NetBankingViewController() override;
 
     void loadView() override;
+    void viewDidLoad() override;
+
+    void addSecuredByFooter();
+    void setBanks(const std::vector<CardNameObjectPOJO>& banks);
+    void setupViews();
+    void applyTheme();
+    void setupTexts();
+    void updateAccountTypeSelection();
+    // Makes `bank` the chosen one (none clears the choice): label, status check, charges, account row.
+    void selectBank(const std::optional<CardNameObjectPOJO>& bank);
+    void selectAccountType(AccountType kind);
+    void setPayButtonEnabled(bool enabled);
+    void requestCharges();
 
     // ---- Read by the checkout screen's net-banking pay routine ----
     struct PaymentValues {
@@ -75,6 +137,25 @@ class NetBankingViewController : public kit::ViewController {
     };
     // The chosen bank's values; all empty without a chosen bank.
     virtual PaymentValues paymentValues() const;
+
+    // After the chosen bank was priced: the pay button reads "PROCEED" for a bank with an app route
+    // ("I" or "B"), else "PAY_NOW", and is enabled. Nothing without a bank.
+    void updatePayButton();
+
+    // The chosen bank's field for the chosen account kind (the corporate entry's when it has one).
+    std::string bankNameForAccountType() const;
+    std::string accountStatusForAccountType() const;
+    std::string statusMessageForAccountType() const;
+    std::string dataAcceptedAtForAccountType() const;
+    std::string upiQRForAccountType() const;
+
+    // ---- Grid ----
+    int numberOfItemsInSection(kit::CollectionView& collection, int section) override;
+    std::shared_ptr<kit::CollectionViewCell> cellForItemAt(kit::CollectionView& collection,
+                                                           kit::IndexPath indexPath) override;
+    void didSelectItemAt(kit::CollectionView& collection, kit::IndexPath indexPath) override;
+    std::optional<kit::Size> sizeForItemAt(kit::CollectionView& collection,
+                                           kit::IndexPath indexPath) override;
 };
 
 }  // namespace korvanta

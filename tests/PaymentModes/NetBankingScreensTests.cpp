@@ -1,0 +1,199 @@
+// The net-banking screens driven as a customer would, in a checkout against the local gateway's
+// default scenario: the popular-bank grid, down banks, retail or corporate, the bank list's search
+// and the bank-app choice sheet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Checkout/StartFixture.h"
+#include "kit/Dispatch.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/PaymentModes/BankListViewController.h"
+#include "korvanta/PaymentModes/NBBLViewController.h"
+#include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta::testing {
+namespace {
+
+constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
+
+class NetBankingScreensTest : public StartFixture {
+  protected:
+    void openNetBanking() {
+        startCheckout(baseOrder());
+        ASSERT_TRUE(screen);
+        screen->paymentOptionSelected("OPTNBK");
+        ASSERT_TRUE(screen->netBankingVC);
+        bankScreen = screen->netBankingVC;
+        grid = bankScreen->bankCollectionView.lock();
+        ASSERT_TRUE(grid);
+        grid->reloadData();
+        gateway.clearRequests();
+    }
+
+    // Taps the grid cell whose name line reads `name`.
+    void tapGridBank(const std::string& name) {
+        for (int item = 0; item < grid->numberOfItems(0); ++item) {
+            auto cell = std::dynamic_pointer_cast<NetBankingCell>(grid->cellForItem({0, item}));
+            if (cell && cell->bankNameLbl.lock()->text() == name) {
+                ASSERT_TRUE(grid->selectItem(0, item));
+                waitUntilSettled(gateway);
+                return;
+            }
+        }
+        FAIL() << "no grid cell " << name;
+    }
+
+    std::vector<std::string> chargedBanks() const {
+        std::vector<std::string> names;
+        for (const auto& request : gateway.requests(chargePath)) {
+            const auto at = request.body.find("cardName=");
+            const auto end = request.body.find('&', at);
+            names.push_back(at == std::string::npos ? "<none>" : request.body.substr(at + 9, end - at - 9));
+        }
+        return names;
+    }
+
+    std::string errorText() const { return bankScreen->errorLbl.lock()->text(); }
+    bool payEnabled() const { return screen->payBtn.lock()->isEnabled(); }
+
+    std::shared_ptr<NetBankingViewController> bankScreen;
+    std::shared_ptr<kit::CollectionView> grid;
+};
+
+TEST_F(NetBankingScreensTest, GridHeightFollowsTheNumberOfPopularBanks) {
+    openNetBanking();
+    // Six popular banks in the default scenario: the tall grid, six cells.
+    EXPECT_EQ(bankScreen->bankCollectionViewHeightConstraint.lock()->constant(), 191);
+    EXPECT_EQ(grid->numberOfItems(0), 6);
+
+    const std::pair<size_t, double> cases[] = {{3, 96}, {4, 191}, {7, 191}, {0, 1}};
+    for (const auto& [count, height] : cases) {
+        SCOPED_TRACE(count);
+        bankScreen->setBanks(std::vector<CardNameObjectPOJO>(count));
+        EXPECT_EQ(bankScreen->bankCollectionViewHeightConstraint.lock()->constant(), height);
+        EXPECT_EQ(grid->numberOfItems(0), static_cast<int>(std::min<size_t>(count, 6)));
+        EXPECT_EQ(bankScreen->collectionHolderView.lock()->isHidden(), count == 0);
+    }
+}
+
+TEST_F(NetBankingScreensTest, DownBanksAndAccountKindsDecideTheChargeRequest) {
+    openNetBanking();
+    // Down with a message: shown, no charge asked, pay off.
+    tapGridBank("Axis");
+    EXPECT_EQ(errorText(), "Axis Bank net banking is down for maintenance");
+    EXPECT_TRUE(chargedBanks().empty());
+    EXPECT_FALSE(payEnabled());
+
+    // Down with a blank message: priced as usual.
+    tapGridBank("Kotak");
+    EXPECT_EQ(errorText(), "");
+    EXPECT_EQ(chargedBanks(), std::vector<std::string>{"Kotak%20Mahindra%20Bank"});
+
+    // A bank with a corporate entry: the account row shows, and the corporate choice prices the
+    // corporate entry.
+    gateway.clearRequests();
+    tapGridBank("ICICI");
+    EXPECT_FALSE(bankScreen->accountStackView.lock()->isHidden());
+    bankScreen->corporateAccBtn.lock()->tap();
+    waitUntilSettled(gateway);
+    EXPECT_EQ(chargedBanks(), (std::vector<std::string>{"ICICI%20Bank", "ICICI%20Corporate%20Bank"}));
+    EXPECT_EQ(bankScreen->paymentValues().cardName, "ICICI Corporate Bank");
+    EXPECT_TRUE(payEnabled());
+    EXPECT_EQ(screen->payBtn.lock()->title(kit::ControlState::normal), localized("PAY_NOW"));
+
+    // Back to retail; a bank without corporate entry hides the row.
+    bankScreen->retailAccBtn.lock()->tap();
+    EXPECT_EQ(bankScreen->paymentValues().cardName, "ICICI Bank");
+    tapGridBank("SBI");
+    EXPECT_TRUE(bankScreen->accountStackView.lock()->isHidden());
+    EXPECT_EQ(screen->payBtn.lock()->title(kit::ControlState::normal), localized("PROCEED"));
+}
+
+TEST_F(NetBankingScreensTest, TheBankListSearchesUntrimmedAndHandsTheFilteredBankBack) {
+    openNetBanking();
+    bankScreen->bankSelectionView.lock()->tap();
+    auto list = screen->bankListVC;
+    ASSERT_TRUE(list);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& bank : list->filterBanksNameList) out.push_back(bank.card_name.value_or(""));
+        return out;
+    };
+    // Upper case sorts before lower case; retail and corporate entries are rows of their own.
+    ASSERT_FALSE(names().empty());
+    EXPECT_EQ(names().back(), "bank of Maharashtra");
+    EXPECT_NE(std::find(names().begin(), names().end(), "ICICI Corporate Bank"), names().end());
+
+    auto field = list->searchTF.lock();
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"YES", {"Yes Bank", "Yes Corporate Bank"}},
+        {"bank of", {"State Bank of India", "bank of Maharashtra"}},
+        {" bank of", {"State Bank of India"}},
+        {"corporate bank", {"ICICI Corporate Bank", "Yes Corporate Bank"}},
+        {"zzz", {}},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        field->setText(text);
+        field->sendActions(kit::ControlEvent::editingChanged);
+        auto shown = names();
+        EXPECT_EQ(shown, expected);
+        EXPECT_EQ(list->bankListTableView.lock()->numberOfRows(0), static_cast<int>(expected.size()));
+    }
+
+    field->setText("corporate bank");
+    field->sendActions(kit::ControlEvent::editingChanged);
+    gateway.clearRequests();
+    ASSERT_TRUE(list->bankListTableView.lock()->selectRow(kit::IndexPath{0, 1}));
+    waitUntilSettled(gateway);
+    EXPECT_FALSE(screen->bankListVC);
+    ASSERT_TRUE(bankScreen->selectedNBKObj);
+    EXPECT_EQ(bankScreen->bankNameForAccountType(), "Yes Corporate Bank");
+    EXPECT_EQ(chargedBanks(), std::vector<std::string>{"Yes%20Corporate%20Bank"});
+}
+
+TEST_F(NetBankingScreensTest, TheBankAppSheetStartsOnTheAppAndClosesOnlyFromOutside) {
+    openNetBanking();
+    tapGridBank("SBI");
+    screen->proceed();
+    auto sheet = screen->nbblVC;
+    ASSERT_TRUE(sheet);
+    auto app = sheet->payUsingAppBtn.lock();
+    auto site = sheet->redirectWebsiteBtn.lock();
+    EXPECT_TRUE(app->isSelected());
+    site->tap();
+    site->tap();  // the chosen one stays chosen
+    EXPECT_TRUE(site->isSelected());
+    EXPECT_FALSE(app->isSelected());
+    app->tap();
+    EXPECT_TRUE(app->isSelected());
+
+    EXPECT_FALSE(sheet->isTouchOnOwnView(sheet->containerView.lock().get()));
+    EXPECT_FALSE(sheet->isTouchOnOwnView(sheet->payNowBtn.lock().get()));
+    EXPECT_TRUE(sheet->isTouchOnOwnView(sheet->view().get()));
+    sheet->close();
+    kit::MainQueue::shared().runFor(0.5);  // the slide-down
+    EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !screen->nbblVC; }, 5));
+
+    // A fresh sheet starts on the app again.
+    screen->proceed();
+    ASSERT_TRUE(screen->nbblVC);
+    EXPECT_NE(screen->nbblVC, sheet);
+    EXPECT_TRUE(screen->nbblVC->payUsingAppBtn.lock()->isSelected());
+
+    // The website chosen: the bank-app field goes with nothing after it.
+    screen->nbblVC->redirectWebsiteBtn.lock()->tap();
+    screen->nbblVC->payNowBtn.lock()->tap();
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil(
+        [&] { return !gateway.requests("/transaction/initTrans").empty(); }, 30));
+    const std::string body = gateway.requests("/transaction/initTrans").back().body;
+    EXPECT_NE(body.find("&card_name=State Bank of India&"), std::string::npos) << body;
+    EXPECT_NE(body.find("&account_upi=&color_depth="), std::string::npos) << body;
+}
+
+}  // namespace
+}  // namespace korvanta::testing
