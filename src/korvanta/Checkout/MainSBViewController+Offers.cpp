@@ -68,9 +68,10 @@ std::vector<PromotionList> MainSBViewController::offersForSelectedOption() const
 void MainSBViewController::refreshPromotionBanner() {
     isPromoApplyFromList = false;
     showPromoApplyPopup = false;
-    promoCode.clear();
     discountCode.clear();
     const auto& order = currentOrder();
+    // The host's own offer stays for the whole checkout, even while the banner is off.
+    promoCode = order ? order->promoCode.value_or("") : "";
     skuCode = order ? order->skuCode.value_or("") : "";
     updatePromotionBanner();
 }
