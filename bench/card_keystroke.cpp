@@ -16,6 +16,15 @@ class SilentOwner : public CardViewControllerDelegate {
     void validateCard(const std::string&, std::function<void(const ValidateCardModel&)>) override {}
     void getEmiPlans(const kit::SensitiveString&,
                      std::function<void(bool, const std::optional<EMIOptionCardNamePOJO>&)>) override {}
+    void getChargeToCustomer(const kit::SensitiveString&, const std::string&, const std::string&,
+                             const std::string&, const std::string&, const std::string&, bool) override {}
+    std::string selectedPaymentOption() const override { return {}; }
+    StandingInstruction standingInstruction() const override { return {}; }
+    void showAlert(const std::string&, const std::optional<std::string>&, const std::string&) override {}
+    void showCardScanner(std::function<void(const kit::SensitiveString&, const std::string&)>) override {}
+    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>&, bool,
+                      const std::optional<std::string>&) override {}
+    void showSavedCardsFromCardEntry() override {}
 };
 
 template <typename F>

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "GatewayKey.h"
 #include "SampleScreen.h"
 #include "ScriptRunner.h"
 #include "gateway/Gateway.h"
@@ -29,8 +30,9 @@
 namespace {
 
 constexpr const char* usage =
-    "Usage: korvanta-demo [--order FILE] [--origin URL [--ca FILE]] [--script FILE] [--snapshots]\n"
-    "                     [--camera FILE...] [--help]\n"
+    "Usage: korvanta-demo [--order FILE] [--origin URL [--ca FILE] [--public-key FILE]] [--script FILE]\n"
+    "                     [--snapshots]"
+    " [--camera FILE...] [--help]\n"
     "\n"
     "Starts the local gateway on this machine (unless --origin is given), opens a checkout for an order\n"
     "over the merchant's sample screen, runs it against the gateway as far as it goes, prints what the\n"
@@ -58,6 +60,8 @@ constexpr const char* usage =
     "                  siUPIDebitRule, siStartDate, siEndDate), each a text; a sample order by default\n"
     "  --origin URL    talk to the gateway at URL (such as https://127.0.0.1:8443) and start none\n"
     "  --ca FILE       trust the certificate authorities in FILE (PEM) for that gateway\n"
+    "  --public-key FILE  encrypt card fields with the RSA public key in FILE (PEM) for that\n"
+    "                  gateway (the built-in key by default); the local gateway brings its own\n"
     "  --script FILE   read the actions from FILE\n"
     "  --snapshots     print a snapshot after every action\n"
     "  --camera FILE...  the pictures (PNG or JPEG) the card scanner's camera sees, in turn\n"
@@ -183,6 +187,7 @@ int main(int argc, char** argv) {
     std::string orderPath;
     std::string origin;
     std::string caFile;
+    std::string publicKeyFile;
     bool snapshots = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -199,6 +204,8 @@ int main(int argc, char** argv) {
             origin = argv[++i];
         } else if (arg == "--ca" && i + 1 < argc) {
             caFile = argv[++i];
+        } else if (arg == "--public-key" && i + 1 < argc) {
+            publicKeyFile = argv[++i];
         } else if (arg == "--camera" && i + 1 < argc && argv[i + 1][0] != '-') {
             std::vector<std::string> pictures;
             while (i + 1 < argc && argv[i + 1][0] != '-') pictures.emplace_back(argv[++i]);
@@ -217,6 +224,19 @@ int main(int argc, char** argv) {
     if (!caFile.empty() && origin.empty()) {
         std::cerr << "korvanta-demo: --ca goes with --origin (the local gateway brings its own)\n";
         return 2;
+    }
+    if (!publicKeyFile.empty() && origin.empty()) {
+        std::cerr << "korvanta-demo: --public-key goes with --origin (the local gateway brings its own)\n";
+        return 2;
+    }
+    std::optional<std::string> publicKey;
+    if (!publicKeyFile.empty()) {
+        std::string error;
+        publicKey = host::readGatewayPublicKey(publicKeyFile, error);
+        if (!publicKey) {
+            std::cerr << "korvanta-demo: " << error << '\n';
+            return 2;
+        }
     }
 
     KorvantaOrder order = sampleOrder();
@@ -249,10 +269,17 @@ int main(int argc, char** argv) {
         }
         origin = localGateway->origin();
         caFile = localGateway->caFile().string();
+        // Card fields the local gateway can decrypt, and so check.
+        publicKey = localGateway->cardPublicKeyPEM();
+        if (publicKey->empty()) {
+            std::cerr << "korvanta-demo: the local gateway has no card key\n";
+            return 1;
+        }
     }
     for (auto environment : {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
         setEnvironmentOrigin(environment, origin);
     setGatewayCAFile(caFile);
+    if (publicKey) setGatewayPublicKeyPEM(*publicKey);
 
     kit::Application::shared().setOpenURLHandler([](const std::string& url) {
         std::cout << host::openLine(url) + '\n' << std::flush;

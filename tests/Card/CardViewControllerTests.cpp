@@ -4,10 +4,12 @@
 
 #include <chrono>
 
+#include "kit/Application.h"
 #include "kit/Calendar.h"
 #include "kit/Dispatch.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
 
@@ -25,8 +27,36 @@ class FakeOwner : public CardViewControllerDelegate {
                      std::function<void(bool, const std::optional<EMIOptionCardNamePOJO>&)>) override {
         emiRequests.push_back(cardNumber.reveal());
     }
+    void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
+                             const std::string& cardType, const std::string&, const std::string& cvvLessMid,
+                             const std::string& paymentOption, bool) override {
+        charges.push_back(cardNumber.reveal() + "|" + cardName + "|" + cardType + "|" + cvvLessMid + "|" +
+                          paymentOption);
+    }
+    std::string selectedPaymentOption() const override { return "OPTCRDC|OPTDBCRD"; }
+    StandingInstruction standingInstruction() const override { return si; }
+    void showAlert(const std::string&, const std::optional<std::string>& message,
+                   const std::string&) override {
+        alerts.push_back(message.value_or(""));
+    }
+    void showCardScanner(
+        std::function<void(const kit::SensitiveString&, const std::string&)> completion) override {
+        scanCompletion = std::move(completion);
+    }
+    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>&, bool,
+                      const std::optional<std::string>&) override {
+        ++emiPlanScreens;
+    }
+    void showSavedCardsFromCardEntry() override { ++savedCardLinks; }
+
     std::vector<std::string> lookups;
     std::vector<std::string> emiRequests;
+    std::vector<std::string> charges;
+    std::vector<std::string> alerts;
+    StandingInstruction si;
+    std::function<void(const kit::SensitiveString&, const std::string&)> scanCompletion;
+    int emiPlanScreens = 0;
+    int savedCardLinks = 0;
     std::function<void(const ValidateCardModel&)> lookupCompletion;
 };
 
@@ -185,6 +215,200 @@ TEST_F(CardViewControllerTest, TheFormIsCompleteWithNumberExpiryAndCvv) {
     typeAndEnd(cvv(), "123");
     EXPECT_TRUE(screen->isFormComplete());
     EXPECT_EQ(screen->expiryMonth, "5");
+}
+
+// ---- Consent, the charge and the pay-time check ----
+
+class CardConsentTest : public CardViewControllerTest {
+  protected:
+    // A complete Visa form: 4111 1111 1111 1111, 05/30, CVV 123.
+    void fillForm() {
+        ASSERT_TRUE(number()->becomeFirstResponder());
+        number()->type("4111111111111111");
+        owner->lookupCompletion(found(16, 3));
+        number()->resignFirstResponder();
+        typeAndEnd(expiry(), "0530");
+        typeAndEnd(cvv(), "123");
+    }
+    void tap(const std::weak_ptr<kit::Button>& button) {
+        button.lock()->sendActions(kit::ControlEvent::touchUpInside);
+    }
+    bool hidden(const std::weak_ptr<kit::View>& row) { return row.lock()->isHidden(); }
+};
+
+TEST_F(CardConsentTest, ConfigurationSetsTheConsentRowsFromTheOrder) {
+    const struct {
+        const char* name;
+        bool siEnabled;
+        const char* siType;
+        const char* frequency;
+        std::optional<std::string> autoCheck;
+        bool tokenRowHidden, siRowHidden;
+        const char* flag;
+        std::string message;
+    } cases[] = {
+        {"no instruction", false, "", "", std::nullopt, false, true, "", ""},
+        {"one time, blank and capitals", true, "FIXED", " One Time ", "Y", true, true, "", ""},
+        {"as presented", true, "FIXED", "as-presented", "Y", true, true, "", ""},
+        {"auto-check on demand", true, "ondemand", "Month", "y", true, false, "Y",
+         localized("ENABLE_ONDEMAND_PAYMENT")},
+        {"fixed without auto-check", true, "FIXED", "Month", std::nullopt, true, false, "N",
+         localized("ENABLE_RECURR_PAYMENT") + " INR 500 " + localized("FOR") + " 1 Month."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        currentMerchantSettings = MerchantSettings{};
+        currentMerchantSettings->setting_si_autocheck = c.autoCheck;
+        owner->si = {c.siType, c.frequency, "1", "500"};
+        auto fresh = std::make_shared<CardViewController>();
+        fresh->delegate = owner;
+        window->addSubview(fresh->view());
+        fresh->configure(c.siEnabled, true, "Y");
+        EXPECT_EQ(fresh->tokenizeCardHolderV.lock()->isHidden(), c.tokenRowHidden);
+        EXPECT_EQ(fresh->siHolderV.lock()->isHidden(), c.siRowHidden);
+        EXPECT_EQ(fresh->siCardCheckFlag, c.flag);
+        EXPECT_EQ(fresh->sibtn.lock()->isSelected(), std::string(c.flag) == "Y");
+        EXPECT_EQ(fresh->siMsgLbl.lock()->text(), c.message);
+        fresh->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(CardConsentTest, MissingInstructionConsentIsRefusedWhereTheMerchantRequiresIt) {
+    owner->si = {"FIXED", "Month", "1", "500"};
+    screen->configure(true, false, "n");
+    fillForm();
+    ASSERT_EQ(screen->siCardCheckFlag, "N");
+    EXPECT_FALSE(screen->validateCardDetails());
+    EXPECT_EQ(owner->alerts, std::vector<std::string>{localized("CONSENT_FOR_SI")});
+
+    tap(screen->sibtn);  // ticked: no alert, payment passes
+    EXPECT_EQ(owner->alerts.size(), 1u);
+    EXPECT_TRUE(screen->validateCardDetails());
+    EXPECT_EQ(screen->cardDetails().siConsent, "Y");
+
+    tap(screen->sibtn);  // cleared again: the alert at once
+    EXPECT_EQ(owner->alerts.size(), 2u);
+    EXPECT_EQ(screen->siCardCheckFlag, "N");
+}
+
+TEST_F(CardConsentTest, ConsentGatePassesWhenItDoesNotApply) {
+    const struct {
+        const char* name;
+        const char* frequency;
+        const char* allowNonSi;
+        const char* flag;
+    } cases[] = {{"merchant allows payments without consent", "Month", "Y", "N"},
+                 {"one-time instruction hides the box", "OneTime", "N", ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto fresh = std::make_shared<CardViewController>();
+        std::swap(fresh, screen);
+        screen->delegate = owner;
+        window->addSubview(screen->view());
+        owner->si = {"FIXED", c.frequency, "1", "500"};
+        screen->configure(true, false, c.allowNonSi);
+        fillForm();
+        if (!hidden(screen->siHolderV)) tap(screen->sibtn), tap(screen->sibtn);
+        EXPECT_TRUE(screen->validateCardDetails());
+        EXPECT_EQ(screen->cardDetails().siConsent, c.flag);
+        EXPECT_TRUE(owner->alerts.empty());
+        screen->view()->removeFromSuperview();
+    }
+}
+
+TEST_F(CardConsentTest, TokenisationConsentIsEmptyUntilTheBoxIsTouched) {
+    screen->configure(false, true, "");
+    fillForm();
+    EXPECT_EQ(screen->cardDetails().saveCard, "");
+    tap(screen->tokenizeCheckBox);
+    EXPECT_EQ(screen->cardDetails().saveCard, "Y");
+    tap(screen->tokenizeCheckBox);
+    EXPECT_EQ(screen->cardDetails().saveCard, "N");
+}
+
+TEST_F(CardConsentTest, TheEmiAnswerAsksForTheChargeWithTheBrandsDisplayName) {
+    const struct {
+        const char* brand;
+        const char* sent;
+    } cases[] = {{"Visa", "Visa"}, {"VISA", "Visa"}, {"mastercard", "MasterCard"}, {"rupay", "RuPay"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.brand);
+        owner->charges.clear();
+        screen->debitOrCreditCardName = c.brand;
+        EMIOptionCardNamePOJO offer;
+        screen->handleEMIPlans(offer, kit::SensitiveString("4111111111111111"));
+        EXPECT_TRUE(screen->emiOptionModel.has_value());
+        screen->handleEMIPlans(std::nullopt, kit::SensitiveString("4111111111111111"));
+        EXPECT_FALSE(screen->emiOptionModel.has_value());
+        EXPECT_EQ(owner->charges, std::vector<std::string>(
+                                      2, std::string("4111111111111111|") + c.sent + "||N|OPTCRDC|OPTDBCRD"));
+    }
+}
+
+TEST_F(CardConsentTest, PayTimeCheckRefusesAnIncompleteFormAndHandsOverTheCard) {
+    fillForm();
+    ASSERT_TRUE(screen->validateCardDetails());
+    const auto card = screen->cardDetails();
+    EXPECT_EQ(card.number.reveal(), "4111111111111111");
+    EXPECT_EQ(card.cvv.reveal(), "123");
+    EXPECT_EQ(card.expiryMonth.reveal(), "5");
+    EXPECT_EQ(card.expiryYear.reveal(), "2030");
+    EXPECT_EQ(card.brandName, "Visa");
+
+    // A CVV one short of the looked-up length, though it was complete before.
+    typeAndEnd(cvv(), "");
+    cvv()->setText("12");
+    EXPECT_FALSE(screen->validateCardDetails());
+    EXPECT_EQ(screen->cvvErrorLbl.lock()->text(), localized("ENTER_VALID_CVV"));
+
+    // A number short of the looked-up length (P2: a valid number is required).
+    cvv()->setText("123");
+    screen->cvvErrorLbl.lock()->setText("");
+    number()->setText("4111 1111 1111 11");
+    screen->cardNumberChanged("41111111111111");
+    EXPECT_FALSE(screen->validateCardDetails());
+    EXPECT_EQ(screen->cardNumberErrorLbl.lock()->text(), localized("ENTER_VALID_CARD_NUMBER"));
+    EXPECT_EQ(screen->cardNumHolderView.lock()->borderColor(), kit::Color::systemRed());
+}
+
+TEST_F(CardConsentTest, ScannedCardFillsNumberAndExpiryAndClearsCvv) {
+    typeAndEnd(cvv(), "999");
+    screen->fillScannedCard(kit::SensitiveString("4111111111111111"), "05/27");
+    EXPECT_EQ(number()->text(), "4111 1111 1111 1111");
+    EXPECT_EQ(owner->lookups, std::vector<std::string>{});  // no lookup: sixteen digits at once
+    EXPECT_EQ(expiry()->text(), "05/27");
+    EXPECT_EQ(screen->expiryMonth, "05");
+    EXPECT_EQ(screen->expiryYear, "2027");
+    EXPECT_TRUE(screen->isValidExpiry);
+    EXPECT_EQ(cvv()->text(), "");
+    EXPECT_FALSE(screen->isValidCVV);
+    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_TRUE(cvv()->isFirstResponder());
+
+    screen->fillScannedCard(kit::SensitiveString("4111111111111111"), "02/26");  // past: dropped silently
+    EXPECT_EQ(expiry()->text(), "");
+    EXPECT_EQ(screen->expiryErrorLbl.lock()->text(), "");
+    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_TRUE(expiry()->isFirstResponder());
+}
+
+TEST_F(CardConsentTest, TheScanRowShowsOnlyWhenTheHostDeclaresCameraUse) {
+    for (bool declared : {false, true}) {
+        SCOPED_TRACE(declared);
+        kit::Application::shared().setDeclaresCameraUsage(declared);
+        auto fresh = std::make_shared<CardViewController>();
+        fresh->delegate = owner;
+        window->addSubview(fresh->view());
+        EXPECT_EQ(fresh->scanToFillView.lock()->isHidden(), !declared);
+        EXPECT_EQ(fresh->orMainV.lock()->isHidden(), !declared);
+        tap(fresh->scanToFillBtn);
+        ASSERT_TRUE(owner->scanCompletion);
+        owner->scanCompletion(kit::SensitiveString("5555555555554444"), "12/29");
+        EXPECT_EQ(fresh->cardNumberTF.lock()->text(), "5555 5555 5555 4444");
+        owner->scanCompletion = nullptr;
+        fresh->view()->removeFromSuperview();
+    }
+    kit::Application::shared().setDeclaresCameraUsage(false);
 }
 
 }  // namespace

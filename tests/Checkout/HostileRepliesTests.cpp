@@ -31,7 +31,7 @@ class HostileRepliesTest : public testing::StartFixture {
   protected:
     void SetUp() override {
         StartFixture::SetUp();
-        // A trickled reply ends at this deadline instead of the client's two minutes.
+        // A trickled reply ends at a short deadline instead of the client's two minutes.
         setGatewayRequestDeadline(1.0);
     }
     void TearDown() override {
@@ -54,12 +54,15 @@ TEST_F(HostileRepliesTest, EveryStartAndEndingRequestEndsOnceWith104) {
         const char* name;
         gateway::Reply reply;
         const std::string& message;
+        // The request deadline: short only where the reply trickles, so that a slow machine still
+        // moves the oversized reply whole within it (0: the client's own).
+        double deadline;
     };
     const Kind kinds[] = {
-        {"deep arrays", gateway::Reply::json(nested(100000, "[", "]")), notJSON},
-        {"deep objects", gateway::Reply::json(nested(100000, "{\"a\":", "}")), notJSON},
-        {"oversized", gateway::Reply::json(oversized), notJSON},
-        {"trickled", gateway::Reply::json(R"({"code":0,"message":"SUCCESS"})").trickled(2), noReply},
+        {"deep arrays", gateway::Reply::json(nested(100000, "[", "]")), notJSON, 0},
+        {"deep objects", gateway::Reply::json(nested(100000, "{\"a\":", "}")), notJSON, 0},
+        {"oversized", gateway::Reply::json(oversized), notJSON, 0},
+        {"trickled", gateway::Reply::json(R"({"code":0,"message":"SUCCESS"})").trickled(2), noReply, 1.0},
     };
     struct Request {
         const char* path;
@@ -74,6 +77,7 @@ TEST_F(HostileRepliesTest, EveryStartAndEndingRequestEndsOnceWith104) {
     for (const auto& request : requests) {
         for (const auto& kind : kinds) {
             SCOPED_TRACE(std::string(request.path) + ", " + kind.name);
+            setGatewayRequestDeadline(kind.deadline);
             host = std::make_shared<testing::RecordingHost>();
             if (request.ending) {
                 startToFirstStep();

@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <charconv>
 
+#include "kit/Application.h"
 #include "kit/Calendar.h"
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CardRules.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 #include "korvanta/Toolkit/ViewStyling.h"
@@ -74,13 +77,42 @@ std::weak_ptr<T> part(kit::View& parent, const std::string& identifier) {
 
 }  // namespace
 
-CardViewController::~CardViewController() { removeSecuredByFooter(termsView); }
+CardViewController::~CardViewController() {
+    removeSecuredByFooter(termsView);
+    auto& center = kit::NotificationCenter::defaultCenter();
+    center.removeObserver(keyboardShow_);
+    center.removeObserver(keyboardHide_);
+}
 
 void CardViewController::loadView() {
     setView(makeStepScreenView("CardViewController", titleLbl));
     kit::View& root = *viewIfLoaded();
     termsView = addStepScreenFooter(root, termAndConditionsStackV);
-    useSavedCardHolderV = part<kit::View>(root, "useSavedCardHolderV");
+    scrollView = part<kit::ScrollView>(root, "scrollView");
+    contentView = part<kit::View>(root, "contentView");
+    autoFillHeaderLbl = addStepScreenLabel(root, "autoFillHeaderLbl");
+    {
+        auto scan = addStepScreenPart<kit::View>(root, "scanToFillView");
+        scanToFillView = scan;
+        scanIconV = part<kit::ImageView>(*scan, "scanIconV");
+        scanLbl = addStepScreenLabel(*scan, "scanLbl");
+        scanArrowIconV = part<kit::ImageView>(*scan, "scanArrowIconV");
+        scanToFillBtn = part<kit::Button>(*scan, "scanToFillBtn");
+        auto orMain = addStepScreenPart<kit::View>(root, "orMainV");
+        orMainV = orMain;
+        orBorderV = part<kit::View>(*orMain, "orBorderV");
+        orView = part<kit::View>(*orMain, "orView");
+        orLbl = addStepScreenLabel(*orMain, "orLbl");
+    }
+    {
+        auto link = addStepScreenPart<kit::View>(root, "useSavedCardHolderV");
+        useSavedCardHolderV = link;
+        cardIconImageV = part<kit::ImageView>(*link, "cardIconImageV");
+        savedCardLbl = addStepScreenLabel(*link, "savedCardLbl");
+        savedCardRightArrowImageV = part<kit::ImageView>(*link, "savedCardRightArrowImageV");
+        useSavedcardBtn = part<kit::Button>(*link, "useSavedcardBtn");
+    }
+    addaNewCardHeaderLbl = addStepScreenLabel(root, "addaNewCardHeaderLbl");
     // Each field lies in its bordered box, so that hiding a row hides its field.
     auto box = [&](std::weak_ptr<kit::View>& outlet, const char* identifier) -> kit::View& {
         auto view = addStepScreenPart<kit::View>(root, identifier);
@@ -96,7 +128,29 @@ void CardViewController::loadView() {
     cvvTF = part<UITextFieldX>(box(cvvHolderView, "cvvHolderView"), "cvvTF");
     cvvErrorLbl = addStepScreenLabel(root, "cvvErrorLbl");
     nameOnCardTF = part<UITextFieldX>(box(nameOnCardView, "nameOnCardView"), "nameOnCardTF");
-    viewAndApplyEMIView = part<kit::View>(root, "viewAndApplyEMIView");
+    {
+        auto row = addStepScreenPart<kit::View>(root, "tokenizeCardHolderV");
+        tokenizeCardHolderV = row;
+        tokenizeCheckBoxImageV = part<kit::ImageView>(*row, "tokenizeCheckBoxImageV");
+        tokenizemycardLbl = addStepScreenLabel(*row, "tokenizemycardLbl");
+        tokenizeCheckBox = part<kit::Button>(*row, "tokenizeCheckBox");
+    }
+    {
+        auto row = addStepScreenPart<kit::View>(root, "siHolderV");
+        siHolderV = row;
+        siCheckBox = part<kit::ImageView>(*row, "siCheckBox");
+        siMsgLbl = addStepScreenLabel(*row, "siMsgLbl");
+        sibtn = part<kit::Button>(*row, "sibtn");
+    }
+    {
+        auto row = addStepScreenPart<kit::View>(root, "viewAndApplyEMIView");
+        viewAndApplyEMIView = row;
+        emiImageV = part<kit::ImageView>(*row, "emiImageV");
+        emiAvailableLbl = addStepScreenLabel(*row, "emiAvailableLbl");
+        viewPlansLbl = addStepScreenLabel(*row, "viewPlansLbl");
+        rightArrowImageV = part<kit::ImageView>(*row, "rightArrowImageV");
+        viewAndApplyEMIBtn = part<kit::Button>(*row, "viewAndApplyEMIBtn");
+    }
 }
 
 void CardViewController::viewDidLoad() {
@@ -120,8 +174,120 @@ void CardViewController::viewDidLoad() {
     for (const auto& p : placeholders)
         if (auto f = p.field.lock()) f->setPlaceholder(localized(p.key));
     if (auto row = nameOnCardView.lock()) row->setHidden(!(settings && settings->displayCardName == "Y"));
-    if (auto row = viewAndApplyEMIView.lock()) row->setHidden(true);
     setBrandIcon();
+    setCheckBox(tokenizeCheckBoxImageV, false);
+    setCheckBox(siCheckBox, false);
+    if (auto box = tokenizeCheckBoxImageV.lock()) box->setTintColor(neutral().value_or(kit::Color::black()));
+    if (auto box = siCheckBox.lock()) box->setTintColor(neutral().value_or(kit::Color::black()));
+    const kit::Color app = ThemeManager::shared().appColor();
+    if (auto icon = emiImageV.lock()) icon->setImage(KRVUtilities::image("emi-calculator", std::nullopt));
+    for (const auto& arrow : {rightArrowImageV, savedCardRightArrowImageV, scanArrowIconV}) {
+        if (auto a = arrow.lock()) {
+            a->setImage(kit::Image::systemNamed("chevron.right"));
+            a->setTintColor(app);
+        }
+    }
+    const struct {
+        std::weak_ptr<kit::ImageView> view;
+        const char* image;
+    } tinted[] = {{cardIconImageV, "OPTCRDC|OPTDBCRD"}, {scanIconV, "scan_card"}};
+    for (const auto& t : tinted) {
+        if (auto v = t.view.lock()) {
+            v->setImage(KRVUtilities::image(t.image, std::nullopt, kit::RenderingMode::alwaysTemplate));
+            v->setTintColor(app);
+        }
+    }
+    applyTheme();
+    applyFonts();
+    if (auto row = viewAndApplyEMIView.lock()) row->setHidden(true);
+    applyTexts();
+
+    std::weak_ptr<CardViewController> weak = self;
+    auto& center = kit::NotificationCenter::defaultCenter();
+    keyboardShow_ = center.addObserver(kit::keyboardWillShowNotification, [weak](const kit::Notification& n) {
+        if (auto s = weak.lock()) s->keyboardWillShow(n);
+    });
+    keyboardHide_ = center.addObserver(kit::keyboardWillHideNotification, [weak](const kit::Notification&) {
+        if (auto s = weak.lock()) s->keyboardWillHide();
+    });
+    if (!kit::Application::shared().declaresCameraUsage()) {
+        for (const auto& v : {std::weak_ptr<kit::View>(autoFillHeaderLbl), scanToFillView, orMainV})
+            if (auto view = v.lock()) view->setHidden(true);
+    }
+
+    const auto hook = [&](const std::weak_ptr<kit::Button>& button, void (CardViewController::*action)()) {
+        if (auto b = button.lock())
+            b->addAction(kit::ControlEvent::touchUpInside, [weak, action] {
+                if (auto s = weak.lock()) ((*s).*action)();
+            });
+    };
+    hook(scanToFillBtn, &CardViewController::actionForScanToFillBtn);
+    hook(useSavedcardBtn, &CardViewController::actionForSavedCardsBtn);
+    hook(viewAndApplyEMIBtn, &CardViewController::viewAndApplyEMI);
+    std::weak_ptr<kit::Button> tokenize = tokenizeCheckBox, si = sibtn;
+    if (auto b = tokenize.lock())
+        b->addAction(kit::ControlEvent::touchUpInside, [weak, tokenize] {
+            auto s = weak.lock();
+            auto button = tokenize.lock();
+            if (s && button) s->toggleTokenize(*button);
+        });
+    if (auto b = si.lock())
+        b->addAction(kit::ControlEvent::touchUpInside, [weak, si] {
+            auto s = weak.lock();
+            auto button = si.lock();
+            if (s && button) s->toggleSIConsent(*button);
+        });
+}
+
+void CardViewController::applyTheme() {
+    const auto& theme = ThemeManager::shared();
+    const kit::Color app = theme.appColor();
+    if (auto v = contentView.lock()) v->setBackgroundColor(kit::Color::white());
+    if (auto v = useSavedCardHolderV.lock()) {
+        setBorderColorV(*v, app);
+        v->setBackgroundColor(app.withAlphaComponent(0.05));
+    }
+    for (const auto& l : {savedCardLbl, viewPlansLbl, scanLbl})
+        if (auto label = l.lock()) label->setTextColor(app);
+    for (const auto& box : {cardNumHolderView, monthHolderView, cvvHolderView, nameOnCardView})
+        setBorder(box, neutral());
+    for (const auto& f : {cardNumberTF, monthAndYearTF, cvvTF, nameOnCardTF})
+        if (auto field = f.lock()) field->setTextColor(theme.textColor.value_or(kit::Color::black()));
+    for (const auto& l : {tokenizemycardLbl, siMsgLbl, emiAvailableLbl, autoFillHeaderLbl, orLbl})
+        if (auto label = l.lock()) label->setTextColor(theme.textColor.value_or(kit::Color::black()));
+    if (auto v = viewAndApplyEMIView.lock()) {
+        v->setBackgroundColor(app.withAlphaComponent(0.05));
+        setBorderColorV(*v, app);
+    }
+    if (auto v = scanToFillView.lock()) v->setBackgroundColor(app.withAlphaComponent(0.05));
+    if (auto v = orBorderV.lock()) v->setBackgroundColor(neutral());
+    if (auto v = orView.lock()) {
+        v->setCornerRadius(v->frame().width() / 2);
+        setBorderColorV(*v, neutral());
+    }
+}
+
+void CardViewController::applyFonts() {
+    const auto font = [](const std::weak_ptr<kit::Label>& l, AppFontWeight weight, double size) {
+        if (auto label = l.lock()) label->setFont(openSansFont(weight, size));
+    };
+    for (const auto& l :
+         {savedCardLbl, addaNewCardHeaderLbl, emiAvailableLbl, viewPlansLbl, autoFillHeaderLbl, scanLbl})
+        font(l, AppFontWeight::semibold, 14);
+    for (const auto& l : {tokenizemycardLbl, siMsgLbl}) font(l, AppFontWeight::regular, 14);
+    for (const auto& l : {cardNumberErrorLbl, expiryErrorLbl, cvvErrorLbl})
+        font(l, AppFontWeight::regular, 12);
+    font(orLbl, AppFontWeight::semibold, 12);
+}
+
+void CardViewController::applyTexts() {
+    const struct {
+        std::weak_ptr<kit::Label> label;
+        const char* key;
+    } texts[] = {{savedCardLbl, "SAVED_CARDS"},         {addaNewCardHeaderLbl, "ENTER_CARD_DETAILS"},
+                 {tokenizemycardLbl, "TOKANIZED_CARD"}, {autoFillHeaderLbl, "AUTO_FILL_CARD_DETAILS"},
+                 {scanLbl, "SCAN_TO_AUTO_FILL"},        {orLbl, "OR"}};
+    for (const auto& t : texts) setLabel(t.label, localized(t.key));
 }
 
 bool CardViewController::isFormComplete() const {
@@ -203,9 +369,10 @@ void CardViewController::cardNumberChanged(const std::string& digits) {
                 std::dynamic_pointer_cast<CardViewController>(shared_from_this());
             auto field = cardNumberTF.lock();
             const kit::SensitiveString number(field ? withoutChar(field->text(), ' ') : digits);
-            owner->getEmiPlans(number, [weak](bool, const std::optional<EMIOptionCardNamePOJO>& offer) {
-                if (auto self = weak.lock()) self->emiOptionModel = offer;
-            });
+            owner->getEmiPlans(number,
+                               [weak, number](bool, const std::optional<EMIOptionCardNamePOJO>& offer) {
+                                   if (auto self = weak.lock()) self->handleEMIPlans(offer, number);
+                               });
         }
     } else {
         showCardNumberError(debitOrCreditCardName, localized("ENTER_VALID_CARD_NUMBER"));
@@ -397,17 +564,210 @@ void CardViewController::textFieldDidEndEditing(kit::TextField& field) {
     setPayButtonEnabled(isFormComplete());
 }
 
-// The entry form is not laid out yet: nothing may be paid, and only the number field is read.
-bool CardViewController::validateCardDetails() { return isFormComplete(); }
+// ---- Consent ----
+
+void CardViewController::setCheckBox(const std::weak_ptr<kit::ImageView>& box, bool ticked) {
+    auto b = box.lock();
+    if (!b) return;
+    b->setImage(KRVUtilities::image(ticked ? "checkbox-check" : "check-box", std::nullopt,
+                                    kit::RenderingMode::alwaysTemplate));
+    b->setTintColor(ticked ? ThemeManager::shared().appColor() : neutral().value_or(kit::Color::lightGray()));
+}
+
+void CardViewController::configure(bool isSIEnabled, bool showTokenize, const std::string& allowNonSiTxns) {
+    this->allowNonSiTxns = allowNonSiTxns;
+    this->isSIEnabled = isSIEnabled;
+    if (auto row = tokenizeCardHolderV.lock()) row->setHidden(!showTokenize || isSIEnabled);
+    if (auto row = siHolderV.lock()) row->setHidden(!isSIEnabled);
+    if (!isSIEnabled) return;
+    auto owner = delegate.lock();
+    const CardViewControllerDelegate::StandingInstruction si =
+        owner ? owner->standingInstruction() : CardViewControllerDelegate::StandingInstruction{};
+    const std::string frequency = withoutChar(kit::trimmed(si.siFrequencyType), ' ');
+    if (KRVUtilities::equalsIgnoringCase(frequency, "onetime") ||
+        KRVUtilities::equalsIgnoringCase(frequency, "As-presented")) {
+        if (auto row = siHolderV.lock()) row->setHidden(true);
+        return;
+    }
+    const auto& settings = currentMerchantSettings;
+    const bool autoCheck =
+        settings && KRVUtilities::equalsIgnoringCase(settings->setting_si_autocheck.value_or(""), "Y");
+    if (auto button = sibtn.lock()) button->setSelected(autoCheck);
+    siCardCheckFlag = autoCheck ? "Y" : "N";
+    setCheckBox(siCheckBox, autoCheck);
+    if (KRVUtilities::equalsIgnoringCase(si.siType, "ONDEMAND"))
+        setLabel(siMsgLbl, localized("ENABLE_ONDEMAND_PAYMENT"));
+    else
+        setLabel(siMsgLbl, localized("ENABLE_RECURR_PAYMENT") + " INR " + si.siAmount + " " +
+                               localized("FOR") + " " + si.siBillCycle + " " + si.siFrequencyType + ".");
+}
+
+void CardViewController::showConsentAlert() {
+    if (auto owner = delegate.lock()) owner->showAlert("", localized("CONSENT_FOR_SI"), localized("OKAY"));
+}
+
+void CardViewController::toggleTokenize(kit::Button& button) {
+    button.setSelected(!button.isSelected());
+    saveCard = button.isSelected() ? "Y" : "N";
+    setCheckBox(tokenizeCheckBoxImageV, button.isSelected());
+}
+
+void CardViewController::toggleSIConsent(kit::Button& button) {
+    button.setSelected(!button.isSelected());
+    siCardCheckFlag = button.isSelected() ? "Y" : "N";
+    setCheckBox(siCheckBox, button.isSelected());
+    if (KRVUtilities::equalsIgnoringCase(allowNonSiTxns, "N") && siCardCheckFlag != "Y") showConsentAlert();
+    setPayButtonEnabled(isFormComplete());
+}
+
+// ---- EMI plans, the charge and the links ----
+
+void CardViewController::handleEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption,
+                                        const kit::SensitiveString& cardNumber) {
+    emiOptionModel = emiOption;
+    auto owner = delegate.lock();
+    if (!owner) return;
+    owner->getChargeToCustomer(cardNumber, cardBrandDisplayName(kit::lowercased(debitOrCreditCardName)), "",
+                               "", "N", owner->selectedPaymentOption(), false);
+}
+
+void CardViewController::viewAndApplyEMI() {
+    if (!validateCardDetails()) return;
+    if (auto owner = delegate.lock()) owner->showEMIPlans(emiOptionModel, true, std::nullopt);
+}
+
+void CardViewController::actionForSavedCardsBtn() {
+    if (auto owner = delegate.lock()) owner->showSavedCardsFromCardEntry();
+}
+
+void CardViewController::actionForScanToFillBtn() {
+    auto owner = delegate.lock();
+    if (!owner) return;
+    std::weak_ptr<CardViewController> weak =
+        std::dynamic_pointer_cast<CardViewController>(shared_from_this());
+    owner->showCardScanner([weak](const kit::SensitiveString& number, const std::string& expiry) {
+        if (auto self = weak.lock()) self->fillScannedCard(number, expiry);
+    });
+}
+
+// ---- Scan to fill ----
+
+void CardViewController::setExpiryFromScan(const std::string& expiry) {
+    const std::string t = withoutChar(expiry, '/');
+    const auto now = kit::currentYearMonth();
+    const int month = decimal(std::string_view(t).substr(0, 2)).value_or(0);
+    const int year = t.size() >= 3 ? decimal(std::string_view(t).substr(2)).value_or(0) : 0;
+    auto field = monthAndYearTF.lock();
+    if (t.size() < 4 || month < 1 || month > 12 || year < now.year % 100 ||
+        (year == now.year % 100 && month < now.month)) {
+        if (field) field->setText("");
+        setBorder(monthHolderView, neutral());
+        setLabel(expiryErrorLbl, "");
+        isValidExpiry = false;
+        expiryYear.clear();
+        expiryMonth.clear();
+        return;
+    }
+    if (field) field->setText(t.substr(0, 2) + "/" + t.substr(t.size() - 2));
+    expiryYear = "20" + t.substr(t.size() - 2);
+    expiryMonth = t.substr(0, 2);
+    setBorder(monthHolderView, kit::Color::systemGreen());
+    setLabel(expiryErrorLbl, "");
+    isValidExpiry = true;
+}
+
+void CardViewController::fillScannedCard(const kit::SensitiveString& number, const std::string& expiry) {
+    if (number.empty()) return;
+    const std::string digits = number.reveal();
+    if (auto field = cardNumberTF.lock()) field->setText(grouped(digits));
+    cardNumberChanged(digits);
+    setExpiryFromScan(expiry);
+    if (auto name = nameOnCardTF.lock()) name->setText("");
+    setBorder(nameOnCardView, neutral());
+    if (auto cvv = cvvTF.lock()) cvv->setText("");
+    isValidCVV = false;
+    setBorder(cvvHolderView, neutral());
+    setLabel(cvvErrorLbl, "");
+    cVV.reset();
+    focusLater(isValidExpiry ? cvvTF : monthAndYearTF);
+}
+
+// ---- Keyboard ----
+
+void CardViewController::keyboardWillShow(const kit::Notification& note) {
+    auto it = note.userInfo.find(kit::keyboardFrameEndUserInfoKey);
+    if (it == note.userInfo.end()) return;
+    const kit::Rect* keyboard = std::any_cast<kit::Rect>(&it->second);
+    if (!keyboard) return;
+    double barHeight = 60;
+    if (auto owner = commonDelegate.lock()) {
+        auto bar = owner->bottomView.lock();
+        barHeight = bar ? bar->frame().height() : 110;
+    }
+    auto scroll = scrollView.lock();
+    if (!scroll) return;
+    const kit::EdgeInsets insets{0, 0, keyboard->height() - barHeight, 0};
+    scroll->setContentInset(insets);
+    scroll->setScrollIndicatorInsets(insets);
+    auto root = viewIfLoaded();
+    auto active = activeTextField.lock();
+    if (!root || !active) return;
+    kit::Rect visible = root->frame();
+    visible.size.height -= keyboard->height();
+    if (!visible.contains(active->frame().origin)) scroll->scrollRectToVisible(active->frame(), true);
+}
+
+void CardViewController::keyboardWillHide() {
+    auto scroll = scrollView.lock();
+    if (!scroll) return;
+    scroll->setContentInset({});
+    scroll->setScrollIndicatorInsets({});
+    scroll->setContentOffset({0, 0});
+}
+
+// ---- Paying ----
+
+bool CardViewController::validateCardDetails() {
+    // A consent box hidden because the instruction's frequency makes it not apply lets payment through.
+    auto siRow = siHolderV.lock();
+    const bool consentShown = siRow && !siRow->isHidden();
+    if (isSIEnabled && consentShown && kit::uppercased(allowNonSiTxns) == "N" && siCardCheckFlag != "Y") {
+        showConsentAlert();
+        return false;
+    }
+    auto text = [](const auto& outlet) {
+        auto f = outlet.lock();
+        return f ? f->text() : std::string();
+    };
+    const std::string digits = withoutChar(text(cardNumberTF), ' ');
+    if (digits.empty() || !text(cardNumberErrorLbl).empty() || !isValidCardNumber ||
+        !QuivoLuhn::passesLuhn(digits)) {
+        showCardNumberError(debitOrCreditCardName, localized("ENTER_VALID_CARD_NUMBER"));
+        return false;
+    }
+    if (text(monthAndYearTF).empty() || !isValidExpiry) {
+        setLabel(expiryErrorLbl, localized("ENTER_VALID_EXPIRY_DATE"));
+        setBorder(monthHolderView, kit::Color::systemRed());
+        return false;
+    }
+    const std::string cvv = text(cvvTF);
+    if (cvv.empty() || static_cast<int>(cvv.size()) != cvvLength) {
+        setLabel(cvvErrorLbl, localized("ENTER_VALID_CVV"));
+        setBorder(cvvHolderView, kit::Color::systemRed());
+        return false;
+    }
+    return text(expiryErrorLbl).empty() && text(cvvErrorLbl).empty();
+}
 
 CardViewController::CardDetails CardViewController::cardDetails() const {
     CardDetails details;
-    if (auto field = cardNumberTF.lock()) {
-        std::string digits;
-        for (char c : field->text())
-            if (c != ' ') digits += c;
-        details.number.assign(digits);
-    }
+    if (auto field = cardNumberTF.lock()) details.number.assign(withoutChar(field->text(), ' '));
+    if (auto field = cvvTF.lock()) details.cvv.assign(field->text());
+    details.expiryMonth.assign(expiryMonth);
+    details.expiryYear.assign(expiryYear);
+    details.brandName = debitOrCreditCardName;
+    details.saveCard = saveCard;
+    details.siConsent = siCardCheckFlag;
     return details;
 }
 

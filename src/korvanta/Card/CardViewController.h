@@ -6,8 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "kit/Button.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/NotificationCenter.h"
+#include "kit/ScrollView.h"
 #include "kit/SensitiveString.h"
 #include "kit/StackView.h"
 #include "kit/TextField.h"
@@ -30,6 +33,34 @@ class CardViewControllerDelegate {
     virtual void getEmiPlans(
         const kit::SensitiveString& cardNumber,
         std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)> completion) = 0;
+    // Prices the card; the owner's verdict comes back through markCardNumberValid() or the number's
+    // error label.
+    virtual void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
+                                     const std::string& cardType, const std::string& customerToken,
+                                     const std::string& cvvLessMid, const std::string& paymentOption,
+                                     bool removePromotion) = 0;
+    // The payment option chosen in the list (the charge request carries it).
+    virtual std::string selectedPaymentOption() const = 0;
+    // The order's standing instruction, as the consent message shows it.
+    struct StandingInstruction {
+        std::string siType;
+        std::string siFrequencyType;
+        std::string siBillCycle;
+        std::string siAmount;
+    };
+    virtual StandingInstruction standingInstruction() const = 0;
+    // A plain alert with one button that only closes it.
+    virtual void showAlert(const std::string& title, const std::optional<std::string>& message,
+                           const std::string& buttonTitle) = 0;
+    // Presents the card scanner; `completion` gets the digits and "MM/YY" (an empty number when the
+    // customer closed it).
+    virtual void showCardScanner(
+        std::function<void(const kit::SensitiveString& number, const std::string& expiry)> completion) = 0;
+    // Opens the EMI plan table for the card's bank.
+    virtual void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
+                              const std::optional<std::string>& cardType) = 0;
+    // The saved cards replace card entry.
+    virtual void showSavedCardsFromCardEntry() = 0;
 
   protected:
     virtual ~CardViewControllerDelegate() = default;
@@ -69,6 +100,39 @@ class CardViewController : public kit::ViewController,
     // The link back to the saved cards.
     std::weak_ptr<kit::View> useSavedCardHolderV;
     std::weak_ptr<kit::View> viewAndApplyEMIView;
+    std::weak_ptr<kit::Label> emiAvailableLbl;
+    std::weak_ptr<kit::Label> viewPlansLbl;
+    std::weak_ptr<kit::ImageView> emiImageV;
+    std::weak_ptr<kit::ImageView> rightArrowImageV;
+    std::weak_ptr<kit::Button> viewAndApplyEMIBtn;
+    // Layout and the scan row with its "or" divider.
+    std::weak_ptr<kit::ScrollView> scrollView;
+    std::weak_ptr<kit::View> contentView;
+    std::weak_ptr<kit::Label> autoFillHeaderLbl;
+    std::weak_ptr<kit::View> scanToFillView;
+    std::weak_ptr<kit::ImageView> scanIconV;
+    std::weak_ptr<kit::Label> scanLbl;
+    std::weak_ptr<kit::ImageView> scanArrowIconV;
+    std::weak_ptr<kit::Button> scanToFillBtn;
+    std::weak_ptr<kit::View> orMainV;
+    std::weak_ptr<kit::View> orBorderV;
+    std::weak_ptr<kit::View> orView;
+    std::weak_ptr<kit::Label> orLbl;
+    // The saved-cards link's parts and the form header.
+    std::weak_ptr<kit::Button> useSavedcardBtn;
+    std::weak_ptr<kit::ImageView> cardIconImageV;
+    std::weak_ptr<kit::Label> savedCardLbl;
+    std::weak_ptr<kit::ImageView> savedCardRightArrowImageV;
+    std::weak_ptr<kit::Label> addaNewCardHeaderLbl;
+    // Tokenisation and standing-instruction consent rows.
+    std::weak_ptr<kit::View> tokenizeCardHolderV;
+    std::weak_ptr<kit::Button> tokenizeCheckBox;
+    std::weak_ptr<kit::ImageView> tokenizeCheckBoxImageV;
+    std::weak_ptr<kit::Label> tokenizemycardLbl;
+    std::weak_ptr<kit::View> siHolderV;
+    std::weak_ptr<kit::Button> sibtn;
+    std::weak_ptr<kit::ImageView> siCheckBox;
+    std::weak_ptr<kit::Label> siMsgLbl;
 
     // ---- State ----
     std::string expiryMonth;  // of a valid expiry; a typed 05/27 gives "5"
@@ -82,6 +146,10 @@ class CardViewController : public kit::ViewController,
     bool isValidCVV = false;
     bool isValidExpiry = false;
     std::optional<EMIOptionCardNamePOJO> emiOptionModel;
+    std::string saveCard;         // empty until the box is first touched, then "Y" or "N"
+    std::string siCardCheckFlag;  // empty unless configured or touched, then "Y" or "N"
+    std::string allowNonSiTxns;
+    bool isSIEnabled = false;
     std::weak_ptr<kit::TextField> activeTextField;
 
     // Number, expiry and CVV valid, and no error under the number.
@@ -131,7 +199,32 @@ class CardViewController : public kit::ViewController,
     virtual CardDetails cardDetails() const;
     void viewDidLoad() override;
 
+    // ---- Consent, EMI and the charge ----
+    // Once, right after the checkout screen embeds the screen.
+    void configure(bool isSIEnabled, bool showTokenize, const std::string& allowNonSiTxns);
+    void toggleTokenize(kit::Button& button);
+    void toggleSIConsent(kit::Button& button);
+    // The EMI-plan answer of a complete number: stores it and asks for the card's charge.
+    void handleEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption,
+                        const kit::SensitiveString& cardNumber);
+    // The EMI row: opens the plan table once the form passes the pay-time check.
+    void viewAndApplyEMI();
+    // The scanner's completion: fills number and expiry, clears CVV and name.
+    void fillScannedCard(const kit::SensitiveString& number, const std::string& expiry);
+    void setExpiryFromScan(const std::string& expiry);
+    void actionForScanToFillBtn();
+    void actionForSavedCardsBtn();
+
   private:
+    kit::ObserverToken keyboardShow_;
+    kit::ObserverToken keyboardHide_;
+    void keyboardWillShow(const kit::Notification& note);
+    void keyboardWillHide();
+    void applyTheme();
+    void applyFonts();
+    void applyTexts();
+    void showConsentAlert();
+    void setCheckBox(const std::weak_ptr<kit::ImageView>& box, bool ticked);
     bool numberKeystroke(kit::TextField& field, const std::string& newText);
     bool expiryKeystroke(kit::TextField& field, const std::string& newText);
     bool cvvKeystroke(kit::TextField& field, const std::string& newText);

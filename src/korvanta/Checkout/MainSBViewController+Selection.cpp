@@ -4,6 +4,7 @@
 
 #include "kit/Animation.h"
 #include "kit/Strings.h"
+#include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -15,6 +16,7 @@
 #include "korvanta/PaymentModes/PLOTPViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 
@@ -156,10 +158,10 @@ void MainSBViewController::didSelectEMIPlan(const std::string& emiPlanId,
                                             const std::string& cardType) {
     this->emiPlanId = emiPlanId;
     emiTenureId = planDetail ? planDetail->tenureID : std::nullopt;
-    // The card entry screen's number and brand: its form does not give them yet, so they go empty.
-    kit::SensitiveString number;
-    std::string brand;
-    getChargeToCustomer(number, brand, cardType, "", "N", std::string(optionCode::emi), false);
+    // The plan was opened from card entry: the typed card is priced with the plan.
+    CardViewController::CardDetails card = cardVC ? cardVC->cardDetails() : CardViewController::CardDetails{};
+    getChargeToCustomer(card.number, cardBrandDisplayName(kit::lowercased(card.brandName)), cardType, "", "N",
+                        std::string(optionCode::emi), false);
 }
 
 void MainSBViewController::bankListDidSelectBank(const CardNameObjectPOJO& bank) {

@@ -258,6 +258,7 @@ void MainSBViewController::showCard() {
     if (!create(cardVC, CheckoutStep::card, self())) return;
     embedStepScreen(cardVC->view());
     setHidden(cardVC->useSavedCardHolderV, saveCardArray.empty() || isVaultEnabled != "Y");
+    cardVC->configure(saveSiDetails == "on", isSaveCardAllowed(), allowNonSiTxns);
 }
 
 void MainSBViewController::showEMI() {

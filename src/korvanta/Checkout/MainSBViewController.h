@@ -383,7 +383,7 @@ class MainSBViewController : public kit::ViewController,
 
     // ---- Steps: the choice of a payment option, the pay button and the step screens' entry points ----
     // Sets the pay button's title (normal state) to the localized text of `kind`; its state is kept.
-    void setPayButtonTitle(PayButtonTitleKind kind);
+    void setPayButtonTitle(PayButtonTitleKind kind) override;
     // The pay button's action: what the step in front needs (check and save a form, the next data
     // step, or pay). Steps without a pay action, and no step, do nothing.
     void proceed();
@@ -578,6 +578,12 @@ class MainSBViewController : public kit::ViewController,
     // list is shown drops the card from saveCardArray and the list, or leads to card entry when none
     // remain.
     void deleteCardDidComplete(bool ok, const std::string& cardId, const std::string& message);
+
+    // ---- Card entry screen: what it reads of the order ----
+    std::string selectedPaymentOption() const override { return selectedPaymentOptn; }
+    StandingInstruction standingInstruction() const override {
+        return {siType, siFrequencyType, siBillCycle, siAmount};
+    }
 
   private:
     RequestSequence cardLookups_;      // only the answer to the latest lookup applies

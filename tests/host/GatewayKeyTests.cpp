@@ -1,0 +1,86 @@
+// The demo's --public-key file: a key the checkout can encrypt with is taken as it stands and card
+// fields encrypted with it decrypt at its gateway; any other file is refused with its reason.
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <fstream>
+#include <string>
+
+#include "gateway/Gateway.h"
+#include "host/GatewayKey.h"
+#include "kit/Keychain.h"
+#include "kit/TempFolder.h"
+#include "korvanta/Network/Environment.h"
+#include "korvanta/Network/RSAUtils.h"
+
+namespace korvanta {
+namespace {
+
+class GatewayKeyTest : public ::testing::Test {
+  protected:
+    void SetUp() override { kit::Keychain::setStandardPath(folder / "keychain.json"); }
+    void TearDown() override {
+        kit::Keychain::setStandardPath(std::nullopt);
+        setGatewayPublicKeyPEM(std::string(defaultGatewayPublicKeyPEM));
+    }
+
+    std::string write(const std::string& name, const std::string& text) {
+        const auto path = folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    korvanta::testing::TempFolder folder;
+    gateway::Gateway gateway;  // not started: its card key pair is all these tests need
+};
+
+TEST_F(GatewayKeyTest, TheGatewaysKeyFileEncryptsCardFieldsItDecrypts) {
+    const std::string pem = gateway.cardPublicKeyPEM();
+    std::string error;
+    const auto key = host::readGatewayPublicKey(write("key.pem", pem), error);
+    ASSERT_TRUE(key) << error;
+    EXPECT_EQ(*key, pem);
+    setGatewayPublicKeyPEM(*key);
+    for (const char* clear : {"4111111111111111", "123", "5", "2027"})
+        EXPECT_EQ(gateway.decryptCardField(encryptedFieldText(kit::SensitiveString(clear))), clear);
+}
+
+TEST_F(GatewayKeyTest, AFileThatHoldsNoUsableKeyIsRefusedWithItsReason) {
+    // A key of another kind, in the same armour.
+    EVP_PKEY* ec = EVP_EC_gen("P-256");
+    ASSERT_NE(ec, nullptr);
+    BIO* bio = BIO_new(BIO_s_mem());
+    ASSERT_EQ(PEM_write_bio_PUBKEY(bio, ec), 1);
+    char* data = nullptr;
+    const std::string ecPEM(data, size_t(BIO_get_mem_data(bio, &data)));
+    BIO_free(bio);
+    EVP_PKEY_free(ec);
+
+    const std::string pem = gateway.cardPublicKeyPEM();
+    const std::string body = pem.substr(pem.find('\n') + 1, 40);
+    struct Case {
+        std::string name, text, error;
+    };
+    const std::vector<Case> cases = {
+        {"empty.pem", "", " is not a PEM file"},
+        {"text.pem", "not a key at all\n", " is not a PEM file"},
+        {"cut.pem", "-----BEGIN PUBLIC KEY-----\n" + body + "\n-----END PUBLIC KEY-----\n",
+         " does not hold an RSA public key"},
+        {"ec.pem", ecPEM, " does not hold an RSA public key"},
+        {"huge.pem", std::string(100 * 1024, 'A'), " is larger than a public key file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        const std::string path = write(c.name, c.text);
+        EXPECT_EQ(host::readGatewayPublicKey(path, error), std::nullopt);
+        EXPECT_EQ(error.rfind(path + c.error, 0), 0u) << error;
+    }
+    std::string error;
+    EXPECT_EQ(host::readGatewayPublicKey((folder / "absent.pem").string(), error), std::nullopt);
+    EXPECT_EQ(error, "cannot read the public key file " + (folder / "absent.pem").string());
+}
+
+}  // namespace
+}  // namespace korvanta
