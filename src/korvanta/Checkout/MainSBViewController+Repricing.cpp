@@ -67,7 +67,7 @@ static std::optional<kit::SensitiveString> fullCardNumber(const CardViewControll
 std::optional<CardNameObjectPOJO> MainSBViewController::chosenWallet() const {
     if (!walletVC) return std::nullopt;
     for (const auto& option : walletVC->cardOptionsArray)
-        if (option.card_name && *option.card_name == cardName) return option;
+        if (option.card_name && *option.card_name == walletVC->selectedWalletName) return option;
     return std::nullopt;
 }
 
@@ -149,18 +149,20 @@ void MainSBViewController::reapplySelectedOption(const std::string& offerCardNam
         getChargeToCustomer(kit::SensitiveString(), bank.card_name.value_or(""), bank.card_type.value_or(""),
                             "", "N", option, false);
     } else if (option == optionCode::wallet && namedOffer) {
-        // The wallet priced last is the one the customer chose.
-        const std::string chosen = kit::uppercased(cardName);
-        for (const auto& name : names) {
-            if (!walletVC || kit::uppercased(name) != chosen) continue;
-            if (auto wallet = findByName(walletOptnArray, name)) {
-                getChargeForWallet(*wallet);
-                return;
+        if (walletVC) {
+            const auto chosen = walletVC->selectedOption();
+            const std::string chosenName = chosen ? kit::uppercased(chosen->card_name.value_or("")) : "";
+            for (const auto& name : names) {
+                if (!chosen || !chosen->card_name || kit::uppercased(name) != chosenName) continue;
+                if (auto wallet = findByName(walletOptnArray, name)) {
+                    walletVC->selectOption(*wallet);
+                    return;
+                }
             }
         }
         for (const auto& name : names) {
             if (auto wallet = findByName(walletOptnArray, name)) {
-                if (walletVC) getChargeForWallet(*wallet);
+                if (walletVC) walletVC->selectOption(*wallet);
                 return;
             }
         }

@@ -543,7 +543,7 @@ class MainSBViewController : public kit::ViewController,
     const std::vector<PromotionList>& allPromotions() const override { return promotionListArray; }
 
   private:
-    // The wallet screen's entry for the wallet priced last; none without screen or match.
+    // The wallet screen's entry for its chosen wallet; none without screen or match.
     std::optional<CardNameObjectPOJO> chosenWallet() const;
     // Each sends one charge request and says so; false when the screen lacks what it needs.
     bool chargeSavedCardAgain(bool removePromotion);
