@@ -421,8 +421,8 @@ TEST_F(ShowingRoutinesTest, TheOffersSheetShowsTheChosenModesOffersAndCountsThem
         screen->showPromotions();
         auto sheet = screen->promotionVC;
         ASSERT_TRUE(sheet);
-        EXPECT_EQ(sheet->promotionDataArray.size(), c.offersShown);
-        EXPECT_EQ(sheet->discountDataArray.size(), 1u);
+        EXPECT_EQ(sheet->promotionDataArray.value_or(std::vector<PromotionList>{}).size(), c.offersShown);
+        EXPECT_EQ(sheet->discountDataArray.value_or(std::vector<DiscountCouponList>{}).size(), 1u);
         EXPECT_EQ(sheet->headerLbl.lock()->text(), c.header);
         EXPECT_EQ(sheet->viewAllOffersBtn.lock()->isHidden(), c.allOffersHidden);
         screen->removeAllChildScreens();

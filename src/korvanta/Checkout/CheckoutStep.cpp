@@ -48,8 +48,7 @@ void loginToFront(MainSBViewController& s) {
 void paymentOptionsToFront(MainSBViewController& s) {
     s.selectedPaymentOptn.clear();
     s.resetFees();
-    // The applied offer is dropped (refreshPromotionBanner()) once the banner keeps the host's own
-    // offer; until then dropping it here would lose that offer.
+    s.refreshPromotionBanner();
 }
 
 void cardsToFront(MainSBViewController& s) { s.selectedPaymentOptn = optionCode::cardPair; }

@@ -238,8 +238,7 @@ void MainSBViewController::showPaymentOptions() {
     setHidden(upiTitleImageV, true);
     selectedPaymentOptn.clear();
     resetFees();
-    // The applied offer is dropped (refreshPromotionBanner()) once the banner keeps the host's own
-    // offer; until then dropping it here would lose that offer.
+    refreshPromotionBanner();
     if (!create(paymentOptionVC, CheckoutStep::paymentOptions, self())) return;
     paymentOptionVC->paymentOptnsArray = paymentOptnsArray;
     paymentOptionVC->isPromoSettingEnable = isPromotionSettingEnabled;

@@ -198,6 +198,7 @@ void MainSBViewController::connectHeaderActions() {
     connect(viewDetailsBtn, &MainSBViewController::actionForViewDetails);
     connect(accountBtn, &MainSBViewController::actionForAccountBtn);
     connect(selectPromotionBtn, &MainSBViewController::actionForPromotionBtn);
+    connect(removePromotionBtn, &MainSBViewController::actionForRemovePromotions);
     // The language box is tapped as a whole.
     if (auto language = languageView.lock()) {
         kit::addGestureRecognizer(

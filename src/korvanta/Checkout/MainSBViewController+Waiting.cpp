@@ -1,13 +1,9 @@
 // MainSBViewController: what the steps call in work that has not landed yet. Each body is empty
-// until its own work replaces it here: the offer and coupon figures and the pricing after an offer, the
-// one-click login and OTP requests.
+// until its own work replaces it here: the one-click login and OTP requests.
 #include "korvanta/Checkout/MainSBViewController.h"
 
 namespace korvanta {
 
-void MainSBViewController::showPromotionMessage(const std::optional<PromotionList>&) {}
-void MainSBViewController::showDiscountMessage(const std::optional<DiscountCouponList>&) {}
-void MainSBViewController::reapplySelectedOption(const std::string&, bool) {}
 void MainSBViewController::proceedFromLogin() {}
 void MainSBViewController::verifyOTP() {}
 void MainSBViewController::resendOTP(OTPType, std::function<void(bool)>) {}

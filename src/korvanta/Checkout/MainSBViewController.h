@@ -79,6 +79,7 @@
 #include "korvanta/Toolkit/KRTimerModel.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
 #include "korvanta/Toolkit/PayButtonTitleKind.h"
+#include "korvanta/Toolkit/Toast.h"
 
 namespace korvanta {
 
@@ -420,9 +421,6 @@ class MainSBViewController : public kit::ViewController,
 
     // ---- Steps: what the steps call in work that is still to come ----
     // Each has an empty body until its own work lands (MainSBViewController+Waiting.cpp).
-    void showPromotionMessage(const std::optional<PromotionList>& offer);
-    void showDiscountMessage(const std::optional<DiscountCouponList>& coupon);
-    void reapplySelectedOption(const std::string& cardName, bool isCoupon);
     void proceedFromLogin();
     void verifyOTP();
     void resendOTP(OTPType otpType, std::function<void(bool)> completion);
@@ -533,7 +531,32 @@ class MainSBViewController : public kit::ViewController,
     void updatePromotionBanner();
     void promoAppliedPopup(const std::string& offerCode, const std::string& couponCode,
                            const std::string& paymentOption);
-    void showToast(const std::optional<std::string>& message);
+    void showToast(const std::optional<std::string>& message, ToastPosition position = ToastPosition::Center);
+
+    // ---- Offers and coupons: the banner, the order summary of a choice and pricing again ----
+    // The banner when no list offer is applied: the applied coupon, an invitation, or hidden.
+    void setupOffersView();
+    // The offers of promotionListArray that belong to selectedPaymentOptn, in list order.
+    std::vector<PromotionList> offersForSelectedOption() const;
+    // The banner's remove button: drops the offer or coupon, resets the fees and prices again.
+    void actionForRemovePromotions();
+    // The order summary with the chosen offer's or coupon's discount (or cashback line).
+    void showPromotionMessage(const std::optional<PromotionList>& offer);
+    void showDiscountMessage(const std::optional<DiscountCouponList>& coupon);
+    // Prices the current mode again after a choice: re-selects the bank or wallet an offer names
+    // (`offerCardNames`, "|"-separated), or asks the charge with what the step screen holds. An offer
+    // whose names match nothing is dropped. Nothing is sent when the screen holds no full choice.
+    void reapplySelectedOption(const std::string& offerCardNames, bool isCoupon);
+    // The same after removal, each request marked as removing the offer.
+    void removePromotion();
+    const std::vector<PromotionList>& allPromotions() const override { return promotionListArray; }
+
+  private:
+    // The wallet screen's entry for its chosen wallet; none without screen or match.
+    std::optional<CardNameObjectPOJO> chosenWallet() const;
+    // Each sends one charge request and says so; false when the screen lacks what it needs.
+    bool chargeSavedCardAgain(bool removePromotion);
+    bool chargeEMICardAgain(bool removePromotion);
 
   private:
     RequestSequence charges_;  // only the answer to the latest charge request applies

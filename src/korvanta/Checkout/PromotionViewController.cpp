@@ -1,16 +1,422 @@
-// PromotionViewController: the screen's view and its parts.
+// PromotionViewController: the offers and coupons sheet and its rows.
 #include "korvanta/Checkout/PromotionViewController.h"
 
-#include "korvanta/Toolkit/StepScreenView.h"
+#include <cstdio>
+#include <utility>
+
+#include "kit/Strings.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
 
-void PromotionViewController::loadView() {
-    setView(makeStepScreenView("PromotionViewController", titleLbl));
-    headerLbl = addStepScreenLabel(*viewIfLoaded(), "headerLbl");
-    viewAllOffersBtn = addStepScreenPart<kit::Button>(*viewIfLoaded(), "viewAllOffersBtn");
+namespace {
+
+constexpr double sheetWidth = 375;
+constexpr double rowHeightCollapsed = 150;
+constexpr double rowHeightExpanded = 230;
+
+template <class T>
+std::shared_ptr<T> addPart(kit::View& parent, std::weak_ptr<T>& outlet, const std::string& identifier,
+                           kit::Rect frame) {
+    auto part = std::make_shared<T>();
+    part->setIdentifier(identifier);
+    part->setFrame(frame);
+    parent.addSubview(part);
+    outlet = part;
+    return part;
 }
 
-void PromotionViewController::reloadOffers() {}
+template <class T, class F>
+void with(const std::weak_ptr<T>& outlet, F&& apply) {
+    if (auto v = outlet.lock()) apply(*v);
+}
+
+kit::Color paletteText() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
+kit::Color paletteBorder() { return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray()); }
+
+std::string currencySign(const std::optional<std::string>& currency) {
+    if (!currency) return "";
+    return kit::uppercased(*currency) == "INR" ? "\u20B9" : *currency;
+}
+
+}  // namespace
+
+// ---- OffersCell ----
+
+OffersCell::OffersCell() {
+    setReuseIdentifier(reuseIdentifier);
+    setSelectionStyle(SelectionStyle::none);
+    auto& content = *contentView();
+    auto card = addPart(content, containerView, "containerView", kit::Rect(16, 8, sheetWidth - 32, 134));
+    card->setBorderWidth(1);
+    card->setCornerRadius(8);
+    auto badge = addPart(*card, promoNameLbl, "promoNameLbl", kit::Rect(12, 12, 160, 24));
+    badge->setBorderWidth(1);
+    badge->setCornerRadius(4);
+    addPart(*card, msgHeaderLbl, "msgHeaderLbl", kit::Rect(12, 44, sheetWidth - 56, 20))->setNumberOfLines(0);
+    addPart(*card, msgDescLbl, "msgDescLbl", kit::Rect(12, 68, sheetWidth - 56, 20))->setNumberOfLines(0);
+    addPart(*card, moreDetailsBtn, "moreDetailsBtn", kit::Rect(12, 96, 120, 30));
+    addPart(*card, applyBtn, "applyBtn", kit::Rect(sheetWidth - 132, 96, 88, 30))->setCornerRadius(4);
+    addPart(*card, termsAndConTitle, "termsAndConTitle", kit::Rect(12, 134, sheetWidth - 56, 20))
+        ->setHidden(true);
+    auto terms = addPart(*card, termsAndConLbl, "termsAndConLbl", kit::Rect(12, 158, sheetWidth - 56, 60));
+    terms->setNumberOfLines(0);
+    terms->setHidden(true);
+    setFrame(kit::Rect(0, 0, sheetWidth, rowHeightCollapsed));
+
+    // The buttons live inside the cell, so their actions may refer to it directly.
+    with(applyBtn, [this](kit::Button& b) {
+        b.addAction(kit::ControlEvent::touchUpInside, [this] {
+            if (promoApplyForIndexPath) promoApplyForIndexPath(indexPath);
+        });
+    });
+    with(moreDetailsBtn, [this](kit::Button& b) {
+        b.addAction(kit::ControlEvent::touchUpInside,
+                    [this](kit::Control& sender) { toggleDetails(static_cast<kit::Button&>(sender)); });
+    });
+}
+
+void OffersCell::configure(const std::string& name, const std::string& header, const std::string& description,
+                           const std::string& terms, std::optional<kit::IndexPath> path) {
+    const auto semibold = openSansFont(AppFontWeight::semibold, 14);
+    const auto regular = openSansFont(AppFontWeight::regular, 14);
+    with(applyBtn, [&](kit::Button& b) { b.setFont(semibold); });
+    with(moreDetailsBtn, [&](kit::Button& b) { b.setFont(semibold); });
+    with(promoNameLbl, [&](kit::Label& l) { l.setFont(semibold); });
+    for (const auto& label : {msgHeaderLbl, msgDescLbl, termsAndConLbl, termsAndConTitle})
+        with(label, [&](kit::Label& l) { l.setFont(regular); });
+
+    indexPath = path;
+    with(promoNameLbl, [&](kit::Label& l) { l.setText(" " + name + " "); });
+    with(msgHeaderLbl, [&](kit::Label& l) { l.setText(header); });
+    with(msgDescLbl, [&](kit::Label& l) { l.setText(description); });
+    with(termsAndConLbl, [&](kit::Label& l) { l.setText(terms); });
+
+    const auto& theme = ThemeManager::shared();
+    const kit::Color app = theme.appColor();
+    const kit::Color grey = colorWithHex("#8E8C8C").value_or(kit::Color::gray());
+    with(containerView, [&](kit::View& v) { v.setBorderColor(paletteBorder()); });
+    with(applyBtn, [&](kit::Button& b) {
+        b.setBackgroundColor(app);
+        b.setTitleColor(theme.fontColor(), kit::ControlState::normal);
+        b.setTitle(localized("APPLY"), kit::ControlState::normal);
+    });
+    with(promoNameLbl, [&](kit::Label& l) {
+        l.setBorderColor(app);
+        l.setTextColor(app);
+        l.setBackgroundColor(app.withAlphaComponent(0.05));
+    });
+    with(msgHeaderLbl, [&](kit::Label& l) { l.setTextColor(paletteText()); });
+    with(termsAndConLbl, [&](kit::Label& l) { l.setTextColor(paletteText()); });
+    with(msgDescLbl, [&](kit::Label& l) { l.setTextColor(grey); });
+    with(termsAndConTitle, [&](kit::Label& l) {
+        l.setTextColor(grey);
+        l.setText(localized("TERMS_AND_CONDITIONS"));
+    });
+    with(moreDetailsBtn, [&](kit::Button& b) {
+        b.setTitleColor(app, kit::ControlState::normal);
+        b.setTitleColor(app, kit::ControlState::selected);
+        b.setTitle(localized("MORE_DETAILS"), kit::ControlState::normal);
+        b.setTitle(localized("LESS_DETAILS"), kit::ControlState::selected);
+    });
+}
+
+void OffersCell::toggleDetails(kit::Button& sender) {
+    sender.setSelected(!sender.isSelected());
+    const bool collapsed = !sender.isSelected();
+    with(termsAndConTitle, [&](kit::Label& l) { l.setHidden(collapsed); });
+    with(termsAndConLbl, [&](kit::Label& l) { l.setHidden(collapsed); });
+    kit::Rect f = frame();
+    f.size.height = collapsed ? rowHeightCollapsed : rowHeightExpanded;
+    setFrame(f);
+    if (didTappedMoreDetails) didTappedMoreDetails(indexPath);
+}
+
+// ---- PromotionViewController ----
+
+void PromotionViewController::loadView() {
+    auto root = std::make_shared<kit::View>(kit::Rect(0, 0, sheetWidth, 667));
+    root->setIdentifier("PromotionViewController");
+    auto content = addPart(*root, contentView, "contentView", kit::Rect(0, 60, sheetWidth, 607));
+    addPart(*content, headerLbl, "headerLbl", kit::Rect(16, 12, sheetWidth - 72, 24));
+    addPart(*content, closeBtn, "closeBtn", kit::Rect(sheetWidth - 48, 6, 36, 36))->setTitle("\u2715");
+    addPart(*content, border, "border", kit::Rect(0, 48, sheetWidth, 1));
+    auto holder = addPart(*content, holderView, "holderView", kit::Rect(0, 49, sheetWidth, 96));
+    auto box =
+        addPart(*holder, textFieldHolderView, "textFieldHolderView", kit::Rect(16, 12, sheetWidth - 32, 44));
+    box->setBorderWidth(1);
+    box->setCornerRadius(4);
+    addPart(*box, textField, "textField", kit::Rect(8, 0, sheetWidth - 120, 44));
+    addPart(*box, applyBtn, "applyBtn", kit::Rect(sheetWidth - 112, 0, 72, 44));
+    addPart(*holder, couponErrLbl, "couponErrLbl", kit::Rect(16, 60, sheetWidth - 32, 20));
+    auto offersHalf =
+        addPart(*content, offersHolderV, "offersHolderV", kit::Rect(0, 145, sheetWidth / 2, 44));
+    addPart(*offersHalf, offerBtn, "offerBtn", kit::Rect(0, 0, sheetWidth / 2, 42));
+    addPart(*offersHalf, offerBtnBorder, "offerBtnBorder", kit::Rect(0, 42, sheetWidth / 2, 2));
+    auto couponsHalf = addPart(*content, couponsHolderV, "couponsHolderV",
+                               kit::Rect(sheetWidth / 2, 145, sheetWidth / 2, 44));
+    addPart(*couponsHalf, couponsBtn, "couponsBtn", kit::Rect(0, 0, sheetWidth / 2, 42));
+    addPart(*couponsHalf, couponsBtnBorder, "couponsBtnBorder", kit::Rect(0, 42, sheetWidth / 2, 2));
+    addPart(*content, viewAllOffersBtn, "viewAllOffersBtn", kit::Rect(16, 189, sheetWidth - 32, 32));
+    auto table = addPart(*content, tableView, "tableView", kit::Rect(0, 221, sheetWidth, 386));
+    table->registerCellClass<OffersCell>(OffersCell::reuseIdentifier);
+    table->setRowHeight(kit::TableView::automaticDimension);
+    setView(root);
+}
+
+void PromotionViewController::viewDidLoad() {
+    settingDisplayDiscountList =
+        currentMerchantSettings &&
+        kit::uppercased(currentMerchantSettings->settingDisplayDiscountList.value_or("")) == "Y";
+    applyTheme();
+    applyFonts();
+
+    auto self = std::static_pointer_cast<PromotionViewController>(shared_from_this());
+    std::weak_ptr<PromotionViewController> weak = self;
+    with(tableView, [&](kit::TableView& t) {
+        t.setShowsVerticalScrollIndicator(false);
+        t.setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+        t.setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    });
+    const auto connect = [&weak](const std::weak_ptr<kit::Button>& outlet,
+                                 void (PromotionViewController::*action)()) {
+        with(outlet, [&](kit::Button& b) {
+            b.addAction(kit::ControlEvent::touchUpInside, [weak, action] {
+                if (auto s = weak.lock()) (s.get()->*action)();
+            });
+        });
+    };
+    connect(closeBtn, &PromotionViewController::actionForCloseBtn);
+    connect(applyBtn, &PromotionViewController::applyEnteredCoupon);
+    connect(offerBtn, &PromotionViewController::actionForOffersBtn);
+    connect(couponsBtn, &PromotionViewController::actionForCouponsBtn);
+    connect(viewAllOffersBtn, &PromotionViewController::showAllOffers);
+    with(textField, [&](kit::TextField& f) {
+        f.addAction(kit::ControlEvent::editingChanged, [weak] {
+            if (auto s = weak.lock()) s->textFieldDidChange();
+        });
+    });
+}
+
+void PromotionViewController::applyTheme() {
+    const kit::Color app = ThemeManager::shared().appColor();
+    view()->setBackgroundColor(kit::Color::clear());
+    with(contentView, [](kit::View& v) { v.setBackgroundColor(kit::Color::white()); });
+    with(headerLbl, [](kit::Label& l) { l.setTextColor(paletteText()); });
+    with(closeBtn, [](kit::Button& b) { b.titleLabel()->setTintColor(paletteText()); });
+    with(border, [](kit::View& v) { v.setBackgroundColor(paletteBorder()); });
+    with(holderView, [&](kit::View& v) { v.setBackgroundColor(app.withAlphaComponent(0.05)); });
+    with(textFieldHolderView, [](kit::View& v) {
+        v.setBackgroundColor(kit::Color::white());
+        v.setBorderColor(paletteBorder());
+    });
+    with(applyBtn, [&](kit::Button& b) {
+        b.titleLabel()->setTintColor(app);
+        b.setTitle(localized("APPLY"));
+    });
+    with(textField, [](kit::TextField& f) {
+        f.setTextColor(paletteText());
+        f.setPlaceholder(localized("ENTER_COUPON_CODE"));
+    });
+    with(couponErrLbl, [](kit::Label& l) { l.setTextColor(kit::Color::systemRed()); });
+    with(offerBtn, [&](kit::Button& b) {
+        b.titleLabel()->setTintColor(app);
+        b.setTitle(localized("OFFERS"));
+        b.setTitleColor(app, kit::ControlState::selected);
+        b.setTitleColor(paletteText(), kit::ControlState::normal);
+    });
+    with(offerBtnBorder, [&](kit::View& v) { v.setBackgroundColor(app); });
+    with(couponsBtn, [&](kit::Button& b) {
+        b.setTitle(localized("COUPONS"));
+        b.setTitleColor(app, kit::ControlState::selected);
+        b.setTitleColor(paletteText(), kit::ControlState::normal);
+    });
+    with(viewAllOffersBtn, [&](kit::Button& b) {
+        b.setTitle(localized("VIEW_ALL_OFFERS"));
+        b.titleLabel()->setTintColor(app);
+    });
+}
+
+void PromotionViewController::applyFonts() {
+    with(headerLbl, [](kit::Label& l) { l.setFont(openSansFont(AppFontWeight::semibold, 16)); });
+    with(couponErrLbl, [](kit::Label& l) { l.setFont(openSansFont(AppFontWeight::regular, 12)); });
+    for (const auto& button : {applyBtn, offerBtn, couponsBtn, viewAllOffersBtn})
+        with(button, [](kit::Button& b) { b.setFont(openSansFont(AppFontWeight::semibold, 14)); });
+}
+
+void PromotionViewController::reloadOffers() {
+    selectedPromotionType =
+        promotionDataArray && !promotionDataArray->empty() ? PromotionType::OFFERS : PromotionType::COUPONS;
+    const bool hideTabs = !settingDisplayDiscountList || (discountDataArray && discountDataArray->empty()) ||
+                          (promotionDataArray && promotionDataArray->empty());
+    if (hideTabs) {
+        with(offersHolderV, [](kit::View& v) { v.setHidden(true); });
+        with(couponsHolderV, [](kit::View& v) { v.setHidden(true); });
+    }
+    updateTabSelection();
+    with(tableView, [](kit::TableView& t) { t.reloadData(); });
+}
+
+void PromotionViewController::updateTabSelection() {
+    const bool offers = selectedPromotionType == PromotionType::OFFERS;
+    const kit::Color app = ThemeManager::shared().appColor();
+    with(offerBtn, [&](kit::Button& b) { b.setSelected(offers); });
+    with(couponsBtn, [&](kit::Button& b) { b.setSelected(!offers); });
+    with(offerBtnBorder, [&](kit::View& v) { v.setBackgroundColor(offers ? app : kit::Color::clear()); });
+    with(couponsBtnBorder, [&](kit::View& v) { v.setBackgroundColor(offers ? kit::Color::clear() : app); });
+}
+
+std::string PromotionViewController::paymentModeName(const std::string& code) {
+    static const std::pair<const char*, const char*> names[] = {
+        {"OPTCRDC", "CREDIT_CARD"},   {"OPTDBCRD", "DEBIT_CARD"},
+        {"OPTNBK", "NETBANKING"},     {"OPTWLT", "WALLET"},
+        {"OPTPL", "PAYLATER"},        {"OPTCASHC", "CASHCARD"},
+        {"OPTMOBP", "MOBILEPAYMENT"}, {"OPTUPI", "UNIFIED_PAYMENT"},
+        {"OPTBQR", "BHARATQR"},       {"OPTEMI", "EMI"},
+        {"OPTNEFT", "NEFT_RTGS"},
+    };
+    for (const auto& [option, key] : names)
+        if (code == option) return localized(key);
+    return "";
+}
+
+PromotionViewController::OfferText PromotionViewController::offerText(kit::IndexPath indexPath) const {
+    OfferText text;
+    const auto row = static_cast<size_t>(indexPath.row);
+    if (selectedPromotionType == PromotionType::COUPONS) {
+        if (!discountDataArray || row >= discountDataArray->size()) return text;
+        const auto& c = (*discountDataArray)[row];
+        const std::string code = c.couponCode.value_or("");
+        const std::string sign = currencySign(c.couponCurrency);
+        const std::string type = c.couponDiscountType.value_or("");
+        std::string discount;
+        if (type == "PERC")
+            discount = c.couponDiscountPercentage.value_or("0.00") + "% discount";
+        else if (type == "SHIP")
+            discount = "SHIP discount";
+        else
+            discount = sign + c.couponFinalDiscountValue.value_or("") + " discount";
+        text.name = "  " + code + "  ";
+        text.header = "Get " + discount + ".";
+        text.description = "Use code " + code + " & get " + sign +
+                           c.couponFinalDiscountValue.value_or("0.00") + " discount.";
+        return text;
+    }
+    if (!promotionDataArray || row >= promotionDataArray->size()) return text;
+    const auto& o = (*promotionDataArray)[row];
+    const std::string sign = currencySign(o.promoCurr);
+    const std::string kind = kit::lowercased(o.promoType.value_or(""));
+    std::string discount;
+    if (kit::uppercased(o.promoDiscountType.value_or("")) == "PERC")
+        discount = o.promoDiscountPercentage.value_or("0.00") + "% " + kind;
+    else
+        discount = sign + o.promoFinalDiscount.value_or("0.0") + " " + kind;
+    std::string cards;
+    for (const auto& name : kit::split(o.promoCardName.value_or(""), "|")) {
+        if (name.empty()) continue;
+        if (!cards.empty()) cards += ", ";
+        cards += name;
+    }
+    text.name = "  " + o.promoName.value_or("") + "  ";
+    text.header =
+        "Get " + discount + " using " + cards + " " + paymentModeName(o.promoPayOptType.value_or("")) + ".";
+    text.description = "Use code " + o.promoCode.value_or("") + " & get " + sign +
+                       o.promoFinalDiscount.value_or("0.00") + " " + kind + ".";
+    text.terms = o.promoTermCondition.value_or("");
+    return text;
+}
+
+void PromotionViewController::applyOffer(std::optional<kit::IndexPath> indexPath) {
+    auto d = delegate.lock();
+    if (!indexPath || !d) return;
+    const auto row = static_cast<size_t>(indexPath->row);
+    if (selectedPromotionType == PromotionType::COUPONS) {
+        if (discountDataArray && row < discountDataArray->size())
+            d->applyDiscountCoupon((*discountDataArray)[row]);
+    } else if (promotionDataArray && row < promotionDataArray->size()) {
+        d->applyPromotion((*promotionDataArray)[row]);
+    }
+}
+
+void PromotionViewController::applyEnteredCoupon() {
+    auto field = textField.lock();
+    const std::string typed = kit::uppercased(kit::trimmed(field ? field->text() : ""));
+    if (!typed.empty() && discountDataArray) {
+        for (const auto& coupon : *discountDataArray) {
+            if (!coupon.couponCode || kit::uppercased(*coupon.couponCode) != typed) continue;
+            if (auto d = delegate.lock()) d->applyDiscountCoupon(coupon);
+            return;
+        }
+    }
+    with(couponErrLbl, [](kit::Label& l) { l.setText(localized("INVALID_COUPON_CODE")); });
+}
+
+void PromotionViewController::showAllOffers() {
+    auto d = delegate.lock();
+    promotionDataArray = d ? std::optional(d->allPromotions()) : std::nullopt;
+    with(headerLbl, [](kit::Label& l) { l.setText(localized("APPLY_COUPONS_OFFERS")); });
+    reloadOffers();
+}
+
+void PromotionViewController::updateRowHeights() {
+    with(tableView, [](kit::TableView& t) {
+        t.beginUpdates();
+        t.endUpdates();
+    });
+}
+
+void PromotionViewController::actionForCloseBtn() {
+    if (auto d = delegate.lock()) d->dismissPromotions();
+}
+
+void PromotionViewController::actionForOffersBtn() {
+    selectedPromotionType = PromotionType::OFFERS;
+    updateTabSelection();
+    with(tableView, [](kit::TableView& t) { t.reloadData(); });
+}
+
+void PromotionViewController::actionForCouponsBtn() {
+    selectedPromotionType = PromotionType::COUPONS;
+    updateTabSelection();
+    with(tableView, [](kit::TableView& t) { t.reloadData(); });
+}
+
+void PromotionViewController::textFieldDidChange() {
+    with(couponErrLbl, [](kit::Label& l) { l.setText(""); });
+}
+
+int PromotionViewController::numberOfRowsInSection(kit::TableView&, int) {
+    if (selectedPromotionType == PromotionType::OFFERS)
+        return promotionDataArray ? static_cast<int>(promotionDataArray->size()) : 0;
+    if (!settingDisplayDiscountList || !discountDataArray) return 0;
+    return static_cast<int>(discountDataArray->size());
+}
+
+std::shared_ptr<kit::TableViewCell> PromotionViewController::cellForRowAt(kit::TableView& table,
+                                                                          kit::IndexPath indexPath) {
+    auto cell = table.dequeueReusableCell<OffersCell>(OffersCell::reuseIdentifier);
+    if (!cell) {
+        std::fprintf(stderr, "Unexpected OffersCell\n");
+        return nullptr;
+    }
+    const auto text = offerText(indexPath);
+    cell->configure(text.name, text.header, text.description, text.terms, indexPath);
+    std::weak_ptr<PromotionViewController> weak =
+        std::static_pointer_cast<PromotionViewController>(shared_from_this());
+    cell->promoApplyForIndexPath = [weak](std::optional<kit::IndexPath> path) {
+        if (auto s = weak.lock()) s->applyOffer(path);
+    };
+    cell->didTappedMoreDetails = [weak](std::optional<kit::IndexPath>) {
+        if (auto s = weak.lock()) s->updateRowHeights();
+    };
+    return cell;
+}
+
+std::optional<double> PromotionViewController::heightForRowAt(kit::TableView&, kit::IndexPath) {
+    return kit::TableView::automaticDimension;
+}
 
 }  // namespace korvanta

@@ -1,13 +1,19 @@
-// PromotionViewController: the offers and coupons sheet.
+// PromotionViewController: the offers and coupons sheet. The customer picks a listed offer or coupon,
+// or types a coupon code; the choice goes to the delegate, which closes the sheet. No gateway call.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "kit/Button.h"
+#include "kit/IndexPath.h"
 #include "kit/Label.h"
+#include "kit/TableView.h"
+#include "kit/TableViewCell.h"
+#include "kit/TextField.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/PromotionList.h"
@@ -23,34 +29,112 @@ class PromotionViewControllerDelegate {
     // The customer chose an offer or a coupon (absent: one without a record).
     virtual void applyPromotion(const std::optional<PromotionList>& offer) = 0;
     virtual void applyDiscountCoupon(const std::optional<DiscountCouponList>& coupon) = 0;
+    // Every offer of the order, whatever the mode.
+    virtual const std::vector<PromotionList>& allPromotions() const = 0;
 
   protected:
     virtual ~PromotionViewControllerDelegate() = default;
 };
 
-// Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
-// its view; the links back to the checkout screen are weak.
-class PromotionViewController : public kit::ViewController {
+enum class PromotionType { OFFERS, COUPONS };
+
+// One offer or coupon: its code badge, headline, how to use it, and terms shown on request.
+class OffersCell : public kit::TableViewCell {
+  public:
+    static constexpr const char* reuseIdentifier = "OffersCell";
+    using IndexPathHandler = std::function<void(std::optional<kit::IndexPath>)>;
+
+    OffersCell();
+
+    std::optional<kit::IndexPath> indexPath;
+    std::weak_ptr<kit::View> containerView;
+    std::weak_ptr<kit::Label> promoNameLbl;
+    std::weak_ptr<kit::Label> msgHeaderLbl;
+    std::weak_ptr<kit::Label> msgDescLbl;
+    std::weak_ptr<kit::Label> termsAndConTitle;
+    std::weak_ptr<kit::Label> termsAndConLbl;
+    std::weak_ptr<kit::Button> moreDetailsBtn;
+    std::weak_ptr<kit::Button> applyBtn;
+    IndexPathHandler promoApplyForIndexPath;
+    IndexPathHandler didTappedMoreDetails;
+
+    virtual void configure(const std::string& name, const std::string& header, const std::string& description,
+                           const std::string& terms, std::optional<kit::IndexPath> indexPath);
+    // Shows or collapses the terms and reports the row, whose height changes.
+    virtual void toggleDetails(kit::Button& sender);
+};
+
+// Threading: main queue only. Ownership: the checkout screen holds this screen strongly; the delegate and
+// the rows' closures refer back weakly.
+class PromotionViewController : public kit::ViewController,
+                                public kit::TableViewDataSource,
+                                public kit::TableViewDelegate {
   public:
     // Where the storyboard registry finds this screen.
     static constexpr const char* storyboardName = "PromotionSB";
     static constexpr const char* storyboardIdentifier = "PromotionViewController";
 
-    // The checkout screen, which shows and removes this screen.
     std::weak_ptr<PromotionViewControllerDelegate> delegate;
-    // The screen's title line.
-    std::weak_ptr<kit::Label> titleLbl;
+    // Absent and empty lists differ: only an empty one hides the tab bar.
+    std::optional<std::vector<PromotionList>> promotionDataArray;
+    std::optional<std::vector<DiscountCouponList>> discountDataArray;
+    PromotionType selectedPromotionType = PromotionType::OFFERS;
+    // The merchant lets coupons be listed.
+    bool settingDisplayDiscountList = false;
 
-    // The offers shown and the coupons, as the checkout chose them.
-    std::vector<PromotionList> promotionDataArray;
-    std::vector<DiscountCouponList> discountDataArray;
-    // The sheet's header and its button to all offers.
+    std::weak_ptr<kit::View> contentView;
     std::weak_ptr<kit::Label> headerLbl;
+    std::weak_ptr<kit::Button> closeBtn;
+    std::weak_ptr<kit::View> border;
+    std::weak_ptr<kit::View> holderView;
+    std::weak_ptr<kit::View> textFieldHolderView;
+    std::weak_ptr<kit::TextField> textField;
+    std::weak_ptr<kit::Button> applyBtn;
+    std::weak_ptr<kit::Label> couponErrLbl;
+    std::weak_ptr<kit::View> offersHolderV;
+    std::weak_ptr<kit::View> couponsHolderV;
+    std::weak_ptr<kit::Button> offerBtn;
+    std::weak_ptr<kit::Button> couponsBtn;
+    std::weak_ptr<kit::View> offerBtnBorder;
+    std::weak_ptr<kit::View> couponsBtnBorder;
     std::weak_ptr<kit::Button> viewAllOffersBtn;
-    // Lays out the offers and coupons given.
-    void reloadOffers();
+    std::weak_ptr<kit::TableView> tableView;
 
     void loadView() override;
+    void viewDidLoad() override;
+
+    virtual void applyTheme();
+    virtual void applyFonts();
+    // Puts OFFERS in front when there are offers, hides the tab bar when a list is empty or coupons
+    // are not listed, and reloads the rows.
+    virtual void reloadOffers();
+    virtual void updateTabSelection();
+
+    // The four texts of a row of the tab in front: name, header, description, terms.
+    struct OfferText {
+        std::string name, header, description, terms;
+    };
+    OfferText offerText(kit::IndexPath indexPath) const;
+    // The localized name of an option code; empty for codes without one (the card pair too).
+    static std::string paymentModeName(const std::string& code);
+
+    // Apply on a row: the row's record goes to the delegate.
+    void applyOffer(std::optional<kit::IndexPath> indexPath);
+    // APPLY beside the field: the coupon whose code the customer typed, else "INVALID_COUPON_CODE".
+    void applyEnteredCoupon();
+    // Every offer of the order, under the general header.
+    void showAllOffers();
+    void updateRowHeights();
+
+    void actionForCloseBtn();
+    void actionForOffersBtn();
+    void actionForCouponsBtn();
+    void textFieldDidChange();
+
+    int numberOfRowsInSection(kit::TableView& table, int section) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAt(kit::TableView& table,
+                                                     kit::IndexPath indexPath) override;
+    std::optional<double> heightForRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
 };
 
 }  // namespace korvanta

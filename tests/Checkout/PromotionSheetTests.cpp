@@ -1,0 +1,255 @@
+// The offers and coupons sheet on its own: the row texts, which tab is in front and whether the tabs
+// show, a typed coupon code, and what reaches the checkout screen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "CheckoutFixture.h"
+#include "kit/Window.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Checkout/PromotionViewController.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
+
+namespace korvanta {
+namespace {
+
+using testing::CheckoutFixture;
+
+struct Recorder : PromotionViewControllerDelegate {
+    void dismissPromotions() override { ++dismissed; }
+    void applyPromotion(const std::optional<PromotionList>& offer) override { offers.push_back(offer); }
+    void applyDiscountCoupon(const std::optional<DiscountCouponList>& coupon) override {
+        coupons.push_back(coupon);
+    }
+    const std::vector<PromotionList>& allPromotions() const override { return all; }
+
+    int dismissed = 0;
+    std::vector<std::optional<PromotionList>> offers;
+    std::vector<std::optional<DiscountCouponList>> coupons;
+    std::vector<PromotionList> all;
+};
+
+DiscountCouponList coupon(std::string code, std::optional<std::string> type, std::optional<std::string> value,
+                          std::optional<std::string> currency = "INR") {
+    DiscountCouponList c;
+    c.couponCode = std::move(code);
+    c.couponDiscountType = std::move(type);
+    c.couponFinalDiscountValue = std::move(value);
+    c.couponDiscountPercentage = "5";
+    c.couponCurrency = std::move(currency);
+    return c;
+}
+
+PromotionList offer(std::string code, std::optional<std::string> mode,
+                    std::optional<std::string> names = {}) {
+    PromotionList o;
+    o.promoCode = code;
+    o.promoName = code + " name";
+    o.promoPayOptType = std::move(mode);
+    o.promoCardName = std::move(names);
+    o.promoType = "Cashback";
+    o.promoCurr = "INR";
+    o.promoFinalDiscount = "50";
+    return o;
+}
+
+class PromotionSheetTest : public CheckoutFixture {
+  protected:
+    std::shared_ptr<PromotionViewController> makeSheet(bool listCoupons) {
+        MerchantSettings settings;
+        settings.settingDisplayDiscountList = listCoupons ? "y" : "N";
+        currentMerchantSettings = settings;
+        mainSBStoryboard();
+        auto sheet =
+            storyboard(PromotionViewController::storyboardName)
+                ->instantiate<PromotionViewController>(PromotionViewController::storyboardIdentifier);
+        EXPECT_TRUE(sheet);
+        sheet->delegate = recorder;
+        window->addSubview(sheet->view());
+        window->makeKeyAndVisible();
+        return sheet;
+    }
+    static std::string errorText(const PromotionViewController& sheet) {
+        return sheet.couponErrLbl.lock()->text();
+    }
+
+    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
+};
+
+TEST_F(PromotionSheetTest, RowTexts) {
+    auto sheet = makeSheet(true);
+    PromotionList perc = offer("HDFC10", "OPTCRDC", "Visa||HDFC");
+    perc.promoDiscountType = "perc";
+    perc.promoDiscountPercentage = "10";
+    perc.promoType = "DISCOUNT";
+    perc.promoTermCondition = "Once per card.";
+    PromotionList bare;  // every field absent
+    sheet->promotionDataArray = {offer("PAYTM50", "OPTWLT", "Paytm"), perc, bare};
+    sheet->discountDataArray = {coupon("SAVE5", "PERC", "250.00"), coupon("FREESHIP", "SHIP", "40.00"),
+                                coupon("LOWER", "perc", "20.00", "USD"),
+                                coupon("ODD", std::nullopt, std::nullopt)};
+    sheet->reloadOffers();
+    const std::string wallet = localized("WALLET"), credit = localized("CREDIT_CARD");
+    using Text = PromotionViewController::OfferText;
+    const std::vector<Text> offers = {
+        {"  PAYTM50 name  ", "Get \u20B950 cashback using Paytm " + wallet + ".",
+         "Use code PAYTM50 & get \u20B950 cashback.", ""},
+        {"  HDFC10 name  ", "Get 10% discount using Visa, HDFC " + credit + ".",
+         "Use code HDFC10 & get \u20B950 discount.", "Once per card."},
+        // Without names both blanks stay; the headline and description defaults differ.
+        {"    ", "Get 0.0  using  .", "Use code  & get 0.00 .", ""},
+    };
+    const std::vector<Text> coupons = {
+        {"  SAVE5  ", "Get 5% discount.", "Use code SAVE5 & get \u20B9250.00 discount.", ""},
+        {"  FREESHIP  ", "Get SHIP discount.", "Use code FREESHIP & get \u20B940.00 discount.", ""},
+        // The coupon's type test is exact: a lower-case "perc" reads as an amount.
+        {"  LOWER  ", "Get USD20.00 discount.", "Use code LOWER & get USD20.00 discount.", ""},
+        {"  ODD  ", "Get \u20B9 discount.", "Use code ODD & get \u20B90.00 discount.", ""},
+    };
+    for (const auto& [type, expected] :
+         {std::pair{PromotionType::OFFERS, offers}, {PromotionType::COUPONS, coupons}}) {
+        sheet->selectedPromotionType = type;
+        for (size_t row = 0; row < expected.size(); ++row) {
+            const auto text = sheet->offerText(kit::IndexPath{0, static_cast<int>(row)});
+            EXPECT_EQ(text.name, expected[row].name) << row;
+            EXPECT_EQ(text.header, expected[row].header) << row;
+            EXPECT_EQ(text.description, expected[row].description) << row;
+            EXPECT_EQ(text.terms, expected[row].terms) << row;
+        }
+    }
+    // The cell pads the badge once more and stores its row.
+    sheet->selectedPromotionType = PromotionType::OFFERS;
+    sheet->tableView.lock()->reloadData();
+    auto cell = std::dynamic_pointer_cast<OffersCell>(sheet->tableView.lock()->cellForRow({0, 0}));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->promoNameLbl.lock()->text(), "   PAYTM50 name   ");
+    EXPECT_EQ(cell->indexPath, (kit::IndexPath{0, 0}));
+}
+
+TEST_F(PromotionSheetTest, TabsAndRows) {
+    struct Case {
+        bool listCoupons;
+        std::optional<size_t> offers, coupons;  // none: the list is absent
+        PromotionType front;
+        bool tabsHidden;
+        int rows;
+    };
+    const Case cases[] = {
+        {true, 2, 3, PromotionType::OFFERS, false, 2},
+        {true, 0, 3, PromotionType::COUPONS, true, 3},
+        {false, 0, 3, PromotionType::COUPONS, true, 0},
+        {true, std::nullopt, std::nullopt, PromotionType::COUPONS, false, 0},
+        {true, 1, 0, PromotionType::OFFERS, true, 1},
+    };
+    for (const auto& c : cases) {
+        auto sheet = makeSheet(c.listCoupons);
+        if (c.offers) sheet->promotionDataArray = std::vector<PromotionList>(*c.offers, offer("A", "OPTWLT"));
+        if (c.coupons)
+            sheet->discountDataArray = std::vector<DiscountCouponList>(*c.coupons, coupon("C", "FLAT", "1"));
+        sheet->reloadOffers();
+        auto table = sheet->tableView.lock();
+        EXPECT_EQ(sheet->selectedPromotionType, c.front);
+        EXPECT_EQ(sheet->offersHolderV.lock()->isHidden(), c.tabsHidden);
+        EXPECT_EQ(sheet->couponsHolderV.lock()->isHidden(), c.tabsHidden);
+        EXPECT_EQ(table->numberOfRows(0), c.rows);
+        EXPECT_EQ(sheet->offerBtn.lock()->isSelected(), c.front == PromotionType::OFFERS);
+        EXPECT_EQ(sheet->couponsBtn.lock()->isSelected(), c.front == PromotionType::COUPONS);
+    }
+    // The coupons tab lists the coupons; back on offers, the offers.
+    auto sheet = makeSheet(true);
+    sheet->promotionDataArray = {offer("A", "OPTWLT")};
+    sheet->discountDataArray = {coupon("C1", "FLAT", "1"), coupon("C2", "FLAT", "2")};
+    sheet->reloadOffers();
+    sheet->couponsBtn.lock()->tap();
+    EXPECT_EQ(sheet->tableView.lock()->numberOfRows(0), 2);
+    sheet->offerBtn.lock()->tap();
+    EXPECT_EQ(sheet->tableView.lock()->numberOfRows(0), 1);
+}
+
+TEST_F(PromotionSheetTest, ATypedCodeIsTrimmedAndMatchedWithoutCase) {
+    auto sheet = makeSheet(false);  // matched even when coupons are not listed
+    sheet->discountDataArray = {DiscountCouponList{}, coupon("Save5", "PERC", "250.00"),
+                                coupon("SAVE5", "FLAT", "9")};
+    sheet->reloadOffers();
+    auto field = sheet->textField.lock();
+    auto apply = sheet->applyBtn.lock();
+    const std::string invalid = localized("INVALID_COUPON_CODE");
+
+    for (const char* typed : {"", "  \n", "SAVE"}) {
+        field->setText(typed);
+        apply->tap();
+        EXPECT_EQ(errorText(*sheet), invalid) << typed;
+        // The next edit clears it.
+        ASSERT_TRUE(field->focus());
+        ASSERT_TRUE(field->paste("X"));
+        EXPECT_EQ(errorText(*sheet), "");
+    }
+    EXPECT_TRUE(recorder->coupons.empty());
+
+    field->setText(" \tsave5\n");
+    apply->tap();
+    ASSERT_EQ(recorder->coupons.size(), 1u);
+    EXPECT_EQ(recorder->coupons[0]->couponCode, "Save5");  // the first match
+    EXPECT_EQ(errorText(*sheet), "");
+    EXPECT_EQ(recorder->dismissed, 0);  // the checkout screen closes the sheet
+}
+
+TEST_F(PromotionSheetTest, ApplyOnARowCloseAndAllOffers) {
+    auto sheet = makeSheet(true);
+    sheet->promotionDataArray = {offer("A", "OPTWLT"), offer("B", "OPTWLT")};
+    sheet->discountDataArray = {coupon("C1", "FLAT", "1")};
+    sheet->reloadOffers();
+    auto table = sheet->tableView.lock();
+    auto cell = std::dynamic_pointer_cast<OffersCell>(table->cellForRow({0, 1}));
+    ASSERT_TRUE(cell);
+    cell->applyBtn.lock()->tap();
+    ASSERT_EQ(recorder->offers.size(), 1u);
+    EXPECT_EQ(recorder->offers[0]->promoCode, "B");
+
+    // More details opens the terms and closes them again.
+    auto more = cell->moreDetailsBtn.lock();
+    EXPECT_TRUE(cell->termsAndConLbl.lock()->isHidden());
+    more->tap();
+    EXPECT_FALSE(cell->termsAndConLbl.lock()->isHidden());
+    EXPECT_EQ(more->currentTitle(), localized("LESS_DETAILS"));
+    more->tap();
+    EXPECT_TRUE(cell->termsAndConTitle.lock()->isHidden());
+
+    sheet->couponsBtn.lock()->tap();
+    std::dynamic_pointer_cast<OffersCell>(table->cellForRow({0, 0}))->applyBtn.lock()->tap();
+    ASSERT_EQ(recorder->coupons.size(), 1u);
+    EXPECT_EQ(recorder->coupons[0]->couponCode, "C1");
+
+    sheet->closeBtn.lock()->tap();
+    EXPECT_EQ(recorder->dismissed, 1);
+
+    recorder->all = {offer("A", "OPTWLT"), offer("B", "OPTWLT"), offer("X", "OPTNBK")};
+    sheet->headerLbl.lock()->setText("2 offers");
+    sheet->viewAllOffersBtn.lock()->tap();
+    EXPECT_EQ(sheet->promotionDataArray->size(), 3u);
+    EXPECT_EQ(sheet->headerLbl.lock()->text(), localized("APPLY_COUPONS_OFFERS"));
+    EXPECT_EQ(sheet->selectedPromotionType, PromotionType::OFFERS);
+    EXPECT_EQ(table->numberOfRows(0), 3);
+
+    // Without the checkout screen nothing is applied.
+    recorder.reset();
+    cell = std::dynamic_pointer_cast<OffersCell>(table->cellForRow({0, 0}));
+    cell->applyBtn.lock()->tap();
+    sheet->closeBtn.lock()->tap();
+}
+
+TEST_F(PromotionSheetTest, PaymentModeNames) {
+    EXPECT_EQ(PromotionViewController::paymentModeName("OPTUPI"), localized("UNIFIED_PAYMENT"));
+    EXPECT_EQ(PromotionViewController::paymentModeName("OPTNEFT"), localized("NEFT_RTGS"));
+    EXPECT_EQ(PromotionViewController::paymentModeName("OPTCRDC|OPTDBCRD"), "");
+    EXPECT_EQ(PromotionViewController::paymentModeName("optupi"), "");
+}
+
+}  // namespace
+}  // namespace korvanta
