@@ -95,19 +95,24 @@ class SavedCardsTest : public StartFixture {
     }
     void start(std::vector<VaultSettingList> cards) {
         nlohmann::json vault = nlohmann::json::array();
-        for (const auto& c : cards)
-            vault.push_back({{"customer_card_id", *c.customer_card_id},
-                             {"customer_pay_opt_type", *c.customer_pay_opt_type},
-                             {"customer_card_type", *c.customer_card_type},
-                             {"customer_card_name", *c.customer_card_name},
-                             {"customer_card_no", *c.customer_card_no},
-                             {"customer_card_issuing_bank", *c.customer_card_issuing_bank},
-                             {"customer_token", *c.customer_token},
-                             {"binCountry", *c.binCountry},
-                             {"shortIssuingBank", *c.shortIssuingBank}});
-        for (size_t i = 0; i < cards.size(); ++i)
-            if (cards[i].customer_card_expiry)
-                vault[i]["customer_card_expiry"] = *cards[i].customer_card_expiry;
+        for (const auto& c : cards) {
+            // A field the card lacks is left out of the reply.
+            nlohmann::json entry = nlohmann::json::object();
+            auto put = [&entry](const char* key, const std::optional<std::string>& value) {
+                if (value) entry[key] = *value;
+            };
+            put("customer_card_id", c.customer_card_id);
+            put("customer_pay_opt_type", c.customer_pay_opt_type);
+            put("customer_card_type", c.customer_card_type);
+            put("customer_card_name", c.customer_card_name);
+            put("customer_card_no", c.customer_card_no);
+            put("customer_card_issuing_bank", c.customer_card_issuing_bank);
+            put("customer_token", c.customer_token);
+            put("binCountry", c.binCountry);
+            put("shortIssuingBank", c.shortIssuingBank);
+            put("customer_card_expiry", c.customer_card_expiry);
+            vault.push_back(entry);
+        }
         nlohmann::json settings = plainSettings();
         settings["orderReturnUrl"] = gateway.origin() + "/merchant/return";
         gateway.setDefault(settingsPath, Reply::json(settingsReply(settings)));
