@@ -360,7 +360,7 @@ class MainSBViewController : public kit::ViewController,
                       const std::optional<std::string>& cardType) override;
     void showEMICard();
     void showNetBanking(bool isNEFT);
-    void showNetBankingBankList();
+    void showNetBankingBankList() override;
     void showUPI();
     void showWallet();
     void showPayLater();
@@ -399,7 +399,7 @@ class MainSBViewController : public kit::ViewController,
     void actionForPayBtn();
     // The saved cards give way to card entry (their screen object stays held), and back again.
     void showCardEntryFromSavedCards() override;
-    void showSavedCardsFromCardEntry();
+    void showSavedCardsFromCardEntry() override;
     // Keeps the chosen wallet or pay-later provider as the transaction's values and prices it.
     void getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) override;
     void getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) override;
@@ -411,13 +411,13 @@ class MainSBViewController : public kit::ViewController,
     void didSelectSkipBtn() override;
     void resendOTPWithCompletionHandler(std::function<void(bool)> completion) override;
     // The sheets' close actions slide the sheet down for 0.3 s and release it when the slide ends.
-    void didTappedOnCloseViewDetails();
+    void didTappedOnCloseViewDetails() override;
     void didTappedOnCloseAccount() override;
     void didTappedOnLogOutBtn() override;
     void didSelectTermsAndCondition() override;
     void didSelectPrivacyPolicy() override;
-    void didClosePLOTPViewController();
-    void didCloseBharatQRViewController();
+    void didClosePLOTPViewController() override;
+    void didCloseBharatQRViewController() override;
 
     // ---- Steps: what the steps call in work that is still to come ----
     // Each has an empty body until its own work lands (MainSBViewController+Waiting.cpp).
@@ -450,7 +450,7 @@ class MainSBViewController : public kit::ViewController,
     using ScanCompletion = std::function<void(const kit::SensitiveString& number, const std::string& expiry)>;
     // Presents a new card scanner from the top-most screen; its one report reaches `completion` on
     // the main queue after the scanner has been dismissed.
-    void showCardScanner(ScanCompletion completion);
+    void showCardScanner(ScanCompletion completion) override;
     // The scanner's permission-denied report: dismiss, two empty texts, then "Camera Access Needed".
     void handleCameraDenied(const std::shared_ptr<CardScannerController>& scanner,
                             const ScanCompletion& completion);
@@ -499,7 +499,7 @@ class MainSBViewController : public kit::ViewController,
     void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
                              const std::string& cardType, const std::string& customerToken,
                              const std::string& cvvLessMid, const std::string& paymentOption,
-                             bool removePromotion);
+                             bool removePromotion) override;
     // The request's form body: the common prefix and the charge's seventeen fields.
     FormBody chargeRequestBody(const kit::SensitiveString& cardNumber, const std::string& cardName,
                                const std::string& cardType, const std::string& customerToken,
