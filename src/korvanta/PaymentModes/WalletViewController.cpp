@@ -327,7 +327,9 @@ void WalletViewController::viewWillLayoutSubviews() {
 }
 
 WalletViewController::SelectedWalletCell& WalletViewController::selectedWalletCell() {
-    if (!selectedWalletCell_) selectedWalletCell_.emplace();
+    // Every member spelled out: clang cannot default-construct a nested type whose members have
+    // initialisers through std::optional.
+    if (!selectedWalletCell_) selectedWalletCell_ = SelectedWalletCell{"", "", "", "", ""};
     return *selectedWalletCell_;
 }
 
