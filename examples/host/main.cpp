@@ -103,7 +103,10 @@ bool readFields(const nlohmann::json& object, T& target,
         error = where + " is not a JSON object";
         return false;
     }
-    for (const auto& [key, value] : object.items()) {
+    // Named references, not a structured binding: clang 14 cannot capture those in lambdas.
+    for (const auto& item : object.items()) {
+        const std::string& key = item.key();
+        const auto& value = item.value();
         auto field =
             std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; });
         if (field == fields.end()) {

@@ -157,7 +157,10 @@ bool PaymentPageSettings::fromJSON(std::string_view document, PaymentPageSetting
     const auto root = nlohmann::json::parse(document, nullptr, false);
     if (!root.is_object()) return fail("must be an object");
     PaymentPageSettings result;
-    for (const auto& [key, value] : root.items()) {
+    // Named references, not a structured binding: clang 14 cannot capture those in lambdas.
+    for (const auto& item : root.items()) {
+        const std::string& key = item.key();
+        const auto& value = item.value();
         auto flag = [&](bool& target) {
             if (!value.is_boolean()) return fail("\"" + key + "\" must be true or false");
             target = value.get<bool>();
