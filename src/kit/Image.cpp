@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 #include <stb/stb_image.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <mutex>
 #include <vector>
 
+#include "kit/Bundle.h"
 #include "kit/Describe.h"
 #include "kit/TextLayout.h"
 
@@ -148,15 +151,70 @@ Result<std::shared_ptr<Image::Bitmap>> decodeJpeg(std::span<const unsigned char>
     return bitmap;
 }
 
+// The pictures of the main bundle ship with the framework and stay as they are while it runs, yet
+// every screen that shows one loads it again; each is decoded once, its pixels shared as copies of
+// an Image share them. A file whose size or time changed is read afresh.
+class BundlePictures {
+  public:
+    struct Entry {
+        off_t size = 0;
+        timespec modified{};
+        std::shared_ptr<const Image::Bitmap> bitmap;
+    };
+
+    static BundlePictures& shared() {
+        static BundlePictures* pictures = new BundlePictures();  // never destroyed: any thread may load
+        return *pictures;
+    }
+
+    std::shared_ptr<const Image::Bitmap> find(const std::string& path, const struct stat& file) {
+        std::lock_guard lock(mutex_);
+        auto it = entries_.find(path);
+        if (it == entries_.end() || !sameFile(it->second, file)) return nullptr;
+        return it->second.bitmap;
+    }
+
+    void keep(const std::string& path, const struct stat& file, std::shared_ptr<const Image::Bitmap> bitmap) {
+        if (!insideMainBundle(path)) return;
+        std::lock_guard lock(mutex_);
+        entries_[path] = Entry{file.st_size, file.st_mtim, std::move(bitmap)};
+    }
+
+  private:
+    static bool sameFile(const Entry& e, const struct stat& file) {
+        return e.size == file.st_size && e.modified.tv_sec == file.st_mtim.tv_sec &&
+               e.modified.tv_nsec == file.st_mtim.tv_nsec;
+    }
+
+    static bool insideMainBundle(const std::string& path) {
+        std::error_code ec;
+        auto file = std::filesystem::weakly_canonical(path, ec);
+        if (ec) return false;
+        const auto& folder = Bundle::main()->bundlePath();
+        auto [end, unused] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+        return end == folder.end() && !folder.empty();
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
 }  // namespace
 
 Image::Image() = default;
 
 Result<Image> Image::fromFile(const std::string& path) {
-    std::error_code ec;
-    auto bytes = std::filesystem::file_size(path, ec);
-    if (ec) return Error("cannot open " + path);
-    if (bytes > kMaxFileBytes) return Error("image file too large: " + path);
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return Error("cannot open " + path);
+    if (static_cast<std::uintmax_t>(file.st_size) > kMaxFileBytes)
+        return Error("image file too large: " + path);
+    if (auto bitmap = BundlePictures::shared().find(path, file)) {
+        Image image;
+        image.bitmap_ = std::move(bitmap);
+        image.source_ = Source::file;
+        image.name_ = path;
+        return image;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) return Error("cannot open " + path);
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -165,6 +223,7 @@ Result<Image> Image::fromFile(const std::string& path) {
     if (!image) return Error(image.error().message + " (" + path + ")");
     image->source_ = Source::file;
     image->name_ = path;
+    BundlePictures::shared().keep(path, file, image->bitmap_);
     return image;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -148,7 +149,7 @@ Size measureText(std::string_view text, const Font& font) {
     return measureText(AttributedString(std::string(text), font));
 }
 
-void warmUpTextLayout() {
+void warmUpTextLayout(std::function<void()> registerFaces) {
     // Joined at exit, so the warm-up never outlives the registry it reads.
     struct WarmUp {
         std::thread thread;
@@ -156,20 +157,29 @@ void warmUpTextLayout() {
             if (thread.joinable()) thread.join();
         }
     };
-    static WarmUp warmUp{std::thread([] {
-        // Taken before anything else, so that a layout asked for on the main thread meanwhile waits
-        // for this one set-up instead of loading fontconfig's configuration a second time.
-        std::lock_guard lock(fontconfigMutex());
-        FcInit();
+    static WarmUp warmUp{std::thread([registerFaces = std::move(registerFaces)] {
         std::vector<Font> fonts;
-        for (const auto& face : FontRegistry::shared().faces())
-            if (auto font = Font::named(face.postScriptName, 14)) fonts.push_back(*font);
-        for (auto weight : {FontWeight::regular, FontWeight::semibold, FontWeight::bold})
-            fonts.push_back(Font::system(kDefaultFontSize, weight));
-        PangoContext* context = state().contextForCurrentFonts();
+        {
+            // Taken before anything else, so that a layout asked for on the main thread meanwhile
+            // waits for this one set-up instead of loading fontconfig's configuration a second time.
+            std::lock_guard lock(fontconfigMutex());
+            // Registered before the font map is made: a face registered later would make the first
+            // layout build a new map and lose what is warmed here.
+            if (registerFaces) registerFaces();
+            FcInit();
+            state().contextForCurrentFonts();
+            for (const auto& face : FontRegistry::shared().faces())
+                if (auto font = Font::named(face.postScriptName, 14)) fonts.push_back(*font);
+            for (auto weight : {FontWeight::regular, FontWeight::semibold, FontWeight::bold})
+                fonts.push_back(Font::system(kDefaultFontSize, weight));
+        }
+        // One face at a time, the registered ones first: layout the main thread asks for meanwhile
+        // waits for one face's set-up at most, not for all of them.
         for (const auto& font : fonts) {
+            std::lock_guard lock(fontconfigMutex());
             // Digits, letters and a character OpenSans lacks, so the fallback face is found too.
-            auto layout = makeLayout(context, AttributedString("\u20B9 0123456789 Aa", font), 0, 0);
+            auto layout = makeLayout(state().contextForCurrentFonts(),
+                                     AttributedString("\u20B9 0123456789 Aa", font), 0, 0);
             PangoRectangle logical{};
             pango_layout_get_extents(layout.get(), nullptr, &logical);
         }

@@ -6,6 +6,7 @@
 // queue.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "kit/AttributedString.h"
@@ -31,9 +32,10 @@ bool drawText(const AttributedString& text, Size box, const RasterTarget& target
 
 // Sets text layout up once per process on a background thread: fontconfig's configuration, the
 // registered faces, pango's font map and the fallback face for characters such as "₹", so that the
-// first text the main thread lays out does not pay for them. Layout asked for meanwhile waits for
-// the warm-up to end, never longer. Later calls do nothing; call it once the faces the first screens
-// use are registered. Any thread.
-void warmUpTextLayout();
+// first text the main thread lays out does not pay for them. `registerFaces` runs first on that
+// thread, to register the faces the first screens use before the font map is made. Layout asked for
+// meanwhile waits for the set-up and at most one face's warming, never longer. Later calls do
+// nothing. Any thread.
+void warmUpTextLayout(std::function<void()> registerFaces = {});
 
 }  // namespace korvanta::kit

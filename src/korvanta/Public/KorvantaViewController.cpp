@@ -8,6 +8,7 @@
 #include "kit/Strings.h"
 #include "kit/TextLayout.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
@@ -18,9 +19,9 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     delegate = andDelegate;
     setCurrentOrder(std::move(korvantaOrder));
     checkoutGeneration_ = checkoutGeneration();
-    // Fontconfig and pango set themselves up while the first requests are in flight. The
-    // framework's fonts are registered by the checkout screen once its first request has left.
-    kit::warmUpTextLayout();
+    // Fontconfig and pango set themselves up, with the framework's fonts, while the first requests
+    // are in flight; the checkout screen's own registration then finds them registered.
+    kit::warmUpTextLayout(&CustomFontRegistrar::registerBundledFonts);
 }
 
 KorvantaViewController::KorvantaViewController(std::optional<std::string> /*nibName*/,
