@@ -1,17 +1,87 @@
 // TextRecognizer: Tesseract's LSTM engine over a luminance frame, read back line by line.
+//
+// The engine is opened with dlopen on the first recognition, through its C interface: mapped and
+// set up at program start it costs every process that links the platform layer about 13 MB,
+// though only the card scanner reads text.
 #include "kit/TextRecognizer.h"
 
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
+#include <dlfcn.h>
+#include <tesseract/capi.h>
+
+#include <type_traits>
 
 #include "kit/Strings.h"
 
 namespace korvanta::kit {
 
+namespace {
+
+// The engine's entry points, found once per process; null when the library is missing.
+struct TesseractLibrary {
+    decltype(&TessBaseAPICreate) create = nullptr;
+    decltype(&TessBaseAPIInit4) init = nullptr;
+    decltype(&TessBaseAPISetPageSegMode) setPageSegMode = nullptr;
+    decltype(&TessBaseAPISetImage) setImage = nullptr;
+    decltype(&TessBaseAPISetSourceResolution) setSourceResolution = nullptr;
+    decltype(&TessBaseAPIRecognize) recognize = nullptr;
+    decltype(&TessBaseAPIGetIterator) iterator = nullptr;
+    decltype(&TessResultIteratorGetUTF8Text) lineText = nullptr;
+    decltype(&TessResultIteratorConfidence) confidence = nullptr;
+    decltype(&TessResultIteratorNext) next = nullptr;
+    decltype(&TessResultIteratorDelete) deleteIterator = nullptr;
+    decltype(&TessDeleteText) deleteText = nullptr;
+    decltype(&TessBaseAPIClear) clear = nullptr;
+    decltype(&TessBaseAPIEnd) end = nullptr;
+    decltype(&TessBaseAPIDelete) destroy = nullptr;
+
+    static const TesseractLibrary* shared() {
+        static const TesseractLibrary* library = load();
+        return library;
+    }
+
+  private:
+    // Never closed: engines may live until exit.
+    static const TesseractLibrary* load() {
+        void* handle = dlopen(KORVANTA_TESSERACT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return nullptr;
+        auto* l = new TesseractLibrary();
+        bool found = true;
+        auto bind = [&](auto& entry, const char* name) {
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(handle, name));
+            found = found && entry;
+        };
+        bind(l->create, "TessBaseAPICreate");
+        bind(l->init, "TessBaseAPIInit4");
+        bind(l->setPageSegMode, "TessBaseAPISetPageSegMode");
+        bind(l->setImage, "TessBaseAPISetImage");
+        bind(l->setSourceResolution, "TessBaseAPISetSourceResolution");
+        bind(l->recognize, "TessBaseAPIRecognize");
+        bind(l->iterator, "TessBaseAPIGetIterator");
+        bind(l->lineText, "TessResultIteratorGetUTF8Text");
+        bind(l->confidence, "TessResultIteratorConfidence");
+        bind(l->next, "TessResultIteratorNext");
+        bind(l->deleteIterator, "TessResultIteratorDelete");
+        bind(l->deleteText, "TessDeleteText");
+        bind(l->clear, "TessBaseAPIClear");
+        bind(l->end, "TessBaseAPIEnd");
+        bind(l->destroy, "TessBaseAPIDelete");
+        if (found) return l;
+        delete l;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
 struct TextRecognizer::Engine {
-    tesseract::TessBaseAPI api;
+    const TesseractLibrary* library = TesseractLibrary::shared();
+    TessBaseAPI* api = library ? library->create() : nullptr;
     bool loaded = false;
-    ~Engine() { api.End(); }
+    ~Engine() {
+        if (!api) return;
+        library->end(api);
+        library->destroy(api);
+    }
 };
 
 TextRecognizer::TextRecognizer(Options options) : options_(options) {}
@@ -34,33 +104,42 @@ Result<std::vector<RecognizedTextObservation>> TextRecognizer::perform(const Vid
                 values.emplace_back("0");
             }
         }
+        std::vector<char*> nameArgs, valueArgs;
+        for (size_t i = 0; i < names.size(); ++i) {
+            nameArgs.push_back(names[i].data());
+            valueArgs.push_back(values[i].data());
+        }
         // The data folder Debian's tesseract-ocr-eng fills is the library's built-in default.
-        engine_->loaded = engine_->api.Init(nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names,
-                                            &values, false) == 0;
+        if (engine_->api)
+            engine_->loaded =
+                engine_->library->init(engine_->api, nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0,
+                                       nameArgs.data(), valueArgs.data(), nameArgs.size(), false) == 0;
     }
     if (!engine_->loaded) return Error("the text recognition engine or its English data could not be loaded");
 
-    auto& api = engine_->api;
-    api.SetPageSegMode(tesseract::PSM_AUTO);
-    api.SetImage(frame.luma.data(), frame.width, frame.height, 1, frame.width);
+    const auto& tess = *engine_->library;
+    TessBaseAPI* api = engine_->api;
+    tess.setPageSegMode(api, tesseract::PSM_AUTO);
+    tess.setImage(api, frame.luma.data(), frame.width, frame.height, 1, frame.width);
     // Frames carry no resolution; a card filling a frame reads best at the engine's usual 300.
-    api.SetSourceResolution(300);
-    if (api.Recognize(nullptr) != 0) {
-        api.Clear();
+    tess.setSourceResolution(api, 300);
+    if (tess.recognize(api, nullptr) != 0) {
+        tess.clear(api);
         return Error("text recognition failed");
     }
     std::vector<RecognizedTextObservation> lines;
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (it) {
+    if (TessResultIterator* it = tess.iterator(api)) {
         do {
-            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+            char* text = tess.lineText(it, tesseract::RIL_TEXTLINE);
             if (!text) continue;
-            auto line = trimmed(text.get());
+            auto line = trimmed(text);
+            tess.deleteText(text);
             if (line.empty()) continue;
-            lines.push_back({std::move(line), it->Confidence(tesseract::RIL_TEXTLINE) / 100.0});
-        } while (it->Next(tesseract::RIL_TEXTLINE));
+            lines.push_back({std::move(line), tess.confidence(it, tesseract::RIL_TEXTLINE) / 100.0});
+        } while (tess.next(it, tesseract::RIL_TEXTLINE));
+        tess.deleteIterator(it);
     }
-    api.Clear();
+    tess.clear(api);
     return lines;
 }
 
