@@ -6,6 +6,8 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -50,6 +52,19 @@ struct PangoState {
 PangoState& state() {
     static PangoState s;
     return s;
+}
+
+// Layout's hold on fontconfigMutex(). A caller that has to wait is counted, so that the warm-up lets
+// it in before its next face.
+std::atomic<int> gLayoutsWaiting{0};
+
+std::unique_lock<std::mutex> lockForLayout() {
+    std::unique_lock lock(fontconfigMutex(), std::try_to_lock);
+    if (lock.owns_lock()) return lock;
+    ++gLayoutsWaiting;
+    lock.lock();
+    --gLayoutsWaiting;
+    return lock;
 }
 
 struct LayoutDeleter {
@@ -135,7 +150,7 @@ LayoutPtr makeLayout(PangoContext* context, const AttributedString& text, double
 
 Size measureText(const AttributedString& text, double maxWidth, int maxLines) {
     auto& s = state();
-    std::lock_guard lock(fontconfigMutex());
+    auto lock = lockForLayout();
     auto layout = makeLayout(s.contextForCurrentFonts(), text, maxWidth, maxLines);
     PangoRectangle logical{};
     pango_layout_get_extents(layout.get(), nullptr, &logical);
@@ -163,19 +178,21 @@ void warmUpTextLayout(std::function<void()> registerFaces) {
             // Taken before anything else, so that a layout asked for on the main thread meanwhile
             // waits for this one set-up instead of loading fontconfig's configuration a second time.
             std::lock_guard lock(fontconfigMutex());
-            // Registered before the font map is made: a face registered later would make the first
-            // layout build a new map and lose what is warmed here.
-            if (registerFaces) registerFaces();
             FcInit();
+            // Registered before the font map is made: a face registered later would make the first
+            // layout build a new map and lose what is warmed here. Usually the checkout screen has
+            // registered them meanwhile, and this finds them.
+            if (registerFaces) registerFaces();
             state().contextForCurrentFonts();
             for (const auto& face : FontRegistry::shared().faces())
                 if (auto font = Font::named(face.postScriptName, 14)) fonts.push_back(*font);
             for (auto weight : {FontWeight::regular, FontWeight::semibold, FontWeight::bold})
                 fonts.push_back(Font::system(kDefaultFontSize, weight));
         }
-        // One face at a time, the registered ones first: layout the main thread asks for meanwhile
-        // waits for one face's set-up at most, not for all of them.
+        // One face at a time, the registered ones first, and layout that waits goes first: the main
+        // thread waits for one face's set-up at most, not for all of them.
         for (const auto& font : fonts) {
+            while (gLayoutsWaiting.load() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
             std::lock_guard lock(fontconfigMutex());
             // Digits, letters and a character OpenSans lacks, so the fallback face is found too.
             auto layout = makeLayout(state().contextForCurrentFonts(),
@@ -189,7 +206,7 @@ void warmUpTextLayout(std::function<void()> registerFaces) {
 bool drawText(const AttributedString& text, Size box, const RasterTarget& target) {
     if (!target.data || target.width <= 0 || target.height <= 0) return false;
     auto& s = state();
-    std::lock_guard lock(fontconfigMutex());
+    auto lock = lockForLayout();
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         target.data, CAIRO_FORMAT_ARGB32, target.width, target.height, target.stride);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

@@ -10,6 +10,7 @@
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
@@ -19,9 +20,11 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     delegate = andDelegate;
     setCurrentOrder(std::move(korvantaOrder));
     checkoutGeneration_ = checkoutGeneration();
-    // Fontconfig and pango set themselves up, with the framework's fonts, while the first requests
-    // are in flight; the checkout screen's own registration then finds them registered.
+    // While the first requests are in flight: fontconfig and pango set themselves up (with the
+    // framework's fonts registered before pango's font map is made), and the footer's logos, which
+    // the first step shows, are decoded.
     kit::warmUpTextLayout(&CustomFontRegistrar::registerBundledFonts);
+    SecuredByView::preloadLogos();
 }
 
 KorvantaViewController::KorvantaViewController(std::optional<std::string> /*nibName*/,

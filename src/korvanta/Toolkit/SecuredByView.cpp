@@ -1,6 +1,7 @@
 // SecuredByView: the security footer.
 #include "korvanta/Toolkit/SecuredByView.h"
 
+#include "kit/Dispatch.h"
 #include "kit/Strings.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -61,6 +62,13 @@ std::shared_ptr<SecuredByView> SecuredByView::create(kit::Rect frame) {
     auto footer = std::make_shared<SecuredByView>(frame);
     footer->commonInit();
     return footer;
+}
+
+void SecuredByView::preloadLogos() {
+    static kit::SerialQueue queue("com.korv.footer-logos");
+    queue.async([] {
+        for (const char* name : {"kr_logo", "pci_logo"}) (void)bundleLogo(name);
+    });
 }
 
 void SecuredByView::commonInit() {

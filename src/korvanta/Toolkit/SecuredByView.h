@@ -25,6 +25,11 @@ class SecuredByView : public kit::View {
     // settings as they are now; it does not follow later changes of the settings or the language.
     static std::shared_ptr<SecuredByView> create(kit::Rect frame);
 
+    // Decodes the bundle logos every footer shows on a background queue, so that the first step
+    // screen of a checkout finds them decoded (bundle pictures are decoded once per process). Any
+    // thread.
+    static void preloadLogos();
+
     std::string kindName() const override { return "SecuredByView"; }
 
     // The content, pinned to the footer's edges.
