@@ -165,7 +165,9 @@ Size measureText(std::string_view text, const Font& font) {
 }
 
 void warmUpTextLayout(std::function<void()> registerFaces) {
-    // Joined at exit, so the warm-up never outlives the registry it reads.
+    // Joined at exit, so the warm-up never outlives the registry it reads: made first, the registry
+    // is destroyed after the join.
+    (void)FontRegistry::shared();
     struct WarmUp {
         std::thread thread;
         ~WarmUp() {

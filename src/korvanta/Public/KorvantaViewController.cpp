@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "kit/Bundle.h"
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
 #include "kit/TextLayout.h"
@@ -23,6 +24,7 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     // While the first requests are in flight: fontconfig and pango set themselves up (with the
     // framework's fonts registered before pango's font map is made), and the footer's logos, which
     // the first step shows, are decoded.
+    (void)kit::Bundle::main();  // made before the warm-up, whose registration reads it, so it outlives it
     kit::warmUpTextLayout(&CustomFontRegistrar::registerBundledFonts);
     SecuredByView::preloadLogos();
 }

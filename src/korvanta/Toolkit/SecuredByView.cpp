@@ -1,6 +1,7 @@
 // SecuredByView: the security footer.
 #include "korvanta/Toolkit/SecuredByView.h"
 
+#include "kit/Bundle.h"
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
 #include "korvanta/State/ModuleState.h"
@@ -65,6 +66,9 @@ std::shared_ptr<SecuredByView> SecuredByView::create(kit::Rect frame) {
 }
 
 void SecuredByView::preloadLogos() {
+    // The queue waits for its task at exit; the bundle registry the task reads, made first, is
+    // destroyed after that.
+    (void)kit::Bundle::main();
     static kit::SerialQueue queue("com.korv.footer-logos");
     queue.async([] {
         for (const char* name : {"kr_logo", "pci_logo"}) (void)bundleLogo(name);
