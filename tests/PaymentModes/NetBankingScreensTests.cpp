@@ -22,10 +22,10 @@ constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
 
 class NetBankingScreensTest : public StartFixture {
   protected:
-    void openNetBanking() {
+    void openNetBanking(const std::string& option = "OPTNBK") {
         startCheckout(baseOrder());
         ASSERT_TRUE(screen);
-        screen->paymentOptionSelected("OPTNBK");
+        screen->paymentOptionSelected(option);
         ASSERT_TRUE(screen->netBankingVC);
         bankScreen = screen->netBankingVC;
         grid = bankScreen->bankCollectionView.lock();
@@ -85,6 +85,7 @@ TEST_F(NetBankingScreensTest, DownBanksAndAccountKindsDecideTheChargeRequest) {
     // Down with a message: shown, no charge asked, pay off.
     tapGridBank("Axis");
     EXPECT_EQ(errorText(), "Axis Bank net banking is down for maintenance");
+    EXPECT_EQ(bankScreen->errorLbl.lock()->textColor().hexString(), "#FF0000");
     EXPECT_TRUE(chargedBanks().empty());
     EXPECT_FALSE(payEnabled());
 
@@ -111,6 +112,25 @@ TEST_F(NetBankingScreensTest, DownBanksAndAccountKindsDecideTheChargeRequest) {
     tapGridBank("SBI");
     EXPECT_TRUE(bankScreen->accountStackView.lock()->isHidden());
     EXPECT_EQ(screen->payBtn.lock()->title(kit::ControlState::normal), localized("PROCEED"));
+}
+
+TEST_F(NetBankingScreensTest, InNEFTModeABankIsPricedAsNEFTAndNothingPays) {
+    openNetBanking("OPTNEFT");
+    EXPECT_EQ(bankScreen->view()->tag(), 216);
+    for (const char* name : {"ICICI", "SBI"}) {
+        SCOPED_TRACE(name);
+        gateway.clearRequests();
+        tapGridBank(name);
+        const auto charges = gateway.requests(chargePath);
+        ASSERT_EQ(charges.size(), 1u);
+        EXPECT_NE(charges[0].body.find("&paymentOption=OPTNEFT&"), std::string::npos) << charges[0].body;
+        // The answer does not enable pay here, and pay would do nothing: no sheet, no transaction.
+        EXPECT_FALSE(payEnabled());
+        screen->proceed();
+        waitUntilSettled(gateway);
+        EXPECT_FALSE(screen->nbblVC);
+        EXPECT_TRUE(gateway.requests("/transaction/initTrans").empty());
+    }
 }
 
 TEST_F(NetBankingScreensTest, TheBankListSearchesUntrimmedAndHandsTheFilteredBankBack) {
