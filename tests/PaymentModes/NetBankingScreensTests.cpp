@@ -34,13 +34,14 @@ class NetBankingScreensTest : public StartFixture {
         gateway.clearRequests();
     }
 
-    // Taps the grid cell whose name line reads `name`.
-    void tapGridBank(const std::string& name) {
+    // Taps the grid cell whose name line reads `name`; then, unless told not to, waits for the
+    // requests it set off to be answered.
+    void tapGridBank(const std::string& name, bool settle = true) {
         for (int item = 0; item < grid->numberOfItems(0); ++item) {
             auto cell = std::dynamic_pointer_cast<NetBankingCell>(grid->cellForItem({0, item}));
             if (cell && cell->bankNameLbl.lock()->text() == name) {
                 ASSERT_TRUE(grid->selectItem(0, item));
-                waitUntilSettled(gateway);
+                if (settle) waitUntilSettled(gateway);
                 return;
             }
         }
@@ -112,6 +113,23 @@ TEST_F(NetBankingScreensTest, DownBanksAndAccountKindsDecideTheChargeRequest) {
     tapGridBank("SBI");
     EXPECT_TRUE(bankScreen->accountStackView.lock()->isHidden());
     EXPECT_EQ(screen->payBtn.lock()->title(kit::ControlState::normal), localized("PROCEED"));
+}
+
+TEST_F(NetBankingScreensTest, ThePriceOfTheBankBeforeArrivingLateLeavesADownBankUnpayable) {
+    openNetBanking();
+    gateway.enqueue(
+        chargePath,
+        gateway::Reply::json(R"({"code": 0, "data": {"ChargeToCustomer": {"netAmtString": "100.00"}}})")
+            .delayed(1));
+    // ICICI is being priced when the customer picks Axis, which is down and asks for no price.
+    tapGridBank("ICICI", /*settle=*/false);
+    tapGridBank("Axis");
+    EXPECT_EQ(chargedBanks(), std::vector<std::string>{"ICICI%20Bank"});
+    EXPECT_EQ(errorText(), "Axis Bank net banking is down for maintenance");
+    EXPECT_FALSE(payEnabled());
+    screen->payBtn.lock()->tap();
+    waitUntilSettled(gateway);
+    EXPECT_TRUE(gateway.requests("/transaction/initTrans").empty());
 }
 
 TEST_F(NetBankingScreensTest, InNEFTModeABankIsPricedAsNEFTAndNothingPays) {
