@@ -110,6 +110,11 @@ TEST_F(NetBankingScreensTest, DownBanksAndAccountKindsDecideTheChargeRequest) {
     // Back to retail; a bank without corporate entry hides the row.
     bankScreen->retailAccBtn.lock()->tap();
     EXPECT_EQ(bankScreen->paymentValues().cardName, "ICICI Bank");
+    // A grid tap always starts on the retail account, whatever was chosen before.
+    bankScreen->corporateAccBtn.lock()->tap();
+    tapGridBank("ICICI");
+    EXPECT_EQ(bankScreen->selectedAccType, AccountType::retail);
+    EXPECT_EQ(bankScreen->paymentValues().cardName, "ICICI Bank");
     tapGridBank("SBI");
     EXPECT_TRUE(bankScreen->accountStackView.lock()->isHidden());
     EXPECT_EQ(screen->payBtn.lock()->title(kit::ControlState::normal), localized("PROCEED"));
