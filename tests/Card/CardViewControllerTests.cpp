@@ -2,6 +2,7 @@
 // expiry keystrokes against a pinned date, CVV length and the lookup's failure message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "kit/Application.h"
@@ -168,6 +169,47 @@ TEST_F(CardViewControllerTest, LookupAnswersSetLengthsOrShowTheFailure) {
         EXPECT_EQ(screen->debitOrCreditCardName, "");
         EXPECT_FALSE(screen->isValidCardNumber);
     }
+    auto icon = [&] { return screen->cardImageV.lock()->image()->snapshotName(); };
+    EXPECT_EQ(icon(), "kr_unknown.jpg");
+
+    // The charge's verdict on a card the lookup did not know names its brand.
+    screen->markCardNumberValid("RuPay");
+    EXPECT_TRUE(screen->isValidCardNumber);
+    EXPECT_EQ(screen->cardNumberErrorLbl.lock()->text(), "");
+    EXPECT_EQ(screen->debitOrCreditCardName, "rupay");
+    EXPECT_EQ(icon(), "rupay.jpg");
+}
+
+TEST_F(CardViewControllerTest, TheMostDigitsTheNumberTakes) {
+    // The merchant's setting; one below 1 would refuse every digit and counts as 16.
+    const struct {
+        std::optional<std::string> setting;
+        size_t taken;
+    } cases[] = {{std::nullopt, 16}, {"19", 19}, {"0", 16}, {"-3", 16}, {"", 16}, {"19a", 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.value_or("absent"));
+        currentMerchantSettings = MerchantSettings{};
+        currentMerchantSettings->maxCardLength = c.setting;
+        currentMerchantSettings->cardBinLength = "";  // no lookup to change the length
+        auto fresh = std::make_shared<CardViewController>();
+        fresh->delegate = owner;
+        window->addSubview(fresh->view());
+        auto field = fresh->cardNumberTF.lock();
+        ASSERT_TRUE(field->becomeFirstResponder());
+        field->type(std::string(22, '4'));
+        const std::string shown = field->text();
+        EXPECT_EQ(static_cast<size_t>(std::count(shown.begin(), shown.end(), '4')), c.taken);
+        fresh->view()->removeFromSuperview();
+    }
+
+    // A lookup's length replaces it, with the same floor.
+    currentMerchantSettings.reset();
+    ASSERT_TRUE(number()->becomeFirstResponder());
+    number()->type("411111");
+    owner->lookupCompletion(found(0, 3));
+    EXPECT_EQ(screen->maxCardLength, 16);
+    owner->lookupCompletion(found(19, 3));
+    EXPECT_EQ(screen->maxCardLength, 19);
 }
 
 TEST_F(CardViewControllerTest, ExpiryKeystrokesAndTheCurrentMonth) {
