@@ -491,6 +491,19 @@ TEST_F(CardConsentTest, PayTimeCheckRefusesAnIncompleteFormAndHandsOverTheCard) 
     EXPECT_EQ(screen->cardNumHolderView.lock()->borderColor(), kit::Color::systemRed());
 }
 
+TEST_F(CardConsentTest, TheEmiRowOpensThePlansOfAPayableCardOnly) {
+    EXPECT_TRUE(hidden(screen->viewAndApplyEMIView));
+    tap(screen->viewAndApplyEMIBtn);
+    EXPECT_EQ(owner->emiPlanScreens, 0);
+    EXPECT_EQ(screen->cardNumberErrorLbl.lock()->text(), localized("ENTER_VALID_CARD_NUMBER"));
+
+    fillForm();
+    tap(screen->viewAndApplyEMIBtn);
+    EXPECT_EQ(owner->emiPlanScreens, 1);
+    tap(screen->useSavedcardBtn);
+    EXPECT_EQ(owner->savedCardLinks, 1);
+}
+
 TEST_F(CardConsentTest, ScannedCardFillsNumberAndExpiryAndClearsCvv) {
     typeAndEnd(cvv(), "999");
     screen->fillScannedCard(kit::SensitiveString("4111111111111111"), "05/27");
