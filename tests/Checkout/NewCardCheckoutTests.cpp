@@ -19,6 +19,7 @@
 #include "kit/Calendar.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Network/RSAUtils.h"
+#include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta::testing {
 namespace {
@@ -167,15 +168,24 @@ TEST_F(NewCardCheckoutTest, NothingWrittenDuringACardCheckoutHoldsTheNumberOrCvv
                                               "3782 8224 6310 006"};
     std::string failures;
     std::string written;
+    // What the screen said on the way; asserted once the capture is over.
+    std::string unknownCardError, shortCvvError;
+    auto errorOf = [&](std::weak_ptr<kit::Label> CardViewController::*label) {
+        return screen && screen->cardVC ? ((*screen->cardVC).*label).lock()->text() : "<no card screen>";
+    };
     {
         LogCapture capture;
         ASSERT_TRUE(capture.capturing());
         startCheckout(baseOrder());
         failures += run("select tableView 0\n");
-        failures += run("type cardNumberTF 9111111111111111\nclear cardNumberTF\n");
+        failures += run("type cardNumberTF 911111\n");
+        unknownCardError = errorOf(&CardViewController::cardNumberErrorLbl);
+        failures += run("type cardNumberTF 1111111111\nclear cardNumberTF\n");
         failures += run("type cardNumberTF 378282246310006\nclear cardNumberTF\n");
         failures += run("type cardNumberTF " + number + "\ntype monthAndYearTF 0530\n");
-        failures += run("type cvvTF 739\ntype nameOnCardTF R Sharma\nclear cvvTF\n");
+        failures += run("type cvvTF 739\ntype nameOnCardTF R Sharma\n");
+        shortCvvError = errorOf(&CardViewController::cvvErrorLbl);
+        failures += run("clear cvvTF\n");
         failures += run("type cvvTF " + cvv + "\ntype nameOnCardTF a\ntap payBtn\n");
         if (screen) waitFor([&] { return bankPageShown(); });
         failures += run("tap pay\n");
@@ -188,6 +198,9 @@ TEST_F(NewCardCheckoutTest, NothingWrittenDuringACardCheckoutHoldsTheNumberOrCvv
         written = capture.finish();
     }
     EXPECT_EQ(failures, "");
+    // The gateway knows no card starting with 9 ("NO DETAILS FOUND"), and an Amex takes a 4-digit CVV.
+    EXPECT_EQ(unknownCardError, localized("ENTER_VALID_CARD_NUMBER"));
+    EXPECT_EQ(shortCvvError, localized("ENTER_VALID_CVV"));
     ASSERT_TRUE(screen);
     EXPECT_TRUE(result().contains("encResp")) << result();
     const auto transactions = gateway.transactions();
