@@ -2,12 +2,14 @@
 // runner as a customer would: the card row of the option list, the card typed key by key into the
 // real card screen, the lookup, EMI-plan and charge requests as the gateway sees them, pay, the bank
 // page and the host's one result. The transaction form's card fields must decrypt to what was typed,
-// and nothing the process writes meanwhile may hold the clear number or CVV.
+// a standing instruction the merchant requires posts nothing until the customer consents, and nothing
+// the process writes meanwhile may hold the clear number or CVV.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -16,6 +18,7 @@
 #include "gateway/PaymentPages.h"
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
+#include "kit/AlertController.h"
 #include "kit/Calendar.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Network/RSAUtils.h"
@@ -152,6 +155,61 @@ TEST_F(NewCardCheckoutTest, ATypedCardIsLookedUpPricedAndPaidEncrypted) {
     kit::MainQueue::shared().runFor(1);
     waitUntilSettled(gateway);
     EXPECT_TRUE(result().contains("encResp")) << result();
+}
+
+TEST_F(NewCardCheckoutTest, AStandingInstructionNeedsTheCustomersConsentBeforeAnythingIsPosted) {
+    // The merchant allows standing instructions and takes no card payment without one ("n").
+    std::ifstream in(gateway::scenarioDocument("cards/new-card"));
+    auto document = nlohmann::json::parse(in);
+    auto& settings = document.at(settingsPath).at("body").at("data").at("MerchantSettings");
+    settings["allowSI"] = "Y";
+    settings["nonSiTransaction"] = "n";
+    gateway.setDefault(settingsPath, gateway::Reply::json(document.at(settingsPath).at("body").dump()));
+    SIInfo si;
+    si.siType = "FIXED";
+    si.siAmount = "500";  // the checkout writes it with two decimals
+    si.siMerchantRefNo = "REF-7";
+    si.siSetupAmount = "10";
+    si.siStartDate = "01-01-2099";
+    si.siEndDate = "01-01-2100";
+    si.siFrequencyNo = "1";
+    si.siFrequencyType = "MONTH";
+    si.siBillCycle = "12";
+    startCheckout(orderWith([&](KorvantaOrder& order) { order.siInfo = si; }));
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    EXPECT_EQ(run("select tableView 0\n"), "");
+    ASSERT_TRUE(screen->cardVC);
+    auto card = screen->cardVC;
+    EXPECT_FALSE(card->siHolderV.lock()->isHidden());
+    EXPECT_TRUE(card->tokenizeCardHolderV.lock()->isHidden());
+    EXPECT_EQ(card->siMsgLbl.lock()->text(),
+              localized("ENABLE_RECURR_PAYMENT") + " INR 500.00 " + localized("FOR") + " 12 MONTH.");
+
+    EXPECT_EQ(run("type cardNumberTF 411111\ntype cardNumberTF 1111111111\ntype monthAndYearTF 0530\n"
+                  "type cvvTF 123\n"),
+              "");
+    ASSERT_TRUE(screen->payBtn.lock()->isEnabled());
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    std::shared_ptr<kit::ViewController> front = merchantScreen;
+    while (auto next = front->presentedViewController()) front = next;
+    auto alert = std::dynamic_pointer_cast<kit::AlertController>(front);
+    ASSERT_TRUE(alert) << "no consent alert";
+    EXPECT_EQ(alert->message(), localized("CONSENT_FOR_SI"));
+    EXPECT_EQ(run("alert " + localized("OKAY") + "\n"), "");
+    EXPECT_TRUE(gateway.requests(transactionPath).empty());
+
+    // Consent given, the instruction goes with the card.
+    EXPECT_EQ(run("tap sibtn\ntap payBtn\n"), "");
+    ASSERT_TRUE(waitFor([&] { return bankPageShown(); })) << "no bank page";
+    const auto transactions = gateway.transactions();
+    ASSERT_EQ(transactions.size(), 1u);
+    const auto& form = transactions.front();
+    EXPECT_EQ(form.problem, "");
+    EXPECT_EQ(form.cardNumber, "4111111111111111");
+    EXPECT_EQ(form.field("saveSiDetails"), "Y");
+    EXPECT_EQ(form.field("si_type"), "FIXED");
+    EXPECT_EQ(form.field("si_amount"), "500.00");
+    EXPECT_EQ(form.field("non_si_transaction"), "n");
 }
 
 TEST_F(NewCardCheckoutTest, NothingWrittenDuringACardCheckoutHoldsTheNumberOrCvv) {
