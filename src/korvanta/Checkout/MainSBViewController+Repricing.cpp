@@ -33,11 +33,6 @@ const CardNameObjectPOJO* findByName(const std::vector<CardNameObjectPOJO>& list
     return nullptr;
 }
 
-// The name the net-banking screen's chosen bank goes by; empty without a bank.
-std::string chosenBankName(const NetBankingViewController& screen) {
-    return screen.selectedNBKObj ? screen.selectedNBKObj->card_name.value_or("") : "";
-}
-
 // UPI is priced unless collect is closed and no intent app can be used instead.
 bool upiMayBePriced(const std::vector<CardNameObjectPOJO>& upiOptions) {
     if (!upiCollectAllowed || *upiCollectAllowed) return true;
@@ -127,7 +122,8 @@ void MainSBViewController::reapplySelectedOption(const std::string& offerCardNam
             }
         }
         if (netBankingVC) {
-            const std::string chosen = kit::uppercased(chosenBankName(*netBankingVC));
+            // The name of the account kind chosen: a corporate account goes by its own name.
+            const std::string chosen = kit::uppercased(netBankingVC->bankNameForAccountType());
             for (const auto& name : names) {
                 if (kit::uppercased(name) != chosen) continue;
                 if (auto bank = findByName(*banks, name)) {
@@ -202,7 +198,7 @@ void MainSBViewController::removePromotion() {
         }
     } else if (option == optionCode::netBanking) {
         if (!netBankingVC) return;
-        const std::string name = chosenBankName(*netBankingVC);
+        const std::string name = netBankingVC->bankNameForAccountType();
         const auto& bank = netBankingVC->selectedNBKObj;
         if (!name.empty())
             getChargeToCustomer(kit::SensitiveString(), name, bank ? bank->card_type.value_or("") : "", "",
