@@ -15,6 +15,7 @@
 #include "gateway/ScenarioDocuments.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromoAppliedViewController.h"
 #include "korvanta/Network/Environment.h"
@@ -514,6 +515,40 @@ TEST_F(OffersTest, ANetBankingOfferPricesTheBankItNames) {
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(field(sent[0], "cardName"), "ICICI%20Corporate%20Bank");
     EXPECT_EQ(field(sent[0], "removePromo"), "Y");
+}
+
+TEST_F(OffersTest, TheChosenSavedCardIsPricedAgainAfterACardAboveItIsDeleted) {
+    startGateway();
+    auto card = [](const std::string& id, const std::string& token) {
+        VaultSettingList c;
+        c.customer_card_id = id;
+        c.customer_card_no = "411111XXXXXX" + id;
+        c.customer_card_name = "Visa";
+        c.customer_card_type = "CRDC";
+        c.customer_pay_opt_type = "OPTCRDC";
+        c.customer_token = token;
+        return c;
+    };
+    open(cardPair);
+    screen->savedCardVC = std::make_shared<SavedCardViewController>();
+    auto& saved = *screen->savedCardVC;
+    saved.savedCardArray = {card("1111", "tok-first"), card("2222", "tok-second")};
+    // The second card was chosen and found CVV-less; then the first was deleted.
+    saved.selectedIndexPath = kit::IndexPath{0, 1};
+    saved.selectedSavedCell =
+        SavedCardViewController::SelectedSavedCell{"Visa", "411111XXXXXX2222", "2222", true};
+    saved.setSavedCards({card("2222", "tok-second")});
+
+    screen->reapplySelectedOption("", true);
+    screen->removePromotion();
+    testing::waitUntilSettled(*gateway);
+    const auto sent = bodies();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& body : sent) {
+        EXPECT_EQ(field(body, "customerToken"), "tok-second");
+        EXPECT_EQ(field(body, "cvvLessMid"), "Y");
+    }
+    EXPECT_EQ(field(sent[1], "removePromo"), "Y");
 }
 
 TEST_F(OffersTest, NothingIsSentWithoutAFullChoice) {

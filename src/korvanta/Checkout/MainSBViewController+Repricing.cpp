@@ -67,16 +67,14 @@ std::optional<CardNameObjectPOJO> MainSBViewController::chosenWallet() const {
 }
 
 bool MainSBViewController::chargeSavedCardAgain(bool removePromotion) {
-    if (!savedCardVC || !savedCardVC->selectedIndexPath) return false;
-    const auto& cards = savedCardVC->savedCardArray;
-    const int row = savedCardVC->selectedIndexPath->row;
-    if (row < 0 || static_cast<size_t>(row) >= cards.size()) return false;
-    const VaultSettingList& card = cards[static_cast<size_t>(row)];
+    if (!savedCardVC) return false;
+    // By the chosen card's id: a card deleted since the choice may have moved its row.
+    const auto chosen = savedCardVC->selectedCard();
+    if (!chosen) return false;
+    const auto& [card, cvvLess] = *chosen;
     const auto filled = [](const std::optional<std::string>& v) { return v && !v->empty(); };
     if (!filled(card.customer_card_no) || !filled(card.customer_card_name) || !filled(card.customer_token))
         return false;
-    const auto& chosen = savedCardVC->selectedSavedCell;
-    const bool cvvLess = chosen && chosen->cvvLess == true;
     getChargeToCustomer(kit::SensitiveString(*card.customer_card_no), *card.customer_card_name,
                         card.customer_card_type.value_or(""), *card.customer_token, cvvLess ? "Y" : "N",
                         card.customer_pay_opt_type.value_or(""), removePromotion);
