@@ -1,4 +1,4 @@
-// Whole net-banking checkouts against the local gateway's option-list scenario, driven by the demo's
+// Whole net-banking checkouts against the local gateway without address forms, driven by the demo's
 // script runner as a customer would: a grid bank whose page breaks as it loads, then a bank found by a
 // search in the list, paid to the host's one result; and banks with their app, paid from the bank-app
 // sheet by app or on the website, the transaction form checked byte for byte at the gateway.
@@ -29,16 +29,12 @@ constexpr const char* transactionPath = "/transaction/initTrans";
 
 class NetBankingCheckoutTest : public StartFixture {
   protected:
-    // The option-list scenario, its merchant returning to the local gateway's page (everything stays
-    // on loopback) and billing from an address with "&" and "=" in it.
+    // The merchant settings without address forms (the checkout opens on the option list), the
+    // merchant returning to the local gateway's page so that everything stays on loopback, and billing
+    // from an address with "&" and "=" in it.
     void SetUp() override {
         StartFixture::SetUp();
-        const auto file = gateway::scenarioDocument("netbanking/option-list");
-        gateway::Scenario scenario;
-        std::string error;
-        ASSERT_TRUE(scenario.applyFile(file, &error)) << error;
-        for (const auto& path : scenario.paths()) gateway.setDefault(path, *scenario.take(path));
-        std::ifstream in(file);
+        std::ifstream in(gateway::scenarioDocument("settings/no-addresses"));
         auto settings = nlohmann::json::parse(in).at(settingsPath).at("body");
         auto& merchant = settings["data"]["MerchantSettings"];
         merchant["orderReturnUrl"] = returnPage();
