@@ -540,6 +540,8 @@ TEST_F(OffersTest, TheChosenSavedCardIsPricedAgainAfterACardAboveItIsDeleted) {
     saved.setSavedCards({card("2222", "tok-second")});
 
     screen->reapplySelectedOption("", true);
+    // Answered before the next request leaves, so the two arrive in order.
+    testing::waitUntilSettled(*gateway);
     screen->removePromotion();
     testing::waitUntilSettled(*gateway);
     const auto sent = bodies();
