@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "kit/Bundle.h"
 #include "kit/Image.h"
 #include "kit/TextLayout.h"
 
@@ -82,6 +83,37 @@ TEST(ImageTest, PngAndJpegDecodeToTheirPixels) {
     ASSERT_TRUE(reread);
     EXPECT_EQ(*reread->pixelAt(3, 1), *fromJpeg->pixelAt(3, 1));
     EXPECT_EQ(reread->snapshotName(), "korvanta-image-test.png");
+}
+
+// Pictures of the main bundle are decoded once and shared; one replaced on disk is read afresh.
+TEST(ImageTest, BundlePicturesAreSharedUntilTheirFileChanges) {
+    auto folder = std::filesystem::temp_directory_path() / "korvanta-image-bundle-test";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    auto writeSolid = [&](int width, unsigned char r, unsigned char b) {
+        std::vector<unsigned char> rgb;
+        for (int i = 0; i < width * 2; ++i) rgb.insert(rgb.end(), {r, 0, b});
+        ASSERT_TRUE(stbi_write_png((folder / "logo.jpg").c_str(), width, 2, 3, rgb.data(), width * 3));
+    };
+    Bundle::setMainResourcesPath(folder);
+    const std::string path = (Bundle::main()->bundlePath() / "logo.jpg").string();
+
+    writeSolid(4, 255, 0);
+    auto first = Image::fromFile(path), second = Image::fromFile(path);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(*first, *second);  // the same pixels, shared
+    EXPECT_EQ(*second->pixelAt(3, 1), Color::red());
+
+    writeSolid(5, 0, 255);
+    auto replaced = Image::fromFile(path);
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(replaced->size(), (Size{5, 2}));
+    EXPECT_EQ(*replaced->pixelAt(4, 1), Color::blue());
+
+    std::filesystem::remove(path);
+    EXPECT_FALSE(Image::fromFile(path));
+    Bundle::setMainResourcesPath(std::nullopt);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ImageTest, WhatIsNotAPictureIsRefused) {
