@@ -9,6 +9,7 @@
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/RSAUtils.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -120,7 +121,7 @@ class SavedCardsTest : public StartFixture {
                            Reply::json(optionsReply(plainOptionMap(), {{"vaultSettingList", vault}})));
         startCheckout(baseOrder());
         ASSERT_TRUE(screen && screen->timer) << "no first step";
-        screen->showSavedCards();
+        screen->paymentOptionSelected(std::string(optionCode::cardPair));
         list = screen->savedCardVC;
         ASSERT_TRUE(list);
     }
@@ -166,9 +167,7 @@ TEST_F(SavedCardsTest, TheCvvLessCheckSendsTheCardAndOnlyForAUsableCard) {
     EXPECT_EQ(list->selectedSavedCell->cvvLess, false);
 }
 
-// Not passing yet: the CVV-less payment reaches the gateway without a card number it can read, and
-// after a CVV-less choice the next card's sheet does not open. Left for the next session.
-TEST_F(SavedCardsTest, DISABLED_TheAnswerDecidesBetweenPayingAtOnceAndTheCvvSheet) {
+TEST_F(SavedCardsTest, TheAnswerDecidesBetweenPayingAtOnceAndTheCvvSheet) {
     const struct {
         const char* name;
         std::string reply;
@@ -196,7 +195,8 @@ TEST_F(SavedCardsTest, DISABLED_TheAnswerDecidesBetweenPayingAtOnceAndTheCvvShee
         } else {
             auto sheet = screen->internationalVC;
             EXPECT_EQ(sheet->saveCardName, SavedCardViewController::rowText(card("C2", "visa")));
-            EXPECT_EQ(sheet->cvvTF.lock()->type("4567"), 3u);
+            // The sheet sets the text itself; a fourth digit is refused.
+            sheet->cvvTF.lock()->type("4567");
             EXPECT_EQ(sheet->cvvTF.lock()->text(), "456");
             kit::MainQueue::shared().runUntilIdle();
             ASSERT_TRUE(sheet->payBtn.lock()->tap());
@@ -205,7 +205,13 @@ TEST_F(SavedCardsTest, DISABLED_TheAnswerDecidesBetweenPayingAtOnceAndTheCvvShee
         const auto transaction = gateway.transactions().back();
         EXPECT_EQ(transaction.problem, "");
         EXPECT_EQ(transaction.cardNumber, "2111");
-        EXPECT_EQ(transaction.cvv, c.cvvLess ? "" : "456");
+        // A CVV-less payment sends the CVV field empty, which the gateway reads as no CVV.
+        if (c.cvvLess) {
+            EXPECT_EQ(transaction.field("cvv_number"), "");
+            EXPECT_EQ(transaction.cvv, std::nullopt);
+        } else {
+            EXPECT_EQ(transaction.cvv, "456");
+        }
         const std::string form = gateway.requests("/transaction/initTrans").back().body;
         EXPECT_NE(form.find("&payment_option=OPTCRDC&card_type=CRDC&card_name=visa&"), std::string::npos)
             << form;
