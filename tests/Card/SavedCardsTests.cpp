@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "Checkout/StartFixture.h"
+#include "host/ScriptRunner.h"
 #include "kit/Animation.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
@@ -143,9 +145,81 @@ class SavedCardsTest : public StartFixture {
         list->didSelectRow(row);
         ASSERT_TRUE(waitFor([&] { return bodies("/getchargeToCustomer").size() == charges + 1; }));
     }
+    // Runs script lines as a customer; the failures they report, empty when every line was carried out.
+    std::string run(const std::string& script) {
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        host::ScriptRunner runner(out, err);
+        runner.runScript(in);
+        waitUntilSettled(gateway);
+        kit::MainQueue::shared().runUntilIdle();
+        return err.str();
+    }
+    std::shared_ptr<savedCardTableViewCell> row(int index) const {
+        return std::dynamic_pointer_cast<savedCardTableViewCell>(
+            list->tableView.lock()->cellForRow({0, index}));
+    }
     std::string savedKey;
     std::shared_ptr<SavedCardViewController> list;
 };
+
+TEST_F(SavedCardsTest, TheListShowsARowPerCardAndTakesTheCustomersTaps) {
+    auto debit = card("C1", "visa");
+    debit.customer_card_type = "DBCRD";
+    auto other = card("C3", "mastercard");
+    other.shortIssuingBank = " ";
+    other.customer_card_issuing_bank = "Axis Bank";
+    start({debit, card("C2", "visa", "Expired"), other});
+    kit::MainQueue::shared().runUntilIdle();
+    auto table = list->tableView.lock();
+    ASSERT_EQ(table->numberOfRows(0), 3);
+    EXPECT_EQ(row(0)->cardNumberLbl.lock()->text(), "HDFC " + localized("DEBIT_CARD") + " \u2022 1111");
+    // Without a logo file the bank shows as the initials of the row text before the bullet.
+    EXPECT_EQ(row(2)->logoNameLbl.lock()->text(), "ABC");
+    EXPECT_FALSE(row(2)->logoNameLbl.lock()->isHidden());
+    // The table is as high as its rows, so the "add new card" row sits right under the last card.
+    EXPECT_EQ(list->tableViewHeighConstarint.lock()->constant(), 3 * savedCardTableViewCell::rowHeight);
+
+    // The expired row shows its mark, keeps its delete control and ignores a tap.
+    EXPECT_TRUE(row(1)->isCardExpired);
+    EXPECT_FALSE(row(1)->expiredLbl.lock()->isHidden());
+    EXPECT_FALSE(row(1)->checkBoxBtn.lock()->isUserInteractionEnabled());
+    EXPECT_FALSE(row(1)->deleteHolerView.lock()->isHidden());
+    EXPECT_EQ(run("select tableView 1\n"), "");
+    EXPECT_FALSE(list->selectedIndexPath);
+    EXPECT_TRUE(bodies("/checkCvvLessMid").empty());
+
+    // A tap on a card chooses it: ticked, framed in the app colour, without its delete control.
+    EXPECT_EQ(run("select tableView 2\n"), "");
+    ASSERT_TRUE(waitFor([&] { return list->selectedSavedCell.has_value(); }));
+    EXPECT_EQ(bodies("/checkCvvLessMid").size(), 1u);
+    EXPECT_EQ(list->selectedSavedCell->cardId, "C3");
+    EXPECT_TRUE(row(2)->checkBoxBtn.lock()->isSelected());
+    EXPECT_TRUE(row(2)->deleteHolerView.lock()->isHidden());
+    EXPECT_FALSE(row(0)->checkBoxBtn.lock()->isSelected());
+    EXPECT_FALSE(row(0)->deleteHolerView.lock()->isHidden());
+    screen->removeChildScreen(&MainSBViewController::internationalVC);
+
+    // A row's delete control deletes that card; the rows follow the shorter list.
+    EXPECT_EQ(run("tap tableView#0/deleteBtn\n"), "");
+    ASSERT_TRUE(waitFor([&] { return list->savedCardArray.size() == 2; }));
+    EXPECT_NE(bodies("/deleteCustomerCard").back().find("&customerCardId=C1&"), std::string::npos);
+    EXPECT_EQ(table->numberOfRows(0), 2);
+    // The row that showed the deleted card now shows the expired one; the next one the chosen card.
+    EXPECT_TRUE(row(0)->isCardExpired);
+    EXPECT_TRUE(row(1)->checkBoxBtn.lock()->isSelected());
+
+    // A list without the expired card: the reused cell takes taps again.
+    screen->saveCardArray = {card("C4", "visa"), other};
+    list->setSavedCards(screen->saveCardArray);
+    EXPECT_FALSE(row(0)->isCardExpired);
+    EXPECT_TRUE(row(0)->checkBoxBtn.lock()->isUserInteractionEnabled());
+    EXPECT_TRUE(row(0)->expiredLbl.lock()->isHidden());
+
+    // "Add new card" leads to card entry.
+    EXPECT_EQ(run("tap addNewcardBtn\n"), "");
+    EXPECT_TRUE(screen->containerView.lock()->viewWithTag(209));
+}
 
 TEST_F(SavedCardsTest, TheCvvLessCheckSendsTheCardAndOnlyForAUsableCard) {
     auto plain = card("C1", "visa");
