@@ -94,7 +94,7 @@ class SavedCardCheckoutTest : public testing::StartFixture {
     // scenario merchant's return address and billing and delivery details, no expiry, the order's
     // currency.
     static std::string expectedForm(const std::string& option, const std::string& type,
-                                    const std::string& name, bool cvv) {
+                                    const std::string& name, bool cvv, const std::string& currency = "INR") {
         return "merchant_id=2148853&redirect_url=https%3A%2F%2Fmerchant.korvanta.example%2Freturn"
                "&cancel_url=&language=EN&billing_name=Rahul Sharma&billing_address=12 MG Road"
                "&billing_city=Mumbai&billing_state=Maharashtra&billing_zip=400001&billing_country=India"
@@ -104,8 +104,8 @@ class SavedCardCheckoutTest : public testing::StartFixture {
                option + "&card_type=" + type + "&card_name=" + name +
                "&data_accept=&issuing_bank=&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id="
                "&virtualAddress=&card_number=ENC&cvv_number=" +
-               (cvv ? "ENC" : "") +
-               "&customer_identifier=cust-1&amount=100.00&currency=INR&response_type=JSON"
+               (cvv ? "ENC" : "") + "&customer_identifier=cust-1&amount=100.00&currency=" + currency +
+               "&response_type=JSON"
                "&integration_type=payload&request_hash=f3a1c2&tracking_id=310009876543&display_promo=Y&sdk=Y"
                "&promo_code=&sku_promo_code=&discountCoupon=&card_holder_name=&customer_id="
                "&expiry_month=&expiry_year="
@@ -154,7 +154,8 @@ TEST_F(SavedCardCheckoutTest, ACvvLessCardPaysAtOnceWithItsLastFourDigitsAndNoCv
 
 TEST_F(SavedCardCheckoutTest, ACardThatNeedsItsCvvPaysThroughTheSheet) {
     useScenario("saved-cards/cvv-needed");
-    startCheckout(baseOrder());
+    // An order in dollars: the sheet pays in the order's currency, whatever radio is chosen.
+    startCheckout(orderWith([](KorvantaOrder& o) { o.currency = "USD"; }));
     // The debit card without a short bank name, a 3-digit CVV.
     chooseSavedCard(1);
     EXPECT_TRUE(bodies(api + "/getEmiPlans").empty());
@@ -167,13 +168,12 @@ TEST_F(SavedCardCheckoutTest, ACardThatNeedsItsCvvPaysThroughTheSheet) {
     EXPECT_FALSE(screen->internationalVC->payBtn.lock()->isEnabled());
     EXPECT_EQ(run("type cvvTF 34\n"), "");
     EXPECT_EQ(screen->internationalVC->cvvTF.lock()->text(), "123");
-    EXPECT_EQ(run("tap usdBtn\ntap containerView/payBtn\n"), "");
+    EXPECT_EQ(run("tap inrBtn\ntap containerView/payBtn\n"), "");
     ASSERT_EQ(gateway.transactions().size(), 1u);
     const auto transaction = gateway.transactions().back();
     EXPECT_EQ(transaction.problem, "");
-    // The currency chosen on the sheet changes nothing: the order's currency is paid.
     EXPECT_EQ(maskCardFields(bodies(transactionPath).back()),
-              expectedForm("OPTDBCRD", "DBCRD", "mastercard", true));
+              expectedForm("OPTDBCRD", "DBCRD", "mastercard", true, "USD"));
     EXPECT_EQ(transaction.cardNumber, "5100");
     EXPECT_EQ(transaction.cvv, "123");
 
