@@ -10,6 +10,7 @@
 #include "kit/Animation.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
+#include "kit/NotificationCenter.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/RSAUtils.h"
@@ -353,7 +354,7 @@ TEST_F(SavedCardsTest, TheSheetNeedsTheBrandsCvvLengthAndClosesOnlyFromTheDimmed
 
     screen->showInternationalCard(card("C1", "visa"), "label");
     auto sheet = screen->internationalVC;
-    EXPECT_FALSE(kit::simulateTap(sheet->containerView.lock()));
+    EXPECT_FALSE(kit::simulateTap(sheet->holderView.lock()));
     EXPECT_FALSE(kit::simulateTap(sheet->cvvTF.lock()));
     EXPECT_TRUE(sheet->isTouchOnOwnView(sheet->view().get()));
     EXPECT_TRUE(screen->internationalVC);
@@ -363,6 +364,40 @@ TEST_F(SavedCardsTest, TheSheetNeedsTheBrandsCvvLengthAndClosesOnlyFromTheDimmed
     kit::MainQueue::shared().runFor(0.02);
     EXPECT_FALSE(screen->internationalVC);
     EXPECT_EQ(sheet->view()->superview(), nullptr);
+}
+
+TEST_F(SavedCardsTest, TheSheetLabelsItsCardAndMakesRoomForTheKeyboard) {
+    start({card("C1", "visa")});
+    // Without a row label the masked number names the card; the bundle's logo stands for the bank.
+    screen->showInternationalCard(card("C1", "visa"), "");
+    auto sheet = screen->internationalVC;
+    EXPECT_EQ(sheet->bankNameLbl.lock()->text(), "411111XXXXXX1111");
+    EXPECT_FALSE(sheet->bankImageV.lock()->isHidden());
+    EXPECT_TRUE(sheet->logoNameLbl.lock()->isHidden());
+    EXPECT_EQ(sheet->headerLbl.lock()->text(), localized("SAVED_CARD"));
+    screen->removeChildScreen(&MainSBViewController::internationalVC);
+    // A bank without a logo shows the initials of the label before its bullet.
+    auto unknown = card("C1", "visa");
+    unknown.shortIssuingBank = "Zeta";
+    screen->showInternationalCard(unknown, "Zeta Credit Card \u2022 1111");
+    sheet = screen->internationalVC;
+    EXPECT_EQ(sheet->logoNameLbl.lock()->text(), "ZCC");
+    EXPECT_TRUE(sheet->bankImageV.lock()->isHidden());
+
+    auto scroll = sheet->scrollView.lock();
+    auto& center = kit::NotificationCenter::defaultCenter();
+    center.post(kit::keyboardDidShowNotification);  // no end frame: nothing changes
+    EXPECT_EQ(scroll->contentInset().bottom, 0);
+    center.post(kit::keyboardDidShowNotification,
+                {{kit::keyboardFrameEndUserInfoKey, kit::Rect(0, 544, 390, 300)}});
+    EXPECT_EQ(scroll->contentInset().bottom, 300);
+    center.post(kit::keyboardWillHideNotification);
+    EXPECT_EQ(scroll->contentInset().bottom, 0);
+
+    // The close button slides the sheet away like a tap on the dimmed area.
+    ASSERT_TRUE(sheet->closeBtn.lock()->tap());
+    kit::MainQueue::shared().runFor(0.31);
+    EXPECT_FALSE(screen->internationalVC);
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ TEST_F(SavedCardCheckoutTest, ACardThatNeedsItsCvvPaysThroughTheSheet) {
     EXPECT_FALSE(screen->internationalVC->payBtn.lock()->isEnabled());
     EXPECT_EQ(run("type cvvTF 34\n"), "");
     EXPECT_EQ(screen->internationalVC->cvvTF.lock()->text(), "123");
-    EXPECT_EQ(run("tap inrBtn\ntap containerView/payBtn\n"), "");
+    EXPECT_EQ(run("tap inrBtn\ntap holderView/payBtn\n"), "");
     ASSERT_EQ(gateway.transactions().size(), 1u);
     const auto transaction = gateway.transactions().back();
     EXPECT_EQ(transaction.problem, "");
