@@ -63,7 +63,8 @@ constexpr const char* usage =
     "  --public-key FILE  encrypt card fields with the RSA public key in FILE (PEM) for that\n"
     "                  gateway (the built-in key by default); the local gateway brings its own\n"
     "  --scenario FILE lay the scenario document FILE over the local gateway's replies (such as\n"
-    "                  tools/gateway/scenarios/upi/apps-and-ids.json)\n"
+    "                  tools/gateway/scenarios/upi/apps-and-ids.json); given again, each document is\n"
+    "                  laid over the ones before it\n"
     "  --upi-apps LIST the URL schemes of UPI apps this host declares, separated by \",\"; a scheme\n"
     "                  starting with \"-\" is declared but its app is not installed; an empty LIST\n"
     "                  declares none (default: gpay,phonepe,bhim,-paytmmp)\n"
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
     std::string origin;
     std::string caFile;
     std::string publicKeyFile;
-    std::string scenarioPath;
+    std::vector<std::string> scenarioPaths;
     std::string upiApps = "gpay,phonepe,bhim,-paytmmp";
     bool snapshots = false;
     for (int i = 1; i < argc; ++i) {
@@ -243,7 +244,7 @@ int main(int argc, char** argv) {
         } else if (arg == "--public-key" && i + 1 < argc) {
             publicKeyFile = argv[++i];
         } else if (arg == "--scenario" && i + 1 < argc) {
-            scenarioPath = argv[++i];
+            scenarioPaths.emplace_back(argv[++i]);
         } else if (arg == "--upi-apps" && i + 1 < argc) {
             upiApps = argv[++i];
         } else if (arg == "--camera" && i + 1 < argc && argv[i + 1][0] != '-') {
@@ -278,12 +279,12 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!scenarioPath.empty() && !origin.empty()) {
+    if (!scenarioPaths.empty() && !origin.empty()) {
         std::cerr << "korvanta-demo: --scenario is for the local gateway, not one given by --origin\n";
         return 2;
     }
     gateway::Scenario scenario = gateway::Scenario::standard();
-    if (!scenarioPath.empty()) {
+    for (const auto& scenarioPath : scenarioPaths) {
         std::string error;
         if (!scenario.applyFile(scenarioPath, &error)) {
             std::cerr << "korvanta-demo: " << scenarioPath << ": " << error << '\n';

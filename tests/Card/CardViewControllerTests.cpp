@@ -2,11 +2,13 @@
 // expiry keystrokes against a pinned date, CVV length and the lookup's failure message.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "kit/Application.h"
 #include "kit/Calendar.h"
 #include "kit/Dispatch.h"
+#include "kit/NotificationCenter.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
@@ -168,6 +170,124 @@ TEST_F(CardViewControllerTest, LookupAnswersSetLengthsOrShowTheFailure) {
         EXPECT_EQ(screen->debitOrCreditCardName, "");
         EXPECT_FALSE(screen->isValidCardNumber);
     }
+    auto icon = [&] { return screen->cardImageV.lock()->image()->snapshotName(); };
+    EXPECT_EQ(icon(), "kr_unknown.jpg");
+
+    // The charge's verdict on a card the lookup did not know names its brand.
+    screen->markCardNumberValid("RuPay");
+    EXPECT_TRUE(screen->isValidCardNumber);
+    EXPECT_EQ(screen->cardNumberErrorLbl.lock()->text(), "");
+    EXPECT_EQ(screen->debitOrCreditCardName, "rupay");
+    EXPECT_EQ(icon(), "rupay.jpg");
+}
+
+TEST_F(CardViewControllerTest, TheMostDigitsTheNumberTakes) {
+    // The merchant's setting; one below 1 would refuse every digit and counts as 16.
+    const struct {
+        std::optional<std::string> setting;
+        size_t taken;
+    } cases[] = {{std::nullopt, 16}, {"19", 19}, {"0", 16}, {"-3", 16}, {"", 16}, {"19a", 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.value_or("absent"));
+        currentMerchantSettings = MerchantSettings{};
+        currentMerchantSettings->maxCardLength = c.setting;
+        currentMerchantSettings->cardBinLength = "";  // no lookup to change the length
+        auto fresh = std::make_shared<CardViewController>();
+        fresh->delegate = owner;
+        window->addSubview(fresh->view());
+        auto field = fresh->cardNumberTF.lock();
+        ASSERT_TRUE(field->becomeFirstResponder());
+        field->type(std::string(22, '4'));
+        const std::string shown = field->text();
+        EXPECT_EQ(static_cast<size_t>(std::count(shown.begin(), shown.end(), '4')), c.taken);
+        fresh->view()->removeFromSuperview();
+    }
+
+    // A lookup's length replaces it, with the same floor.
+    currentMerchantSettings.reset();
+    ASSERT_TRUE(number()->becomeFirstResponder());
+    number()->type("411111");
+    owner->lookupCompletion(found(0, 3));
+    EXPECT_EQ(screen->maxCardLength, 16);
+    owner->lookupCompletion(found(19, 3));
+    EXPECT_EQ(screen->maxCardLength, 19);
+}
+
+TEST_F(CardViewControllerTest, TheLookupFollowsTheMerchantsBinLength) {
+    const struct {
+        std::optional<std::string> setting;
+        std::vector<std::string> lookups;
+    } cases[] = {{std::nullopt, {"411111"}}, {"8", {"41111111"}}, {"", {}}, {"six", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting.value_or("absent"));
+        currentMerchantSettings = MerchantSettings{};
+        currentMerchantSettings->cardBinLength = c.setting;
+        owner->lookups.clear();
+        owner->emiRequests.clear();
+        ASSERT_TRUE(number()->clear() || number()->becomeFirstResponder());
+        number()->type("4111111111111111");
+        EXPECT_EQ(owner->lookups, c.lookups);
+        // Without an answer the number is complete from 14 digits and checked.
+        EXPECT_TRUE(screen->isValidCardNumber);
+        EXPECT_EQ(owner->emiRequests, std::vector<std::string>{"4111111111111111"});
+    }
+
+    // Deleting back through the BIN length asks again.
+    currentMerchantSettings.reset();
+    owner->lookups.clear();
+    for (int i = 0; i < 12; ++i) number()->deleteBackward();  // spaces included
+    EXPECT_EQ(number()->text(), "4111 11");
+    EXPECT_EQ(owner->lookups, std::vector<std::string>{"411111"});
+}
+
+TEST_F(CardViewControllerTest, TheNameRowAndTheCharactersItTakes) {
+    for (const auto& [setting, shown] :
+         {std::pair<std::optional<std::string>, bool>{"Y", true}, {"y", false}, {std::nullopt, false}}) {
+        SCOPED_TRACE(setting.value_or("absent"));
+        currentMerchantSettings = MerchantSettings{};
+        currentMerchantSettings->displayCardName = setting;
+        auto fresh = std::make_shared<CardViewController>();
+        window->addSubview(fresh->view());
+        EXPECT_EQ(fresh->nameOnCardView.lock()->isHidden(), !shown);
+        fresh->view()->removeFromSuperview();
+    }
+
+    auto name = screen->nameOnCardTF.lock();
+    ASSERT_TRUE(name->becomeFirstResponder());
+    EXPECT_EQ(name->type("Anne-Marie O'Neil Jr."), 21u);
+    EXPECT_EQ(name->type("2"), 0u);
+    EXPECT_FALSE(name->paste("a@b"));
+    EXPECT_FALSE(name->paste("\xc3\xa9"));  // letters outside A to Z
+    EXPECT_EQ(name->text(), "Anne-Marie O'Neil Jr.");
+    EXPECT_EQ(screen->nameOnCardView.lock()->borderColor(), kit::Color::systemGreen());
+}
+
+TEST_F(CardViewControllerTest, TheKeyboardLiftsTheFormAboveTheBottomBar) {
+    struct Owner : CommonDelegate {};
+    auto bar = std::make_shared<kit::View>(kit::Rect(0, 0, 390, 80));
+    auto withBar = std::make_shared<Owner>();
+    withBar->bottomView = bar;
+    const struct {
+        std::shared_ptr<Owner> owner;
+        double inset;
+    } cases[] = {{nullptr, 300 - 60}, {std::make_shared<Owner>(), 300 - 110}, {withBar, 300 - 80}};
+    auto scroll = screen->scrollView.lock();
+    for (const auto& c : cases) {
+        screen->commonDelegate = c.owner;
+        kit::NotificationCenter::defaultCenter().post(
+            kit::keyboardWillShowNotification,
+            {{kit::keyboardFrameEndUserInfoKey, kit::Rect(0, 544, 390, 300)}});
+        EXPECT_EQ(scroll->contentInset(), (kit::EdgeInsets{0, 0, c.inset, 0}));
+        EXPECT_EQ(scroll->scrollIndicatorInsets(), scroll->contentInset());
+        kit::NotificationCenter::defaultCenter().post(kit::keyboardWillHideNotification);
+        EXPECT_EQ(scroll->contentInset(), kit::EdgeInsets{});
+        EXPECT_EQ(scroll->contentOffset(), (kit::Point{0, 0}));
+    }
+    // A released screen no longer listens.
+    screen->view()->removeFromSuperview();
+    screen.reset();
+    kit::NotificationCenter::defaultCenter().post(
+        kit::keyboardWillShowNotification, {{kit::keyboardFrameEndUserInfoKey, kit::Rect(0, 544, 390, 300)}});
 }
 
 TEST_F(CardViewControllerTest, ExpiryKeystrokesAndTheCurrentMonth) {
@@ -369,6 +489,19 @@ TEST_F(CardConsentTest, PayTimeCheckRefusesAnIncompleteFormAndHandsOverTheCard) 
     EXPECT_FALSE(screen->validateCardDetails());
     EXPECT_EQ(screen->cardNumberErrorLbl.lock()->text(), localized("ENTER_VALID_CARD_NUMBER"));
     EXPECT_EQ(screen->cardNumHolderView.lock()->borderColor(), kit::Color::systemRed());
+}
+
+TEST_F(CardConsentTest, TheEmiRowOpensThePlansOfAPayableCardOnly) {
+    EXPECT_TRUE(hidden(screen->viewAndApplyEMIView));
+    tap(screen->viewAndApplyEMIBtn);
+    EXPECT_EQ(owner->emiPlanScreens, 0);
+    EXPECT_EQ(screen->cardNumberErrorLbl.lock()->text(), localized("ENTER_VALID_CARD_NUMBER"));
+
+    fillForm();
+    tap(screen->viewAndApplyEMIBtn);
+    EXPECT_EQ(owner->emiPlanScreens, 1);
+    tap(screen->useSavedcardBtn);
+    EXPECT_EQ(owner->savedCardLinks, 1);
 }
 
 TEST_F(CardConsentTest, ScannedCardFillsNumberAndExpiryAndClearsCvv) {

@@ -15,9 +15,11 @@
 #include "gateway/ScenarioDocuments.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromoAppliedViewController.h"
 #include "korvanta/Network/Environment.h"
+#include "korvanta/PaymentModes/NetBankingViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
@@ -438,6 +440,117 @@ TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
     EXPECT_EQ(bodies().size(), 3u);
     EXPECT_EQ(screen->promoCode, "");
     EXPECT_FALSE(screen->isPromoApplyFromList);
+}
+
+TEST_F(OffersTest, ANetBankingOfferPricesTheBankItNames) {
+    startGateway();
+    auto bank = [](const std::string& name, const std::string& display, const char* corporate) {
+        auto b = instrument(name, "NBK", "OPTNBK");
+        b.card_display_name = display;
+        b.account_corp = corporate;
+        return b;
+    };
+    const auto sbi = bank("State Bank of India", "State Bank of India", "N");
+    const auto hdfc = bank("HDFC Bank", "HDFC Bank", "N");
+    const auto icici = bank("ICICI Bank", "ICICI Bank", "N");
+    const auto iciciCorporate = bank("ICICI Corporate Bank", "ICICI Bank", "Y");
+    auto iciciBoth = icici;
+    CorpNBKObjectPOJO corporate;
+    corporate.card_name = "ICICI Corporate Bank";
+    corporate.account_corp = "Y";
+    iciciBoth.corpBankObj = corporate;
+
+    // The customer's bank and account kind, then the offer's names: the bank priced, none when the
+    // offer is dropped.
+    struct Case {
+        const char* name;
+        CardNameObjectPOJO chosen;
+        AccountType kind;
+        std::string offerNames;
+        std::optional<std::string> priced;
+    };
+    const Case cases[] = {
+        {"a third bank picked", sbi, AccountType::retail, "Kotak Bank|HDFC Bank|ICICI Bank", "HDFC%20Bank"},
+        {"the picked bank named second", sbi, AccountType::retail, "HDFC Bank|State Bank of India",
+         "State%20Bank%20of%20India"},
+        {"no named bank in the list", sbi, AccountType::retail, "Kotak Bank|Yes Bank", std::nullopt},
+        // A corporate account goes by the corporate name, which the offer names after another bank.
+        {"a corporate account", iciciBoth, AccountType::corporate, "HDFC Bank|ICICI Corporate Bank",
+         "ICICI%20Corporate%20Bank"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        open("OPTNBK");
+        screen->isPromotionSettingEnabled = true;
+        screen->retailCorpMergedBanksArray = {sbi, hdfc, iciciBoth};
+        UpdatedPaymentOptions banks = row("OPTNBK", 1);
+        banks.cardsList = std::vector<CardNameObjectPOJO>{sbi, hdfc, icici, iciciCorporate};
+        screen->paymentOptnsArray = {banks};
+        screen->promotionListArray = {offer("NB50", "OPTNBK", c.offerNames)};
+        screen->showNetBanking(false);
+        ASSERT_TRUE(screen->netBankingVC);
+        screen->netBankingVC->selectedAccType = c.kind;
+        screen->netBankingVC->selectBank(c.chosen);
+        testing::waitUntilSettled(*gateway);
+        gateway->clearRequests();
+
+        screen->applyPromotion(screen->promotionListArray[0]);
+        testing::waitUntilSettled(*gateway);
+        const auto sent = bodies();
+        if (!c.priced) {
+            EXPECT_TRUE(sent.empty());
+            EXPECT_EQ(screen->promoCode, "");
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(field(sent[0], "cardName"), c.priced);
+        EXPECT_EQ(field(sent[0], "promoCode"), "NB50");
+    }
+
+    // Removing the offer prices the corporate account by its own name too.
+    gateway->clearRequests();
+    screen->actionForRemovePromotions();
+    testing::waitUntilSettled(*gateway);
+    const auto sent = bodies();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(field(sent[0], "cardName"), "ICICI%20Corporate%20Bank");
+    EXPECT_EQ(field(sent[0], "removePromo"), "Y");
+}
+
+TEST_F(OffersTest, TheChosenSavedCardIsPricedAgainAfterACardAboveItIsDeleted) {
+    startGateway();
+    auto card = [](const std::string& id, const std::string& token) {
+        VaultSettingList c;
+        c.customer_card_id = id;
+        c.customer_card_no = "411111XXXXXX" + id;
+        c.customer_card_name = "Visa";
+        c.customer_card_type = "CRDC";
+        c.customer_pay_opt_type = "OPTCRDC";
+        c.customer_token = token;
+        return c;
+    };
+    open(cardPair);
+    screen->savedCardVC = std::make_shared<SavedCardViewController>();
+    auto& saved = *screen->savedCardVC;
+    saved.savedCardArray = {card("1111", "tok-first"), card("2222", "tok-second")};
+    // The second card was chosen and found CVV-less; then the first was deleted.
+    saved.selectedIndexPath = kit::IndexPath{0, 1};
+    saved.selectedSavedCell =
+        SavedCardViewController::SelectedSavedCell{"Visa", "411111XXXXXX2222", "2222", true};
+    saved.setSavedCards({card("2222", "tok-second")});
+
+    screen->reapplySelectedOption("", true);
+    // Answered before the next request leaves, so the two arrive in order.
+    testing::waitUntilSettled(*gateway);
+    screen->removePromotion();
+    testing::waitUntilSettled(*gateway);
+    const auto sent = bodies();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& body : sent) {
+        EXPECT_EQ(field(body, "customerToken"), "tok-second");
+        EXPECT_EQ(field(body, "cvvLessMid"), "Y");
+    }
+    EXPECT_EQ(field(sent[1], "removePromo"), "Y");
 }
 
 TEST_F(OffersTest, NothingIsSentWithoutAFullChoice) {

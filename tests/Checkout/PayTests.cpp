@@ -378,9 +378,9 @@ TEST_F(PayTest, NavigationDecisionsSendAppLinksOutAndKeepBankPages) {
     const std::string retailer = MainSBViewController::retailerAddress() + "/gp/product/B0";
     const Case cases[] = {
         {"upiapp://",
-         "upi://pay?pa=m@x&am=1.00",
+         "upi://pay?pa=m@x&am=1",
          kit::NavigationActionPolicy::allow,
-         {"upiapp://upi/pay?pa=m@x&am=1.00"}},
+         {"upiapp://upi/pay?pa=m@x&am=1"}},
         {std::nullopt,
          "upi://pay?pa=m@x&am=1.00",
          kit::NavigationActionPolicy::allow,

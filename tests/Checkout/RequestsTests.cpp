@@ -160,20 +160,29 @@ TEST_F(RequestsTest, VerifyingAVPA) {
         upi->loadViewIfNeeded();
         screen->upiVC = upi;
         screen->verifyVPA("rahul@okbank", "GW7");
-        // Queued right behind the call, so it runs before any answer can: the overlay is up by then.
-        // (Waiting for an idle queue instead would race with a fast reply that hides it again.)
-        bool overlayShown = false;
-        kit::MainQueue::shared().async([&] { overlayShown = LoadingOverlay::shared().isShowing; });
         // The UPI screen shows the answer: the verified row, or the message under the field.
         auto verifiedRow = upi->verifyVPAMsgV.lock();
         auto error = upi->upiIdErrorLbl.lock();
         waitFor([&] { return !verifiedRow->isHidden() || !error->text().empty(); });
-        EXPECT_TRUE(overlayShown);
         const bool verified = !verifiedRow->isHidden();
         EXPECT_EQ(verified, c.verified);
         EXPECT_EQ(verified ? upi->verifyVPAMsgLbl.lock()->text() : error->text(), c.message);
         EXPECT_FALSE(LoadingOverlay::shared().isShowing);
         EXPECT_FALSE(screen->hasEnded());
+    }
+
+    // The overlay is up while the answer is on its way. (A prompt reply can come back before a task
+    // queued behind the call runs, so the answer is held back here instead.)
+    {
+        gateway.enqueue(path("/verifyVPA"), Reply::json(R"({"code": 1, "messageDesc": "late"})").delayed(1));
+        auto screen = screenFor(sampleOrder());
+        auto upi = std::make_shared<UPIViewController>();
+        upi->loadViewIfNeeded();
+        screen->upiVC = upi;
+        screen->verifyVPA("rahul@okbank", "GW7");
+        EXPECT_TRUE(kit::MainQueue::shared().runUntil([] { return LoadingOverlay::shared().isShowing; }, 1));
+        waitFor([&] { return upi->upiIdErrorLbl.lock()->text() == "late"; });
+        EXPECT_FALSE(LoadingOverlay::shared().isShowing);
     }
 
     // With no UPI screen held any more, the answer is dropped once the overlay is gone.

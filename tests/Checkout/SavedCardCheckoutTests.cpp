@@ -130,6 +130,7 @@ class SavedCardCheckoutTest : public testing::StartFixture {
 };
 
 TEST_F(SavedCardCheckoutTest, ACvvLessCardPaysAtOnceWithItsLastFourDigitsAndNoCvv) {
+    useScenario("settings/no-addresses");
     useScenario("saved-cards/cvv-less");
     startCheckout(baseOrder());
     chooseSavedCard(0);
@@ -153,6 +154,7 @@ TEST_F(SavedCardCheckoutTest, ACvvLessCardPaysAtOnceWithItsLastFourDigitsAndNoCv
 }
 
 TEST_F(SavedCardCheckoutTest, ACardThatNeedsItsCvvPaysThroughTheSheet) {
+    useScenario("settings/no-addresses");
     useScenario("saved-cards/cvv-needed");
     // An order in dollars: the sheet pays in the order's currency, whatever radio is chosen.
     startCheckout(orderWith([](KorvantaOrder& o) { o.currency = "USD"; }));

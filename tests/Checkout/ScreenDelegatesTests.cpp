@@ -1,17 +1,33 @@
 // Step screens know the checkout screen only through their own delegate interface and
 // CommonDelegate, held weakly: a screen works against a small fake, and the checkout screen wires
-// itself into every screen it shows.
+// itself into every screen it shows. Every step screen carries the security footer.
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
+#include "korvanta/Customer/GSTDetailsViewController.h"
+#include "korvanta/Customer/LoginViewController.h"
+#include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/Customer/OneClickBillingAddrController.h"
+#include "korvanta/Customer/OneClickShippingAddrController.h"
+#include "korvanta/Customer/ShippingInfoViewController.h"
+#include "korvanta/EMI/EMICardViewController.h"
+#include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/EMI/EMIViewController.h"
+#include "korvanta/InAppUPI/QuivoUPIBankListController.h"
+#include "korvanta/PaymentModes/BankListViewController.h"
+#include "korvanta/PaymentModes/BharatQRViewController.h"
+#include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/PaymentModes/PLOTPViewController.h"
+#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
+#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 namespace {
@@ -92,6 +108,56 @@ TEST_F(ScreenDelegatesTest, TheCheckoutScreenIsTheDelegateOfEveryScreenItShows) 
         }
     }
     EXPECT_EQ(screen->upiVC->commonDelegate.lock()->payBtn.lock(), screen->payBtn.lock());
+}
+
+// The security footers in `view`'s tree.
+std::vector<std::shared_ptr<SecuredByView>> footersIn(const std::shared_ptr<kit::View>& view) {
+    std::vector<std::shared_ptr<SecuredByView>> found;
+    if (auto footer = std::dynamic_pointer_cast<SecuredByView>(view)) found.push_back(footer);
+    for (const auto& child : view->subviews())
+        for (auto& footer : footersIn(child)) found.push_back(std::move(footer));
+    return found;
+}
+
+template <class Screen>
+std::pair<const char*, std::shared_ptr<kit::ViewController>> screenOf() {
+    auto storyboard = kit::Storyboard::named(Screen::storyboardName);
+    return {Screen::storyboardIdentifier,
+            storyboard ? storyboard->instantiateViewController(Screen::storyboardIdentifier) : nullptr};
+}
+
+TEST_F(ScreenDelegatesTest, EveryStepScreenCarriesTheSecurityFooterOnceItHasLoaded) {
+    mainSBStoryboard();  // registers the step screens
+    const std::pair<const char*, std::shared_ptr<kit::ViewController>> screens[] = {
+        screenOf<LoginViewController>(),
+        screenOf<OTPViewController>(),
+        screenOf<BillingInfoViewController>(),
+        screenOf<ShippingInfoViewController>(),
+        screenOf<OneClickBillingAddrController>(),
+        screenOf<OneClickShippingAddrController>(),
+        screenOf<GSTDetailsViewController>(),
+        screenOf<PaymentOptionsViewController>(),
+        screenOf<CardViewController>(),
+        screenOf<SavedCardViewController>(),
+        screenOf<EMIViewController>(),
+        screenOf<EMIPlanViewController>(),
+        screenOf<EMICardViewController>(),
+        screenOf<NetBankingViewController>(),
+        screenOf<BankListViewController>(),
+        screenOf<UPIViewController>(),
+        screenOf<WalletViewController>(),
+        screenOf<PLOTPViewController>(),
+        screenOf<BharatQRViewController>(),
+        screenOf<QuivoUPIBankListController>(),
+    };
+    for (const auto& [name, screen] : screens) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(screen);
+        screen->loadViewIfNeeded();
+        const auto footers = footersIn(screen->view());
+        ASSERT_EQ(footers.size(), 1u);
+        EXPECT_EQ(footers.front()->frame().height(), 35);
+    }
 }
 
 }  // namespace

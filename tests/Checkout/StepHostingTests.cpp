@@ -515,6 +515,7 @@ TEST_F(StepHostingTest, TheOffersSheetSlidesInsideInDialogModeAndIsPresentedOthe
         order.displayDialog = dialog;
         open(order);
         const bool dialogMode = dialog == "yes";
+        screen->promotionView.lock()->setHidden(false);  // the strip as offers show it
         EXPECT_TRUE(screen->selectPromotionBtn.lock()->tap());
         auto sheet = screen->promotionVC;
         ASSERT_TRUE(sheet);

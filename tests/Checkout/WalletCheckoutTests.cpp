@@ -1,19 +1,22 @@
-// A whole wallet checkout against the local gateway's wallet scenario: the down wallet sends nothing,
+// Whole wallet checkouts against the local gateway's wallet scenario: the down wallet sends nothing,
 // the chosen one is priced once, pay posts the form without pricing again, and the host gets its one
-// result.
+// result; an offer applied from the offers sheet prices the wallet it names and is paid with it.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "Checkout/StartFixture.h"
 #include "gateway/ScenarioDocuments.h"
+#include "host/ScriptRunner.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
 
 namespace korvanta::testing {
 namespace {
 
 constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
+constexpr const char* transactionPath = "/transaction/initTrans";
 
 class WalletCheckoutTest : public StartFixture {
   protected:
@@ -29,6 +32,29 @@ class WalletCheckoutTest : public StartFixture {
     bool waitFor(const std::function<bool()>& predicate) {
         return kit::MainQueue::shared().runUntil(predicate, 30);
     }
+    // Lays a shipped scenario document over the running gateway's replies.
+    void useScenario(const std::string& name) {
+        gateway::Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(scenario.applyFile(gateway::scenarioDocument(name), &error)) << error;
+        for (const auto& path : scenario.paths()) gateway.setDefault(path, *scenario.take(path));
+    }
+    // Runs script lines as the customer; the failures they report, empty when every line was carried
+    // out. The requests the lines set off are answered and their answers applied.
+    std::string run(const std::string& script) {
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        host::ScriptRunner(out, err).runScript(in);
+        waitUntilSettled(gateway);
+        kit::MainQueue::shared().runUntilIdle();
+        return err.str();
+    }
+    std::vector<std::string> chargeBodies() const {
+        std::vector<std::string> bodies;
+        for (const auto& request : gateway.requests(chargePath)) bodies.push_back(request.body);
+        return bodies;
+    }
+    std::string text(const std::weak_ptr<kit::Label>& label) const { return label.lock()->text(); }
     int rowOf(const std::string& name) const {
         const auto& rows = screen->walletVC->cardOptionsArray;
         for (size_t i = 0; i < rows.size(); ++i)
@@ -82,6 +108,70 @@ TEST_F(WalletCheckoutTest, AWalletPaymentEndsWithTheHostsOneResult) {
     kit::MainQueue::shared().runFor(1);
     waitUntilSettled(gateway);
     EXPECT_EQ(host->responses.size(), 1u);
+}
+
+TEST_F(WalletCheckoutTest, AnOfferNamingAWalletIsPaidWithThatWallet) {
+    useScenario("settings/no-addresses");  // offers and coupons on, no address forms
+    useScenario("charge/wallet-offer");
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    EXPECT_EQ(text(screen->promoCodeLbl), "Apply Coupons & Offers");
+
+    // From the option list, the offers sheet; PayTM's offer is the second row.
+    EXPECT_EQ(run("tap selectPromotionBtn\nwait 1\ntap tableView#1/applyBtn\n"), "");
+    EXPECT_EQ(screen->selectedPaymentOptn, "OPTWLT");
+    ASSERT_TRUE(screen->walletVC);
+    EXPECT_EQ(screen->walletVC->selectedWalletName, "PayTM");
+    auto sent = chargeBodies();
+    ASSERT_EQ(sent.size(), 1u);
+    for (const char* part : {"&paymentOption=OPTWLT&", "&cardName=PayTM&", "&promoCode=PAYTM10&"})
+        EXPECT_NE(sent[0].find(part), std::string::npos) << part << " in " << sent[0];
+    EXPECT_EQ(text(screen->promoCodeLbl), "PAYTM10");
+    EXPECT_FALSE(screen->removePromotionBtn.lock()->isHidden());
+    EXPECT_EQ(text(screen->orderAmtLbl), "\u20B9 90.00");
+    ASSERT_TRUE(screen->promoAppliedVC);
+
+    // The pop-up closes when its animation has played; the customer chooses PayTM, priced with the
+    // offer again, and pays.
+    EXPECT_EQ(run("wait 2\nselect walletTableView 0\n"), "");
+    EXPECT_FALSE(screen->promoAppliedVC);
+    sent = chargeBodies();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_NE(sent[1].find("&promoCode=PAYTM10&"), std::string::npos) << sent[1];
+    EXPECT_EQ(text(screen->promoCodeLbl), "PAYTM10");
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    ASSERT_EQ(gateway.requests(transactionPath).size(), 1u);
+    const std::string form = gateway.requests(transactionPath).front().body;
+    for (const char* part : {"&payment_option=OPTWLT", "&card_name=PayTM", "&promo_code=PAYTM10&",
+                             "&sku_promo_code=SKU-PAYTM10&"})
+        EXPECT_NE(form.find(part), std::string::npos) << part << " in " << form;
+    EXPECT_EQ(chargeBodies().size(), 2u) << "pay priced the wallet again";
+
+    EXPECT_EQ(run("tap pay\n"), "");
+    ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
+    kit::MainQueue::shared().runFor(1);
+    EXPECT_TRUE(result().contains("encResp")) << result();
+}
+
+TEST_F(WalletCheckoutTest, AWalletTheOfferDoesNotNameIsPricedWithoutIt) {
+    useScenario("settings/no-addresses");
+    useScenario("charge/wallet-offer");
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    EXPECT_EQ(run("tap selectPromotionBtn\nwait 1\ntap tableView#1/applyBtn\nwait 2\n"), "");
+    ASSERT_EQ(text(screen->promoCodeLbl), "PAYTM10");
+
+    // Amazon Pay is asked for with an empty offer code; its answer without an offer drops it.
+    useScenario("charge/wallet");
+    EXPECT_EQ(run("select walletTableView 1\n"), "");
+    const auto sent = chargeBodies();
+    ASSERT_EQ(sent.size(), 2u);
+    for (const char* part : {"&cardName=Amazon%20Pay&", "&promoCode=&"})
+        EXPECT_NE(sent[1].find(part), std::string::npos) << part << " in " << sent[1];
+    EXPECT_EQ(screen->promoCode, "");
+    EXPECT_EQ(text(screen->promoCodeLbl), "1 Offer on Wallet");
+    EXPECT_EQ(text(screen->orderAmtLbl), "\u20B9 100.00");
+    EXPECT_TRUE(screen->payBtn.lock()->isEnabled());
 }
 
 }  // namespace

@@ -119,7 +119,7 @@ TEST_F(WalletListTest, AChosenProviderIsPricedOnceUnlessItIsDown) {
         ASSERT_TRUE(chosen);
         EXPECT_EQ(chosen->errorLbl.lock()->text(), c.error);
         EXPECT_EQ(chosen->cardNumberHolderView.lock()->isHidden(), !c.payLater);
-        EXPECT_EQ(chosen->mobileHolderView.lock()->isHidden(), !c.payLater);
+        EXPECT_TRUE(chosen->mobileHolderView.lock()->isHidden());
         EXPECT_TRUE(row(c.rowIndex == 0 ? 1 : 0)->cardNumberHolderView.lock()->isHidden());
         EXPECT_EQ(screen->selectedOption()->card_name,
                   screen->cardOptionsArray[size_t(c.rowIndex)].card_name);
@@ -173,6 +173,7 @@ TEST_F(WalletListTest, ThePayLaterCardFieldFollowsTheCardRulesAsItIsTyped) {
 }
 
 TEST_F(WalletListTest, ARowIsCompleteWithTenMobileDigitsAndAValidCardAndForgetsThemWhenLeft) {
+    // The mobile field stays hidden on both lists; the rule is checked through it all the same.
     show(true);
     ASSERT_TRUE(tap(0));
     auto cell = row(0);

@@ -51,6 +51,11 @@ TEST(URLSessionHeadTest, HeadsArriveBeforeTheEndOnTheSessionQueue) {
     gateway.setDefault("/a", moved);
     gateway.setDefault("/b", Reply::html("<p>b</p>"));
     gateway.setDefault("/cut", Reply::html(std::string(4096, 'x')).truncated());
+    // A redirect to a slow page, so that a cancel from the first head comes before the page's end.
+    Reply movedToSlow = Reply::html("", 302);
+    movedToSlow.headers.emplace_back("Location", "/slow");
+    gateway.setDefault("/c", movedToSlow);
+    gateway.setDefault("/slow", Reply::html("<p>slow</p>").delayed(2));
 
     EXPECT_EQ(run(gateway, "/b", false), (std::vector<std::string>{"head 200", "end ok"}));
     EXPECT_EQ(run(gateway, "/a", false), (std::vector<std::string>{"head 302", "end ok"}));
@@ -58,7 +63,7 @@ TEST(URLSessionHeadTest, HeadsArriveBeforeTheEndOnTheSessionQueue) {
     // A reply cut short after its head: the head came, then the failure.
     EXPECT_EQ(run(gateway, "/cut", false), (std::vector<std::string>{"head 200", "end error"}));
     // Cancelled from its head: the cancellation's end comes once, and no head after it.
-    EXPECT_EQ(run(gateway, "/a", true, true), (std::vector<std::string>{"head 302", "end error"}));
+    EXPECT_EQ(run(gateway, "/c", true, true), (std::vector<std::string>{"head 302", "end error"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include "kit/Application.h"
 #include "kit/Calendar.h"
@@ -49,6 +50,14 @@ std::optional<int> decimal(std::string_view text) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
     return value;
+}
+
+// The most digits the number field takes: 16 for no length, or one below 1 (which would refuse every
+// digit); a length past int's range is cut to it.
+template <typename Integer>
+int usableMaxCardLength(const std::optional<Integer>& length) {
+    if (!length || *length < 1) return 16;
+    return static_cast<int>(std::min<Integer>(*length, std::numeric_limits<int>::max()));
 }
 
 // The field's text with `range` (UTF-16) replaced; none when the range does not fit.
@@ -156,7 +165,7 @@ void CardViewController::loadView() {
 void CardViewController::viewDidLoad() {
     kit::ViewController::viewDidLoad();
     const auto& settings = currentMerchantSettings;
-    maxCardLength = decimal(settings ? settings->maxCardLength.value_or("16") : "16").value_or(16);
+    maxCardLength = usableMaxCardLength(decimal(settings ? settings->maxCardLength.value_or("16") : "16"));
     auto self = std::dynamic_pointer_cast<CardViewController>(shared_from_this());
     for (const auto& field : {cardNumberTF, monthAndYearTF, cvvTF, nameOnCardTF}) {
         if (auto f = field.lock()) {
@@ -386,7 +395,7 @@ void CardViewController::handleValidateCardResponse(const ValidateCardModel& mod
         debitOrCreditCardName = details.cardBrand.value_or("");
         cvvLength = static_cast<int>(details.cardCvvLength.value_or(3));
         cardNumberLength = static_cast<int>(details.cardLength.value_or(16));
-        maxCardLength = static_cast<int>(details.cardLength.value_or(16));
+        maxCardLength = usableMaxCardLength(details.cardLength);
         setBrandIcon();
         return;
     }
@@ -412,6 +421,7 @@ void CardViewController::markCardNumberValid(const std::string& cardName) {
     if (auto label = cardNumberErrorLbl.lock()) label->setText("");
     if (auto holder = cardNumHolderView.lock()) holder->setBorderColor(kit::Color::systemGreen());
     if (!cardName.empty()) debitOrCreditCardName = kit::lowercased(cardName);
+    setBrandIcon();
 }
 
 bool CardViewController::numberKeystroke(kit::TextField& field, const std::string& newText) {

@@ -33,11 +33,6 @@ const CardNameObjectPOJO* findByName(const std::vector<CardNameObjectPOJO>& list
     return nullptr;
 }
 
-// The name the net-banking screen's chosen bank goes by; empty without a bank.
-std::string chosenBankName(const NetBankingViewController& screen) {
-    return screen.selectedNBKObj ? screen.selectedNBKObj->card_name.value_or("") : "";
-}
-
 // UPI is priced unless collect is closed and no intent app can be used instead.
 bool upiMayBePriced(const std::vector<CardNameObjectPOJO>& upiOptions) {
     if (!upiCollectAllowed || *upiCollectAllowed) return true;
@@ -72,16 +67,14 @@ std::optional<CardNameObjectPOJO> MainSBViewController::chosenWallet() const {
 }
 
 bool MainSBViewController::chargeSavedCardAgain(bool removePromotion) {
-    if (!savedCardVC || !savedCardVC->selectedIndexPath) return false;
-    const auto& cards = savedCardVC->savedCardArray;
-    const int row = savedCardVC->selectedIndexPath->row;
-    if (row < 0 || static_cast<size_t>(row) >= cards.size()) return false;
-    const VaultSettingList& card = cards[static_cast<size_t>(row)];
+    if (!savedCardVC) return false;
+    // By the chosen card's id: a card deleted since the choice may have moved its row.
+    const auto chosen = savedCardVC->selectedCard();
+    if (!chosen) return false;
+    const auto& [card, cvvLess] = *chosen;
     const auto filled = [](const std::optional<std::string>& v) { return v && !v->empty(); };
     if (!filled(card.customer_card_no) || !filled(card.customer_card_name) || !filled(card.customer_token))
         return false;
-    const auto& chosen = savedCardVC->selectedSavedCell;
-    const bool cvvLess = chosen && chosen->cvvLess == true;
     getChargeToCustomer(kit::SensitiveString(*card.customer_card_no), *card.customer_card_name,
                         card.customer_card_type.value_or(""), *card.customer_token, cvvLess ? "Y" : "N",
                         card.customer_pay_opt_type.value_or(""), removePromotion);
@@ -127,7 +120,8 @@ void MainSBViewController::reapplySelectedOption(const std::string& offerCardNam
             }
         }
         if (netBankingVC) {
-            const std::string chosen = kit::uppercased(chosenBankName(*netBankingVC));
+            // The name of the account kind chosen: a corporate account goes by its own name.
+            const std::string chosen = kit::uppercased(netBankingVC->bankNameForAccountType());
             for (const auto& name : names) {
                 if (kit::uppercased(name) != chosen) continue;
                 if (auto bank = findByName(*banks, name)) {
@@ -202,7 +196,7 @@ void MainSBViewController::removePromotion() {
         }
     } else if (option == optionCode::netBanking) {
         if (!netBankingVC) return;
-        const std::string name = chosenBankName(*netBankingVC);
+        const std::string name = netBankingVC->bankNameForAccountType();
         const auto& bank = netBankingVC->selectedNBKObj;
         if (!name.empty())
             getChargeToCustomer(kit::SensitiveString(), name, bank ? bank->card_type.value_or("") : "", "",

@@ -139,10 +139,13 @@ void MainSBViewController::loadView() {
         bottom->heightAnchor().constraintEqualToConstant(bottomHeight),
     });
 
+    // The strip holds its text and buttons, so that hiding it hides them and nothing lies over them.
+    auto strip = make("promotionView", promotionView);
+    band(*bottom, strip, 0, promoHeight);
     auto promoStack = make("promoHolderStackV", promoHolderStackV);
     promoStack->setAxis(kit::LayoutAxis::horizontal);
     promoStack->setSpacing(8);
-    band(*bottom, promoStack, 0, promoHeight);
+    band(*strip, promoStack, 0, promoHeight);
     auto offers = make("offersImageView", offersImageView);
     auto promoLabel = make("promoCodeLbl", promoCodeLbl);
     auto removeImage = make("removePromotionsImageV", removePromotionsImageV);
@@ -154,9 +157,8 @@ void MainSBViewController::loadView() {
         promoStack->addArrangedSubview(v);
     }
     // The two strip buttons lie over the whole strip: one chooses an offer, the other removes it.
-    band(*bottom, make("selectPromotionBtn", selectPromotionBtn), 0, promoHeight);
-    place(*bottom, make("removePromotionBtn", removePromotionBtn), width - 48, 0, 48, promoHeight);
-    band(*bottom, make("promotionView", promotionView), 0, promoHeight);
+    band(*strip, make("selectPromotionBtn", selectPromotionBtn), 0, promoHeight);
+    place(*strip, make("removePromotionBtn", removePromotionBtn), width - 48, 0, 48, promoHeight);
 
     band(*bottom, make("bottomBorder", bottomBorder), promoHeight, 1);
     place(*bottom, make("orderAmtLbl", orderAmtLbl), 16, promoHeight + 10, width / 2 - 24, 24);

@@ -384,9 +384,9 @@ std::shared_ptr<kit::TableViewCell> WalletViewController::cellForRowAt(kit::Tabl
     const auto& option = cardOptionsArray[row];
     const std::string name = option.card_name.value_or("");
     cell->delegate = std::static_pointer_cast<WalletViewController>(shared_from_this());
-    // The pay-later row shows its mobile field: without it the row could never be complete.
-    cell->configure(option.card_display_name.value_or(""), name == selectedWalletName, isPayLater,
-                    isPayLater);
+    // No list asks for the mobile number, so a pay-later row is never complete: pay later shows but
+    // cannot pay.
+    cell->configure(option.card_display_name.value_or(""), name == selectedWalletName, false, isPayLater);
     const auto& chosen = selectedWalletCell();
     if (chosen.walletName && *chosen.walletName == name) {
         // Typed numbers survive a reload of the chosen row.

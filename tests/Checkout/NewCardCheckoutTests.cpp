@@ -1,0 +1,289 @@
+// Whole new-card checkouts against the local gateway's card scenario, driven by the demo's script
+// runner as a customer would: the card row of the option list, the card typed key by key into the
+// real card screen, the lookup, EMI-plan and charge requests as the gateway sees them, pay, the bank
+// page and the host's one result. The transaction form's card fields must decrypt to what was typed,
+// a standing instruction the merchant requires posts nothing until the customer consents, and nothing
+// the process writes meanwhile may hold the clear number or CVV.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "Checkout/StartFixture.h"
+#include "LogCapture.h"
+#include "gateway/PaymentPages.h"
+#include "gateway/ScenarioDocuments.h"
+#include "host/ScriptRunner.h"
+#include "kit/AlertController.h"
+#include "kit/Calendar.h"
+#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Network/RSAUtils.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta::testing {
+namespace {
+
+constexpr const char* lookupPath = "/TransKorvanta/v4/validateCard";
+constexpr const char* emiPath = "/TransKorvanta/v4/getEmiPlans";
+constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
+constexpr const char* transactionPath = "/transaction/initTrans";
+
+// The value of `name` in a form body, form-decoded; none when the body has no such field.
+std::optional<std::string> formField(const std::string& body, const std::string& name) {
+    for (const auto& field : gateway::parseFormBody(body))
+        if (field.first == name) return field.second;
+    return std::nullopt;
+}
+
+class NewCardCheckoutTest : public StartFixture {
+  protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        keptKey = gatewayPublicKeyPEM();
+        // Card fields the gateway can decrypt, and so check.
+        setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
+        // 15 March 2026: the expiries typed below are in the future.
+        kit::setManualDate(std::chrono::sys_days(std::chrono::year(2026) / 3 / 15) + std::chrono::hours(12));
+        gateway::Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(scenario.applyFile(gateway::scenarioDocument("cards/new-card"), &error)) << error;
+        for (const auto& path : scenario.paths()) gateway.setDefault(path, *scenario.take(path));
+    }
+    void TearDown() override {
+        if (screen) screen->closePaymentWebView();
+        StartFixture::TearDown();
+        kit::setManualDate(std::nullopt);
+        setGatewayPublicKeyPEM(keptKey);
+    }
+
+    // Runs script lines; the failures they report, empty when every line was carried out.
+    std::string run(const std::string& script) {
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        host::ScriptRunner runner(out, err);
+        runner.runScript(in);
+        waitUntilSettled(gateway);
+        return err.str();
+    }
+    bool waitFor(const std::function<bool()>& predicate) {
+        return kit::MainQueue::shared().runUntil(predicate, 30);
+    }
+    bool bankPageShown() const {
+        const auto& page = screen->webView();
+        return page && page->url() == gateway.origin() + "/transaction/bank" && !page->isLoading();
+    }
+    // The paths of the card requests the gateway received, in arrival order.
+    std::vector<std::string> cardRequestPaths() const {
+        std::vector<std::string> out;
+        for (const auto& request : gateway.requests())
+            if (request.path == lookupPath || request.path == emiPath || request.path == chargePath)
+                out.push_back(request.path);
+        return out;
+    }
+    std::string body(const char* path) const {
+        auto requests = gateway.requests(path);
+        return requests.empty() ? "" : requests.back().body;
+    }
+    // The clear text of an encrypted card field of a body (escaped once more by the form, then
+    // Base64 escaped as a card field); none when absent or not decrypting.
+    std::optional<std::string> decrypted(const std::string& body, const std::string& name) {
+        auto value = formField(body, name);
+        return value ? gateway.decryptCardField(*value) : std::nullopt;
+    }
+
+    std::string keptKey;
+};
+
+TEST_F(NewCardCheckoutTest, ATypedCardIsLookedUpPricedAndPaidEncrypted) {
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    // The option list: cards first, then net banking.
+    EXPECT_EQ(run("select tableView 0\n"), "");
+    ASSERT_TRUE(screen->cardVC) << "the card row did not open the card screen";
+    auto card = screen->cardVC;
+    EXPECT_FALSE(screen->payBtn.lock()->isEnabled());
+
+    // The BIN first: the lookup answers while the customer types on.
+    EXPECT_EQ(run("type cardNumberTF 411111\n"), "");
+    EXPECT_EQ(run("type cardNumberTF 1111111111\n"), "");
+    EXPECT_EQ(card->cardNumberTF.lock()->text(), "4111 1111 1111 1111");
+    // One lookup, at the BIN length, of exactly the digits typed so far; then the EMI plans and the
+    // charge of the whole number, which travels encrypted only.
+    EXPECT_EQ(cardRequestPaths(), (std::vector<std::string>{lookupPath, emiPath, chargePath}));
+    EXPECT_EQ(formField(body(lookupPath), "cardNumber"), "411111");
+    EXPECT_EQ(decrypted(body(emiPath), "cardNumber"), "4111111111111111");
+    const std::string charge = body(chargePath);
+    EXPECT_NE(charge.find("&cardName=Visa&cardType=&"), std::string::npos) << charge;
+    EXPECT_EQ(decrypted(charge, "cardNumber"), "4111111111111111");
+    for (const char* path : {emiPath, chargePath})
+        EXPECT_EQ(body(path).find("4111111111111111"), std::string::npos) << path;
+    // The lookup's brand and the charge's verdict.
+    EXPECT_EQ(card->debitOrCreditCardName, "visa");
+    EXPECT_TRUE(card->isValidCardNumber);
+    EXPECT_EQ(card->cardNumberErrorLbl.lock()->text(), "");
+
+    EXPECT_EQ(run("type monthAndYearTF 0530\ntype cvvTF 123\ntype nameOnCardTF Rahul Sharma\n"), "");
+    ASSERT_TRUE(screen->payBtn.lock()->isEnabled());
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    ASSERT_TRUE(waitFor([&] { return bankPageShown(); })) << "no bank page";
+    EXPECT_EQ(gateway.requests(chargePath).size(), 1u) << "pay priced the card again";
+
+    const auto transactions = gateway.transactions();
+    ASSERT_EQ(transactions.size(), 1u);
+    const auto& form = transactions.front();
+    EXPECT_EQ(form.problem, "");
+    EXPECT_EQ(form.cardNumber, "4111111111111111");
+    EXPECT_EQ(form.cvv, "123");
+    EXPECT_EQ(form.expiryMonth, "5");
+    EXPECT_EQ(form.expiryYear, "2030");
+    EXPECT_EQ(form.field("card_holder_name"), "Rahul Sharma");
+    // A new card is told apart by its number alone; the untouched tokenisation box sends nothing.
+    for (const char* empty : {"payment_option", "card_type", "card_name"}) EXPECT_EQ(form.field(empty), "");
+    EXPECT_EQ(form.field("saveCard"), std::nullopt);
+    const std::string sent = body(transactionPath);
+    EXPECT_EQ(sent.find("4111111111111111"), std::string::npos);
+    // Encrypted, the clear values are gone from the checkout.
+    EXPECT_TRUE(screen->cardNumber.empty());
+    EXPECT_TRUE(screen->cardCVV.empty());
+
+    EXPECT_EQ(run("tap pay\n"), "");
+    ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
+    kit::MainQueue::shared().runFor(1);
+    waitUntilSettled(gateway);
+    EXPECT_TRUE(result().contains("encResp")) << result();
+}
+
+TEST_F(NewCardCheckoutTest, AStandingInstructionNeedsTheCustomersConsentBeforeAnythingIsPosted) {
+    // The merchant allows standing instructions and takes no card payment without one ("n").
+    std::ifstream in(gateway::scenarioDocument("cards/new-card"));
+    auto document = nlohmann::json::parse(in);
+    auto& settings = document.at(settingsPath).at("body").at("data").at("MerchantSettings");
+    settings["allowSI"] = "Y";
+    settings["nonSiTransaction"] = "n";
+    gateway.setDefault(settingsPath, gateway::Reply::json(document.at(settingsPath).at("body").dump()));
+    SIInfo si;
+    si.siType = "FIXED";
+    si.siAmount = "500";  // the checkout writes it with two decimals
+    si.siMerchantRefNo = "REF-7";
+    si.siSetupAmount = "10";
+    si.siStartDate = "01-01-2099";
+    si.siEndDate = "01-01-2100";
+    si.siFrequencyNo = "1";
+    si.siFrequencyType = "MONTH";
+    si.siBillCycle = "12";
+    startCheckout(orderWith([&](KorvantaOrder& order) { order.siInfo = si; }));
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    EXPECT_EQ(run("select tableView 0\n"), "");
+    ASSERT_TRUE(screen->cardVC);
+    auto card = screen->cardVC;
+    EXPECT_FALSE(card->siHolderV.lock()->isHidden());
+    EXPECT_TRUE(card->tokenizeCardHolderV.lock()->isHidden());
+    EXPECT_EQ(card->siMsgLbl.lock()->text(),
+              localized("ENABLE_RECURR_PAYMENT") + " INR 500.00 " + localized("FOR") + " 12 MONTH.");
+
+    EXPECT_EQ(run("type cardNumberTF 411111\ntype cardNumberTF 1111111111\ntype monthAndYearTF 0530\n"
+                  "type cvvTF 123\n"),
+              "");
+    ASSERT_TRUE(screen->payBtn.lock()->isEnabled());
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    std::shared_ptr<kit::ViewController> front = merchantScreen;
+    while (auto next = front->presentedViewController()) front = next;
+    auto alert = std::dynamic_pointer_cast<kit::AlertController>(front);
+    ASSERT_TRUE(alert) << "no consent alert";
+    EXPECT_EQ(alert->message(), localized("CONSENT_FOR_SI"));
+    EXPECT_EQ(run("alert " + localized("OKAY") + "\n"), "");
+    EXPECT_TRUE(gateway.requests(transactionPath).empty());
+
+    // Consent given, the instruction goes with the card.
+    EXPECT_EQ(run("tap sibtn\ntap payBtn\n"), "");
+    ASSERT_TRUE(waitFor([&] { return bankPageShown(); })) << "no bank page";
+    const auto transactions = gateway.transactions();
+    ASSERT_EQ(transactions.size(), 1u);
+    const auto& form = transactions.front();
+    EXPECT_EQ(form.problem, "");
+    EXPECT_EQ(form.cardNumber, "4111111111111111");
+    EXPECT_EQ(form.field("saveSiDetails"), "Y");
+    EXPECT_EQ(form.field("si_type"), "FIXED");
+    EXPECT_EQ(form.field("si_amount"), "500.00");
+    EXPECT_EQ(form.field("non_si_transaction"), "n");
+}
+
+TEST_F(NewCardCheckoutTest, NothingWrittenDuringACardCheckoutHoldsTheNumberOrCvv) {
+    // An Amex (15 digits, a 4-digit CVV), after a number the gateway does not know and one whose
+    // check digit is wrong: the failure paths write more than the happy one.
+    const std::string number = "378282246310005";
+    const std::string cvv = "7391";
+    const std::vector<std::string> secrets = {number,
+                                              "3782 822463 10005",
+                                              "3782 8224 6310 005",
+                                              "9111111111111111",
+                                              "9111 1111 1111 1111",
+                                              "378282246310006",
+                                              "3782 8224 6310 006"};
+    std::string failures;
+    std::string written;
+    // What the screen said on the way; asserted once the capture is over.
+    std::string unknownCardError, shortCvvError;
+    auto errorOf = [&](std::weak_ptr<kit::Label> CardViewController::*label) {
+        return screen && screen->cardVC ? ((*screen->cardVC).*label).lock()->text() : "<no card screen>";
+    };
+    {
+        LogCapture capture;
+        ASSERT_TRUE(capture.capturing());
+        startCheckout(baseOrder());
+        failures += run("select tableView 0\n");
+        failures += run("type cardNumberTF 911111\n");
+        unknownCardError = errorOf(&CardViewController::cardNumberErrorLbl);
+        failures += run("type cardNumberTF 1111111111\nclear cardNumberTF\n");
+        failures += run("type cardNumberTF 378282246310006\nclear cardNumberTF\n");
+        failures += run("type cardNumberTF " + number + "\ntype monthAndYearTF 0530\n");
+        failures += run("type cvvTF 739\ntype nameOnCardTF R Sharma\n");
+        shortCvvError = errorOf(&CardViewController::cvvErrorLbl);
+        failures += run("clear cvvTF\n");
+        failures += run("type cvvTF " + cvv + "\ntype nameOnCardTF a\ntap payBtn\n");
+        if (screen) waitFor([&] { return bankPageShown(); });
+        failures += run("tap pay\n");
+        waitFor([&] { return !host->responses.empty(); });
+        kit::MainQueue::shared().runFor(1);
+        waitUntilSettled(gateway);
+        // The capture sees both descriptors.
+        std::fprintf(stderr, "capture check: stderr\n");
+        std::cout << "capture check: stdout" << std::endl;
+        written = capture.finish();
+    }
+    EXPECT_EQ(failures, "");
+    // The gateway knows no card starting with 9 ("NO DETAILS FOUND"), and an Amex takes a 4-digit CVV.
+    EXPECT_EQ(unknownCardError, localized("ENTER_VALID_CARD_NUMBER"));
+    EXPECT_EQ(shortCvvError, localized("ENTER_VALID_CVV"));
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(result().contains("encResp")) << result();
+    const auto transactions = gateway.transactions();
+    ASSERT_EQ(transactions.size(), 1u);
+    EXPECT_EQ(transactions.front().cardNumber, number);
+    EXPECT_EQ(transactions.front().cvv, cvv);
+    EXPECT_NE(written.find("capture check: stderr\n"), std::string::npos);
+    EXPECT_NE(written.find("capture check: stdout\n"), std::string::npos);
+
+    std::istringstream lines(written);
+    int lineNumber = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++lineNumber;
+        for (const auto& secret : secrets)
+            EXPECT_EQ(line.find(secret), std::string::npos)
+                << "line " << lineNumber << " holds a card number";
+        // The CVV as a number of its own, not as digits inside a longer one.
+        for (size_t at = line.find(cvv); at != std::string::npos; at = line.find(cvv, at + 1)) {
+            const bool digitBefore = at > 0 && std::isdigit(static_cast<unsigned char>(line[at - 1]));
+            const size_t end = at + cvv.size();
+            const bool digitAfter = end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]));
+            EXPECT_TRUE(digitBefore || digitAfter) << "line " << lineNumber << " holds the CVV";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvanta::testing
