@@ -3,13 +3,13 @@
 // return page, a failed page).
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
+#include "Checkout/BrowserFacts.h"
 #include "Checkout/StartFixture.h"
 #include "kit/AlertController.h"
 #include "kit/Application.h"
@@ -38,22 +38,6 @@ struct UPIScreen : UPIViewController {
     std::optional<std::map<std::string, std::string>> paymentParameters() override { return parameters; }
     std::optional<std::map<std::string, std::string>> parameters;
 };
-
-// The offset getTimezoneOffset() gives here: minutes from local time to UTC.
-std::string timezoneOffset() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return std::to_string(-local.tm_gmtoff / 60);
-}
-
-// The browser facts of the checkout's web view (its default user agent) on the default screen.
-std::string browserFacts() {
-    return "&color_depth=24&java_enabled=true&screen_height=844&screen_width=390&timezone=" +
-           timezoneOffset() +
-           "&browser=Mozilla%2F5.0 %28Linux x86_64%29 AppleWebKit%2F605.1.15 %28KHTML%2C like Gecko%29 "
-           "Mobile%2F15E148 KorvantaWebView%2F1.0";
-}
 
 // A card field's value in a recorded body, replaced by "ENC" when present: the encryption is
 // randomised, so its bytes are checked by decrypting them instead.

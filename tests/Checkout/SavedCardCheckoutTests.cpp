@@ -3,9 +3,9 @@
 // card) or through the CVV sheet, each to the host's one result with the transaction form exact.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <sstream>
 
+#include "Checkout/BrowserFacts.h"
 #include "Checkout/StartFixture.h"
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
@@ -17,14 +17,6 @@ namespace {
 
 constexpr const char* transactionPath = "/transaction/initTrans";
 const std::string api(gateway::Gateway::apiBase);
-
-// Minutes from local time to UTC, as the page's getTimezoneOffset() gives them.
-std::string timezoneOffset() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return std::to_string(-local.tm_gmtoff / 60);
-}
 
 // A card field's value replaced by "ENC" when present: the encryption is randomised, so its bytes
 // are checked by decrypting them instead.
@@ -108,11 +100,8 @@ class SavedCardCheckoutTest : public testing::StartFixture {
                "&response_type=JSON"
                "&integration_type=payload&request_hash=f3a1c2&tracking_id=310009876543&display_promo=Y&sdk=Y"
                "&promo_code=&sku_promo_code=&discountCoupon=&card_holder_name=&customer_id="
-               "&expiry_month=&expiry_year="
-               "&color_depth=24&java_enabled=true&screen_height=844&screen_width=390&timezone=" +
-               timezoneOffset() +
-               "&browser=Mozilla%2F5.0 %28Linux x86_64%29 AppleWebKit%2F605.1.15 %28KHTML%2C like Gecko%29 "
-               "Mobile%2F15E148 KorvantaWebView%2F1.0";
+               "&expiry_month=&expiry_year=" +
+               testing::browserFacts();
     }
 
     // From the option list to the saved card `row` chosen, its check, EMI plans and charge answered.

@@ -22,10 +22,10 @@ constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
 
 class NetBankingScreensTest : public StartFixture {
   protected:
-    void openNetBanking() {
+    void openNetBanking(const std::string& option = "OPTNBK") {
         startCheckout(baseOrder());
         ASSERT_TRUE(screen);
-        screen->paymentOptionSelected("OPTNBK");
+        screen->paymentOptionSelected(option);
         ASSERT_TRUE(screen->netBankingVC);
         bankScreen = screen->netBankingVC;
         grid = bankScreen->bankCollectionView.lock();
@@ -34,13 +34,14 @@ class NetBankingScreensTest : public StartFixture {
         gateway.clearRequests();
     }
 
-    // Taps the grid cell whose name line reads `name`.
-    void tapGridBank(const std::string& name) {
+    // Taps the grid cell whose name line reads `name`; then, unless told not to, waits for the
+    // requests it set off to be answered.
+    void tapGridBank(const std::string& name, bool settle = true) {
         for (int item = 0; item < grid->numberOfItems(0); ++item) {
             auto cell = std::dynamic_pointer_cast<NetBankingCell>(grid->cellForItem({0, item}));
             if (cell && cell->bankNameLbl.lock()->text() == name) {
                 ASSERT_TRUE(grid->selectItem(0, item));
-                waitUntilSettled(gateway);
+                if (settle) waitUntilSettled(gateway);
                 return;
             }
         }
@@ -85,6 +86,7 @@ TEST_F(NetBankingScreensTest, DownBanksAndAccountKindsDecideTheChargeRequest) {
     // Down with a message: shown, no charge asked, pay off.
     tapGridBank("Axis");
     EXPECT_EQ(errorText(), "Axis Bank net banking is down for maintenance");
+    EXPECT_EQ(bankScreen->errorLbl.lock()->textColor().hexString(), "#FF0000");
     EXPECT_TRUE(chargedBanks().empty());
     EXPECT_FALSE(payEnabled());
 
@@ -108,9 +110,50 @@ TEST_F(NetBankingScreensTest, DownBanksAndAccountKindsDecideTheChargeRequest) {
     // Back to retail; a bank without corporate entry hides the row.
     bankScreen->retailAccBtn.lock()->tap();
     EXPECT_EQ(bankScreen->paymentValues().cardName, "ICICI Bank");
+    // A grid tap always starts on the retail account, whatever was chosen before.
+    bankScreen->corporateAccBtn.lock()->tap();
+    tapGridBank("ICICI");
+    EXPECT_EQ(bankScreen->selectedAccType, AccountType::retail);
+    EXPECT_EQ(bankScreen->paymentValues().cardName, "ICICI Bank");
     tapGridBank("SBI");
     EXPECT_TRUE(bankScreen->accountStackView.lock()->isHidden());
     EXPECT_EQ(screen->payBtn.lock()->title(kit::ControlState::normal), localized("PROCEED"));
+}
+
+TEST_F(NetBankingScreensTest, ThePriceOfTheBankBeforeArrivingLateLeavesADownBankUnpayable) {
+    openNetBanking();
+    gateway.enqueue(
+        chargePath,
+        gateway::Reply::json(R"({"code": 0, "data": {"ChargeToCustomer": {"netAmtString": "100.00"}}})")
+            .delayed(1));
+    // ICICI is being priced when the customer picks Axis, which is down and asks for no price.
+    tapGridBank("ICICI", /*settle=*/false);
+    tapGridBank("Axis");
+    EXPECT_EQ(chargedBanks(), std::vector<std::string>{"ICICI%20Bank"});
+    EXPECT_EQ(errorText(), "Axis Bank net banking is down for maintenance");
+    EXPECT_FALSE(payEnabled());
+    screen->payBtn.lock()->tap();
+    waitUntilSettled(gateway);
+    EXPECT_TRUE(gateway.requests("/transaction/initTrans").empty());
+}
+
+TEST_F(NetBankingScreensTest, InNEFTModeABankIsPricedAsNEFTAndNothingPays) {
+    openNetBanking("OPTNEFT");
+    EXPECT_EQ(bankScreen->view()->tag(), 216);
+    for (const char* name : {"ICICI", "SBI"}) {
+        SCOPED_TRACE(name);
+        gateway.clearRequests();
+        tapGridBank(name);
+        const auto charges = gateway.requests(chargePath);
+        ASSERT_EQ(charges.size(), 1u);
+        EXPECT_NE(charges[0].body.find("&paymentOption=OPTNEFT&"), std::string::npos) << charges[0].body;
+        // The answer does not enable pay here, and pay would do nothing: no sheet, no transaction.
+        EXPECT_FALSE(payEnabled());
+        screen->proceed();
+        waitUntilSettled(gateway);
+        EXPECT_FALSE(screen->nbblVC);
+        EXPECT_TRUE(gateway.requests("/transaction/initTrans").empty());
+    }
 }
 
 TEST_F(NetBankingScreensTest, TheBankListSearchesUntrimmedAndHandsTheFilteredBankBack) {

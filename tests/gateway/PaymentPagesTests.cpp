@@ -88,18 +88,21 @@ TEST(PaymentPagesTest, ScenarioDocumentSetsThePageVariantsStrictly) {
     Scenario scenario;
     std::string error;
     ASSERT_TRUE(scenario.apply(
-        R"({"paymentPages": {"bankPanel": "prompt", "encResp": "number", "redirectChain": true},
-                                   "/a": {"status": 204}})",
+        R"({"paymentPages": {"bankPanel": "prompt", "encResp": "number", "redirectChain": true,
+                             "dropBankPageOf": "HDFC Bank"},
+            "/a": {"status": 204}})",
         &error))
         << error;
     EXPECT_EQ(scenario.paymentPages().bankPanel, PaymentPageSettings::Panel::prompt);
     EXPECT_EQ(scenario.paymentPages().encResp, PaymentPageSettings::EncResp::number);
     EXPECT_TRUE(scenario.paymentPages().redirectChain);
     EXPECT_FALSE(scenario.paymentPages().dropFinalPage);
+    EXPECT_EQ(scenario.paymentPages().dropBankPageOf, "HDFC Bank");
 
     for (const char* bad :
          {R"({"paymentPages": {"bankPanel": "popup"}})", R"({"paymentPages": {"dropFinal": true}})",
-          R"({"paymentPages": {"upiIntentLink": "yes"}})", R"({"paymentPages": []})"}) {
+          R"({"paymentPages": {"upiIntentLink": "yes"}})", R"({"paymentPages": {"dropBankPageOf": true}})",
+          R"({"paymentPages": []})"}) {
         Scenario other;
         EXPECT_FALSE(other.apply(bad, &error)) << bad;
         EXPECT_EQ(error.rfind("paymentPages: ", 0), 0u) << error;

@@ -15,10 +15,12 @@ struct PaymentPageSettings {
     std::string encRespValue = "5b1e0c2f9a7d43e8b6c41f0a92d7e3c85a10b4f6d2e8c7a9";
     bool scriptErrorAtMarker = false;  // the final page's script throws right after going to the marker
     bool dropFinalPage = false;        // the final page's connection closes halfway through the page
-    bool redirectChain = false;        // the transaction post answers with a chain of redirects
-    Panel bankPanel = Panel::none;     // a panel the bank page shows as it loads
-    bool upiIntentLink = false;        // the bank page offers a "upi://pay?pa=..." link
-    bool bankAppLink = false;          // the bank page offers a bank app's "nb://pay?..." link
+    // The bank (the form's card_name) whose bank page's connection closes halfway; empty: none.
+    std::string dropBankPageOf;
+    bool redirectChain = false;     // the transaction post answers with a chain of redirects
+    Panel bankPanel = Panel::none;  // a panel the bank page shows as it loads
+    bool upiIntentLink = false;     // the bank page offers a "upi://pay?pa=..." link
+    bool bankAppLink = false;       // the bank page offers a bank app's "nb://pay?..." link
 
     // Reads the scenario document's "paymentPages" object; false, with the reason, when a key or a
     // value is not known.

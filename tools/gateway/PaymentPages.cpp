@@ -195,6 +195,9 @@ bool PaymentPageSettings::fromJSON(std::string_view document, PaymentPageSetting
             if (!flag(result.scriptErrorAtMarker)) return false;
         } else if (key == "dropFinalPage") {
             if (!flag(result.dropFinalPage)) return false;
+        } else if (key == "dropBankPageOf") {
+            if (!value.is_string()) return fail("\"dropBankPageOf\" must be a string");
+            result.dropBankPageOf = value.get<std::string>();
         } else if (key == "redirectChain") {
             if (!flag(result.redirectChain)) return false;
         } else if (key == "upiIntentLink") {
@@ -343,7 +346,11 @@ std::optional<Reply> PaymentPages::answer(const std::string& method, const std::
                     "document.getElementById('answer').value = otp === null ? 'cancelled' : otp;</script>\n";
                 break;
         }
-        return Reply::html(page("Korvanta Test Bank", "", content));
+        Reply reply = Reply::html(page("Korvanta Test Bank", "", content));
+        const std::string bank = record ? record->field("card_name").value_or("") : "";
+        if (!settings_.dropBankPageOf.empty() && bank == settings_.dropBankPageOf)
+            reply.delivery = Reply::Delivery::truncated;
+        return reply;
     }
     if (path == "/transaction/bankResult") {
         const std::string id = value("txn");

@@ -4,7 +4,7 @@
 //                                  itself to the bank page (or, with `redirectChain`, a 302 to
 //                                  /transaction/hop, whose 303 leads to the bank page by GET)
 //   /transaction/bank              the bank: "Pay" and "Fail" buttons (forms), and the settings'
-//                                  panel or app links
+//                                  panel or app links; cut short on the wire for `dropBankPageOf`
 //   POST /transaction/bankResult   "Pay": the final page, holding the `encResp` field; it sends the
 //                                  browser to the return marker ("zorvelapp://payment?...") and,
 //                                  half a second later, posts to the merchant's return address. "Fail": a

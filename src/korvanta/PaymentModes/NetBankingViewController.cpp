@@ -268,9 +268,8 @@ void NetBankingViewController::selectBank(const std::optional<CardNameObjectPOJO
         return;
     }
 
-    const std::string message = statusMessageForAccountType();
-    if (kit::uppercased(accountStatusForAccountType()) == "DOWN" && !kit::trimmed(message).empty()) {
-        if (auto error = errorLbl.lock()) error->setText(message);
+    if (isChosenBankDown()) {
+        if (auto error = errorLbl.lock()) error->setText(statusMessageForAccountType());
         setPayButtonEnabled(false);
     } else {
         if (auto error = errorLbl.lock()) error->setText("");
@@ -330,8 +329,14 @@ NetBankingViewController::PaymentValues NetBankingViewController::paymentValues(
     return values;
 }
 
+bool NetBankingViewController::isChosenBankDown() const {
+    return selectedNBKObj && kit::uppercased(accountStatusForAccountType()) == "DOWN" &&
+           !kit::trimmed(statusMessageForAccountType()).empty();
+}
+
 void NetBankingViewController::updatePayButton() {
-    if (!selectedNBKObj) return;
+    // A down bank asks for no price, so an answer now was asked for the bank chosen before it.
+    if (!selectedNBKObj || isChosenBankDown()) return;
     const std::string routes = upiQRForAccountType();
     const bool viaApp = routes.find('I') != std::string::npos || routes.find('B') != std::string::npos;
     auto common = commonDelegate.lock();

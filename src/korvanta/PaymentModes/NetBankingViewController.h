@@ -139,8 +139,11 @@ class NetBankingViewController : public kit::ViewController,
     virtual PaymentValues paymentValues() const;
 
     // After the chosen bank was priced: the pay button reads "PROCEED" for a bank with an app route
-    // ("I" or "B"), else "PAY_NOW", and is enabled. Nothing without a bank.
+    // ("I" or "B"), else "PAY_NOW", and is enabled. Nothing without a bank, or when the chosen bank
+    // is down with a message (the answer was for a bank chosen before it).
     void updatePayButton();
+    // The chosen bank, for the chosen account kind, reports "DOWN" (any case) with a non-blank message.
+    bool isChosenBankDown() const;
 
     // The chosen bank's field for the chosen account kind (the corporate entry's when it has one).
     std::string bankNameForAccountType() const;

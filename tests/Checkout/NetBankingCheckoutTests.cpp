@@ -1,0 +1,197 @@
+// Whole net-banking checkouts against the local gateway without address forms, driven by the demo's
+// script runner as a customer would: a grid bank whose page breaks as it loads, then a bank found by a
+// search in the list, paid to the host's one result; and banks with their app, paid from the bank-app
+// sheet by app or on the website, the transaction form checked byte for byte at the gateway.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "Checkout/BrowserFacts.h"
+#include "Checkout/StartFixture.h"
+#include "gateway/PaymentPages.h"
+#include "gateway/ScenarioDocuments.h"
+#include "host/ScriptRunner.h"
+#include "kit/AlertController.h"
+#include "korvanta/PaymentModes/NBBLViewController.h"
+#include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta::testing {
+namespace {
+
+using gateway::PaymentPageSettings;
+
+constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
+constexpr const char* transactionPath = "/transaction/initTrans";
+
+class NetBankingCheckoutTest : public StartFixture {
+  protected:
+    // The merchant settings without address forms (the checkout opens on the option list), the
+    // merchant returning to the local gateway's page so that everything stays on loopback, and billing
+    // from an address with "&" and "=" in it.
+    void SetUp() override {
+        StartFixture::SetUp();
+        std::ifstream in(gateway::scenarioDocument("settings/no-addresses"));
+        auto settings = nlohmann::json::parse(in).at(settingsPath).at("body");
+        auto& merchant = settings["data"]["MerchantSettings"];
+        merchant["orderReturnUrl"] = returnPage();
+        merchant["billing_address"] = "Flat 4=B, Rose & Crown Lane";
+        gateway.setDefault(settingsPath, gateway::Reply::json(settings.dump()));
+    }
+
+    std::string returnPage() const { return gateway.origin() + "/merchant/return"; }
+
+    // Runs script lines; the failures they report, empty when every line was carried out.
+    std::string run(const std::string& script) {
+        std::istringstream in(script);
+        std::ostringstream out, err;
+        host::ScriptRunner runner(out, err);
+        runner.runScript(in);
+        waitUntilSettled(gateway);
+        return err.str();
+    }
+
+    std::vector<std::string> chargedBanks() const {
+        std::vector<std::string> names;
+        for (const auto& request : gateway.requests(chargePath)) {
+            const auto fields = gateway::parseFormBody(request.body);
+            const auto name = std::find_if(fields.begin(), fields.end(),
+                                           [](const auto& f) { return f.first == "cardName"; });
+            names.push_back(name == fields.end() ? "<none>" : name->second);
+        }
+        return names;
+    }
+
+    std::shared_ptr<kit::AlertController> shownAlert() const {
+        return std::dynamic_pointer_cast<kit::AlertController>(window->topMostViewController());
+    }
+    std::string payTitle() const {
+        return screen->payBtn.lock()->title(kit::ControlState::normal).value_or("<none>");
+    }
+    bool payEnabled() const { return screen->payBtn.lock()->isEnabled(); }
+
+    // The final page's encrypted response as the host's one result; the page's late post to the
+    // merchant's return page, which comes after it, starts no second ending.
+    void expectOneEncryptedResponse() {
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+        kit::MainQueue::shared().runFor(1);
+        waitUntilSettled(gateway);
+        EXPECT_EQ(result(), (nlohmann::json{{"encResp", PaymentPageSettings().encRespValue}}));
+        EXPECT_TRUE(gateway.requests("/TransKorvanta/v4/checkStatus").empty());
+        EXPECT_EQ(gateway.requests("/merchant/return").size(), 1u) << "the late post never came";
+    }
+};
+
+TEST_F(NetBankingCheckoutTest, ABankPageThatBreaksSendsTheCustomerBackToChooseAnotherBank) {
+    PaymentPageSettings pages;
+    pages.dropBankPageOf = "ICICI Bank";
+    gateway.setPaymentPageSettings(pages);
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+
+    // The option list's net banking, then ICICI from the grid: priced, and paid at once (no app).
+    EXPECT_EQ(run("select tableView 1\nselect bankCollectionView 2\n"), "");
+    ASSERT_TRUE(screen->netBankingVC);
+    EXPECT_EQ(chargedBanks(), std::vector<std::string>{"ICICI Bank"});
+    ASSERT_TRUE(payEnabled());
+    EXPECT_EQ(payTitle(), localized("PAY_NOW"));
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return shownAlert() != nullptr; }, 30))
+        << "no page-failure alert";
+    EXPECT_FALSE(screen->nbblVC);
+    auto alert = shownAlert();
+    EXPECT_EQ(alert->message(), "Fail to load webpage currently, Please try again later.");
+    EXPECT_EQ(run("alert " + localized("OKAY") + "\n"), "");
+    EXPECT_EQ(screen->webView(), nullptr);
+    EXPECT_EQ(shownAlert(), nullptr);
+    EXPECT_TRUE(host->responses.empty());
+
+    // Another bank, found by a search in the list (it is not one of the grid's), paid to the end.
+    EXPECT_EQ(run("tap bankSelectionView\ntype searchTF punjab\nselect bankListTableView 0\n"), "");
+    EXPECT_FALSE(screen->bankListVC);
+    EXPECT_EQ(screen->netBankingVC->selectedBankLbl.lock()->text(), "Punjab National Bank");
+    EXPECT_EQ(chargedBanks(), (std::vector<std::string>{"ICICI Bank", "Punjab National Bank"}));
+    ASSERT_TRUE(payEnabled());
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    EXPECT_EQ(run("tap pay\n"), "");
+    expectOneEncryptedResponse();
+
+    const auto transactions = gateway.transactions();
+    ASSERT_EQ(transactions.size(), 2u);
+    EXPECT_EQ(transactions[0].field("card_name"), "ICICI Bank");
+    EXPECT_EQ(transactions[0].bankResult, "") << "the broken page was never paid";
+    EXPECT_EQ(transactions[1].field("card_name"), "Punjab National Bank");
+    EXPECT_EQ(transactions[1].bankResult, "pay");
+    for (const auto& transaction : transactions) EXPECT_EQ(transaction.problem, "") << transaction.id;
+}
+
+TEST_F(NetBankingCheckoutTest, ABankWithItsAppSendsTheCustomersChoiceFromTheSheet) {
+    struct Case {
+        const char* name;
+        int gridItem;
+        std::string choice;  // script lines on the sheet before its pay button
+        std::string bank;
+        std::string bankApp;  // the form's account_upi
+    };
+    // SBI offers its app ("I"), HDFC its Banking Connect ("B"): both get the sheet, and the flag
+    // follows the customer's choice alone.
+    const Case cases[] = {
+        {"SBI, the app as offered", 0, "", "State Bank of India", "I"},
+        {"HDFC, the website", 1, "tap redirectWebsiteBtn\n", "HDFC Bank", ""},
+        {"SBI, the website and back to the app", 0, "tap redirectWebsiteBtn\ntap payUsingAppBtn\n",
+         "State Bank of India", "I"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startCheckout(orderWith([](KorvantaOrder& order) { order.requestHash = "q3/Zx+9k=="; }));
+        ASSERT_TRUE(screen && screen->timer) << "no first step";
+        EXPECT_EQ(run("select tableView 1\nselect bankCollectionView " + std::to_string(c.gridItem) + "\n"),
+                  "");
+        ASSERT_TRUE(payEnabled());
+        EXPECT_EQ(payTitle(), localized("PROCEED"));
+        EXPECT_EQ(run("tap payBtn\n"), "");
+        ASSERT_TRUE(screen->nbblVC) << "no bank-app sheet";
+        EXPECT_TRUE(gateway.requests(transactionPath).empty());
+        EXPECT_EQ(run(c.choice + "tap payNowBtn\n"), "");
+
+        ASSERT_EQ(gateway.requests(transactionPath).size(), 1u);
+        const std::string port = std::to_string(gateway.port());
+        EXPECT_EQ(gateway.requests(transactionPath).front().body,
+                  "merchant_id=2148853&redirect_url=https%3A%2F%2F127.0.0.1%3A" + port +
+                      "%2Fmerchant%2Freturn&cancel_url=&language=EN&billing_name=Rahul Sharma"
+                      "&billing_address=Flat 4%3DB%2C Rose %26 Crown Lane&billing_city=Mumbai"
+                      "&billing_state=Maharashtra&billing_zip=400001&billing_country=India"
+                      "&billing_tel=9820012345&billing_email=rahul.sharma%40example.com"
+                      "&delivery_name=Rahul Sharma&delivery_address=12 MG Road&delivery_city=Mumbai"
+                      "&delivery_state=Maharashtra&delivery_zip=400001&delivery_country=India"
+                      "&delivery_tel=9820012345&payment_option=OPTNBK&card_type=NBK&card_name=" +
+                      c.bank +
+                      "&data_accept=Y&issuing_bank=&access_code=AVAB00KC00AA11ABAA&emi_plan_id="
+                      "&emi_tenure_id=&virtualAddress=&card_number=&cvv_number=&customer_identifier=cust-1"
+                      "&amount=100.00&currency=INR&response_type=JSON&integration_type=payload"
+                      "&request_hash=q3%2FZx%2B9k%3D%3D&tracking_id=310009876543&display_promo=Y&sdk=Y"
+                      "&promo_code=&sku_promo_code=&discountCoupon=&card_holder_name=&customer_id="
+                      "&expiry_month=&expiry_year=&account_upi=" +
+                      c.bankApp + browserFacts());
+        const auto transaction = gateway.transactions().back();
+        EXPECT_EQ(transaction.problem, "");
+        EXPECT_EQ(transaction.field("billing_address"), "Flat 4=B, Rose & Crown Lane");
+        EXPECT_EQ(transaction.field("request_hash"), "q3/Zx+9k==");
+
+        EXPECT_EQ(run("tap pay\n"), "");
+        expectOneEncryptedResponse();
+
+        merchantScreen->dismiss(false);
+        checkout.reset();
+        screen.reset();
+        host->responses.clear();
+        gateway.clearRequests();
+        resetModuleState();
+    }
+}
+
+}  // namespace
+}  // namespace korvanta::testing
