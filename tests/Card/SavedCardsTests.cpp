@@ -146,16 +146,6 @@ class SavedCardsTest : public StartFixture {
         list->didSelectRow(row);
         ASSERT_TRUE(waitFor([&] { return bodies("/getchargeToCustomer").size() == charges + 1; }));
     }
-    // Runs script lines as a customer; the failures they report, empty when every line was carried out.
-    std::string run(const std::string& script) {
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        host::ScriptRunner runner(out, err);
-        runner.runScript(in);
-        waitUntilSettled(gateway);
-        kit::MainQueue::shared().runUntilIdle();
-        return err.str();
-    }
     std::shared_ptr<savedCardTableViewCell> row(int index) const {
         return std::dynamic_pointer_cast<savedCardTableViewCell>(
             list->tableView.lock()->cellForRow({0, index}));
@@ -186,12 +176,12 @@ TEST_F(SavedCardsTest, TheListShowsARowPerCardAndTakesTheCustomersTaps) {
     EXPECT_FALSE(row(1)->expiredLbl.lock()->isHidden());
     EXPECT_FALSE(row(1)->checkBoxBtn.lock()->isUserInteractionEnabled());
     EXPECT_FALSE(row(1)->deleteHolerView.lock()->isHidden());
-    EXPECT_EQ(run("select tableView 1\n"), "");
+    EXPECT_EQ(runScript("select tableView 1\n"), "");
     EXPECT_FALSE(list->selectedIndexPath);
     EXPECT_TRUE(bodies("/checkCvvLessMid").empty());
 
     // A tap on a card chooses it: ticked, framed in the app colour, without its delete control.
-    EXPECT_EQ(run("select tableView 2\n"), "");
+    EXPECT_EQ(runScript("select tableView 2\n"), "");
     ASSERT_TRUE(waitFor([&] { return list->selectedSavedCell.has_value(); }));
     EXPECT_EQ(bodies("/checkCvvLessMid").size(), 1u);
     EXPECT_EQ(list->selectedSavedCell->cardId, "C3");
@@ -202,7 +192,7 @@ TEST_F(SavedCardsTest, TheListShowsARowPerCardAndTakesTheCustomersTaps) {
     screen->removeChildScreen(&MainSBViewController::internationalVC);
 
     // A row's delete control deletes that card; the rows follow the shorter list.
-    EXPECT_EQ(run("tap tableView#0/deleteBtn\n"), "");
+    EXPECT_EQ(runScript("tap tableView#0/deleteBtn\n"), "");
     ASSERT_TRUE(waitFor([&] { return list->savedCardArray.size() == 2; }));
     EXPECT_NE(bodies("/deleteCustomerCard").back().find("&customerCardId=C1&"), std::string::npos);
     EXPECT_EQ(table->numberOfRows(0), 2);
@@ -218,7 +208,7 @@ TEST_F(SavedCardsTest, TheListShowsARowPerCardAndTakesTheCustomersTaps) {
     EXPECT_TRUE(row(0)->expiredLbl.lock()->isHidden());
 
     // "Add new card" leads to card entry.
-    EXPECT_EQ(run("tap addNewcardBtn\n"), "");
+    EXPECT_EQ(runScript("tap addNewcardBtn\n"), "");
     EXPECT_TRUE(screen->containerView.lock()->viewWithTag(209));
 }
 

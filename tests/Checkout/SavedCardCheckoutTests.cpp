@@ -43,30 +43,7 @@ class SavedCardCheckoutTest : public testing::StartFixture {
         setGatewayPublicKeyPEM(savedKey);
     }
 
-    void useScenario(const std::string& name) {
-        gateway::Scenario scenario;
-        std::string error;
-        ASSERT_TRUE(scenario.applyFile(gateway::scenarioDocument(name), &error)) << error;
-        for (const auto& path : scenario.paths()) gateway.setDefault(path, *scenario.take(path));
-        gateway.setPaymentPageSettings(scenario.paymentPages());
-    }
-
     // Runs one script line after another, each with the requests it set off answered; the failures
-    // the lines report, empty when every line was carried out.
-    std::string run(const std::string& script) {
-        std::istringstream lines(script);
-        std::string line, failures;
-        while (std::getline(lines, line)) {
-            std::istringstream in(line);
-            std::ostringstream out, err;
-            host::ScriptRunner runner(out, err);
-            runner.runScript(in);
-            testing::waitUntilSettled(gateway);
-            kit::MainQueue::shared().runUntilIdle();
-            failures += err.str();
-        }
-        return failures;
-    }
 
     std::vector<std::string> bodies(const std::string& path) const {
         std::vector<std::string> out;
@@ -109,9 +86,9 @@ class SavedCardCheckoutTest : public testing::StartFixture {
         ASSERT_TRUE(screen && screen->paymentOptionVC) << "the option list comes first";
         const int cards = cardOptionRow();
         ASSERT_GE(cards, 0);
-        EXPECT_EQ(run("select tableView " + std::to_string(cards) + "\n"), "");
+        EXPECT_EQ(runScript("select tableView " + std::to_string(cards) + "\n"), "");
         ASSERT_TRUE(screen->savedCardVC) << "a returning customer sees the saved cards";
-        EXPECT_EQ(run("select tableView " + std::to_string(row) + "\n"), "");
+        EXPECT_EQ(runScript("select tableView " + std::to_string(row) + "\n"), "");
         ASSERT_EQ(bodies(api + "/getchargeToCustomer").size(), 1u);
     }
 
@@ -129,7 +106,7 @@ TEST_F(SavedCardCheckoutTest, ACvvLessCardPaysAtOnceWithItsLastFourDigitsAndNoCv
     EXPECT_FALSE(screen->internationalVC) << "no CVV sheet for a CVV-less card";
     ASSERT_TRUE(screen->payBtn.lock()->isEnabled());
 
-    EXPECT_EQ(run("tap payBtn\n"), "");
+    EXPECT_EQ(runScript("tap payBtn\n"), "");
     ASSERT_EQ(gateway.transactions().size(), 1u);
     const auto transaction = gateway.transactions().back();
     EXPECT_EQ(transaction.problem, "");
@@ -137,7 +114,7 @@ TEST_F(SavedCardCheckoutTest, ACvvLessCardPaysAtOnceWithItsLastFourDigitsAndNoCv
     EXPECT_EQ(transaction.cardNumber, "1111");
     EXPECT_EQ(transaction.cvv, std::nullopt);
 
-    EXPECT_EQ(run("tap pay\n"), "");
+    EXPECT_EQ(runScript("tap pay\n"), "");
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
     EXPECT_TRUE(result().contains("encResp")) << result();
 }
@@ -155,11 +132,11 @@ TEST_F(SavedCardCheckoutTest, ACardThatNeedsItsCvvPaysThroughTheSheet) {
               "ICICI Bank " + localized("DEBIT_CARD") + " \u2022 5100");
 
     // Pay stays disabled until the CVV is whole; a fourth digit is refused.
-    EXPECT_EQ(run("type cvvTF 12\n"), "");
+    EXPECT_EQ(runScript("type cvvTF 12\n"), "");
     EXPECT_FALSE(screen->internationalVC->payBtn.lock()->isEnabled());
-    EXPECT_EQ(run("type cvvTF 34\n"), "");
+    EXPECT_EQ(runScript("type cvvTF 34\n"), "");
     EXPECT_EQ(screen->internationalVC->cvvTF.lock()->text(), "123");
-    EXPECT_EQ(run("tap inrBtn\ntap holderView/payBtn\n"), "");
+    EXPECT_EQ(runScript("tap inrBtn\ntap holderView/payBtn\n"), "");
     ASSERT_EQ(gateway.transactions().size(), 1u);
     const auto transaction = gateway.transactions().back();
     EXPECT_EQ(transaction.problem, "");
@@ -168,7 +145,7 @@ TEST_F(SavedCardCheckoutTest, ACardThatNeedsItsCvvPaysThroughTheSheet) {
     EXPECT_EQ(transaction.cardNumber, "5100");
     EXPECT_EQ(transaction.cvv, "123");
 
-    EXPECT_EQ(run("tap pay\n"), "");
+    EXPECT_EQ(runScript("tap pay\n"), "");
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
     EXPECT_TRUE(result().contains("encResp")) << result();
 }
