@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "Checkout/StartFixture.h"
+#include "host/ScriptRunner.h"
 #include "kit/Animation.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
+#include "kit/NotificationCenter.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/RSAUtils.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -120,7 +124,7 @@ class SavedCardsTest : public StartFixture {
                            Reply::json(optionsReply(plainOptionMap(), {{"vaultSettingList", vault}})));
         startCheckout(baseOrder());
         ASSERT_TRUE(screen && screen->timer) << "no first step";
-        screen->showSavedCards();
+        screen->paymentOptionSelected(std::string(optionCode::cardPair));
         list = screen->savedCardVC;
         ASSERT_TRUE(list);
     }
@@ -142,9 +146,71 @@ class SavedCardsTest : public StartFixture {
         list->didSelectRow(row);
         ASSERT_TRUE(waitFor([&] { return bodies("/getchargeToCustomer").size() == charges + 1; }));
     }
+    std::shared_ptr<savedCardTableViewCell> row(int index) const {
+        return std::dynamic_pointer_cast<savedCardTableViewCell>(
+            list->tableView.lock()->cellForRow({0, index}));
+    }
     std::string savedKey;
     std::shared_ptr<SavedCardViewController> list;
 };
+
+TEST_F(SavedCardsTest, TheListShowsARowPerCardAndTakesTheCustomersTaps) {
+    auto debit = card("C1", "visa");
+    debit.customer_card_type = "DBCRD";
+    auto other = card("C3", "mastercard");
+    other.shortIssuingBank = " ";
+    other.customer_card_issuing_bank = "Axis Bank";
+    start({debit, card("C2", "visa", "Expired"), other});
+    kit::MainQueue::shared().runUntilIdle();
+    auto table = list->tableView.lock();
+    ASSERT_EQ(table->numberOfRows(0), 3);
+    EXPECT_EQ(row(0)->cardNumberLbl.lock()->text(), "HDFC " + localized("DEBIT_CARD") + " \u2022 1111");
+    // Without a logo file the bank shows as the initials of the row text before the bullet.
+    EXPECT_EQ(row(2)->logoNameLbl.lock()->text(), "ABC");
+    EXPECT_FALSE(row(2)->logoNameLbl.lock()->isHidden());
+    // The table is as high as its rows, so the "add new card" row sits right under the last card.
+    EXPECT_EQ(list->tableViewHeighConstarint.lock()->constant(), 3 * savedCardTableViewCell::rowHeight);
+
+    // The expired row shows its mark, keeps its delete control and ignores a tap.
+    EXPECT_TRUE(row(1)->isCardExpired);
+    EXPECT_FALSE(row(1)->expiredLbl.lock()->isHidden());
+    EXPECT_FALSE(row(1)->checkBoxBtn.lock()->isUserInteractionEnabled());
+    EXPECT_FALSE(row(1)->deleteHolerView.lock()->isHidden());
+    EXPECT_EQ(runScript("select tableView 1\n"), "");
+    EXPECT_FALSE(list->selectedIndexPath);
+    EXPECT_TRUE(bodies("/checkCvvLessMid").empty());
+
+    // A tap on a card chooses it: ticked, framed in the app colour, without its delete control.
+    EXPECT_EQ(runScript("select tableView 2\n"), "");
+    ASSERT_TRUE(waitFor([&] { return list->selectedSavedCell.has_value(); }));
+    EXPECT_EQ(bodies("/checkCvvLessMid").size(), 1u);
+    EXPECT_EQ(list->selectedSavedCell->cardId, "C3");
+    EXPECT_TRUE(row(2)->checkBoxBtn.lock()->isSelected());
+    EXPECT_TRUE(row(2)->deleteHolerView.lock()->isHidden());
+    EXPECT_FALSE(row(0)->checkBoxBtn.lock()->isSelected());
+    EXPECT_FALSE(row(0)->deleteHolerView.lock()->isHidden());
+    screen->removeChildScreen(&MainSBViewController::internationalVC);
+
+    // A row's delete control deletes that card; the rows follow the shorter list.
+    EXPECT_EQ(runScript("tap tableView#0/deleteBtn\n"), "");
+    ASSERT_TRUE(waitFor([&] { return list->savedCardArray.size() == 2; }));
+    EXPECT_NE(bodies("/deleteCustomerCard").back().find("&customerCardId=C1&"), std::string::npos);
+    EXPECT_EQ(table->numberOfRows(0), 2);
+    // The row that showed the deleted card now shows the expired one; the next one the chosen card.
+    EXPECT_TRUE(row(0)->isCardExpired);
+    EXPECT_TRUE(row(1)->checkBoxBtn.lock()->isSelected());
+
+    // A list without the expired card: the reused cell takes taps again.
+    screen->saveCardArray = {card("C4", "visa"), other};
+    list->setSavedCards(screen->saveCardArray);
+    EXPECT_FALSE(row(0)->isCardExpired);
+    EXPECT_TRUE(row(0)->checkBoxBtn.lock()->isUserInteractionEnabled());
+    EXPECT_TRUE(row(0)->expiredLbl.lock()->isHidden());
+
+    // "Add new card" leads to card entry.
+    EXPECT_EQ(runScript("tap addNewcardBtn\n"), "");
+    EXPECT_TRUE(screen->containerView.lock()->viewWithTag(209));
+}
 
 TEST_F(SavedCardsTest, TheCvvLessCheckSendsTheCardAndOnlyForAUsableCard) {
     auto plain = card("C1", "visa");
@@ -166,9 +232,7 @@ TEST_F(SavedCardsTest, TheCvvLessCheckSendsTheCardAndOnlyForAUsableCard) {
     EXPECT_EQ(list->selectedSavedCell->cvvLess, false);
 }
 
-// Not passing yet: the CVV-less payment reaches the gateway without a card number it can read, and
-// after a CVV-less choice the next card's sheet does not open. Left for the next session.
-TEST_F(SavedCardsTest, DISABLED_TheAnswerDecidesBetweenPayingAtOnceAndTheCvvSheet) {
+TEST_F(SavedCardsTest, TheAnswerDecidesBetweenPayingAtOnceAndTheCvvSheet) {
     const struct {
         const char* name;
         std::string reply;
@@ -196,7 +260,8 @@ TEST_F(SavedCardsTest, DISABLED_TheAnswerDecidesBetweenPayingAtOnceAndTheCvvShee
         } else {
             auto sheet = screen->internationalVC;
             EXPECT_EQ(sheet->saveCardName, SavedCardViewController::rowText(card("C2", "visa")));
-            EXPECT_EQ(sheet->cvvTF.lock()->type("4567"), 3u);
+            // The sheet sets the text itself; a fourth digit is refused.
+            sheet->cvvTF.lock()->type("4567");
             EXPECT_EQ(sheet->cvvTF.lock()->text(), "456");
             kit::MainQueue::shared().runUntilIdle();
             ASSERT_TRUE(sheet->payBtn.lock()->tap());
@@ -205,7 +270,13 @@ TEST_F(SavedCardsTest, DISABLED_TheAnswerDecidesBetweenPayingAtOnceAndTheCvvShee
         const auto transaction = gateway.transactions().back();
         EXPECT_EQ(transaction.problem, "");
         EXPECT_EQ(transaction.cardNumber, "2111");
-        EXPECT_EQ(transaction.cvv, c.cvvLess ? "" : "456");
+        // A CVV-less payment sends the CVV field empty, which the gateway reads as no CVV.
+        if (c.cvvLess) {
+            EXPECT_EQ(transaction.field("cvv_number"), "");
+            EXPECT_EQ(transaction.cvv, std::nullopt);
+        } else {
+            EXPECT_EQ(transaction.cvv, "456");
+        }
         const std::string form = gateway.requests("/transaction/initTrans").back().body;
         EXPECT_NE(form.find("&payment_option=OPTCRDC&card_type=CRDC&card_name=visa&"), std::string::npos)
             << form;
@@ -273,7 +344,7 @@ TEST_F(SavedCardsTest, TheSheetNeedsTheBrandsCvvLengthAndClosesOnlyFromTheDimmed
 
     screen->showInternationalCard(card("C1", "visa"), "label");
     auto sheet = screen->internationalVC;
-    EXPECT_FALSE(kit::simulateTap(sheet->containerView.lock()));
+    EXPECT_FALSE(kit::simulateTap(sheet->holderView.lock()));
     EXPECT_FALSE(kit::simulateTap(sheet->cvvTF.lock()));
     EXPECT_TRUE(sheet->isTouchOnOwnView(sheet->view().get()));
     EXPECT_TRUE(screen->internationalVC);
@@ -283,6 +354,40 @@ TEST_F(SavedCardsTest, TheSheetNeedsTheBrandsCvvLengthAndClosesOnlyFromTheDimmed
     kit::MainQueue::shared().runFor(0.02);
     EXPECT_FALSE(screen->internationalVC);
     EXPECT_EQ(sheet->view()->superview(), nullptr);
+}
+
+TEST_F(SavedCardsTest, TheSheetLabelsItsCardAndMakesRoomForTheKeyboard) {
+    start({card("C1", "visa")});
+    // Without a row label the masked number names the card; the bundle's logo stands for the bank.
+    screen->showInternationalCard(card("C1", "visa"), "");
+    auto sheet = screen->internationalVC;
+    EXPECT_EQ(sheet->bankNameLbl.lock()->text(), "411111XXXXXX1111");
+    EXPECT_FALSE(sheet->bankImageV.lock()->isHidden());
+    EXPECT_TRUE(sheet->logoNameLbl.lock()->isHidden());
+    EXPECT_EQ(sheet->headerLbl.lock()->text(), localized("SAVED_CARD"));
+    screen->removeChildScreen(&MainSBViewController::internationalVC);
+    // A bank without a logo shows the initials of the label before its bullet.
+    auto unknown = card("C1", "visa");
+    unknown.shortIssuingBank = "Zeta";
+    screen->showInternationalCard(unknown, "Zeta Credit Card \u2022 1111");
+    sheet = screen->internationalVC;
+    EXPECT_EQ(sheet->logoNameLbl.lock()->text(), "ZCC");
+    EXPECT_TRUE(sheet->bankImageV.lock()->isHidden());
+
+    auto scroll = sheet->scrollView.lock();
+    auto& center = kit::NotificationCenter::defaultCenter();
+    center.post(kit::keyboardDidShowNotification);  // no end frame: nothing changes
+    EXPECT_EQ(scroll->contentInset().bottom, 0);
+    center.post(kit::keyboardDidShowNotification,
+                {{kit::keyboardFrameEndUserInfoKey, kit::Rect(0, 544, 390, 300)}});
+    EXPECT_EQ(scroll->contentInset().bottom, 300);
+    center.post(kit::keyboardWillHideNotification);
+    EXPECT_EQ(scroll->contentInset().bottom, 0);
+
+    // The close button slides the sheet away like a tap on the dimmed area.
+    ASSERT_TRUE(sheet->closeBtn.lock()->tap());
+    kit::MainQueue::shared().runFor(0.31);
+    EXPECT_FALSE(screen->internationalVC);
 }
 
 }  // namespace

@@ -44,16 +44,6 @@ class NetBankingCheckoutTest : public StartFixture {
 
     std::string returnPage() const { return gateway.origin() + "/merchant/return"; }
 
-    // Runs script lines; the failures they report, empty when every line was carried out.
-    std::string run(const std::string& script) {
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        host::ScriptRunner runner(out, err);
-        runner.runScript(in);
-        waitUntilSettled(gateway);
-        return err.str();
-    }
-
     std::vector<std::string> chargedBanks() const {
         std::vector<std::string> names;
         for (const auto& request : gateway.requests(chargePath)) {
@@ -93,30 +83,30 @@ TEST_F(NetBankingCheckoutTest, ABankPageThatBreaksSendsTheCustomerBackToChooseAn
     ASSERT_TRUE(screen && screen->timer) << "no first step";
 
     // The option list's net banking, then ICICI from the grid: priced, and paid at once (no app).
-    EXPECT_EQ(run("select tableView 1\nselect bankCollectionView 2\n"), "");
+    EXPECT_EQ(runScript("select tableView 1\nselect bankCollectionView 2\n"), "");
     ASSERT_TRUE(screen->netBankingVC);
     EXPECT_EQ(chargedBanks(), std::vector<std::string>{"ICICI Bank"});
     ASSERT_TRUE(payEnabled());
     EXPECT_EQ(payTitle(), localized("PAY_NOW"));
-    EXPECT_EQ(run("tap payBtn\n"), "");
+    EXPECT_EQ(runScript("tap payBtn\n"), "");
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return shownAlert() != nullptr; }, 30))
         << "no page-failure alert";
     EXPECT_FALSE(screen->nbblVC);
     auto alert = shownAlert();
     EXPECT_EQ(alert->message(), "Fail to load webpage currently, Please try again later.");
-    EXPECT_EQ(run("alert " + localized("OKAY") + "\n"), "");
+    EXPECT_EQ(runScript("alert " + localized("OKAY") + "\n"), "");
     EXPECT_EQ(screen->webView(), nullptr);
     EXPECT_EQ(shownAlert(), nullptr);
     EXPECT_TRUE(host->responses.empty());
 
     // Another bank, found by a search in the list (it is not one of the grid's), paid to the end.
-    EXPECT_EQ(run("tap bankSelectionView\ntype searchTF punjab\nselect bankListTableView 0\n"), "");
+    EXPECT_EQ(runScript("tap bankSelectionView\ntype searchTF punjab\nselect bankListTableView 0\n"), "");
     EXPECT_FALSE(screen->bankListVC);
     EXPECT_EQ(screen->netBankingVC->selectedBankLbl.lock()->text(), "Punjab National Bank");
     EXPECT_EQ(chargedBanks(), (std::vector<std::string>{"ICICI Bank", "Punjab National Bank"}));
     ASSERT_TRUE(payEnabled());
-    EXPECT_EQ(run("tap payBtn\n"), "");
-    EXPECT_EQ(run("tap pay\n"), "");
+    EXPECT_EQ(runScript("tap payBtn\n"), "");
+    EXPECT_EQ(runScript("tap pay\n"), "");
     expectOneEncryptedResponse();
 
     const auto transactions = gateway.transactions();
@@ -148,14 +138,15 @@ TEST_F(NetBankingCheckoutTest, ABankWithItsAppSendsTheCustomersChoiceFromTheShee
         SCOPED_TRACE(c.name);
         startCheckout(orderWith([](KorvantaOrder& order) { order.requestHash = "q3/Zx+9k=="; }));
         ASSERT_TRUE(screen && screen->timer) << "no first step";
-        EXPECT_EQ(run("select tableView 1\nselect bankCollectionView " + std::to_string(c.gridItem) + "\n"),
-                  "");
+        EXPECT_EQ(
+            runScript("select tableView 1\nselect bankCollectionView " + std::to_string(c.gridItem) + "\n"),
+            "");
         ASSERT_TRUE(payEnabled());
         EXPECT_EQ(payTitle(), localized("PROCEED"));
-        EXPECT_EQ(run("tap payBtn\n"), "");
+        EXPECT_EQ(runScript("tap payBtn\n"), "");
         ASSERT_TRUE(screen->nbblVC) << "no bank-app sheet";
         EXPECT_TRUE(gateway.requests(transactionPath).empty());
-        EXPECT_EQ(run(c.choice + "tap payNowBtn\n"), "");
+        EXPECT_EQ(runScript(c.choice + "tap payNowBtn\n"), "");
 
         ASSERT_EQ(gateway.requests(transactionPath).size(), 1u);
         const std::string port = std::to_string(gateway.port());
@@ -181,7 +172,7 @@ TEST_F(NetBankingCheckoutTest, ABankWithItsAppSendsTheCustomersChoiceFromTheShee
         EXPECT_EQ(transaction.field("billing_address"), "Flat 4=B, Rose & Crown Lane");
         EXPECT_EQ(transaction.field("request_hash"), "q3/Zx+9k==");
 
-        EXPECT_EQ(run("tap pay\n"), "");
+        EXPECT_EQ(runScript("tap pay\n"), "");
         expectOneEncryptedResponse();
 
         merchantScreen->dismiss(false);

@@ -60,15 +60,6 @@ class NewCardCheckoutTest : public StartFixture {
         setGatewayPublicKeyPEM(keptKey);
     }
 
-    // Runs script lines; the failures they report, empty when every line was carried out.
-    std::string run(const std::string& script) {
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        host::ScriptRunner runner(out, err);
-        runner.runScript(in);
-        waitUntilSettled(gateway);
-        return err.str();
-    }
     bool waitFor(const std::function<bool()>& predicate) {
         return kit::MainQueue::shared().runUntil(predicate, 30);
     }
@@ -102,14 +93,14 @@ TEST_F(NewCardCheckoutTest, ATypedCardIsLookedUpPricedAndPaidEncrypted) {
     startCheckout(baseOrder());
     ASSERT_TRUE(screen && screen->timer) << "no first step";
     // The option list: cards first, then net banking.
-    EXPECT_EQ(run("select tableView 0\n"), "");
+    EXPECT_EQ(runScript("select tableView 0\n"), "");
     ASSERT_TRUE(screen->cardVC) << "the card row did not open the card screen";
     auto card = screen->cardVC;
     EXPECT_FALSE(screen->payBtn.lock()->isEnabled());
 
     // The BIN first: the lookup answers while the customer types on.
-    EXPECT_EQ(run("type cardNumberTF 411111\n"), "");
-    EXPECT_EQ(run("type cardNumberTF 1111111111\n"), "");
+    EXPECT_EQ(runScript("type cardNumberTF 411111\n"), "");
+    EXPECT_EQ(runScript("type cardNumberTF 1111111111\n"), "");
     EXPECT_EQ(card->cardNumberTF.lock()->text(), "4111 1111 1111 1111");
     // One lookup, at the BIN length, of exactly the digits typed so far; then the EMI plans and the
     // charge of the whole number, which travels encrypted only.
@@ -126,9 +117,9 @@ TEST_F(NewCardCheckoutTest, ATypedCardIsLookedUpPricedAndPaidEncrypted) {
     EXPECT_TRUE(card->isValidCardNumber);
     EXPECT_EQ(card->cardNumberErrorLbl.lock()->text(), "");
 
-    EXPECT_EQ(run("type monthAndYearTF 0530\ntype cvvTF 123\ntype nameOnCardTF Rahul Sharma\n"), "");
+    EXPECT_EQ(runScript("type monthAndYearTF 0530\ntype cvvTF 123\ntype nameOnCardTF Rahul Sharma\n"), "");
     ASSERT_TRUE(screen->payBtn.lock()->isEnabled());
-    EXPECT_EQ(run("tap payBtn\n"), "");
+    EXPECT_EQ(runScript("tap payBtn\n"), "");
     ASSERT_TRUE(waitFor([&] { return bankPageShown(); })) << "no bank page";
     EXPECT_EQ(gateway.requests(chargePath).size(), 1u) << "pay priced the card again";
 
@@ -150,7 +141,7 @@ TEST_F(NewCardCheckoutTest, ATypedCardIsLookedUpPricedAndPaidEncrypted) {
     EXPECT_TRUE(screen->cardNumber.empty());
     EXPECT_TRUE(screen->cardCVV.empty());
 
-    EXPECT_EQ(run("tap pay\n"), "");
+    EXPECT_EQ(runScript("tap pay\n"), "");
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
     kit::MainQueue::shared().runFor(1);
     waitUntilSettled(gateway);
@@ -177,7 +168,7 @@ TEST_F(NewCardCheckoutTest, AStandingInstructionNeedsTheCustomersConsentBeforeAn
     si.siBillCycle = "12";
     startCheckout(orderWith([&](KorvantaOrder& order) { order.siInfo = si; }));
     ASSERT_TRUE(screen && screen->timer) << "no first step";
-    EXPECT_EQ(run("select tableView 0\n"), "");
+    EXPECT_EQ(runScript("select tableView 0\n"), "");
     ASSERT_TRUE(screen->cardVC);
     auto card = screen->cardVC;
     EXPECT_FALSE(card->siHolderV.lock()->isHidden());
@@ -185,21 +176,21 @@ TEST_F(NewCardCheckoutTest, AStandingInstructionNeedsTheCustomersConsentBeforeAn
     EXPECT_EQ(card->siMsgLbl.lock()->text(),
               localized("ENABLE_RECURR_PAYMENT") + " INR 500.00 " + localized("FOR") + " 12 MONTH.");
 
-    EXPECT_EQ(run("type cardNumberTF 411111\ntype cardNumberTF 1111111111\ntype monthAndYearTF 0530\n"
-                  "type cvvTF 123\n"),
+    EXPECT_EQ(runScript("type cardNumberTF 411111\ntype cardNumberTF 1111111111\ntype monthAndYearTF 0530\n"
+                        "type cvvTF 123\n"),
               "");
     ASSERT_TRUE(screen->payBtn.lock()->isEnabled());
-    EXPECT_EQ(run("tap payBtn\n"), "");
+    EXPECT_EQ(runScript("tap payBtn\n"), "");
     std::shared_ptr<kit::ViewController> front = merchantScreen;
     while (auto next = front->presentedViewController()) front = next;
     auto alert = std::dynamic_pointer_cast<kit::AlertController>(front);
     ASSERT_TRUE(alert) << "no consent alert";
     EXPECT_EQ(alert->message(), localized("CONSENT_FOR_SI"));
-    EXPECT_EQ(run("alert " + localized("OKAY") + "\n"), "");
+    EXPECT_EQ(runScript("alert " + localized("OKAY") + "\n"), "");
     EXPECT_TRUE(gateway.requests(transactionPath).empty());
 
     // Consent given, the instruction goes with the card.
-    EXPECT_EQ(run("tap sibtn\ntap payBtn\n"), "");
+    EXPECT_EQ(runScript("tap sibtn\ntap payBtn\n"), "");
     ASSERT_TRUE(waitFor([&] { return bankPageShown(); })) << "no bank page";
     const auto transactions = gateway.transactions();
     ASSERT_EQ(transactions.size(), 1u);
@@ -235,18 +226,18 @@ TEST_F(NewCardCheckoutTest, NothingWrittenDuringACardCheckoutHoldsTheNumberOrCvv
         LogCapture capture;
         ASSERT_TRUE(capture.capturing());
         startCheckout(baseOrder());
-        failures += run("select tableView 0\n");
-        failures += run("type cardNumberTF 911111\n");
+        failures += runScript("select tableView 0\n");
+        failures += runScript("type cardNumberTF 911111\n");
         unknownCardError = errorOf(&CardViewController::cardNumberErrorLbl);
-        failures += run("type cardNumberTF 1111111111\nclear cardNumberTF\n");
-        failures += run("type cardNumberTF 378282246310006\nclear cardNumberTF\n");
-        failures += run("type cardNumberTF " + number + "\ntype monthAndYearTF 0530\n");
-        failures += run("type cvvTF 739\ntype nameOnCardTF R Sharma\n");
+        failures += runScript("type cardNumberTF 1111111111\nclear cardNumberTF\n");
+        failures += runScript("type cardNumberTF 378282246310006\nclear cardNumberTF\n");
+        failures += runScript("type cardNumberTF " + number + "\ntype monthAndYearTF 0530\n");
+        failures += runScript("type cvvTF 739\ntype nameOnCardTF R Sharma\n");
         shortCvvError = errorOf(&CardViewController::cvvErrorLbl);
-        failures += run("clear cvvTF\n");
-        failures += run("type cvvTF " + cvv + "\ntype nameOnCardTF a\ntap payBtn\n");
+        failures += runScript("clear cvvTF\n");
+        failures += runScript("type cvvTF " + cvv + "\ntype nameOnCardTF a\ntap payBtn\n");
         if (screen) waitFor([&] { return bankPageShown(); });
-        failures += run("tap pay\n");
+        failures += runScript("tap pay\n");
         waitFor([&] { return !host->responses.empty(); });
         kit::MainQueue::shared().runFor(1);
         waitUntilSettled(gateway);

@@ -6,11 +6,14 @@
 
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "Checkout/CheckoutFixture.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
+#include "gateway/ScenarioDocuments.h"
+#include "host/ScriptRunner.h"
 #include "kit/Dispatch.h"
 #include "kit/ViewController.h"
 #include "kit/Window.h"
@@ -107,6 +110,32 @@ class StartFixture : public CheckoutFixture {
             [&] { return !host->responses.empty() || (screen && screen->timer); }, 60))
             << "neither a result nor a first step";
         waitUntilSettled(gateway);
+    }
+
+    // Lays a shipped scenario document over the running gateway's replies and payment pages.
+    void useScenario(const std::string& name) {
+        gateway::Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(scenario.applyFile(gateway::scenarioDocument(name), &error)) << error;
+        for (const auto& path : scenario.paths()) gateway.setDefault(path, *scenario.take(path));
+        gateway.setPaymentPageSettings(scenario.paymentPages());
+    }
+
+    // Runs customer script lines through the demo's script runner, a line at a time, with the
+    // requests and page loads each line sets off answered before the next; the failures the lines
+    // report, empty when every line was carried out.
+    std::string runScript(const std::string& script) {
+        std::istringstream lines(script);
+        std::string line, failures;
+        while (std::getline(lines, line)) {
+            std::istringstream in(line);
+            std::ostringstream out, err;
+            host::ScriptRunner(out, err).runScript(in);
+            waitUntilSettled(gateway);
+            kit::MainQueue::shared().runUntilIdle();
+            failures += err.str();
+        }
+        return failures;
     }
 
     // The one result the host got; fails the test unless exactly one came.

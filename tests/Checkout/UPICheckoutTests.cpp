@@ -29,26 +29,6 @@ class UPICheckoutTest : public testing::StartFixture {
         application.declareScheme("paytmmp", false);
     }
 
-    // Lays a shipped scenario document over the running gateway's replies.
-    void useScenario(const std::string& name) {
-        gateway::Scenario scenario;
-        std::string error;
-        ASSERT_TRUE(scenario.applyFile(gateway::scenarioDocument(name), &error)) << error;
-        for (const auto& path : scenario.paths()) gateway.setDefault(path, *scenario.take(path));
-        gateway.setPaymentPageSettings(scenario.paymentPages());
-    }
-
-    // Runs script lines; the failures they report, empty when every line was carried out.
-    std::string run(const std::string& script) {
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        host::ScriptRunner runner(out, err);
-        runner.runScript(in);
-        // The requests and page loads the lines set off, answered.
-        testing::waitUntilSettled(gateway);
-        return err.str();
-    }
-
     std::vector<std::string> tileLabels() const {
         std::vector<std::string> out;
         for (const auto& cell : screen->upiVC->upiCollectionView.lock()->visibleCells())
@@ -74,9 +54,9 @@ TEST_F(UPICheckoutTest, PayingWithAnInstalledAppHandsThePagesIntentLinkToThatApp
     EXPECT_EQ(tileLabels(), (std::vector<std::string>{"GPay", "PhonePe", "BHIM"}));
     EXPECT_FALSE(payEnabled());
 
-    EXPECT_EQ(run("select upiCollectionView 0\n"), "");
+    EXPECT_EQ(runScript("select upiCollectionView 0\n"), "");
     ASSERT_TRUE(payEnabled());
-    EXPECT_EQ(run("tap payBtn\n"), "");
+    EXPECT_EQ(runScript("tap payBtn\n"), "");
     ASSERT_EQ(gateway.requests(transactionPath).size(), 1u);
     const std::string form = body(transactionPath);
     EXPECT_NE(form.find("&virtualAddress=&"), std::string::npos) << form;
@@ -84,14 +64,14 @@ TEST_F(UPICheckoutTest, PayingWithAnInstalledAppHandsThePagesIntentLinkToThatApp
     EXPECT_EQ(form.find("expiry"), std::string::npos) << form;
 
     // The bank page's intent link goes to Google Pay's scheme.
-    EXPECT_EQ(run("tap upiIntent\n"), "");
+    EXPECT_EQ(runScript("tap upiIntent\n"), "");
     const auto opened = kit::Application::shared().openedURLs();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened.front().rfind("gpay://upi/pay?pa=merchant@korvanta&", 0), 0u) << opened.front();
     EXPECT_TRUE(host->responses.empty());
 
     // The customer approves in the app; the gateway's final page ends the checkout.
-    EXPECT_EQ(run("tap pay\n"), "");
+    EXPECT_EQ(runScript("tap pay\n"), "");
     EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
     EXPECT_TRUE(result().contains("encResp")) << result();
 }
@@ -102,12 +82,12 @@ TEST_F(UPICheckoutTest, PayingWithAVerifiedUPIID) {
     ASSERT_TRUE(screen && screen->upiVC);
 
     // A refused handle is not sent to the gateway.
-    EXPECT_EQ(run("type upiIDTF me@ABC\ntap verifyVPABtn\n"), "");
+    EXPECT_EQ(runScript("type upiIDTF me@ABC\ntap verifyVPABtn\n"), "");
     EXPECT_EQ(screen->upiVC->upiIdErrorLbl.lock()->text(),
               "UPI IDs ending in @ABC are not accepted. Please use another UPI ID.");
     EXPECT_TRUE(gateway.requests(verifyPath).empty());
 
-    EXPECT_EQ(run("clear upiIDTF\ntype upiIDTF rahul.s@okaxis\ntap verifyVPABtn\n"), "");
+    EXPECT_EQ(runScript("clear upiIDTF\ntype upiIDTF rahul.s@okaxis\ntap verifyVPABtn\n"), "");
     const std::string verification = body(verifyPath);
     EXPECT_TRUE(verification.ends_with("&allowVPA=UPI001,UPI002&virtualAddress=rahul.s@okaxis"))
         << verification;
@@ -115,11 +95,11 @@ TEST_F(UPICheckoutTest, PayingWithAVerifiedUPIID) {
     EXPECT_EQ(screen->upiVC->verifyVPAMsgLbl.lock()->text(), "Verified: RAHUL SHARMA");
     ASSERT_TRUE(payEnabled());
 
-    EXPECT_EQ(run("tap payBtn\n"), "");
+    EXPECT_EQ(runScript("tap payBtn\n"), "");
     const std::string form = body(transactionPath);
     // Form values are escaped, "@" included.
     EXPECT_NE(form.find("&virtualAddress=rahul.s%40okaxis&"), std::string::npos) << form;
-    EXPECT_EQ(run("tap pay\n"), "");
+    EXPECT_EQ(runScript("tap pay\n"), "");
     EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
     EXPECT_TRUE(result().contains("encResp")) << result();
     EXPECT_TRUE(kit::Application::shared().openedURLs().empty());
@@ -148,7 +128,7 @@ TEST_F(UPICheckoutTest, VerificationAnswersOnTheScreen) {
         if (c.reply) gateway.enqueue(verifyPath, *c.reply);
         startCheckout(baseOrder());
         ASSERT_TRUE(screen && screen->upiVC);
-        EXPECT_EQ(run("type upiIDTF 9876543210@ybl\ntap verifyVPABtn\n"), "");
+        EXPECT_EQ(runScript("type upiIDTF 9876543210@ybl\ntap verifyVPABtn\n"), "");
         auto upi = screen->upiVC;
         EXPECT_EQ(!upi->verifyVPAMsgV.lock()->isHidden(), c.verified);
         EXPECT_EQ(c.verified ? upi->verifyVPAMsgLbl.lock()->text() : upi->upiIdErrorLbl.lock()->text(),
@@ -170,11 +150,11 @@ TEST_F(UPICheckoutTest, WithoutMobileUPIIDsAMobileNumberNeedsTheUPIIDPattern) {
     ASSERT_TRUE(screen && screen->upiVC);
     EXPECT_EQ(screen->upiVC->paythroughUpiTitle.lock()->text(), "Pay through UPI ID");
     // The UPI ID pattern takes letters only after the "@", so "ybl" passes and "ybl1" does not.
-    EXPECT_EQ(run("type upiIDTF 9876543210@ybl1\ntap verifyVPABtn\n"), "");
+    EXPECT_EQ(runScript("type upiIDTF 9876543210@ybl1\ntap verifyVPABtn\n"), "");
     EXPECT_EQ(screen->upiVC->upiIdErrorLbl.lock()->text(), "Please enter a valid UPI ID");
     EXPECT_TRUE(gateway.requests(verifyPath).empty());
     // Its verification names the UPI ID gateway of the verify list.
-    EXPECT_EQ(run("clear upiIDTF\ntype upiIDTF 9876543210@ybl\ntap verifyVPABtn\n"), "");
+    EXPECT_EQ(runScript("clear upiIDTF\ntype upiIDTF 9876543210@ybl\ntap verifyVPABtn\n"), "");
     EXPECT_NE(body(verifyPath).find("&gatewayId=UPI001&"), std::string::npos);
 }
 

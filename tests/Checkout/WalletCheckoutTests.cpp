@@ -32,23 +32,7 @@ class WalletCheckoutTest : public StartFixture {
     bool waitFor(const std::function<bool()>& predicate) {
         return kit::MainQueue::shared().runUntil(predicate, 30);
     }
-    // Lays a shipped scenario document over the running gateway's replies.
-    void useScenario(const std::string& name) {
-        gateway::Scenario scenario;
-        std::string error;
-        ASSERT_TRUE(scenario.applyFile(gateway::scenarioDocument(name), &error)) << error;
-        for (const auto& path : scenario.paths()) gateway.setDefault(path, *scenario.take(path));
-    }
     // Runs script lines as the customer; the failures they report, empty when every line was carried
-    // out. The requests the lines set off are answered and their answers applied.
-    std::string run(const std::string& script) {
-        std::istringstream in(script);
-        std::ostringstream out, err;
-        host::ScriptRunner(out, err).runScript(in);
-        waitUntilSettled(gateway);
-        kit::MainQueue::shared().runUntilIdle();
-        return err.str();
-    }
     std::vector<std::string> chargeBodies() const {
         std::vector<std::string> bodies;
         for (const auto& request : gateway.requests(chargePath)) bodies.push_back(request.body);
@@ -118,7 +102,7 @@ TEST_F(WalletCheckoutTest, AnOfferNamingAWalletIsPaidWithThatWallet) {
     EXPECT_EQ(text(screen->promoCodeLbl), "Apply Coupons & Offers");
 
     // From the option list, the offers sheet; PayTM's offer is the second row.
-    EXPECT_EQ(run("tap selectPromotionBtn\nwait 1\ntap tableView#1/applyBtn\n"), "");
+    EXPECT_EQ(runScript("tap selectPromotionBtn\nwait 1\ntap tableView#1/applyBtn\n"), "");
     EXPECT_EQ(screen->selectedPaymentOptn, "OPTWLT");
     ASSERT_TRUE(screen->walletVC);
     EXPECT_EQ(screen->walletVC->selectedWalletName, "PayTM");
@@ -133,13 +117,13 @@ TEST_F(WalletCheckoutTest, AnOfferNamingAWalletIsPaidWithThatWallet) {
 
     // The pop-up closes when its animation has played; the customer chooses PayTM, priced with the
     // offer again, and pays.
-    EXPECT_EQ(run("wait 2\nselect walletTableView 0\n"), "");
+    EXPECT_EQ(runScript("wait 2\nselect walletTableView 0\n"), "");
     EXPECT_FALSE(screen->promoAppliedVC);
     sent = chargeBodies();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_NE(sent[1].find("&promoCode=PAYTM10&"), std::string::npos) << sent[1];
     EXPECT_EQ(text(screen->promoCodeLbl), "PAYTM10");
-    EXPECT_EQ(run("tap payBtn\n"), "");
+    EXPECT_EQ(runScript("tap payBtn\n"), "");
     ASSERT_EQ(gateway.requests(transactionPath).size(), 1u);
     const std::string form = gateway.requests(transactionPath).front().body;
     for (const char* part : {"&payment_option=OPTWLT", "&card_name=PayTM", "&promo_code=PAYTM10&",
@@ -147,7 +131,7 @@ TEST_F(WalletCheckoutTest, AnOfferNamingAWalletIsPaidWithThatWallet) {
         EXPECT_NE(form.find(part), std::string::npos) << part << " in " << form;
     EXPECT_EQ(chargeBodies().size(), 2u) << "pay priced the wallet again";
 
-    EXPECT_EQ(run("tap pay\n"), "");
+    EXPECT_EQ(runScript("tap pay\n"), "");
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
     kit::MainQueue::shared().runFor(1);
     EXPECT_TRUE(result().contains("encResp")) << result();
@@ -158,12 +142,12 @@ TEST_F(WalletCheckoutTest, AWalletTheOfferDoesNotNameIsPricedWithoutIt) {
     useScenario("charge/wallet-offer");
     startCheckout(baseOrder());
     ASSERT_TRUE(screen && screen->timer) << "no first step";
-    EXPECT_EQ(run("tap selectPromotionBtn\nwait 1\ntap tableView#1/applyBtn\nwait 2\n"), "");
+    EXPECT_EQ(runScript("tap selectPromotionBtn\nwait 1\ntap tableView#1/applyBtn\nwait 2\n"), "");
     ASSERT_EQ(text(screen->promoCodeLbl), "PAYTM10");
 
     // Amazon Pay is asked for with an empty offer code; its answer without an offer drops it.
     useScenario("charge/wallet");
-    EXPECT_EQ(run("select walletTableView 1\n"), "");
+    EXPECT_EQ(runScript("select walletTableView 1\n"), "");
     const auto sent = chargeBodies();
     ASSERT_EQ(sent.size(), 2u);
     for (const char* part : {"&cardName=Amazon%20Pay&", "&promoCode=&"})

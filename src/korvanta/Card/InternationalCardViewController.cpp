@@ -5,45 +5,137 @@
 #include <cctype>
 
 #include "kit/Animation.h"
+#include "kit/Application.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
+#include "kit/Strings.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
 #include "korvanta/Toolkit/ThemeManager.h"
+#include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {
 
+namespace {
+
+constexpr double sheetHeight = 380;
+
+kit::Color textColour() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
+kit::Color borderColour() { return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray()); }
+
+template <class T>
+std::shared_ptr<T> part(kit::View& parent, const std::string& identifier, kit::Rect frame) {
+    auto view = addStepScreenPart<T>(parent, identifier);
+    view->setFrame(frame);
+    return view;
+}
+
+void show(const std::weak_ptr<kit::Label>& holder, const std::string& text) {
+    if (auto label = holder.lock()) label->setText(text);
+}
+
+void style(const std::weak_ptr<kit::Label>& holder, AppFontWeight weight, double size) {
+    auto label = holder.lock();
+    if (!label) return;
+    label->setTextColor(textColour());
+    label->setFont(openSansFont(weight, size));
+}
+
+}  // namespace
+
+InternationalCardViewController::~InternationalCardViewController() {
+    auto& center = kit::NotificationCenter::defaultCenter();
+    if (keyboardShowToken_) center.removeObserver(keyboardShowToken_);
+    if (keyboardHideToken_) center.removeObserver(keyboardHideToken_);
+}
+
+// The sheet's layout: the dimmed root view with the white card at its bottom: the title bar with the
+// close button, then, scrolling, the card block, the CVV field, the currency radios, the conversion
+// line and the pay button.
 void InternationalCardViewController::loadView() {
-    setView(makeSheetView("InternationalCardViewController", titleLbl, containerView));
-    auto panel = containerView.lock();
-    if (!panel) return;
-    cvvTF = addStepScreenPart<UITextFieldX>(*panel, "cvvTF");
-    payBtn = addStepScreenPart<kit::Button>(*panel, "payBtn");
-    usdBtn = addStepScreenPart<kit::Button>(*panel, "usdBtn");
-    inrBtn = addStepScreenPart<kit::Button>(*panel, "inrBtn");
-    usdImgV = addStepScreenPart<kit::ImageView>(*panel, "usdImgV");
-    inrImgV = addStepScreenPart<kit::ImageView>(*panel, "inrImgV");
+    const kit::Size screen = kit::Application::shared().screenSize();
+    const double width = screen.width;
+    auto root = std::make_shared<kit::View>(kit::Rect(0, 0, width, screen.height));
+    auto holder =
+        part<kit::View>(*root, "holderView", kit::Rect(0, screen.height - sheetHeight, width, sheetHeight));
+    holder->setTranslatesAutoresizingMaskIntoConstraints(false);
+    kit::LayoutConstraint::activate({
+        holder->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+        holder->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+        holder->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
+        holder->heightAnchor().constraintEqualToConstant(sheetHeight),
+    });
+
+    auto header = part<kit::View>(*holder, "headerView", kit::Rect(0, 0, width, 50));
+    headerLbl = part<kit::Label>(*header, "headerLbl", kit::Rect(16, 0, width - 67, 50));
+    auto close = part<kit::Button>(*header, "closeBtn", kit::Rect(width - 51, 7.5, 35, 35));
+    close->setImage(kit::Image::systemNamed("xmark"));
+    auto scroll = part<kit::ScrollView>(*holder, "scrollView", kit::Rect(0, 50, width, sheetHeight - 50));
+
+    const double inner = width - 32;
+    auto card = part<kit::View>(*scroll, "cardStackV", kit::Rect(16, 16, inner, 64));
+    auto logoFrame = part<kit::View>(*card, "bankImgHolderV", kit::Rect(12, 12, 40, 40));
+    logoNameLbl = part<kit::Label>(*logoFrame, "logoNameLbl", kit::Rect(0, 0, 40, 40));
+    bankImageV = part<kit::ImageView>(*logoFrame, "bankImageV", kit::Rect(5, 5, 30, 30));
+    bankNameLbl = part<kit::Label>(*card, "bankNameLbl", kit::Rect(60, 12, inner - 120, 40));
+    cardImageV = part<kit::ImageView>(*card, "cardImageV", kit::Rect(inner - 52, 20, 36, 24));
+    cvvTF = part<UITextFieldX>(*scroll, "cvvTF", kit::Rect(16, 96, 140, 44));
+    chooseCurrLbl = part<kit::Label>(*scroll, "chooseCurrLbl", kit::Rect(16, 152, inner, 20));
+    auto currencies = part<kit::View>(*scroll, "dccStackV", kit::Rect(16, 176, inner, 32));
+    usdImgV = part<kit::ImageView>(*currencies, "usdImgV", kit::Rect(0, 6, 20, 20));
+    usdLbl = part<kit::Label>(*currencies, "usdLbl", kit::Rect(26, 0, 60, 32));
+    usdBtn = part<kit::Button>(*currencies, "usdBtn", kit::Rect(0, 0, 90, 32));
+    inrImgV = part<kit::ImageView>(*currencies, "inrImgV", kit::Rect(110, 6, 20, 20));
+    inrLbl = part<kit::Label>(*currencies, "inrLbl", kit::Rect(136, 0, 60, 32));
+    inrBtn = part<kit::Button>(*currencies, "inrBtn", kit::Rect(110, 0, 90, 32));
+    auto conversion = part<kit::Label>(*scroll, "convertionMsgLbl", kit::Rect(16, 214, inner, 36));
+    conversion->setNumberOfLines(0);
+    payBtn = part<kit::Button>(*scroll, "payBtn", kit::Rect(16, 266, inner, 48));
+
+    holderView = holder;
+    headerView = header;
+    closeBtn = close;
+    scrollView = scroll;
+    cardStackV = card;
+    bankImgHolderV = logoFrame;
+    dccStackV = currencies;
+    convertionMsgLbl = conversion;
+
+    std::weak_ptr<InternationalCardViewController> weakSelf =
+        std::static_pointer_cast<InternationalCardViewController>(shared_from_this());
+    close->addAction(kit::ControlEvent::touchUpInside, [weakSelf] {
+        if (auto sheet = weakSelf.lock()) sheet->closeSheet();
+    });
+    setView(root);
 }
 
 void InternationalCardViewController::viewDidLoad() {
     std::weak_ptr<InternationalCardViewController> weakSelf =
         std::static_pointer_cast<InternationalCardViewController>(shared_from_this());
-    if (savedCardData) {
-        const auto& name = savedCardData->customer_card_name;
-        cvvLength = name && KRVUtilities::equalsIgnoringCase(*name, "amex") ? 4 : 3;
+    kit::animate(0.3, 0, kit::animationCurveEaseOut, [weakSelf] {
+        auto sheet = weakSelf.lock();
+        auto holder = sheet ? sheet->holderView.lock() : nullptr;
+        if (holder) holder->setFrame(holder->bounds());
+    });
+    if (auto holder = holderView.lock()) {
+        holder->setCornerRadius(18);
+        holder->setMaskedCorners(kit::cornerTopLeft | kit::cornerTopRight);
+        holder->setMasksToBounds(true);
     }
-    if (auto field = cvvTF.lock()) {
-        field->setPlaceholder(localized("ENTER_CVV_CVC"));
+    setupTexts();
+    applyTheme();
+    applyFonts();
+
+    if (auto field = cvvTF.lock())
         field->setDelegate(std::weak_ptr<kit::TextFieldDelegate>(
             std::static_pointer_cast<InternationalCardViewController>(shared_from_this())));
-    }
-    if (auto button = payBtn.lock()) {
-        button->setTitle(localized("PAY_NOW"));
+    if (auto button = payBtn.lock())
         button->addAction(kit::ControlEvent::touchUpInside, [weakSelf] {
             if (auto sheet = weakSelf.lock()) sheet->pay();
         });
-    }
     if (auto button = usdBtn.lock())
         button->addAction(kit::ControlEvent::touchUpInside, [weakSelf] {
             if (auto sheet = weakSelf.lock()) sheet->selectUSD();
@@ -52,8 +144,14 @@ void InternationalCardViewController::viewDidLoad() {
         button->addAction(kit::ControlEvent::touchUpInside, [weakSelf] {
             if (auto sheet = weakSelf.lock()) sheet->selectINR();
         });
-    updatePayButton();
 
+    auto& center = kit::NotificationCenter::defaultCenter();
+    keyboardShowToken_ = center.addObserver(kit::keyboardDidShowNotification, [weakSelf](const auto& note) {
+        if (auto sheet = weakSelf.lock()) sheet->keyboardWillShowWithNotification(note);
+    });
+    keyboardHideToken_ = center.addObserver(kit::keyboardWillHideNotification, [weakSelf](const auto& note) {
+        if (auto sheet = weakSelf.lock()) sheet->keyboardWillHideWithNotification(note);
+    });
     auto tap = std::make_shared<kit::TapGestureRecognizer>([weakSelf](kit::GestureRecognizer&) {
         if (auto sheet = weakSelf.lock()) sheet->didTapToCloseController();
     });
@@ -62,6 +160,88 @@ void InternationalCardViewController::viewDidLoad() {
         return sheet && sheet->isTouchOnOwnView(&touched);
     });
     kit::addGestureRecognizer(view(), tap);
+}
+
+void InternationalCardViewController::setupTexts() {
+    if (savedCardData) {
+        const auto& name = savedCardData->customer_card_name;
+        cvvLength = name && KRVUtilities::equalsIgnoringCase(*name, "amex") ? 4 : 3;
+        if (auto icon = cardImageV.lock())
+            icon->setImage(KRVUtilities::image(name, "no-image", kit::RenderingMode::alwaysOriginal));
+        std::string label = saveCardName;
+        if (label.empty()) label = savedCardData->customer_card_no.value_or(name.value_or(""));
+        show(bankNameLbl, label);
+    }
+    showBankLogo();
+    show(headerLbl, localized("SAVED_CARD"));
+    if (auto field = cvvTF.lock()) field->setPlaceholder(localized("ENTER_CVV_CVC"));
+    show(chooseCurrLbl, "");
+    show(usdLbl, localized("USD"));
+    show(inrLbl, localized("INR"));
+    show(convertionMsgLbl, "1 INR = 0.014 USD (Rate includes fee & commision of 3% )");
+    if (auto button = payBtn.lock()) button->setTitle(localized("PAY_NOW"), kit::ControlState::normal);
+    updatePayButton();
+}
+
+void InternationalCardViewController::showBankLogo() {
+    if (!savedCardData) return;
+    auto logoFrame = bankImgHolderV.lock();
+    auto initialsLbl = logoNameLbl.lock();
+    auto logo = bankImageV.lock();
+    const auto& shortName = savedCardData->shortIssuingBank;
+    if (shortName && !shortName->empty()) {
+        std::string key = kit::trimmed(*shortName);
+        std::erase(key, ' ');
+        if (auto path = KRVUtilities::imagePath(key, "jpg")) {
+            if (auto image = kit::Image::fromFile(*path)) {
+                if (initialsLbl) initialsLbl->setHidden(true);
+                if (logo) {
+                    logo->setHidden(false);
+                    logo->setImage(image->withRenderingMode(kit::RenderingMode::alwaysOriginal));
+                }
+                if (logoFrame) setBorderColorV(*logoFrame, kit::Color::clear());
+                return;
+            }
+        }
+    }
+    auto name = bankNameLbl.lock();
+    const std::string text = name ? name->text() : "";
+    if (initialsLbl) {
+        initialsLbl->setText(kit::uppercased(initials(text.substr(0, text.find("\u2022")))));
+        initialsLbl->setHidden(false);
+    }
+    if (logo) logo->setHidden(true);
+    if (logoFrame) {
+        setBorderColorV(*logoFrame, borderColour());
+        setCornerRadiusV(*logoFrame, logoFrame->frame().width() / 2);
+    }
+}
+
+void InternationalCardViewController::applyTheme() {
+    const auto& theme = ThemeManager::shared();
+    view()->setBackgroundColor(kit::Color::lightGray().withAlphaComponent(0.6));
+    if (auto holder = holderView.lock()) holder->setBackgroundColor(kit::Color::white());
+    if (auto header = headerView.lock()) header->setBackgroundColor(theme.popupTopBackgroundColor);
+    for (const auto& label :
+         {headerLbl, bankNameLbl, chooseCurrLbl, usdLbl, inrLbl, convertionMsgLbl, logoNameLbl})
+        if (auto l = label.lock()) l->setTextColor(textColour());
+    if (auto field = cvvTF.lock()) field->setTextColor(textColour());
+    if (auto card = cardStackV.lock()) {
+        card->setBackgroundColor(borderColour());
+        setBorderColorV(*card, borderColour());
+    }
+    if (auto button = payBtn.lock()) {
+        button->setTitleColor(theme.fontColor(), kit::ControlState::normal);
+        button->setBackgroundColor(theme.appColor());
+    }
+}
+
+void InternationalCardViewController::applyFonts() {
+    style(headerLbl, AppFontWeight::semibold, 16);
+    style(chooseCurrLbl, AppFontWeight::semibold, 14);
+    for (const auto& label : {bankNameLbl, logoNameLbl, usdLbl, inrLbl, convertionMsgLbl})
+        style(label, AppFontWeight::semibold, 12);
+    if (auto button = payBtn.lock()) button->setFont(openSansFont(AppFontWeight::bold, 16));
 }
 
 bool InternationalCardViewController::textFieldShouldBeginEditing(kit::TextField& field) {
@@ -145,7 +325,7 @@ bool InternationalCardViewController::isTouchOnOwnView(const kit::View* touched)
 }
 
 void InternationalCardViewController::slideDown() {
-    auto panel = containerView.lock();
+    auto panel = holderView.lock();
     auto root = viewIfLoaded();
     if (!panel || !root) return;
     panel->setFrame(kit::Rect(0, root->frame().height(), panel->frame().width(), panel->frame().height()));
@@ -155,6 +335,35 @@ void InternationalCardViewController::didTapToCloseController() { closeSheet(); 
 
 void InternationalCardViewController::closeSheet() {
     if (auto owner = delegate.lock()) owner->didCloseInternationalCard();
+}
+
+void InternationalCardViewController::keyboardWillShowWithNotification(
+    const kit::Notification& notification) {
+    auto scroll = scrollView.lock();
+    auto root = viewIfLoaded();
+    if (!scroll || !root) return;
+    auto frame = notification.userInfo.find(kit::keyboardFrameEndUserInfoKey);
+    if (frame == notification.userInfo.end()) return;
+    const auto* keyboard = std::any_cast<kit::Rect>(&frame->second);
+    if (!keyboard) return;
+    const kit::EdgeInsets insets{0, 0, keyboard->height(), 0};
+    scroll->setContentInset(insets);
+    scroll->setScrollIndicatorInsets(insets);
+    if (!activeTextField || !activeTextField->superview()) return;
+    kit::Rect visible = root->frame();
+    visible =
+        kit::Rect(visible.minX(), visible.minY(), visible.width(), visible.height() - keyboard->height());
+    const kit::Point origin =
+        activeTextField->superview()->convert(activeTextField->frame().origin, root.get());
+    if (!visible.contains(origin)) scroll->scrollRectToVisible(activeTextField->frame(), true);
+}
+
+void InternationalCardViewController::keyboardWillHideWithNotification(const kit::Notification&) {
+    auto scroll = scrollView.lock();
+    if (!scroll) return;
+    scroll->setContentInset(kit::EdgeInsets{});
+    scroll->setScrollIndicatorInsets(kit::EdgeInsets{});
+    scroll->setContentOffset(kit::Point{0, 0});
 }
 
 void InternationalCardViewController::pay() {

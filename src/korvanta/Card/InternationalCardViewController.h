@@ -8,6 +8,8 @@
 #include "kit/Button.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/NotificationCenter.h"
+#include "kit/ScrollView.h"
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/VaultSettingList.h"
@@ -39,12 +41,28 @@ class InternationalCardViewController : public kit::ViewController, public kit::
 
     // The checkout screen, which shows and removes this screen.
     std::weak_ptr<InternationalCardDelegate> delegate;
-    // The screen's title line.
-    std::weak_ptr<kit::Label> titleLbl;
-    // The panel that carries the sheet's content.
-    std::weak_ptr<kit::View> containerView;
+    ~InternationalCardViewController() override;
 
-    // Moves the panel to just below the sheet's bottom edge (its size kept); the checkout screen
+    // ---- The sheet's views: a white card at the bottom of the dimmed root view ----
+    std::weak_ptr<kit::View> holderView;
+    std::weak_ptr<kit::View> headerView;
+    std::weak_ptr<kit::Label> headerLbl;
+    std::weak_ptr<kit::Button> closeBtn;
+    std::weak_ptr<kit::ScrollView> scrollView;
+    // The card block: bank logo (or initials), the card's label and its brand icon.
+    std::weak_ptr<kit::View> cardStackV;
+    std::weak_ptr<kit::View> bankImgHolderV;
+    std::weak_ptr<kit::ImageView> bankImageV;
+    std::weak_ptr<kit::Label> logoNameLbl;
+    std::weak_ptr<kit::Label> bankNameLbl;
+    std::weak_ptr<kit::ImageView> cardImageV;
+    std::weak_ptr<kit::Label> chooseCurrLbl;
+    std::weak_ptr<kit::View> dccStackV;
+    std::weak_ptr<kit::Label> usdLbl;
+    std::weak_ptr<kit::Label> inrLbl;
+    std::weak_ptr<kit::Label> convertionMsgLbl;
+
+    // Moves the card to just below the sheet's bottom edge (its size kept); the checkout screen
     // animates this before it removes the sheet.
     void slideDown();
 
@@ -55,6 +73,11 @@ class InternationalCardViewController : public kit::ViewController, public kit::
     void loadView() override;
 
     void viewDidLoad() override;
+    // The CVV length by brand, the card's label, icon and bank logo, and the sheet's texts.
+    void setupTexts();
+    void showBankLogo();
+    void applyTheme();
+    void applyFonts();
 
     // ---- The CVV ----
     std::weak_ptr<UITextFieldX> cvvTF;
@@ -91,6 +114,14 @@ class InternationalCardViewController : public kit::ViewController, public kit::
     // A tap on the dimmed area and the close button both ask the checkout screen to close the sheet.
     void didTapToCloseController();
     void closeSheet();
+
+    // ---- The keyboard: the scroll view makes room for it and keeps the edited field in sight ----
+    void keyboardWillShowWithNotification(const kit::Notification& notification);
+    void keyboardWillHideWithNotification(const kit::Notification& notification);
+
+  private:
+    kit::ObserverToken keyboardShowToken_;
+    kit::ObserverToken keyboardHideToken_;
 };
 
 }  // namespace korvanta

@@ -1,20 +1,416 @@
-// SavedCardViewController: the screen's view and its parts.
+// SavedCardViewController: the screen's view, its rows and the choice of a card.
 #include "korvanta/Card/SavedCardViewController.h"
 
 #include <algorithm>
 #include <cctype>
 
+#include "kit/Application.h"
 #include "kit/Dispatch.h"
+#include "kit/Strings.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
+#include "korvanta/Toolkit/ThemeManager.h"
+#include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {
 
+namespace {
+
+kit::Color textColour() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
+kit::Color borderColour() { return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray()); }
+
+template <class T>
+std::shared_ptr<T> constrained(kit::View& parent, const std::string& identifier) {
+    auto view = addStepScreenPart<T>(parent, identifier);
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return view;
+}
+
+// The bundle's "jpg" logo of a short bank name, trimmed and without blanks; none when there is none.
+std::optional<kit::Image> bankLogo(const std::optional<std::string>& shortName) {
+    if (!shortName || shortName->empty()) return std::nullopt;
+    std::string key = kit::trimmed(*shortName);
+    std::erase(key, ' ');
+    auto path = KRVUtilities::imagePath(key, "jpg");
+    if (!path) return std::nullopt;
+    auto image = kit::Image::fromFile(*path);
+    if (!image) return std::nullopt;
+    return image->withRenderingMode(kit::RenderingMode::alwaysOriginal);
+}
+
+}  // namespace
+
+// ---- savedCardTableViewCell ----
+
+savedCardTableViewCell::savedCardTableViewCell() {
+    setReuseIdentifier(reuseIdentifierName);
+    setSelectionStyle(SelectionStyle::none);
+    auto& content = *contentView();
+    auto holder = addStepScreenPart<kit::View>(content, "holderView");
+    holderView = holder;
+    checkBoxBtn = addStepScreenPart<kit::Button>(*holder, "checkBoxBtn");
+    auto logoFrame = addStepScreenPart<kit::View>(*holder, "bankImgHolderV");
+    bankImgHolderV = logoFrame;
+    logoNameLbl = addStepScreenPart<kit::Label>(*logoFrame, "logoNameLbl");
+    bankImageV = addStepScreenPart<kit::ImageView>(*logoFrame, "bankImageV");
+    cardNumberLbl = addStepScreenPart<kit::Label>(*holder, "cardNumberLbl");
+    expiredLbl = addStepScreenPart<kit::Label>(*holder, "expiredLbl");
+    cardImageV = addStepScreenPart<kit::ImageView>(*holder, "cardImageV");
+    auto deleteFrame = addStepScreenPart<kit::View>(*holder, "deleteHolerView");
+    deleteHolerView = deleteFrame;
+    deleteImageView = addStepScreenPart<kit::ImageView>(*deleteFrame, "deleteImageView");
+    auto remove = addStepScreenPart<kit::Button>(*deleteFrame, "deleteBtn");
+    deleteBtn = remove;
+    border = addStepScreenPart<kit::View>(*holder, "border");
+    auto emi = addStepScreenPart<kit::View>(*holder, "emiPlanHolderView");
+    emiPlanHolderView = emi;
+    viewAndApplyEMIImageV = addStepScreenPart<kit::ImageView>(*emi, "viewAndApplyEMIImageV");
+    emiAvailableLbl = addStepScreenPart<kit::Label>(*emi, "emiAvailableLbl");
+    viewPlansLbl = addStepScreenPart<kit::Label>(*emi, "viewPlansLbl");
+    applyEMIArrowImageV = addStepScreenPart<kit::ImageView>(*emi, "applyEMIArrowImageV");
+    auto plans = addStepScreenPart<kit::Button>(*emi, "viewAndApplyEMIBtn");
+
+    if (auto label = expiredLbl.lock()) label->setText("Expired");
+    if (auto label = emiAvailableLbl.lock()) label->setText("EMI available on this card");
+    if (auto label = viewPlansLbl.lock()) label->setText("View plans");
+
+    remove->addAction(kit::ControlEvent::touchUpInside, [this] { actionForDeleteBtn(); });
+    plans->addAction(kit::ControlEvent::touchUpInside, [this] { actionForViewAndApplyEMIPlan(); });
+}
+
+// The row's layout: the card frame inset from the cell, with the EMI row under its first 60 points.
+void savedCardTableViewCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    const double width = std::max(0.0, bounds().width() - 32);
+    const double height = std::max(0.0, bounds().height() - 12);
+    auto place = [](const auto& weak, kit::Rect frame) {
+        if (auto view = weak.lock()) view->setFrame(frame);
+    };
+    place(holderView, kit::Rect(16, 6, width, height));
+    place(checkBoxBtn, kit::Rect(12, 18, 24, 24));
+    place(bankImgHolderV, kit::Rect(44, 10, 40, 40));
+    place(logoNameLbl, kit::Rect(0, 0, 40, 40));
+    place(bankImageV, kit::Rect(5, 5, 30, 30));
+    place(cardNumberLbl, kit::Rect(92, 10, std::max(0.0, width - 176), 22));
+    place(expiredLbl, kit::Rect(92, 34, 120, 16));
+    place(cardImageV, kit::Rect(width - 80, 18, 36, 24));
+    place(deleteHolerView, kit::Rect(width - 40, 14, 32, 32));
+    place(deleteImageView, kit::Rect(8, 8, 16, 16));
+    place(deleteBtn, kit::Rect(0, 0, 32, 32));
+    place(border, kit::Rect(0, 60, width, 0.5));
+    place(emiPlanHolderView, kit::Rect(0, 60.5, width, std::max(0.0, height - 60.5)));
+    place(viewAndApplyEMIImageV, kit::Rect(12, 10, 20, 20));
+    place(emiAvailableLbl, kit::Rect(40, 0, std::max(0.0, width - 160), 40));
+    place(viewPlansLbl, kit::Rect(width - 110, 0, 80, 40));
+    place(applyEMIArrowImageV, kit::Rect(width - 24, 14, 12, 12));
+    if (auto plans = emiPlanHolderView.lock())
+        if (auto button = plans->viewWithIdentifier("viewAndApplyEMIBtn"))
+            button->setFrame(kit::Rect(0, 0, width, 40));
+}
+
+void savedCardTableViewCell::applyTheme() {
+    const auto& theme = ThemeManager::shared();
+    const kit::Color app = theme.appColor();
+    if (auto label = cardNumberLbl.lock()) {
+        label->setTextColor(textColour());
+        label->setFont(openSansFont(AppFontWeight::regular, 14));
+    }
+    if (auto label = emiAvailableLbl.lock()) {
+        label->setTextColor(textColour());
+        label->setFont(openSansFont(AppFontWeight::regular, 14));
+    }
+    if (auto label = viewPlansLbl.lock()) {
+        label->setTextColor(app);
+        label->setFont(openSansFont(AppFontWeight::regular, 14));
+    }
+    if (auto label = expiredLbl.lock()) label->setFont(openSansFont(AppFontWeight::regular, 12));
+    if (auto label = logoNameLbl.lock()) {
+        label->setFont(openSansFont(AppFontWeight::semibold, 12));
+        label->setTextColor(textColour());
+    }
+    if (auto line = border.lock()) line->setBackgroundColor(borderColour());
+    if (auto holder = holderView.lock()) {
+        setBorderColorV(*holder, borderColour());
+        setBorderWidthV(*holder, 0.5);
+        setCornerRadiusV(*holder, 10);
+    }
+    if (auto icon = deleteImageView.lock()) {
+        icon->setImage(KRVUtilities::image("delete", std::nullopt, kit::RenderingMode::alwaysTemplate));
+        icon->setTintColor(colorWithHex("#8E8C8C").value_or(kit::Color::black()));
+    }
+    if (auto icon = viewAndApplyEMIImageV.lock()) {
+        icon->setImage(
+            KRVUtilities::image("emi-calculator", std::nullopt, kit::RenderingMode::alwaysTemplate));
+        icon->setTintColor(app);
+    }
+    if (auto icon = applyEMIArrowImageV.lock()) {
+        icon->setImage(KRVUtilities::image("right_arrow", std::nullopt, kit::RenderingMode::alwaysTemplate));
+        icon->setTintColor(app);
+    }
+    if (auto logo = bankImgHolderV.lock()) {
+        setCornerRadiusV(*logo, logo->frame().width() / 2);
+        setBorderColorV(*logo, borderColour());
+    }
+}
+
+void savedCardTableViewCell::applyState(bool chosen, bool emiWanted) {
+    applyTheme();
+    auto holder = holderView.lock();
+    auto logo = bankImgHolderV.lock();
+    auto tick = checkBoxBtn.lock();
+    auto remove = deleteHolerView.lock();
+    auto expired = expiredLbl.lock();
+    auto emi = emiPlanHolderView.lock();
+    auto line = border.lock();
+    auto showEMI = [&](bool shown) {
+        if (emi) emi->setHidden(!shown);
+        if (line) line->setHidden(!shown);
+    };
+    // The base state, then the one case that applies.
+    if (remove) remove->setHidden(false);
+    if (tick) {
+        tick->setSelected(false);
+        tick->setUserInteractionEnabled(true);
+    }
+    if (expired) expired->setHidden(true);
+    if (holder) setBorderColorV(*holder, borderColour());
+
+    if (isCardExpired) {
+        if (tick) tick->setUserInteractionEnabled(false);
+        if (expired) expired->setHidden(false);
+        showEMI(false);
+    } else if (chosen) {
+        const kit::Color app = ThemeManager::shared().appColor();
+        if (remove) remove->setHidden(true);
+        if (tick) tick->setSelected(true);
+        if (holder) setBorderColorV(*holder, app);
+        if (logo) setBorderColorV(*logo, app);
+        showEMI(emiWanted);
+    } else {
+        showEMI(false);
+    }
+}
+
+void savedCardTableViewCell::actionForDeleteBtn() {
+    if (!indexPath) return;
+    if (auto list = saveCardDelegate.lock()) list->deleteCard(indexPath->row);
+}
+
+// ---- SavedCardViewController ----
+
 SavedCardViewController::~SavedCardViewController() { removeSecuredByFooter(termsView); }
 
+// The screen's layout, top to bottom inside the white content view: the title, the table of cards,
+// the "add new card" row; the footer stack along the bottom.
 void SavedCardViewController::loadView() {
-    setView(makeStepScreenView("SavedCardViewController", titleLbl));
-    termsView = addStepScreenFooter(*viewIfLoaded(), termsAndConditionsStackV, "termsAndConditionsStackV");
+    const kit::Size screen = kit::Application::shared().screenSize();
+    auto root = std::make_shared<kit::View>(kit::Rect(0, 0, screen.width, screen.height));
+    setView(root);
+    auto content = constrained<kit::View>(*root, "contentView");
+    auto title = constrained<kit::Label>(*content, "savedCardsLbl");
+    auto table = constrained<kit::TableView>(*content, "tableView");
+    table->setSeparatorStyle(kit::TableView::SeparatorStyle::none);
+    auto addRow = constrained<kit::View>(*content, "addNewCardView");
+    auto plus = constrained<kit::View>(*addRow, "plusView");
+    // A fixed size from the start, so the round corners can be taken from the height.
+    plus->setFrame(kit::Rect(0, 0, 24, 24));
+    auto plusIcon = constrained<kit::ImageView>(*plus, "plusImageV");
+    auto addLabel = constrained<kit::Label>(*addRow, "addNewCardLbl");
+    auto arrow = constrained<kit::ImageView>(*addRow, "rightArrawImg");
+    auto addButton = constrained<kit::Button>(*addRow, "addNewcardBtn");
+    std::weak_ptr<kit::LayoutConstraint> footerHeight;
+    addFooterStack(*root, termsAndConditionsStackV, footerHeight, "termsAndConditionsStackV");
+    termAndConHeightConstraint = footerHeight;
+
+    auto tableHeight = table->heightAnchor().constraintEqualToConstant(0);
+    kit::LayoutConstraint::activate({
+        content->topAnchor().constraintEqualTo(root->topAnchor()),
+        content->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+        content->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+        content->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
+        title->topAnchor().constraintEqualTo(content->topAnchor(), 16),
+        title->leadingAnchor().constraintEqualTo(content->leadingAnchor(), 16),
+        title->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -16),
+        title->heightAnchor().constraintEqualToConstant(20),
+        table->topAnchor().constraintEqualTo(title->bottomAnchor(), 8),
+        table->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+        table->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+        tableHeight,
+        addRow->topAnchor().constraintEqualTo(table->bottomAnchor(), 8),
+        addRow->leadingAnchor().constraintEqualTo(content->leadingAnchor(), 16),
+        addRow->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -16),
+        addRow->heightAnchor().constraintEqualToConstant(48),
+        plus->leadingAnchor().constraintEqualTo(addRow->leadingAnchor(), 12),
+        plus->centerYAnchor().constraintEqualTo(addRow->centerYAnchor()),
+        plus->widthAnchor().constraintEqualToConstant(24),
+        plus->heightAnchor().constraintEqualToConstant(24),
+        plusIcon->centerXAnchor().constraintEqualTo(plus->centerXAnchor()),
+        plusIcon->centerYAnchor().constraintEqualTo(plus->centerYAnchor()),
+        plusIcon->widthAnchor().constraintEqualToConstant(14),
+        plusIcon->heightAnchor().constraintEqualToConstant(14),
+        addLabel->leadingAnchor().constraintEqualTo(plus->trailingAnchor(), 12),
+        addLabel->centerYAnchor().constraintEqualTo(addRow->centerYAnchor()),
+        arrow->trailingAnchor().constraintEqualTo(addRow->trailingAnchor(), -12),
+        arrow->centerYAnchor().constraintEqualTo(addRow->centerYAnchor()),
+        arrow->widthAnchor().constraintEqualToConstant(12),
+        arrow->heightAnchor().constraintEqualToConstant(12),
+        addButton->topAnchor().constraintEqualTo(addRow->topAnchor()),
+        addButton->leadingAnchor().constraintEqualTo(addRow->leadingAnchor()),
+        addButton->trailingAnchor().constraintEqualTo(addRow->trailingAnchor()),
+        addButton->bottomAnchor().constraintEqualTo(addRow->bottomAnchor()),
+    });
+
+    auto self = std::static_pointer_cast<SavedCardViewController>(shared_from_this());
+    table->registerCellClass<savedCardTableViewCell>(savedCardTableViewCell::reuseIdentifierName);
+    table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    std::weak_ptr<SavedCardViewController> weakSelf = self;
+    addButton->addAction(kit::ControlEvent::touchUpInside, [weakSelf] {
+        if (auto screen = weakSelf.lock()) screen->actionForAddNewcard();
+    });
+
+    contentView = content;
+    savedCardsLbl = title;
+    tableView = table;
+    tableViewHeighConstarint = tableHeight;
+    addNewCardView = addRow;
+    plusView = plus;
+    plusImageV = plusIcon;
+    addNewCardLbl = addLabel;
+    rightArrawImg = arrow;
+    addNewcardBtn = addButton;
+}
+
+void SavedCardViewController::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
+    const auto& theme = ThemeManager::shared();
+    const kit::Color app = theme.appColor();
+    if (auto icon = plusImageV.lock()) {
+        icon->setImage(kit::Image::systemNamed("plus"));
+        icon->setTintColor(theme.fontColor());
+    }
+    if (auto arrow = rightArrawImg.lock()) {
+        arrow->setImage(KRVUtilities::image("right_arrow", std::nullopt, kit::RenderingMode::alwaysTemplate));
+        arrow->setTintColor(app);
+    }
+    if (auto content = contentView.lock()) content->setBackgroundColor(kit::Color::white());
+    if (auto plus = plusView.lock()) {
+        setCornerRadiusV(*plus, plus->frame().height() / 2);
+        setBorderWidthV(*plus, 0.8);
+        setBorderColorV(*plus, app);
+        plus->setBackgroundColor(app);
+    }
+    if (auto row = addNewCardView.lock()) {
+        setBorderColorV(*row, app);
+        row->setBackgroundColor(app.withAlphaComponent(0.05));
+    }
+    auto title = savedCardsLbl.lock();
+    auto addLabel = addNewCardLbl.lock();
+    if (title) {
+        title->setTextColor(textColour());
+        title->setText(localized("SAVED_CARDS"));
+        title->setFont(openSansFont(AppFontWeight::semibold, 14));
+    }
+    if (addLabel) {
+        addLabel->setTextColor(app);
+        addLabel->setText(localized("ADD_NEW_CARD"));
+        addLabel->setFont(openSansFont(AppFontWeight::semibold, 14));
+    }
+    reloadTable();
+    if (auto stack = termsAndConditionsStackV.lock())
+        termsView = addSecuredByFooter(*stack, termAndConHeightConstraint.lock());
+    if (auto owner = delegate.lock()) owner->setPayButtonTitle(PayButtonTitleKind::payNow);
+}
+
+void SavedCardViewController::viewWillLayoutSubviews() {
+    std::weak_ptr<SavedCardViewController> weakSelf =
+        std::static_pointer_cast<SavedCardViewController>(shared_from_this());
+    // After the current layout pass, when the table knows the height of its rows.
+    kit::onMain([weakSelf] {
+        if (auto screen = weakSelf.lock()) screen->updateTableHeight();
+    });
+}
+
+void SavedCardViewController::updateTableHeight() {
+    auto table = tableView.lock();
+    auto height = tableViewHeighConstarint.lock();
+    if (table && height) height->setConstant(table->contentSize().height);
+}
+
+void SavedCardViewController::reloadTable() {
+    if (auto table = tableView.lock()) table->reloadData();
+}
+
+int SavedCardViewController::numberOfRowsInSection(kit::TableView&, int) {
+    return int(savedCardArray.size());
+}
+
+bool SavedCardViewController::isChosen(const VaultSettingList& card) const {
+    if (!selectedSavedCell) return false;
+    const auto& chosen = *selectedSavedCell;
+    return chosen.cardName == card.customer_card_name.value_or("") &&
+           chosen.cardNumber == card.customer_card_no.value_or("") &&
+           chosen.cardId == card.customer_card_id.value_or("");
+}
+
+std::shared_ptr<kit::TableViewCell> SavedCardViewController::cellForRowAt(kit::TableView& table,
+                                                                          kit::IndexPath indexPath) {
+    auto cell =
+        table.dequeueReusableCell<savedCardTableViewCell>(savedCardTableViewCell::reuseIdentifierName);
+    if (!cell || indexPath.row < 0 || size_t(indexPath.row) >= savedCardArray.size())
+        return std::make_shared<kit::TableViewCell>();
+    const VaultSettingList& card = savedCardArray[size_t(indexPath.row)];
+    const std::string text = rowText(card);
+    if (auto label = cell->cardNumberLbl.lock()) label->setText(text);
+    cell->isCardExpired = isCardExpired(card);
+    if (auto icon = cell->cardImageV.lock())
+        icon->setImage(
+            KRVUtilities::image(card.customer_card_name, "no-image", kit::RenderingMode::alwaysOriginal));
+    const bool chosen = isChosen(card);
+    cell->applyState(chosen, chosen && selectedSavedCell->hasEMI);
+    cell->indexPath = indexPath;
+    cell->saveCardDelegate = std::static_pointer_cast<SavedCardViewController>(shared_from_this());
+
+    auto logoFrame = cell->bankImgHolderV.lock();
+    auto initialsLbl = cell->logoNameLbl.lock();
+    auto logo = cell->bankImageV.lock();
+    if (auto image = bankLogo(card.shortIssuingBank)) {
+        if (initialsLbl) initialsLbl->setHidden(true);
+        if (logo) {
+            logo->setHidden(false);
+            logo->setImage(*image);
+        }
+        if (logoFrame) setBorderColorV(*logoFrame, kit::Color::clear());
+    } else {
+        if (initialsLbl) {
+            initialsLbl->setText(kit::uppercased(initials(text.substr(0, text.find("\u2022")))));
+            initialsLbl->setHidden(false);
+        }
+        if (logo) logo->setHidden(true);
+    }
+    return cell;
+}
+
+std::optional<double> SavedCardViewController::heightForRowAt(kit::TableView&, kit::IndexPath indexPath) {
+    if (indexPath.row < 0 || size_t(indexPath.row) >= savedCardArray.size()) return std::nullopt;
+    const VaultSettingList& card = savedCardArray[size_t(indexPath.row)];
+    const bool emiRow = !isCardExpired(card) && isChosen(card) && selectedSavedCell->hasEMI;
+    return emiRow ? savedCardTableViewCell::rowHeightWithEMI : savedCardTableViewCell::rowHeight;
+}
+
+void SavedCardViewController::willDisplayCell(kit::TableView&, kit::TableViewCell&, kit::IndexPath) {
+    viewWillLayoutSubviews();
+}
+
+void SavedCardViewController::didSelectRowAt(kit::TableView& table, kit::IndexPath indexPath) {
+    auto cell = std::dynamic_pointer_cast<savedCardTableViewCell>(table.cellForRow(indexPath));
+    if (cell && cell->isCardExpired) return;
+    if (cell)
+        if (auto tick = cell->checkBoxBtn.lock()) tick->setSelected(true);
+    didSelectRow(indexPath.row);
 }
 
 void SavedCardViewController::setSavedCards(const std::vector<VaultSettingList>& cards) {
@@ -23,6 +419,7 @@ void SavedCardViewController::setSavedCards(const std::vector<VaultSettingList>&
         return;
     }
     savedCardArray = cards;
+    reloadTable();
 }
 
 namespace {
@@ -85,6 +482,7 @@ void SavedCardViewController::handleCvvLessResult(const VaultSettingList& card,
         for (size_t i = 0; i < screen->savedCardArray.size(); ++i)
             if (screen->savedCardArray[i].customer_card_id == card.customer_card_id)
                 screen->selectedIndexPath = kit::IndexPath{0, int(i)};
+        screen->reloadTable();
     };
     auto owner = delegate.lock();
     if (!owner) return;

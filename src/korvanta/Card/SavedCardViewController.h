@@ -1,4 +1,5 @@
-// SavedCardViewController: the saved-card list.
+// SavedCardViewController: the saved-card list, its rows (savedCardTableViewCell) and the way to a
+// new card.
 #pragma once
 
 #include <memory>
@@ -6,19 +7,79 @@
 #include <string>
 #include <vector>
 
+#include "kit/Button.h"
+#include "kit/ImageView.h"
 #include "kit/IndexPath.h"
 #include "kit/Label.h"
+#include "kit/Layout.h"
 #include "kit/SensitiveString.h"
 #include "kit/StackView.h"
+#include "kit/TableView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/PayButtonTitleKind.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
 class SavedCardViewController;
+
+// What a row asks of the list: only the deletion of its card.
+class SaveCardsCellDelegate {
+  public:
+    virtual void deleteCard(int row) = 0;
+
+  protected:
+    virtual ~SaveCardsCellDelegate() = default;
+};
+
+// One saved card: tick, bank logo (or initials), row text, brand icon, the "expired" mark, the delete
+// control, and under a chosen card with EMI plans the EMI row. Main queue only.
+class savedCardTableViewCell : public kit::TableViewCell {
+  public:
+    static constexpr const char* reuseIdentifierName = "savedCardCell";
+    // Row heights without and with the EMI row.
+    static constexpr double rowHeight = 72;
+    static constexpr double rowHeightWithEMI = 112;
+
+    savedCardTableViewCell();
+
+    std::weak_ptr<SaveCardsCellDelegate> saveCardDelegate;
+    // The row the cell shows, as the list set it (hides the table's own reading of it).
+    std::optional<kit::IndexPath> indexPath;
+    bool isCardExpired = false;
+
+    std::weak_ptr<kit::View> holderView;
+    std::weak_ptr<kit::Button> checkBoxBtn;
+    std::weak_ptr<kit::View> bankImgHolderV;
+    std::weak_ptr<kit::ImageView> bankImageV;
+    std::weak_ptr<kit::Label> logoNameLbl;
+    std::weak_ptr<kit::Label> cardNumberLbl;
+    std::weak_ptr<kit::ImageView> cardImageV;
+    std::weak_ptr<kit::Label> expiredLbl;
+    std::weak_ptr<kit::View> deleteHolerView;
+    std::weak_ptr<kit::Button> deleteBtn;
+    std::weak_ptr<kit::ImageView> deleteImageView;
+    std::weak_ptr<kit::View> emiPlanHolderView;
+    std::weak_ptr<kit::ImageView> viewAndApplyEMIImageV;
+    std::weak_ptr<kit::ImageView> applyEMIArrowImageV;
+    std::weak_ptr<kit::Label> emiAvailableLbl;
+    std::weak_ptr<kit::Label> viewPlansLbl;
+    std::weak_ptr<kit::View> border;
+
+    // Colours, icons and fonts, then the look of the state: expired (wins), chosen (no delete
+    // control, ticked, app-coloured borders, the EMI row when wanted) or neither.
+    void applyState(bool chosen, bool emiWanted);
+    void applyTheme();
+    // The delete control: the list deletes the card of this row (nothing without a row).
+    void actionForDeleteBtn();
+    // The EMI row's button does nothing.
+    void actionForViewAndApplyEMIPlan() {}
+
+    void layoutSubviews() override;
+};
 
 // What SavedCardViewController asks of the checkout screen, which implements it: the CVV-less check, charges
 // and the way to card entry. Main queue only; held weakly as the screen's `delegate`.
@@ -43,6 +104,8 @@ class SavedCardVCDelegate {
     // A plain alert with one button that only closes it.
     virtual void showAlert(const std::string& title, const std::optional<std::string>& message,
                            const std::string& buttonTitle) = 0;
+    // The pay button's title; its state is kept.
+    virtual void setPayButtonTitle(PayButtonTitleKind kind) = 0;
 
   protected:
     virtual ~SavedCardVCDelegate() = default;
@@ -50,7 +113,10 @@ class SavedCardVCDelegate {
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.
-class SavedCardViewController : public kit::ViewController {
+class SavedCardViewController : public kit::ViewController,
+                                public kit::TableViewDataSource,
+                                public kit::TableViewDelegate,
+                                public SaveCardsCellDelegate {
   public:
     // Where the storyboard registry finds this screen.
     static constexpr const char* storyboardName = "CardSB";
@@ -60,8 +126,20 @@ class SavedCardViewController : public kit::ViewController {
     std::weak_ptr<SavedCardVCDelegate> delegate;
     // The checkout screen's shared parts (pay button, charges, alerts).
     std::weak_ptr<CommonDelegate> commonDelegate;
-    // The screen's title line.
-    std::weak_ptr<kit::Label> titleLbl;
+
+    // ---- The screen's views ----
+    std::weak_ptr<kit::View> contentView;
+    std::weak_ptr<kit::Label> savedCardsLbl;
+    // The "add new card" row and its tap target.
+    std::weak_ptr<kit::View> addNewCardView;
+    std::weak_ptr<kit::View> plusView;
+    std::weak_ptr<kit::ImageView> plusImageV;
+    std::weak_ptr<kit::Label> addNewCardLbl;
+    std::weak_ptr<kit::ImageView> rightArrawImg;
+    std::weak_ptr<kit::Button> addNewcardBtn;
+    std::weak_ptr<kit::TableView> tableView;
+    std::weak_ptr<kit::LayoutConstraint> tableViewHeighConstarint;
+    std::weak_ptr<kit::LayoutConstraint> termAndConHeightConstraint;
 
     // Drops the screen's view; the next access to view() builds a new one. Used when the saved cards
     // give way to card entry while the screen itself is kept.
@@ -79,7 +157,7 @@ class SavedCardViewController : public kit::ViewController {
     // A tap on a row: an expired card is ignored; any other is chosen and its CVV-less check starts.
     void didSelectRow(int row);
     // The delete control of a row: asks the checkout screen to delete the card by its id.
-    void deleteCard(int row);
+    void deleteCard(int row) override;
     // The "add new card" row: the list gives way to card entry.
     void actionForAddNewcard();
 
@@ -103,6 +181,18 @@ class SavedCardViewController : public kit::ViewController {
     ~SavedCardViewController() override;
 
     void loadView() override;
+    void viewDidLoad() override;
+    // Fits the table's height to its rows on the next turn of the main queue.
+    void viewWillLayoutSubviews() override;
+    void updateTableHeight();
+
+    // ---- The table: one row per saved card ----
+    int numberOfRowsInSection(kit::TableView& table, int section) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAt(kit::TableView& table,
+                                                     kit::IndexPath indexPath) override;
+    std::optional<double> heightForRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
+    void willDisplayCell(kit::TableView& table, kit::TableViewCell& cell, kit::IndexPath indexPath) override;
+    void didSelectRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
 
     // ---- Read by the checkout screen's saved-card pay routine ----
     // The selected row of savedCardArray and what the CVV-less check recorded for it.
@@ -117,6 +207,11 @@ class SavedCardViewController : public kit::ViewController {
     std::optional<SelectedSavedCell> selectedSavedCell;
     // The chosen card's row text; none without a chosen card.
     virtual std::optional<std::string> selectedCardLabelText() const;
+
+  private:
+    // The stored choice names this card (by name, number and id).
+    bool isChosen(const VaultSettingList& card) const;
+    void reloadTable();
 };
 
 }  // namespace korvanta
