@@ -23,16 +23,6 @@ namespace {
 
 constexpr double sheetHeight = 380;
 
-kit::Color textColour() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
-kit::Color borderColour() { return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray()); }
-
-template <class T>
-std::shared_ptr<T> part(kit::View& parent, const std::string& identifier, kit::Rect frame) {
-    auto view = addStepScreenPart<T>(parent, identifier);
-    view->setFrame(frame);
-    return view;
-}
-
 void show(const std::weak_ptr<kit::Label>& holder, const std::string& text) {
     if (auto label = holder.lock()) label->setText(text);
 }
@@ -40,7 +30,7 @@ void show(const std::weak_ptr<kit::Label>& holder, const std::string& text) {
 void style(const std::weak_ptr<kit::Label>& holder, AppFontWeight weight, double size) {
     auto label = holder.lock();
     if (!label) return;
-    label->setTextColor(textColour());
+    label->setTextColor(paletteTextColor());
     label->setFont(openSansFont(weight, size));
 }
 
@@ -59,8 +49,8 @@ void InternationalCardViewController::loadView() {
     const kit::Size screen = kit::Application::shared().screenSize();
     const double width = screen.width;
     auto root = std::make_shared<kit::View>(kit::Rect(0, 0, width, screen.height));
-    auto holder =
-        part<kit::View>(*root, "holderView", kit::Rect(0, screen.height - sheetHeight, width, sheetHeight));
+    auto holder = addStepScreenPart<kit::View>(*root, "holderView",
+                                               kit::Rect(0, screen.height - sheetHeight, width, sheetHeight));
     holder->setTranslatesAutoresizingMaskIntoConstraints(false);
     kit::LayoutConstraint::activate({
         holder->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
@@ -69,31 +59,33 @@ void InternationalCardViewController::loadView() {
         holder->heightAnchor().constraintEqualToConstant(sheetHeight),
     });
 
-    auto header = part<kit::View>(*holder, "headerView", kit::Rect(0, 0, width, 50));
-    headerLbl = part<kit::Label>(*header, "headerLbl", kit::Rect(16, 0, width - 67, 50));
-    auto close = part<kit::Button>(*header, "closeBtn", kit::Rect(width - 51, 7.5, 35, 35));
+    auto header = addStepScreenPart<kit::View>(*holder, "headerView", kit::Rect(0, 0, width, 50));
+    headerLbl = addStepScreenPart<kit::Label>(*header, "headerLbl", kit::Rect(16, 0, width - 67, 50));
+    auto close = addStepScreenPart<kit::Button>(*header, "closeBtn", kit::Rect(width - 51, 7.5, 35, 35));
     close->setImage(kit::Image::systemNamed("xmark"));
-    auto scroll = part<kit::ScrollView>(*holder, "scrollView", kit::Rect(0, 50, width, sheetHeight - 50));
+    auto scroll =
+        addStepScreenPart<kit::ScrollView>(*holder, "scrollView", kit::Rect(0, 50, width, sheetHeight - 50));
 
     const double inner = width - 32;
-    auto card = part<kit::View>(*scroll, "cardStackV", kit::Rect(16, 16, inner, 64));
-    auto logoFrame = part<kit::View>(*card, "bankImgHolderV", kit::Rect(12, 12, 40, 40));
-    logoNameLbl = part<kit::Label>(*logoFrame, "logoNameLbl", kit::Rect(0, 0, 40, 40));
-    bankImageV = part<kit::ImageView>(*logoFrame, "bankImageV", kit::Rect(5, 5, 30, 30));
-    bankNameLbl = part<kit::Label>(*card, "bankNameLbl", kit::Rect(60, 12, inner - 120, 40));
-    cardImageV = part<kit::ImageView>(*card, "cardImageV", kit::Rect(inner - 52, 20, 36, 24));
-    cvvTF = part<UITextFieldX>(*scroll, "cvvTF", kit::Rect(16, 96, 140, 44));
-    chooseCurrLbl = part<kit::Label>(*scroll, "chooseCurrLbl", kit::Rect(16, 152, inner, 20));
-    auto currencies = part<kit::View>(*scroll, "dccStackV", kit::Rect(16, 176, inner, 32));
-    usdImgV = part<kit::ImageView>(*currencies, "usdImgV", kit::Rect(0, 6, 20, 20));
-    usdLbl = part<kit::Label>(*currencies, "usdLbl", kit::Rect(26, 0, 60, 32));
-    usdBtn = part<kit::Button>(*currencies, "usdBtn", kit::Rect(0, 0, 90, 32));
-    inrImgV = part<kit::ImageView>(*currencies, "inrImgV", kit::Rect(110, 6, 20, 20));
-    inrLbl = part<kit::Label>(*currencies, "inrLbl", kit::Rect(136, 0, 60, 32));
-    inrBtn = part<kit::Button>(*currencies, "inrBtn", kit::Rect(110, 0, 90, 32));
-    auto conversion = part<kit::Label>(*scroll, "convertionMsgLbl", kit::Rect(16, 214, inner, 36));
+    auto card = addStepScreenPart<kit::View>(*scroll, "cardStackV", kit::Rect(16, 16, inner, 64));
+    auto logoFrame = addStepScreenPart<kit::View>(*card, "bankImgHolderV", kit::Rect(12, 12, 40, 40));
+    logoNameLbl = addStepScreenPart<kit::Label>(*logoFrame, "logoNameLbl", kit::Rect(0, 0, 40, 40));
+    bankImageV = addStepScreenPart<kit::ImageView>(*logoFrame, "bankImageV", kit::Rect(5, 5, 30, 30));
+    bankNameLbl = addStepScreenPart<kit::Label>(*card, "bankNameLbl", kit::Rect(60, 12, inner - 120, 40));
+    cardImageV = addStepScreenPart<kit::ImageView>(*card, "cardImageV", kit::Rect(inner - 52, 20, 36, 24));
+    cvvTF = addStepScreenPart<UITextFieldX>(*scroll, "cvvTF", kit::Rect(16, 96, 140, 44));
+    chooseCurrLbl = addStepScreenPart<kit::Label>(*scroll, "chooseCurrLbl", kit::Rect(16, 152, inner, 20));
+    auto currencies = addStepScreenPart<kit::View>(*scroll, "dccStackV", kit::Rect(16, 176, inner, 32));
+    usdImgV = addStepScreenPart<kit::ImageView>(*currencies, "usdImgV", kit::Rect(0, 6, 20, 20));
+    usdLbl = addStepScreenPart<kit::Label>(*currencies, "usdLbl", kit::Rect(26, 0, 60, 32));
+    usdBtn = addStepScreenPart<kit::Button>(*currencies, "usdBtn", kit::Rect(0, 0, 90, 32));
+    inrImgV = addStepScreenPart<kit::ImageView>(*currencies, "inrImgV", kit::Rect(110, 6, 20, 20));
+    inrLbl = addStepScreenPart<kit::Label>(*currencies, "inrLbl", kit::Rect(136, 0, 60, 32));
+    inrBtn = addStepScreenPart<kit::Button>(*currencies, "inrBtn", kit::Rect(110, 0, 90, 32));
+    auto conversion =
+        addStepScreenPart<kit::Label>(*scroll, "convertionMsgLbl", kit::Rect(16, 214, inner, 36));
     conversion->setNumberOfLines(0);
-    payBtn = part<kit::Button>(*scroll, "payBtn", kit::Rect(16, 266, inner, 48));
+    payBtn = addStepScreenPart<kit::Button>(*scroll, "payBtn", kit::Rect(16, 266, inner, 48));
 
     holderView = holder;
     headerView = header;
@@ -212,7 +204,7 @@ void InternationalCardViewController::showBankLogo() {
     }
     if (logo) logo->setHidden(true);
     if (logoFrame) {
-        setBorderColorV(*logoFrame, borderColour());
+        setBorderColorV(*logoFrame, paletteBorderColor());
         setCornerRadiusV(*logoFrame, logoFrame->frame().width() / 2);
     }
 }
@@ -224,11 +216,11 @@ void InternationalCardViewController::applyTheme() {
     if (auto header = headerView.lock()) header->setBackgroundColor(theme.popupTopBackgroundColor);
     for (const auto& label :
          {headerLbl, bankNameLbl, chooseCurrLbl, usdLbl, inrLbl, convertionMsgLbl, logoNameLbl})
-        if (auto l = label.lock()) l->setTextColor(textColour());
-    if (auto field = cvvTF.lock()) field->setTextColor(textColour());
+        if (auto l = label.lock()) l->setTextColor(paletteTextColor());
+    if (auto field = cvvTF.lock()) field->setTextColor(paletteTextColor());
     if (auto card = cardStackV.lock()) {
-        card->setBackgroundColor(borderColour());
-        setBorderColorV(*card, borderColour());
+        card->setBackgroundColor(paletteBorderColor());
+        setBorderColorV(*card, paletteBorderColor());
     }
     if (auto button = payBtn.lock()) {
         button->setTitleColor(theme.fontColor(), kit::ControlState::normal);

@@ -19,9 +19,6 @@ namespace korvanta {
 
 namespace {
 
-kit::Color textColour() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
-kit::Color borderColour() { return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray()); }
-
 template <class T>
 std::shared_ptr<T> constrained(kit::View& parent, const std::string& identifier) {
     auto view = addStepScreenPart<T>(parent, identifier);
@@ -115,11 +112,11 @@ void savedCardTableViewCell::applyTheme() {
     const auto& theme = ThemeManager::shared();
     const kit::Color app = theme.appColor();
     if (auto label = cardNumberLbl.lock()) {
-        label->setTextColor(textColour());
+        label->setTextColor(paletteTextColor());
         label->setFont(openSansFont(AppFontWeight::regular, 14));
     }
     if (auto label = emiAvailableLbl.lock()) {
-        label->setTextColor(textColour());
+        label->setTextColor(paletteTextColor());
         label->setFont(openSansFont(AppFontWeight::regular, 14));
     }
     if (auto label = viewPlansLbl.lock()) {
@@ -129,11 +126,11 @@ void savedCardTableViewCell::applyTheme() {
     if (auto label = expiredLbl.lock()) label->setFont(openSansFont(AppFontWeight::regular, 12));
     if (auto label = logoNameLbl.lock()) {
         label->setFont(openSansFont(AppFontWeight::semibold, 12));
-        label->setTextColor(textColour());
+        label->setTextColor(paletteTextColor());
     }
-    if (auto line = border.lock()) line->setBackgroundColor(borderColour());
+    if (auto line = border.lock()) line->setBackgroundColor(paletteBorderColor());
     if (auto holder = holderView.lock()) {
-        setBorderColorV(*holder, borderColour());
+        setBorderColorV(*holder, paletteBorderColor());
         setBorderWidthV(*holder, 0.5);
         setCornerRadiusV(*holder, 10);
     }
@@ -152,7 +149,7 @@ void savedCardTableViewCell::applyTheme() {
     }
     if (auto logo = bankImgHolderV.lock()) {
         setCornerRadiusV(*logo, logo->frame().width() / 2);
-        setBorderColorV(*logo, borderColour());
+        setBorderColorV(*logo, paletteBorderColor());
     }
 }
 
@@ -176,7 +173,7 @@ void savedCardTableViewCell::applyState(bool chosen, bool emiWanted) {
         tick->setUserInteractionEnabled(true);
     }
     if (expired) expired->setHidden(true);
-    if (holder) setBorderColorV(*holder, borderColour());
+    if (holder) setBorderColorV(*holder, paletteBorderColor());
 
     if (isCardExpired) {
         if (tick) tick->setUserInteractionEnabled(false);
@@ -310,7 +307,7 @@ void SavedCardViewController::viewDidLoad() {
     auto title = savedCardsLbl.lock();
     auto addLabel = addNewCardLbl.lock();
     if (title) {
-        title->setTextColor(textColour());
+        title->setTextColor(paletteTextColor());
         title->setText(localized("SAVED_CARDS"));
         title->setFont(openSansFont(AppFontWeight::semibold, 14));
     }

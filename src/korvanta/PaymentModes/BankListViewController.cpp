@@ -30,27 +30,17 @@ std::optional<kit::Image> bundleImage(const std::string& name) {
     return image->withRenderingMode(kit::RenderingMode::alwaysOriginal);
 }
 
-template <class T>
-std::shared_ptr<T> part(kit::View& parent, const std::string& identifier, kit::Rect frame) {
-    auto view = addStepScreenPart<T>(parent, identifier);
-    view->setFrame(frame);
-    return view;
-}
-
-kit::Color textColour() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
-kit::Color borderColour() { return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray()); }
-
 }  // namespace
 
 // ---- NetBankingListCell ----
 
 NetBankingListCell::NetBankingListCell() {
     auto content = contentView();
-    auto holder = part<kit::View>(*content, "bankImageHolderV", kit::Rect(15, 12, 40, 40));
+    auto holder = addStepScreenPart<kit::View>(*content, "bankImageHolderV", kit::Rect(15, 12, 40, 40));
     bankImageHolderV = holder;
-    logoNameLbl = part<kit::Label>(*holder, "logoNameLbl", kit::Rect(0, 0, 40, 40));
-    bankImageV = part<kit::ImageView>(*holder, "bankImageV", kit::Rect(5, 5, 30, 30));
-    bankNameLbl = part<kit::Label>(*content, "bankNameLbl", kit::Rect(65, 0, 250, 64));
+    logoNameLbl = addStepScreenPart<kit::Label>(*holder, "logoNameLbl", kit::Rect(0, 0, 40, 40));
+    bankImageV = addStepScreenPart<kit::ImageView>(*holder, "bankImageV", kit::Rect(5, 5, 30, 30));
+    bankNameLbl = addStepScreenPart<kit::Label>(*content, "bankNameLbl", kit::Rect(65, 0, 250, 64));
 }
 
 void NetBankingListCell::configure(const std::optional<std::string>& bankName,
@@ -62,12 +52,12 @@ void NetBankingListCell::configure(const std::optional<std::string>& bankName,
     auto logo = bankImageV.lock();
     if (!holder || !name || !initialsLbl || !logo) return;
     holder->setCornerRadius(holder->frame().width() / 2);
-    setBorderColorV(*holder, isSelected ? app : borderColour());
-    name->setTextColor(isSelected ? app : textColour());
+    setBorderColorV(*holder, isSelected ? app : paletteBorderColor());
+    name->setTextColor(isSelected ? app : paletteTextColor());
     name->setText(bankName.value_or(""));
     name->setFont(openSansFont(AppFontWeight::semibold, 14));
     initialsLbl->setFont(openSansFont(AppFontWeight::semibold, 14));
-    initialsLbl->setTextColor(textColour());
+    initialsLbl->setTextColor(paletteTextColor());
     if (!logoName) {
         initialsLbl->setHidden(true);
         logo->setHidden(false);
@@ -93,12 +83,13 @@ void BankListViewController::loadView() {
     auto root = makeStepScreenView("BankListViewController", titleLbl);
     setView(root);
     const double width = root->frame().width();
-    auto search = part<kit::View>(*root, "searchView", kit::Rect(15, 30, width - 30, 44));
+    auto search = addStepScreenPart<kit::View>(*root, "searchView", kit::Rect(15, 30, width - 30, 44));
     searchView = search;
-    searchImageV = part<kit::ImageView>(*search, "searchImageV", kit::Rect(8, 12, 20, 20));
-    auto field = part<kit::TextField>(*search, "searchTF", kit::Rect(35, 0, width - 75, 44));
+    searchImageV = addStepScreenPart<kit::ImageView>(*search, "searchImageV", kit::Rect(8, 12, 20, 20));
+    auto field = addStepScreenPart<kit::TextField>(*search, "searchTF", kit::Rect(35, 0, width - 75, 44));
     searchTF = field;
-    auto table = part<kit::TableView>(*root, "bankListTableView", kit::Rect(15, 84, width - 30, 400));
+    auto table =
+        addStepScreenPart<kit::TableView>(*root, "bankListTableView", kit::Rect(15, 84, width - 30, 400));
     bankListTableView = table;
     auto height = table->heightAnchor().constraintEqualToConstant(400);
     kit::LayoutConstraint::activate({height});
@@ -123,15 +114,15 @@ void BankListViewController::viewDidLoad() {
 
 void BankListViewController::applyTheme() {
     view()->setBackgroundColor(kit::Color::white());
-    if (auto search = searchView.lock()) setBorderColorV(*search, borderColour());
+    if (auto search = searchView.lock()) setBorderColorV(*search, paletteBorderColor());
     if (auto icon = searchImageV.lock()) {
         icon->setImage(kit::Image::systemNamed("magnifyingglass"));
-        icon->setTintColor(borderColour());
+        icon->setTintColor(paletteBorderColor());
     }
-    if (auto field = searchTF.lock()) field->setTextColor(textColour());
+    if (auto field = searchTF.lock()) field->setTextColor(paletteTextColor());
     if (auto table = bankListTableView.lock()) {
-        setBorderColorV(*table, borderColour());
-        table->setSeparatorColor(borderColour());
+        setBorderColorV(*table, paletteBorderColor());
+        table->setSeparatorColor(paletteBorderColor());
     }
 }
 

@@ -27,13 +27,6 @@ kit::Image bundleImage(const std::string& name) {
     return image ? *image : kit::Image();
 }
 
-template <class T>
-std::shared_ptr<T> part(kit::View& parent, const std::string& identifier, kit::Rect frame) {
-    auto view = addStepScreenPart<T>(parent, identifier);
-    view->setFrame(frame);
-    return view;
-}
-
 }  // namespace
 
 void NBBLViewController::loadView() {
@@ -41,24 +34,29 @@ void NBBLViewController::loadView() {
     auto panel = containerView.lock();
     if (!panel) return;
     const double width = panel->frame().width();
-    auto header = part<kit::View>(*panel, "headerView", kit::Rect(0, 0, width, 50));
+    auto header = addStepScreenPart<kit::View>(*panel, "headerView", kit::Rect(0, 0, width, 50));
     headerView = header;
-    headerLbl = part<kit::Label>(*header, "headerLbl", kit::Rect(15, 0, width - 110, 50));
-    bankConnectLogo = part<kit::ImageView>(*header, "bankConnectLogo", kit::Rect(width - 90, 10, 30, 30));
-    closeBtn = part<kit::Button>(*header, "closeBtn", kit::Rect(width - 45, 5, 40, 40));
-    auto choices = part<kit::View>(*panel, "stackView", kit::Rect(15, 60, width - 30, 100));
+    headerLbl = addStepScreenPart<kit::Label>(*header, "headerLbl", kit::Rect(15, 0, width - 110, 50));
+    bankConnectLogo =
+        addStepScreenPart<kit::ImageView>(*header, "bankConnectLogo", kit::Rect(width - 90, 10, 30, 30));
+    closeBtn = addStepScreenPart<kit::Button>(*header, "closeBtn", kit::Rect(width - 45, 5, 40, 40));
+    auto choices = addStepScreenPart<kit::View>(*panel, "stackView", kit::Rect(15, 60, width - 30, 100));
     stackView = choices;
-    auto app = part<kit::Button>(*choices, "payUsingAppBtn", kit::Rect(0, 0, width - 30, 50));
+    auto app = addStepScreenPart<kit::Button>(*choices, "payUsingAppBtn", kit::Rect(0, 0, width - 30, 50));
     payUsingAppBtn = app;
-    payUsingAppCheckImg = part<kit::ImageView>(*app, "payUsingAppCheckImg", kit::Rect(10, 15, 20, 20));
-    payUsingAppLbl = part<kit::Label>(*app, "payUsingAppLbl", kit::Rect(40, 0, width - 80, 50));
-    auto site = part<kit::Button>(*choices, "redirectWebsiteBtn", kit::Rect(0, 50, width - 30, 50));
+    payUsingAppCheckImg =
+        addStepScreenPart<kit::ImageView>(*app, "payUsingAppCheckImg", kit::Rect(10, 15, 20, 20));
+    payUsingAppLbl = addStepScreenPart<kit::Label>(*app, "payUsingAppLbl", kit::Rect(40, 0, width - 80, 50));
+    auto site =
+        addStepScreenPart<kit::Button>(*choices, "redirectWebsiteBtn", kit::Rect(0, 50, width - 30, 50));
     redirectWebsiteBtn = site;
-    redirectWebsiteImage = part<kit::ImageView>(*site, "redirectWebsiteImage", kit::Rect(10, 15, 20, 20));
-    redirectWebsiteLbl = part<kit::Label>(*site, "redirectWebsiteLbl", kit::Rect(40, 0, width - 80, 50));
-    poweredByLbl = part<kit::Label>(*panel, "poweredByLbl", kit::Rect(15, 170, 100, 30));
-    nbblImageV = part<kit::ImageView>(*panel, "nbblImageV", kit::Rect(120, 170, 80, 30));
-    auto pay = part<kit::Button>(*panel, "payNowBtn", kit::Rect(15, 210, width - 30, 48));
+    redirectWebsiteImage =
+        addStepScreenPart<kit::ImageView>(*site, "redirectWebsiteImage", kit::Rect(10, 15, 20, 20));
+    redirectWebsiteLbl =
+        addStepScreenPart<kit::Label>(*site, "redirectWebsiteLbl", kit::Rect(40, 0, width - 80, 50));
+    poweredByLbl = addStepScreenPart<kit::Label>(*panel, "poweredByLbl", kit::Rect(15, 170, 100, 30));
+    nbblImageV = addStepScreenPart<kit::ImageView>(*panel, "nbblImageV", kit::Rect(120, 170, 80, 30));
+    auto pay = addStepScreenPart<kit::Button>(*panel, "payNowBtn", kit::Rect(15, 210, width - 30, 48));
     payNowBtn = pay;
 
     std::weak_ptr<NBBLViewController> weakSelf =

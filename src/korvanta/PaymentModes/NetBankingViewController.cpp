@@ -36,19 +36,9 @@ kit::Image radioImage(const kit::Color& tint) {
 }
 
 template <class T>
-std::shared_ptr<T> part(kit::View& parent, const std::string& identifier, kit::Rect frame) {
-    auto view = addStepScreenPart<T>(parent, identifier);
-    view->setFrame(frame);
-    return view;
-}
-
-template <class T>
 void setHidden(const std::weak_ptr<T>& outlet, bool hidden) {
     if (auto view = outlet.lock()) view->setHidden(hidden);
 }
-
-kit::Color textColour() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
-kit::Color borderColour() { return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray()); }
 
 }  // namespace
 
@@ -56,12 +46,12 @@ kit::Color borderColour() { return ThemeManager::shared().borderColor.value_or(k
 
 NetBankingCell::NetBankingCell() {
     auto content = contentView();
-    auto holder = part<kit::View>(*content, "logoNameHolderV", kit::Rect(40, 10, 40, 40));
+    auto holder = addStepScreenPart<kit::View>(*content, "logoNameHolderV", kit::Rect(40, 10, 40, 40));
     logoNameHolderV = holder;
-    bankImageV = part<kit::ImageView>(*holder, "bankImageV", kit::Rect(0, 0, 40, 40));
-    logoNameLbl = part<kit::Label>(*holder, "logoNameLbl", kit::Rect(0, 0, 40, 40));
-    bankNameLbl = part<kit::Label>(*content, "bankNameLbl", kit::Rect(0, 55, 120, 30));
-    border = part<kit::View>(*content, "border", kit::Rect(0, 92, 120, 3));
+    bankImageV = addStepScreenPart<kit::ImageView>(*holder, "bankImageV", kit::Rect(0, 0, 40, 40));
+    logoNameLbl = addStepScreenPart<kit::Label>(*holder, "logoNameLbl", kit::Rect(0, 0, 40, 40));
+    bankNameLbl = addStepScreenPart<kit::Label>(*content, "bankNameLbl", kit::Rect(0, 55, 120, 30));
+    border = addStepScreenPart<kit::View>(*content, "border", kit::Rect(0, 92, 120, 3));
 }
 
 void NetBankingCell::configure(const std::optional<std::string>& displayName, const std::string& shortName,
@@ -72,12 +62,12 @@ void NetBankingCell::configure(const std::optional<std::string>& displayName, co
     auto logo = bankImageV.lock();
     auto holder = logoNameHolderV.lock();
     if (!name || !initialsLbl || !logo || !holder) return;
-    name->setTextColor(textColour());
+    name->setTextColor(paletteTextColor());
     name->setFont(openSansFont(AppFontWeight::regular, 14));
     name->setText(!shortName.empty() ? shortName : displayName.value_or(""));
     initialsLbl->setFont(openSansFont(AppFontWeight::semibold, 14));
-    initialsLbl->setTextColor(textColour());
-    setBorderColorV(*this, isSelected ? app : borderColour());
+    initialsLbl->setTextColor(paletteTextColor());
+    setBorderColorV(*this, isSelected ? app : paletteBorderColor());
     setBorderWidth(isSelected ? 1 : 0.5);
     if (auto bar = border.lock()) bar->setBackgroundColor(isSelected ? app : kit::Color::clear());
 
@@ -94,7 +84,7 @@ void NetBankingCell::configure(const std::optional<std::string>& displayName, co
         logo->setHidden(true);
         holder->setCornerRadius(holder->frame().height() / 2);
         holder->setBorderWidth(1);
-        holder->setBorderColor(isSelected ? app : borderColour());
+        holder->setBorderColor(isSelected ? app : paletteBorderColor());
     }
 }
 
@@ -106,38 +96,47 @@ void NetBankingViewController::loadView() {
     auto root = makeStepScreenView("NetBankingViewController", titleLbl);
     setView(root);
     const double width = root->frame().width();
-    auto content = part<kit::View>(*root, "contentview", kit::Rect(0, 30, width, 420));
+    auto content = addStepScreenPart<kit::View>(*root, "contentview", kit::Rect(0, 30, width, 420));
     contentview = content;
-    selectBankHeaderLbl = part<kit::Label>(*content, "selectBankHeaderLbl", kit::Rect(15, 0, width - 30, 25));
-    auto holder = part<kit::View>(*content, "collectionHolderView", kit::Rect(15, 30, width - 30, 191));
+    selectBankHeaderLbl =
+        addStepScreenPart<kit::Label>(*content, "selectBankHeaderLbl", kit::Rect(15, 0, width - 30, 25));
+    auto holder =
+        addStepScreenPart<kit::View>(*content, "collectionHolderView", kit::Rect(15, 30, width - 30, 191));
     collectionHolderView = holder;
-    auto grid = part<kit::CollectionView>(*holder, "bankCollectionView", kit::Rect(0, 0, width - 30, 191));
+    auto grid = addStepScreenPart<kit::CollectionView>(*holder, "bankCollectionView",
+                                                       kit::Rect(0, 0, width - 30, 191));
     bankCollectionView = grid;
     auto gridHeight = grid->heightAnchor().constraintEqualToConstant(191);
     kit::LayoutConstraint::activate({gridHeight});
     bankCollectionViewHeightConstraint = gridHeight;
 
-    auto box = part<kit::Button>(*content, "bankSelectionView", kit::Rect(15, 230, width - 30, 44));
+    auto box =
+        addStepScreenPart<kit::Button>(*content, "bankSelectionView", kit::Rect(15, 230, width - 30, 44));
     bankSelectionView = box;
-    selectedBankImgV = part<kit::ImageView>(*box, "selectedBankImgV", kit::Rect(8, 7, 30, 30));
-    selectedBankLbl = part<kit::Label>(*box, "selectedBankLbl", kit::Rect(45, 0, width - 110, 44));
-    selectionImageView = part<kit::ImageView>(*box, "selectionImageView", kit::Rect(width - 60, 12, 20, 20));
-    errorLbl = part<kit::Label>(*content, "errorLbl", kit::Rect(15, 278, width - 30, 20));
+    selectedBankImgV = addStepScreenPart<kit::ImageView>(*box, "selectedBankImgV", kit::Rect(8, 7, 30, 30));
+    selectedBankLbl =
+        addStepScreenPart<kit::Label>(*box, "selectedBankLbl", kit::Rect(45, 0, width - 110, 44));
+    selectionImageView =
+        addStepScreenPart<kit::ImageView>(*box, "selectionImageView", kit::Rect(width - 60, 12, 20, 20));
+    errorLbl = addStepScreenPart<kit::Label>(*content, "errorLbl", kit::Rect(15, 278, width - 30, 20));
 
-    auto accounts = part<kit::View>(*content, "accountStackView", kit::Rect(15, 302, width - 30, 40));
+    auto accounts =
+        addStepScreenPart<kit::View>(*content, "accountStackView", kit::Rect(15, 302, width - 30, 40));
     accountStackView = accounts;
     const double half = (width - 30) / 2;
-    auto retail = part<kit::Button>(*accounts, "retailAccBtn", kit::Rect(0, 0, half, 40));
+    auto retail = addStepScreenPart<kit::Button>(*accounts, "retailAccBtn", kit::Rect(0, 0, half, 40));
     retailAccBtn = retail;
     retailAccountSelectionImageV =
-        part<kit::ImageView>(*retail, "retailAccountSelectionImageV", kit::Rect(0, 10, 20, 20));
-    retailAccountLbl = part<kit::Label>(*retail, "retailAccountLbl", kit::Rect(25, 0, half - 25, 40));
-    auto corporate = part<kit::Button>(*accounts, "corporateAccBtn", kit::Rect(half, 0, half, 40));
+        addStepScreenPart<kit::ImageView>(*retail, "retailAccountSelectionImageV", kit::Rect(0, 10, 20, 20));
+    retailAccountLbl =
+        addStepScreenPart<kit::Label>(*retail, "retailAccountLbl", kit::Rect(25, 0, half - 25, 40));
+    auto corporate =
+        addStepScreenPart<kit::Button>(*accounts, "corporateAccBtn", kit::Rect(half, 0, half, 40));
     corporateAccBtn = corporate;
-    corporateAccountSelectionImageV =
-        part<kit::ImageView>(*corporate, "corporateAccountSelectionImageV", kit::Rect(0, 10, 20, 20));
+    corporateAccountSelectionImageV = addStepScreenPart<kit::ImageView>(
+        *corporate, "corporateAccountSelectionImageV", kit::Rect(0, 10, 20, 20));
     corporateAccountLbl =
-        part<kit::Label>(*corporate, "corporateAccountLbl", kit::Rect(25, 0, half - 25, 40));
+        addStepScreenPart<kit::Label>(*corporate, "corporateAccountLbl", kit::Rect(25, 0, half - 25, 40));
 
     addFooterStack(*root, termAndConditionsStackV, termAndConHeightConstraint);
 
@@ -188,19 +187,19 @@ void NetBankingViewController::applyTheme() {
     const auto regular = openSansFont(AppFontWeight::regular, 14);
     for (const auto& weak : {contentview, std::weak_ptr<kit::View>(bankCollectionView)})
         if (auto v = weak.lock()) v->setBackgroundColor(kit::Color::white());
-    if (auto holder = collectionHolderView.lock()) holder->setBackgroundColor(borderColour());
-    if (auto box = bankSelectionView.lock()) setBorderColorV(*box, borderColour());
+    if (auto holder = collectionHolderView.lock()) holder->setBackgroundColor(paletteBorderColor());
+    if (auto box = bankSelectionView.lock()) setBorderColorV(*box, paletteBorderColor());
     if (auto header = selectBankHeaderLbl.lock()) {
-        header->setTextColor(textColour());
+        header->setTextColor(paletteTextColor());
         header->setFont(openSansFont(AppFontWeight::semibold, 14));
     }
     for (const auto& weak : {selectedBankLbl, retailAccountLbl, corporateAccountLbl}) {
         if (auto label = weak.lock()) {
-            label->setTextColor(textColour());
+            label->setTextColor(paletteTextColor());
             label->setFont(regular);
         }
     }
-    if (auto icon = selectionImageView.lock()) icon->setTintColor(textColour());
+    if (auto icon = selectionImageView.lock()) icon->setTintColor(paletteTextColor());
     if (auto error = errorLbl.lock()) {
         error->setTextColor(kit::Color::red() /* "#FF0000" */);
         error->setFont(openSansFont(AppFontWeight::regular, 12));

@@ -21,11 +21,6 @@ namespace {
 constexpr double footerHeight = 35;
 constexpr double logoSize = 40;
 
-kit::Color paletteBorderColor() {
-    return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray());
-}
-kit::Color paletteTextColor() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
-
 bool isDown(const std::optional<std::string>& status) {
     return kit::uppercased(status.value_or("")) == "DOWN";
 }

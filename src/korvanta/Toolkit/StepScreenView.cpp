@@ -2,6 +2,7 @@
 #include "korvanta/Toolkit/StepScreenView.h"
 
 #include "kit/Application.h"
+#include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
 
@@ -75,6 +76,11 @@ std::shared_ptr<SecuredByView> addStepScreenFooter(kit::View& root, std::weak_pt
     std::weak_ptr<kit::LayoutConstraint> height;
     auto footerStack = addFooterStack(root, stack, height, identifier);
     return addSecuredByFooter(*footerStack, height.lock());
+}
+
+kit::Color paletteTextColor() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
+kit::Color paletteBorderColor() {
+    return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray());
 }
 
 }  // namespace korvanta

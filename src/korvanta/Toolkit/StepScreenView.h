@@ -34,7 +34,19 @@ std::shared_ptr<T> addStepScreenPart(kit::View& parent, const std::string& ident
     return part;
 }
 
+// The same, placed at `frame`.
+template <class T>
+std::shared_ptr<T> addStepScreenPart(kit::View& parent, const std::string& identifier, kit::Rect frame) {
+    auto part = addStepScreenPart<T>(parent, identifier);
+    part->setFrame(frame);
+    return part;
+}
+
 std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::string& identifier);
+
+// The theme's text and border colours, black and light grey where the merchant set none.
+kit::Color paletteTextColor();
+kit::Color paletteBorderColor();
 
 // The footer stack along the bottom of `root` (vertical, as wide as `root`, identified by its outlet
 // name), its height constraint starting at 0 for the footer to set. Both are pointed at.
