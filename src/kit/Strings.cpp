@@ -8,6 +8,7 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace korvanta::kit {
@@ -41,11 +42,27 @@ UChar32 previousCodePoint(std::string_view text, size_t& i) {
     return c;
 }
 
+bool isAscii(std::string_view text) {
+    for (unsigned char c : text)
+        if (c >= 0x80) return false;
+    return true;
+}
+
+char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
 // Grapheme-cluster boundaries as UTF-8 offsets, the first (0) and the last (size) included. The
-// iterator is costly to make, so each thread keeps one.
+// iterator is costly to make (and loads ICU's break rules), so each thread keeps one, and ASCII text,
+// whose only cluster of two is CR LF, does without it.
 std::vector<size_t> characterBoundaries(std::string_view text) {
     std::vector<size_t> bounds{0};
     if (text.empty()) return bounds;
+    if (isAscii(text)) {
+        bounds.reserve(text.size() + 1);
+        for (size_t i = 1; i <= text.size(); ++i)
+            if (!(i < text.size() && text[i - 1] == '\r' && text[i] == '\n')) bounds.push_back(i);
+        return bounds;
+    }
     thread_local std::unique_ptr<icu::BreakIterator> iterator;
     UErrorCode status = U_ZERO_ERROR;
     if (!iterator) {
@@ -84,11 +101,22 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
+// ASCII text maps within ASCII in the root locale, so it skips the conversions.
 std::string uppercased(std::string_view text) {
+    if (isAscii(text)) {
+        std::string out(text);
+        for (auto& c : out) c = asciiUpper(c);
+        return out;
+    }
     return toUtf8(toUnicode(text).toUpper(icu::Locale::getRoot()));
 }
 
 std::string lowercased(std::string_view text) {
+    if (isAscii(text)) {
+        std::string out(text);
+        for (auto& c : out) c = asciiLower(c);
+        return out;
+    }
     return toUtf8(toUnicode(text).toLower(icu::Locale::getRoot()));
 }
 
@@ -97,6 +125,11 @@ std::string capitalized(std::string_view text) {
 }
 
 bool caseInsensitiveEquals(std::string_view a, std::string_view b) {
+    // Only when both are ASCII: an ASCII letter also folds equal to some others ("k" and KELVIN SIGN).
+    if (isAscii(a) && isAscii(b))
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return asciiLower(x) == asciiLower(y);
+               });
     return toUnicode(a).caseCompare(toUnicode(b), U_FOLD_CASE_DEFAULT) == 0;
 }
 

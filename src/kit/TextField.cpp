@@ -5,6 +5,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "kit/Describe.h"
@@ -30,6 +31,12 @@ std::string toUtf8(const std::u16string& s) {
 std::vector<size_t> graphemeBoundaries(const std::u16string& text) {
     std::vector<size_t> out{0};
     if (text.empty()) return out;
+    // ASCII, the usual case (digits, card numbers), needs no break rules: only CR LF stays together.
+    if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; })) {
+        for (size_t i = 1; i <= text.size(); ++i)
+            if (!(i < text.size() && text[i - 1] == u'\r' && text[i] == u'\n')) out.push_back(i);
+        return out;
+    }
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> it(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));

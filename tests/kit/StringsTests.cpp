@@ -38,6 +38,8 @@ TEST(StringsTest, CaseInsensitiveEqualityFoldsFully) {
     EXPECT_TRUE(caseInsensitiveEquals("OnDemand", "ONDEMAND"));
     EXPECT_FALSE(caseInsensitiveEquals("paytm ", "PAYTM"));
     EXPECT_FALSE(caseInsensitiveEquals("amex", "amey"));
+    EXPECT_TRUE(caseInsensitiveEquals("k", "\u212A"));  // KELVIN SIGN folds to an ASCII letter
+    EXPECT_FALSE(caseInsensitiveEquals("[", "{"));      // one bit apart, as a letter and its capital are
 }
 
 TEST(StringsTest, TrimmingRemovesUnicodeWhiteSpaceAndNewLinesOnly) {
@@ -62,6 +64,8 @@ TEST(StringsTest, CharactersAreGraphemeClusters) {
         {"👍🏽", 1},
         {"👨‍👩‍👧", 1},
         {"🇮🇳🇺🇸x", 3},
+        {"a\r\n\rb\n\n", 6},  // ASCII: only CR LF is one character
+        {"\r\r\n\n\r", 4},
     };
     for (const auto& [text, count] : counts) EXPECT_EQ(characterCount(text), count) << text;
 

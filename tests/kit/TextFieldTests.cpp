@@ -84,6 +84,7 @@ TEST_F(TextFieldTest, RangesCountUtf16UnitsAndKeystrokesAreGraphemes) {
         if (line.rfind("change ", 0) == 0) changes.push_back(line);
     EXPECT_EQ(changes, (std::vector<std::string>{"change 0,0 \"a\"", "change 1,0 \"👍🏽\"",
                                                  "change 5,0 \"b\"", "change 5,1 \"\"", "change 1,4 \"\""}));
+    EXPECT_EQ(field->type("1\r\n2"), 3u);  // CR LF is one keystroke, ASCII as it is
 }
 
 TEST_F(TextFieldTest, RangesThatDoNotFitAreRefusedWithoutAsking) {
