@@ -175,6 +175,26 @@ std::optional<std::string> schemeOf(const std::string& url) {
     return result;
 }
 
+// TLS sessions shared by every transfer, so a second connection to a host resumes the first one's
+// session instead of a full handshake. libcurl keeps a session only for a connection made with the
+// same TLS settings (CA file, verification), so a session is never reused under weaker checks.
+// Never destroyed: handles that use it may be cleaned up during exit.
+CURLSH* sharedTLSSessions() {
+    static CURLSH* share = [] {
+        static std::mutex locks[CURL_LOCK_DATA_LAST];
+        CURLSH* s = curl_share_init();
+        if (!s) return s;
+        curl_share_setopt(
+            s, CURLSHOPT_LOCKFUNC,
+            +[](CURL*, curl_lock_data data, curl_lock_access, void*) { locks[data].lock(); });
+        curl_share_setopt(
+            s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void*) { locks[data].unlock(); });
+        curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        return s;
+    }();
+    return share;
+}
+
 }  // namespace
 
 struct URLSessionTask::Impl {
@@ -325,6 +345,7 @@ struct URLSessionTask::Impl {
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        if (CURLSH* share = sharedTLSSessions()) curl_easy_setopt(h, CURLOPT_SHARE, share);
         if (!configuration.caFile.empty()) {
             curl_easy_setopt(h, CURLOPT_CAINFO, configuration.caFile.c_str());
             curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);

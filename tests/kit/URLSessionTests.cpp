@@ -198,6 +198,29 @@ TEST_F(URLSessionTest, TransportFailuresGiveAnErrorAndNoData) {
     close(closedSocket);
 }
 
+TEST_F(URLSessionTest, ASessionFromATrustedConnectionNeverLetsAnUntrustingOneIn) {
+    URLRequest request(url("/TransKorvanta/v4/checkStatus"));
+    request.httpMethod = "POST";
+    request.setHTTPBody("currency=INR");
+    auto trusting = session();
+    auto first = run(trusting, request);
+    ASSERT_FALSE(first.error) << first.error->message;
+
+    // Another session trusts only another authority: the TLS session the first connection left
+    // behind must not carry it past the certificate check.
+    Gateway stranger;
+    ASSERT_TRUE(stranger.start()) << stranger.error();
+    URLSessionConfiguration configuration;
+    configuration.caFile = stranger.caFile().string();
+    auto outcome = run(URLSession::make(configuration), request);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, URLError::Code::serverCertificateUntrusted) << outcome.error->message;
+
+    auto again = run(trusting, request);
+    EXPECT_FALSE(again.error);
+    EXPECT_EQ(gateway.requests().size(), 2u);
+}
+
 TEST_F(URLSessionTest, FollowsRedirectsOnlyWhenConfiguredAndPostBecomesGet) {
     Reply hop = Reply::html("moved", 302);
     hop.headers = {{"Location", "/target"}};
