@@ -57,15 +57,29 @@ PangoState& state() {
 // Layout's hold on fontconfigMutex(). A caller that has to wait is counted, so that the warm-up lets
 // it in before its next face.
 std::atomic<int> gLayoutsWaiting{0};
+// When layout last asked for or let go of the lock, in steady-clock ticks. Layout comes in bursts (a
+// screen's labels one after another), and the warm-up keeps out of a burst rather than slip in
+// between two of its layouts.
+std::atomic<int64_t> gLastLayoutTicks{0};
 
-std::unique_lock<std::mutex> lockForLayout() {
-    std::unique_lock lock(fontconfigMutex(), std::try_to_lock);
-    if (lock.owns_lock()) return lock;
-    ++gLayoutsWaiting;
-    lock.lock();
-    --gLayoutsWaiting;
-    return lock;
-}
+int64_t nowTicks() { return std::chrono::steady_clock::now().time_since_epoch().count(); }
+
+class LayoutLock {
+  public:
+    LayoutLock() : lock_(fontconfigMutex(), std::try_to_lock) {
+        gLastLayoutTicks.store(nowTicks(), std::memory_order_relaxed);
+        if (lock_.owns_lock()) return;
+        ++gLayoutsWaiting;
+        lock_.lock();
+        --gLayoutsWaiting;
+    }
+    ~LayoutLock() { gLastLayoutTicks.store(nowTicks(), std::memory_order_relaxed); }
+    LayoutLock(const LayoutLock&) = delete;
+    LayoutLock& operator=(const LayoutLock&) = delete;
+
+  private:
+    std::unique_lock<std::mutex> lock_;
+};
 
 struct LayoutDeleter {
     void operator()(PangoLayout* l) const { g_object_unref(l); }
@@ -150,7 +164,7 @@ LayoutPtr makeLayout(PangoContext* context, const AttributedString& text, double
 
 Size measureText(const AttributedString& text, double maxWidth, int maxLines) {
     auto& s = state();
-    auto lock = lockForLayout();
+    LayoutLock lock;
     auto layout = makeLayout(s.contextForCurrentFonts(), text, maxWidth, maxLines);
     PangoRectangle logical{};
     pango_layout_get_extents(layout.get(), nullptr, &logical);
@@ -191,11 +205,20 @@ void warmUpTextLayout(std::function<void()> registerFaces) {
             for (auto weight : {FontWeight::regular, FontWeight::semibold, FontWeight::bold})
                 fonts.push_back(Font::system(kDefaultFontSize, weight));
         }
-        // One face at a time, the registered ones first, and layout that waits goes first: the main
-        // thread waits for one face's set-up at most, not for all of them.
+        // One face at a time, the registered ones first, and only while no layout waits or has run in
+        // the last 2 ms: the main thread waits for one face's set-up at most, and not again between
+        // the labels of one screen.
         for (const auto& font : fonts) {
-            while (gLayoutsWaiting.load() > 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
-            std::lock_guard lock(fontconfigMutex());
+            const int64_t quiet =
+                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(2))
+                    .count();
+            std::unique_lock<std::mutex> lock;
+            while (!lock.owns_lock()) {
+                if (gLayoutsWaiting.load() > 0 ||
+                    nowTicks() - gLastLayoutTicks.load(std::memory_order_relaxed) < quiet ||
+                    !(lock = std::unique_lock(fontconfigMutex(), std::try_to_lock)).owns_lock())
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
             // Digits, letters and a character OpenSans lacks, so the fallback face is found too.
             auto layout = makeLayout(state().contextForCurrentFonts(),
                                      AttributedString("\u20B9 0123456789 Aa", font), 0, 0);
@@ -208,7 +231,7 @@ void warmUpTextLayout(std::function<void()> registerFaces) {
 bool drawText(const AttributedString& text, Size box, const RasterTarget& target) {
     if (!target.data || target.width <= 0 || target.height <= 0) return false;
     auto& s = state();
-    auto lock = lockForLayout();
+    LayoutLock lock;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         target.data, CAIRO_FORMAT_ARGB32, target.width, target.height, target.stride);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
