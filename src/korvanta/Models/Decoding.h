@@ -109,12 +109,11 @@ class KeyedDecodingContainer {
         if (state_.failed()) return;
         const nlohmann::json* value = find(key);
         if (!value) return;
-        T decoded{};
-        if (!ValueDecoder<T>::decode(*value, state_, decoded)) {
+        // Decoded in place: a record's fields are not moved a second time.
+        if (!ValueDecoder<T>::decode(*value, state_, out.emplace())) {
+            out.reset();
             state_.addKey(key);
-            return;
         }
-        out = std::move(decoded);
     }
 
     // An optional field whose type is checked but whose value is not kept.
@@ -154,13 +153,13 @@ struct ValueDecoder<std::vector<Element>> {
         out.reserve(value.size());
         std::size_t index = 0;
         for (const auto& element : value) {
-            Element decoded{};
             if (element.is_null()) state.fail(DecodingState::Failure::missing);
-            if (state.failed() || !ValueDecoder<Element>::decode(element, state, decoded)) {
+            // Decoded in place, as the last element; a failed one is taken off again.
+            if (state.failed() || !ValueDecoder<Element>::decode(element, state, out.emplace_back())) {
+                if (out.size() > index) out.pop_back();
                 state.addIndex(index);
                 return false;
             }
-            out.push_back(std::move(decoded));
             ++index;
         }
         return true;
