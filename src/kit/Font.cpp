@@ -173,10 +173,27 @@ void FontRegistry::applyToFontconfig() {
         std::lock_guard lock(mutex_);
         files.swap(filesForFontconfig_);
     }
+    // A file the machine's own fonts already include (the bundle may link to the system's copy) is
+    // known to fontconfig as it is; adding it again would only read it once more.
+    FcConfig* config = FcConfigGetCurrent();
+    auto isSystemFont = [config](const std::string& file) {
+        std::error_code ec;
+        const auto real = std::filesystem::canonical(file, ec);
+        if (ec) return false;
+        const FcFontSet* system = FcConfigGetFonts(config, FcSetSystem);
+        for (int i = 0; system && i < system->nfont; ++i) {
+            FcChar8* path = nullptr;
+            if (FcPatternGetString(system->fonts[i], FC_FILE, 0, &path) == FcResultMatch && path &&
+                real == reinterpret_cast<const char*>(path))
+                return true;
+        }
+        return false;
+    };
     // The file was read as a font already; should fontconfig still refuse it, its text draws in a
     // fallback face, as text in any face missing from the machine does.
     for (const auto& file : files)
-        (void)FcConfigAppFontAddFile(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(file.c_str()));
+        if (!isSystemFont(file))
+            (void)FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str()));
 }
 
 std::optional<FontFace> FontRegistry::face(std::string_view name) const {

@@ -1,12 +1,16 @@
 // The font registry: unknown faces give nothing, registered faces resolve by PostScript and full
 // name, registering again is a reported no-op, and the system font is always there.
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kit/Font.h"
+#include "kit/TextLayout.h"
 
 using namespace korvanta::kit;
 
@@ -55,6 +59,34 @@ TEST(FontTest, RegisteringTwiceIsReportedAndChangesNothing) {
     EXPECT_EQ(again.faces[0].postScriptName, "OpenSans-Bold");
     EXPECT_EQ(registry.generation(), before);
     EXPECT_EQ(registry.faces().size(), faces);
+}
+
+TEST(FontTest, OnlyFilesTheMachineLacksAreAddedToFontconfig) {
+    FontRegistry::shared().resetForTesting();
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("korvanta-fonts-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    // A link to the machine's own file, as the bundle has, and a copy that only this process knows.
+    std::filesystem::create_symlink(kOpenSansDir + "OpenSans-Regular.ttf", folder / "OpenSans.ttf");
+    std::filesystem::copy_file(kOpenSansDir + "OpenSans-Bold.ttf", folder / "OpenSans-Bold.ttf");
+    for (const char* file : {"OpenSans.ttf", "OpenSans-Bold.ttf"})
+        ASSERT_EQ(FontRegistry::shared().registerFile((folder / file).string()).outcome,
+                  FontRegistry::Outcome::registered);
+
+    // Layout hands the registered files to fontconfig.
+    EXPECT_GT(measureText("Aa", *Font::named("OpenSans-Bold", 14)).width, 0);
+    std::vector<std::string> added;
+    if (const FcFontSet* set = FcConfigGetFonts(FcConfigGetCurrent(), FcSetApplication))
+        for (int i = 0; i < set->nfont; ++i) {
+            FcChar8* file = nullptr;
+            if (FcPatternGetString(set->fonts[i], FC_FILE, 0, &file) == FcResultMatch)
+                added.emplace_back(reinterpret_cast<const char*>(file));
+        }
+    EXPECT_EQ(added, std::vector<std::string>{(folder / "OpenSans-Bold.ttf").string()});
+    EXPECT_GT(measureText("Aa", *Font::named("OpenSans", 14)).width, 0);
+
+    FontRegistry::shared().resetForTesting();
+    std::filesystem::remove_all(folder);
 }
 
 TEST(FontTest, MissingOrBrokenFilesFailQuietly) {
