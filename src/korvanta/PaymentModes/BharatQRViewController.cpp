@@ -1,7 +1,6 @@
 // BharatQRViewController: the panel's layout and set-up.
 #include "korvanta/PaymentModes/BharatQRViewController.h"
 
-#include "kit/Application.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
@@ -14,19 +13,12 @@ BharatQRViewController::~BharatQRViewController() { removeSecuredByFooter(termsV
 // The panel's layout: the header with the back button, the Bharat QR logo, the scan message, the QR code
 // view, the complete-your-payment message and the footer.
 void BharatQRViewController::loadView() {
-    const kit::Size screen = kit::Application::shared().screenSize();
-    const double width = screen.width;
-    auto root = std::make_shared<kit::View>(kit::Rect(0, 0, width, screen.height));
-    auto content = std::make_shared<kit::View>(root->bounds());
-    content->setIdentifier("contentView");
-    root->addSubview(content);
-
-    auto back = addStepScreenPart<kit::Button>(*content, "backBtn");
-    back->setFrame(kit::Rect(8, 8, 35, 35));
-    back->setImage(kit::Image::systemNamed("chevron.left"));
-    auto header = addStepScreenLabel(*content, "headerLbl");
-    header->setFrame(kit::Rect(51, 8, width - 67, 35));
-    header->setText("Bharat QR");
+    const PanelFrame frame = makePanelFrame("Bharat QR");
+    const auto& root = frame.root;
+    const auto& content = frame.content;
+    const auto& back = frame.back;
+    const auto& header = frame.header;
+    const double width = frame.width;
     auto logo = addStepScreenPart<kit::ImageView>(*content, "bharatQRLogoImageV");
     logo->setFrame(kit::Rect(width / 2 - 60, 52, 120, 40));
     logo->setContentMode(kit::ContentMode::scaleAspectFit);

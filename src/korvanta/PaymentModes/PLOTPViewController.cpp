@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "kit/Application.h"
 #include "kit/Strings.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
@@ -40,19 +39,12 @@ PLOTPViewController::~PLOTPViewController() { removeSecuredByFooter(termsView); 
 // The panel's layout: the header with the back button, the provider's icon, the message, the four
 // underlined digit fields in a row, the resend button and the submitting message, and the footer.
 void PLOTPViewController::loadView() {
-    const kit::Size screen = kit::Application::shared().screenSize();
-    const double width = screen.width;
-    auto root = std::make_shared<kit::View>(kit::Rect(0, 0, width, screen.height));
-    auto content = std::make_shared<kit::View>(root->bounds());
-    content->setIdentifier("contentView");
-    root->addSubview(content);
-
-    auto back = addStepScreenPart<kit::Button>(*content, "backBtn");
-    back->setFrame(kit::Rect(8, 8, 35, 35));
-    back->setImage(kit::Image::systemNamed("chevron.left"));
-    auto header = addStepScreenLabel(*content, "headerLbl");
-    header->setFrame(kit::Rect(51, 8, width - 67, 35));
-    header->setText("Pay Later");
+    const PanelFrame frame = makePanelFrame("Pay Later");
+    const auto& root = frame.root;
+    const auto& content = frame.content;
+    const auto& back = frame.back;
+    const auto& header = frame.header;
+    const double width = frame.width;
     auto icon = addStepScreenPart<kit::ImageView>(*content, "PLIconImageView");
     icon->setFrame(kit::Rect(width / 2 - 30, 56, 60, 60));
     icon->setContentMode(kit::ContentMode::scaleAspectFit);

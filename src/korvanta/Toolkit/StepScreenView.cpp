@@ -50,6 +50,22 @@ std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::str
     return addStepScreenPart<kit::Label>(parent, identifier);
 }
 
+PanelFrame makePanelFrame(const std::string& title) {
+    PanelFrame frame;
+    const kit::Size screen = kit::Application::shared().screenSize();
+    frame.width = screen.width;
+    frame.root = std::make_shared<kit::View>(kit::Rect(0, 0, screen.width, screen.height));
+    frame.content = std::make_shared<kit::View>(frame.root->bounds());
+    frame.content->setIdentifier("contentView");
+    frame.root->addSubview(frame.content);
+    frame.back = addStepScreenPart<kit::Button>(*frame.content, "backBtn", kit::Rect(8, 8, 35, 35));
+    frame.back->setImage(kit::Image::systemNamed("chevron.left"));
+    frame.header = addStepScreenLabel(*frame.content, "headerLbl");
+    frame.header->setFrame(kit::Rect(51, 8, screen.width - 67, 35));
+    frame.header->setText(title);
+    return frame;
+}
+
 std::shared_ptr<kit::StackView> addFooterStack(kit::View& root, std::weak_ptr<kit::StackView>& stack,
                                                std::weak_ptr<kit::LayoutConstraint>& heightConstraint,
                                                const std::string& identifier) {

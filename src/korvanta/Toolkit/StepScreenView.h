@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/Layout.h"
 #include "kit/StackView.h"
@@ -43,6 +44,17 @@ std::shared_ptr<T> addStepScreenPart(kit::View& parent, const std::string& ident
 }
 
 std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::string& identifier);
+
+// The frame of a panel: a root view the size of the screen holding a content view ("contentView")
+// with a back button ("backBtn", a left chevron at the top left) and the header label ("headerLbl")
+// showing `title` beside it. `width` is the screen's.
+struct PanelFrame {
+    std::shared_ptr<kit::View> root, content;
+    std::shared_ptr<kit::Button> back;
+    std::shared_ptr<kit::Label> header;
+    double width = 0;
+};
+PanelFrame makePanelFrame(const std::string& title);
 
 // The theme's text and border colours, black and light grey where the merchant set none.
 kit::Color paletteTextColor();
