@@ -323,18 +323,7 @@ void SavedCardViewController::viewDidLoad() {
 }
 
 void SavedCardViewController::viewWillLayoutSubviews() {
-    std::weak_ptr<SavedCardViewController> weakSelf =
-        std::static_pointer_cast<SavedCardViewController>(shared_from_this());
-    // After the current layout pass, when the table knows the height of its rows.
-    kit::onMain([weakSelf] {
-        if (auto screen = weakSelf.lock()) screen->updateTableHeight();
-    });
-}
-
-void SavedCardViewController::updateTableHeight() {
-    auto table = tableView.lock();
-    auto height = tableViewHeighConstarint.lock();
-    if (table && height) height->setConstant(table->contentSize().height);
+    fitTableHeightAfterLayout(tableView, tableViewHeighConstarint);
 }
 
 void SavedCardViewController::reloadTable() {

@@ -184,7 +184,6 @@ class SavedCardViewController : public kit::ViewController,
     void viewDidLoad() override;
     // Fits the table's height to its rows on the next turn of the main queue.
     void viewWillLayoutSubviews() override;
-    void updateTableHeight();
 
     // ---- The table: one row per saved card ----
     int numberOfRowsInSection(kit::TableView& table, int section) override;

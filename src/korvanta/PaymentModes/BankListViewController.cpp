@@ -133,17 +133,7 @@ void BankListViewController::addSecuredByFooter() {
 }
 
 void BankListViewController::viewWillLayoutSubviews() {
-    std::weak_ptr<BankListViewController> weakSelf =
-        std::static_pointer_cast<BankListViewController>(shared_from_this());
-    kit::onMain([weakSelf] {
-        if (auto screen = weakSelf.lock()) screen->updateTableHeight();
-    });
-}
-
-void BankListViewController::updateTableHeight() {
-    auto table = bankListTableView.lock();
-    auto height = tableViewHeightConstraint.lock();
-    if (table && height) height->setConstant(table->contentSize().height);
+    fitTableHeightAfterLayout(bankListTableView, tableViewHeightConstraint);
 }
 
 void BankListViewController::filterBanks() {

@@ -89,7 +89,6 @@ class BankListViewController : public kit::ViewController,
     void addSecuredByFooter();
     // Keeps the banks whose card_name, lower-cased, holds the lower-cased search text (untrimmed).
     void filterBanks();
-    void updateTableHeight();
 
     int numberOfRowsInSection(kit::TableView& table, int section) override;
     std::shared_ptr<kit::TableViewCell> cellForRowAt(kit::TableView& table,

@@ -12,6 +12,7 @@
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/LanguageCell.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
@@ -154,17 +155,7 @@ void LanguageViewController::actionForCloseBtn() { closeController(); }
 void LanguageViewController::didTapToCloseController() { closeController(); }
 
 void LanguageViewController::viewWillLayoutSubviews() {
-    std::weak_ptr<LanguageViewController> weakSelf =
-        std::static_pointer_cast<LanguageViewController>(shared_from_this());
-    kit::onMain([weakSelf] {
-        if (auto picker = weakSelf.lock()) picker->updateTableHeight();
-    });
-}
-
-void LanguageViewController::updateTableHeight() {
-    auto table = tableView.lock();
-    auto height = tableViewHeightConstraint.lock();
-    if (table && height) height->setConstant(table->contentSize().height);
+    fitTableHeightAfterLayout(tableView, tableViewHeightConstraint);
 }
 
 LanguageCode LanguageViewController::codeForRow(int row) const {

@@ -60,8 +60,6 @@ class LanguageViewController : public kit::ViewController,
 
     virtual void applyTheme();
     virtual void closeController();
-    // Fits the table's height constraint to the table's content height.
-    void updateTableHeight();
 
     // Actions wired to the close button and the background tap.
     void actionForCloseBtn();

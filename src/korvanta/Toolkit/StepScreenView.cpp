@@ -2,6 +2,7 @@
 #include "korvanta/Toolkit/StepScreenView.h"
 
 #include "kit/Application.h"
+#include "kit/Dispatch.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
@@ -48,6 +49,15 @@ std::shared_ptr<kit::View> makeSheetView(const std::string& title, std::weak_ptr
 
 std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::string& identifier) {
     return addStepScreenPart<kit::Label>(parent, identifier);
+}
+
+void fitTableHeightAfterLayout(std::weak_ptr<kit::TableView> table,
+                               std::weak_ptr<kit::LayoutConstraint> height) {
+    kit::onMain([table = std::move(table), height = std::move(height)] {
+        auto t = table.lock();
+        auto h = height.lock();
+        if (t && h) h->setConstant(t->contentSize().height);
+    });
 }
 
 PanelFrame makePanelFrame(const std::string& title) {

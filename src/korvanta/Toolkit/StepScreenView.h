@@ -11,6 +11,7 @@
 #include "kit/Label.h"
 #include "kit/Layout.h"
 #include "kit/StackView.h"
+#include "kit/TableView.h"
 #include "kit/View.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
@@ -44,6 +45,11 @@ std::shared_ptr<T> addStepScreenPart(kit::View& parent, const std::string& ident
 }
 
 std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::string& identifier);
+
+// Sets `height` to the height of the table's rows after the current layout pass, when the table
+// knows them (a screen calls it from viewWillLayoutSubviews).
+void fitTableHeightAfterLayout(std::weak_ptr<kit::TableView> table,
+                               std::weak_ptr<kit::LayoutConstraint> height);
 
 // The frame of a panel: a root view the size of the screen holding a content view ("contentView")
 // with a back button ("backBtn", a left chevron at the top left) and the header label ("headerLbl")
