@@ -24,9 +24,6 @@ namespace {
 
 using gateway::PaymentPageSettings;
 
-constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
-constexpr const char* transactionPath = "/transaction/initTrans";
-
 class NetBankingCheckoutTest : public StartFixture {
   protected:
     // The merchant settings without address forms (the checkout opens on the option list), the

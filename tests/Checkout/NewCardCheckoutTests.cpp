@@ -29,8 +29,6 @@ namespace {
 
 constexpr const char* lookupPath = "/TransKorvanta/v4/validateCard";
 constexpr const char* emiPath = "/TransKorvanta/v4/getEmiPlans";
-constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
-constexpr const char* transactionPath = "/transaction/initTrans";
 
 // The value of `name` in a form body, form-decoded; none when the body has no such field.
 std::optional<std::string> formField(const std::string& body, const std::string& name) {

@@ -39,19 +39,6 @@ struct UPIScreen : UPIViewController {
     std::optional<std::map<std::string, std::string>> parameters;
 };
 
-// A card field's value in a recorded body, replaced by "ENC" when present: the encryption is
-// randomised, so its bytes are checked by decrypting them instead.
-std::string maskCardFields(std::string body) {
-    for (const std::string key : {"&card_number=", "&cvv_number=", "&expiry_month=", "&expiry_year="}) {
-        const size_t at = body.find(key);
-        if (at == std::string::npos) continue;
-        const size_t start = at + key.size();
-        const size_t end = std::min(body.find('&', start), body.size());
-        if (end > start) body.replace(start, end - start, "ENC");
-    }
-    return body;
-}
-
 class PayTest : public StartFixture {
   protected:
     void SetUp() override {

@@ -15,21 +15,9 @@
 namespace korvanta {
 namespace {
 
-constexpr const char* transactionPath = "/transaction/initTrans";
+using testing::maskCardFields;
+using testing::transactionPath;
 const std::string api(gateway::Gateway::apiBase);
-
-// A card field's value replaced by "ENC" when present: the encryption is randomised, so its bytes
-// are checked by decrypting them instead.
-std::string maskCardFields(std::string body) {
-    for (const std::string key : {"&card_number=", "&cvv_number=", "&expiry_month=", "&expiry_year="}) {
-        const size_t at = body.find(key);
-        if (at == std::string::npos) continue;
-        const size_t start = at + key.size();
-        const size_t end = std::min(body.find('&', start), body.size());
-        if (end > start) body.replace(start, end - start, "ENC");
-    }
-    return body;
-}
 
 class SavedCardCheckoutTest : public testing::StartFixture {
   protected:

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -26,6 +27,21 @@ namespace korvanta::testing {
 
 inline constexpr const char* settingsPath = "/TransKorvanta/v4/getMerchantSetting";
 inline constexpr const char* optionsPath = "/TransKorvanta/v4/getPaymentOptions";
+inline constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
+inline constexpr const char* transactionPath = "/transaction/initTrans";
+
+// A card field's value in a recorded body, replaced by "ENC" when present: the encryption is
+// randomised, so its bytes are checked by decrypting them instead.
+inline std::string maskCardFields(std::string body) {
+    for (const std::string key : {"&card_number=", "&cvv_number=", "&expiry_month=", "&expiry_year="}) {
+        const size_t at = body.find(key);
+        if (at == std::string::npos) continue;
+        const size_t start = at + key.size();
+        const size_t end = std::min(body.find('&', start), body.size());
+        if (end > start) body.replace(start, end - start, "ENC");
+    }
+    return body;
+}
 
 // A merchant who allows 1 to 100000, no login, no address forms, 15 minutes.
 inline nlohmann::json plainSettings() {

@@ -17,7 +17,7 @@ namespace {
 using gateway::Reply;
 
 constexpr const char* verifyPath = "/TransKorvanta/v4/verifyVPA";
-constexpr const char* transactionPath = "/transaction/initTrans";
+using testing::transactionPath;
 
 class UPICheckoutTest : public testing::StartFixture {
   protected:

@@ -15,9 +15,6 @@
 namespace korvanta::testing {
 namespace {
 
-constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
-constexpr const char* transactionPath = "/transaction/initTrans";
-
 class WalletCheckoutTest : public StartFixture {
   protected:
     void SetUp() override {

@@ -18,8 +18,6 @@
 namespace korvanta::testing {
 namespace {
 
-constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
-
 class NetBankingScreensTest : public StartFixture {
   protected:
     void openNetBanking(const std::string& option = "OPTNBK") {
