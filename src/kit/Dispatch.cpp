@@ -64,7 +64,7 @@ void waitForActivity(uint64_t generation,
         a.changed.wait(lock, moved);
 }
 
-void dropPendingTimers();
+void switchClock(const Clock* clock);
 
 }  // namespace
 
@@ -83,15 +83,13 @@ Duration SystemClock::now() const { return std::chrono::steady_clock::now().time
 const Clock& processClock() { return *gClock.load(); }
 
 ManualClock& useManualClock() {
-    gClock.store(&gManualClock);
-    dropPendingTimers();
+    switchClock(&gManualClock);
     signalActivity();
     return gManualClock;
 }
 
 void useSystemClock() {
-    gClock.store(&gSystemClock);
-    dropPendingTimers();
+    switchClock(&gSystemClock);
     signalActivity();
 }
 
@@ -195,11 +193,14 @@ class Scheduler {
         return due.size();
     }
 
-    // Forgets every pending delay and timer: their deadlines were read from another clock.
-    void clear() {
+    // Makes `clock` the process clock and forgets every pending delay and timer, whose deadlines
+    // were read from the old one. Both under the lock the scheduler's thread reads the clock under,
+    // so it never compares an old deadline with the new clock's time.
+    void switchClock(const Clock* clock) {
         std::map<Key, Entry> dropped;
         {
             std::lock_guard lock(mutex_);
+            gClock.store(clock);
             dropped.swap(entries_);
         }
         cv_.notify_all();  // the thread re-reads the clock it waits on
@@ -280,7 +281,7 @@ Scheduler& scheduler() {
     return s;
 }
 
-void dropPendingTimers() { scheduler().clear(); }
+void switchClock(const Clock* clock) { scheduler().switchClock(clock); }
 
 }  // namespace
 
