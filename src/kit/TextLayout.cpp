@@ -208,10 +208,9 @@ void warmUpTextLayout(std::function<void()> registerFaces) {
         // One face at a time, the registered ones first, and only while no layout waits or has run in
         // the last 2 ms: the main thread waits for one face's set-up at most, and not again between
         // the labels of one screen.
+        const int64_t quiet =
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(2)).count();
         for (const auto& font : fonts) {
-            const int64_t quiet =
-                std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(2))
-                    .count();
             std::unique_lock<std::mutex> lock;
             while (!lock.owns_lock()) {
                 if (gLayoutsWaiting.load() > 0 ||

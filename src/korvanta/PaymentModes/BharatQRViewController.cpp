@@ -13,12 +13,7 @@ BharatQRViewController::~BharatQRViewController() { removeSecuredByFooter(termsV
 // The panel's layout: the header with the back button, the Bharat QR logo, the scan message, the QR code
 // view, the complete-your-payment message and the footer.
 void BharatQRViewController::loadView() {
-    const PanelFrame frame = makePanelFrame("Bharat QR");
-    const auto& root = frame.root;
-    const auto& content = frame.content;
-    const auto& back = frame.back;
-    const auto& header = frame.header;
-    const double width = frame.width;
+    const auto [root, content, back, header, width] = makePanelFrame("Bharat QR");
     auto logo = addStepScreenPart<kit::ImageView>(*content, "bharatQRLogoImageV");
     logo->setFrame(kit::Rect(width / 2 - 60, 52, 120, 40));
     logo->setContentMode(kit::ContentMode::scaleAspectFit);

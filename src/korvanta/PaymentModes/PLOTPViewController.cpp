@@ -39,12 +39,7 @@ PLOTPViewController::~PLOTPViewController() { removeSecuredByFooter(termsView); 
 // The panel's layout: the header with the back button, the provider's icon, the message, the four
 // underlined digit fields in a row, the resend button and the submitting message, and the footer.
 void PLOTPViewController::loadView() {
-    const PanelFrame frame = makePanelFrame("Pay Later");
-    const auto& root = frame.root;
-    const auto& content = frame.content;
-    const auto& back = frame.back;
-    const auto& header = frame.header;
-    const double width = frame.width;
+    const auto [root, content, back, header, width] = makePanelFrame("Pay Later");
     auto icon = addStepScreenPart<kit::ImageView>(*content, "PLIconImageView");
     icon->setFrame(kit::Rect(width / 2 - 30, 56, 60, 60));
     icon->setContentMode(kit::ContentMode::scaleAspectFit);
