@@ -209,7 +209,8 @@ void warmUpTextLayout(std::function<void()> registerFaces) {
         // the last 2 ms: the main thread waits for one face's set-up at most, and not again between
         // the labels of one screen.
         const int64_t quiet =
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(2)).count();
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(2))
+                .count();
         for (const auto& font : fonts) {
             std::unique_lock<std::mutex> lock;
             while (!lock.owns_lock()) {
