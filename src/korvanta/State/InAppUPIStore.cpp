@@ -11,10 +11,6 @@ namespace korvanta {
 
 namespace {
 
-std::string_view textOf(const kit::Bytes& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 void keep(std::string_view key, const std::optional<std::string>& json) {
     auto defaults = kit::UserDefaults::standard();
     if (!json) return defaults->removeObject(key);
@@ -56,7 +52,7 @@ void setSecret(std::string_view key, const std::optional<kit::SensitiveString>& 
 std::optional<ListBanksModel> lastListBanksModel() {
     auto bytes = kit::UserDefaults::standard()->dataForKey(lastListBanksModelKey);
     if (!bytes) return std::nullopt;
-    auto model = ListBanksModel::decode(textOf(*bytes));
+    auto model = ListBanksModel::decode(std::string_view(kit::textOf(*bytes)));
     if (!model.ok() || model->error == true || model->banks.empty()) return std::nullopt;
     return std::move(model).value();
 }
@@ -70,7 +66,7 @@ void setLastListBanksModel(const std::optional<ListBanksModel>& model) {
 std::optional<NpciKeys> lastNpciKeys() {
     auto bytes = kit::UserDefaults::standard()->dataForKey(lastNpciKeysKey);
     if (!bytes) return std::nullopt;
-    auto keys = NpciKeys::decode(textOf(*bytes));
+    auto keys = NpciKeys::decode(kit::textOf(*bytes));
     if (!keys.ok()) return std::nullopt;
     return std::move(keys).value();
 }
