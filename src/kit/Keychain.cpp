@@ -1,8 +1,10 @@
 // Keychain: the items as a JSON file, {"keys": [{"tag", "type": "RSA", "class": "public",
-// "data": Base64 of the key}]}, re-read when it changes and replaced whole on every change.
+// "data": Base64 of the key}], "passwords": [{"account", "data": Base64 of the secret}]}, re-read
+// when it changes and replaced whole on every change.
 #include "kit/Keychain.h"
 
 #include <fcntl.h>
+#include <openssl/crypto.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,6 +61,54 @@ class FolderLock {
 
 }  // namespace
 
+// The secrets' text in the file is the Base64 of their bytes; the copies made on the way to and
+// from the file are wiped.
+namespace {
+
+void wipe(json& value) {
+    if (value.is_string()) {
+        auto& text = value.get_ref<std::string&>();
+        OPENSSL_cleanse(text.data(), text.size());
+    } else if (value.is_structured()) {
+        for (auto& member : value) wipe(member);
+    }
+}
+
+}  // namespace
+
+void Keychain::loadPasswords(const json& document, std::vector<Password>& out) {
+    auto list = document.find("passwords");
+    if (list == document.end() || !list->is_array()) return;
+    for (const json& entry : *list) {
+        if (!entry.is_object()) continue;
+        auto account = entry.find("account");
+        auto data = entry.find("data");
+        if (account == entry.end() || !account->is_string() || data == entry.end() || !data->is_string())
+            continue;
+        auto bytes = base64Decoded(data->get_ref<const std::string&>());
+        if (!bytes) continue;
+        const std::string& name = account->get_ref<const std::string&>();
+        bool duplicate =
+            std::any_of(out.begin(), out.end(), [&](const Password& p) { return p.account == name; });
+        if (!duplicate)
+            out.push_back({name, SensitiveString(std::string_view(
+                                     reinterpret_cast<const char*>(bytes->data()), bytes->size()))});
+        OPENSSL_cleanse(bytes->data(), bytes->size());
+    }
+}
+
+json Keychain::passwordEntries(const std::vector<Password>& passwords) {
+    json entries = json::array();
+    for (const Password& password : passwords) {
+        const std::string& secret = password.secret.reveal();
+        entries.push_back(
+            {{"account", password.account},
+             {"data", base64Encoded(
+                          std::span(reinterpret_cast<const std::uint8_t*>(secret.data()), secret.size()))}});
+    }
+    return entries;
+}
+
 fs::path Keychain::standardPath() {
     {
         std::lock_guard lock(standardMutex());
@@ -94,12 +144,14 @@ void Keychain::loadIfChanged() {
     const FileStamp stamp = stampNow();
     if (loaded_ && *loaded_ == stamp) return;
     items_.clear();
+    passwords_.clear();
     loaded_ = stamp;
     if (!stamp.exists) return;
     auto bytes = FileManager::readBytes(path_);
     if (!bytes.ok()) return;
     const json parsed =
         parseBoundedJSON(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+    if (parsed.is_object()) loadPasswords(parsed, passwords_);
     if (!parsed.is_object() || !parsed.contains("keys") || !parsed["keys"].is_array()) return;
     for (const json& entry : parsed["keys"]) {
         if (!entry.is_object()) continue;
@@ -120,6 +172,11 @@ void Keychain::loadIfChanged() {
 }
 
 KeychainStatus Keychain::change(const std::function<KeychainStatus(std::vector<Item>&)>& edit) {
+    return change([&](std::vector<Item>& items, std::vector<Password>&) { return edit(items); });
+}
+
+KeychainStatus Keychain::change(
+    const std::function<KeychainStatus(std::vector<Item>&, std::vector<Password>&)>& edit) {
     if (path_.has_parent_path()) {
         if (!FileManager::createDirectory(path_.parent_path(), 0700).ok()) return KeychainStatus::io;
     }
@@ -127,7 +184,8 @@ KeychainStatus Keychain::change(const std::function<KeychainStatus(std::vector<I
     if (!folderLock.held()) return KeychainStatus::io;
     loadIfChanged();  // another process may have changed the file since it was last read
     std::vector<Item> items = items_;
-    const KeychainStatus status = edit(items);
+    std::vector<Password> passwords = passwords_;
+    const KeychainStatus status = edit(items, passwords);
     if (status != KeychainStatus::success) return status;
 
     json keys = json::array();
@@ -135,9 +193,15 @@ KeychainStatus Keychain::change(const std::function<KeychainStatus(std::vector<I
         keys.push_back(
             {{"tag", item.tag}, {"type", "RSA"}, {"class", "public"}, {"data", base64Encoded(item.data)}});
     }
-    const std::string text = json{{"keys", std::move(keys)}}.dump(2) + "\n";
-    if (!FileManager::writeAtomically(path_, text, 0600).ok()) return KeychainStatus::io;
+    json document{{"keys", std::move(keys)}};
+    if (!passwords.empty()) document["passwords"] = passwordEntries(passwords);
+    std::string text = document.dump(2) + "\n";
+    const bool written = FileManager::writeAtomically(path_, text, 0600).ok();
+    wipe(document);
+    OPENSSL_cleanse(text.data(), text.size());
+    if (!written) return KeychainStatus::io;
     items_ = std::move(items);
+    passwords_ = std::move(passwords);
     loaded_ = stampNow();
     return KeychainStatus::success;
 }
@@ -172,6 +236,42 @@ KeychainStatus Keychain::deleteKey(std::string_view applicationTag) {
             std::find_if(items.begin(), items.end(), [&](const Item& i) { return i.tag == applicationTag; });
         if (found == items.end()) return KeychainStatus::itemNotFound;
         items.erase(found);
+        return KeychainStatus::success;
+    });
+}
+
+}  // namespace korvanta::kit
+
+namespace korvanta::kit {
+
+KeychainStatus Keychain::setGenericPassword(std::string_view account, const SensitiveString& secret) {
+    std::lock_guard lock(mutex_);
+    return change([&](std::vector<Item>&, std::vector<Password>& passwords) {
+        for (Password& stored : passwords) {
+            if (stored.account != account) continue;
+            stored.secret = secret;
+            return KeychainStatus::success;
+        }
+        passwords.push_back({std::string(account), secret});
+        return KeychainStatus::success;
+    });
+}
+
+std::optional<SensitiveString> Keychain::copyGenericPassword(std::string_view account) {
+    std::lock_guard lock(mutex_);
+    loadIfChanged();
+    for (const Password& password : passwords_)
+        if (password.account == account) return password.secret;
+    return std::nullopt;
+}
+
+KeychainStatus Keychain::deleteGenericPassword(std::string_view account) {
+    std::lock_guard lock(mutex_);
+    return change([&](std::vector<Item>&, std::vector<Password>& passwords) {
+        auto found = std::find_if(passwords.begin(), passwords.end(),
+                                  [&](const Password& p) { return p.account == account; });
+        if (found == passwords.end()) return KeychainStatus::itemNotFound;
+        passwords.erase(found);
         return KeychainStatus::success;
     });
 }

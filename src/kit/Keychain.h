@@ -1,5 +1,6 @@
 // Keychain: the stand-in for the system's key store. Holds RSA public key items by application
-// tag, kept in a file of its own.
+// tag, and generic password items (secrets such as tokens) by account name, kept in a file of its
+// own.
 //
 // The standard store is "keychain.json" beside the standard user defaults (so a test that moves the
 // user defaults to a folder of its own moves the keychain with them), mode 0600 in a folder of mode
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,7 @@
 
 #include "kit/Bytes.h"
 #include "kit/RSAPublicKey.h"
+#include "kit/SensitiveString.h"
 
 namespace korvanta::kit {
 
@@ -66,11 +69,24 @@ class Keychain {
     // Removes the item: itemNotFound when there is none, io when the file cannot be written.
     KeychainStatus deleteKey(std::string_view applicationTag);
 
+    // Generic password items: a secret under an account name. Setting adds the item or replaces the
+    // stored secret (io when the file cannot be written; the store is then unchanged); an empty
+    // secret is a stored value of its own, distinct from none.
+    KeychainStatus setGenericPassword(std::string_view account, const SensitiveString& secret);
+    // The secret stored under the account; absent when there is none.
+    std::optional<SensitiveString> copyGenericPassword(std::string_view account);
+    // Removes the item: itemNotFound when there is none, io when the file cannot be written.
+    KeychainStatus deleteGenericPassword(std::string_view account);
+
   private:
     struct Item {
         std::string tag;
         Bytes data;
         std::optional<RSAPublicKey> key;  // decoded on first look-up
+    };
+    struct Password {
+        std::string account;
+        SensitiveString secret;
     };
     struct FileStamp {
         bool exists = false;
@@ -85,10 +101,15 @@ class Keychain {
     FileStamp stampNow() const;
     void loadIfChanged();
     KeychainStatus change(const std::function<KeychainStatus(std::vector<Item>&)>& edit);
+    KeychainStatus change(
+        const std::function<KeychainStatus(std::vector<Item>&, std::vector<Password>&)>& edit);
+    static void loadPasswords(const nlohmann::json& document, std::vector<Password>& out);
+    static nlohmann::json passwordEntries(const std::vector<Password>& passwords);
 
     Path path_;
     std::mutex mutex_;
     std::vector<Item> items_;
+    std::vector<Password> passwords_;
     std::optional<FileStamp> loaded_;  // the file the items were read from
 };
 

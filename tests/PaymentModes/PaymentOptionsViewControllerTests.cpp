@@ -228,7 +228,11 @@ TEST_F(PaymentOptionsListTest, ATapHandsTheRowsCodeToTheCheckoutScreenOnce) {
     EXPECT_EQ(table->indexPathForSelectedRow(), std::nullopt);  // the list keeps no selection
 
     // An accounts row shows the account and a tap on it does nothing.
-    screen->linkedAccounts = {Account{"HDFC Bank", "XXXX1234"}, Account{std::nullopt, "XXXX9"}};
+    Account hdfc, unnamed;
+    hdfc.bankName = "HDFC Bank";
+    hdfc.maskedAccountNumber = "XXXX1234";
+    unnamed.maskedAccountNumber = "XXXX9";
+    screen->linkedAccounts = {hdfc, unnamed};
     auto accounts = screen->quivoUPITableView.lock();
     accounts->reloadData();
     auto account = std::dynamic_pointer_cast<QuivoUPIAccountCell>(accounts->cellForRow({0, 0}));

@@ -116,6 +116,18 @@ class KeyedDecodingContainer {
         }
     }
 
+    // An optional field read leniently: a value that does not decode leaves no value and fails
+    // nothing else.
+    template <typename T>
+    void decodeLenientlyIfPresent(std::string_view key, std::optional<T>& out) {
+        out.reset();
+        if (state_.failed()) return;
+        const nlohmann::json* value = find(key);
+        if (!value) return;
+        DecodingState own;
+        if (!ValueDecoder<T>::decode(*value, own, out.emplace())) out.reset();
+    }
+
     // An optional field whose type is checked but whose value is not kept.
     template <typename T>
     void checkIfPresent(std::string_view key) {

@@ -14,6 +14,7 @@
 #include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/Models/QuivoUPIBHIMModel.h"
 #include "korvanta/Models/ValidateCardModel.h"
 #include "korvanta/Models/ZipLookupModel.h"
 
@@ -104,6 +105,22 @@ class ServiceInterface {
     void handleDeleteCardResponse(bool success, const nlohmann::json& json,
                                   const std::optional<kit::Bytes>& data,
                                   DeleteCardCompletion completion) const;
+
+    // ---- In-app UPI: the envelope of every answer of the UPI service ----
+    // (success, the envelope's data.bhimRes, message). Success only for an envelope whose "code" is
+    // the integer 0; the payload is handed on also when the code is not 0. The message: empty on
+    // success; the failure's messageDesc text or "Invalid Response" for a failed transport or a
+    // reply without data; the decoder's error for an envelope that does not decode; the envelope's
+    // messageDesc or "something went wrong" for any other code. Runs the continuation once, on the
+    // calling thread; the continuation hops to the main queue before it touches any state.
+    using InAppUPICompletion =
+        std::function<void(bool success, std::optional<BhimRes> reply, std::string message)>;
+    void handleInAppUPIResponse(bool success, const nlohmann::json& json,
+                                const std::optional<kit::Bytes>& data, InAppUPICompletion completion) const;
+    // The key-list answer: the same flag and payload, no message, handed to
+    // dispatchListKeysResult() (ListKeysResult.h) once, which moves it to the main queue.
+    void handleBHIMResponse(bool success, const nlohmann::json& json,
+                            const std::optional<kit::Bytes>& data) const;
 };
 
 }  // namespace korvanta
