@@ -186,9 +186,9 @@ std::variant<Found, Failure> findPath(std::shared_ptr<View> scope, std::string_v
         if (hash != std::string_view::npos) {
             auto row = parseIndex(part.substr(hash + 1));
             if (!row)
-                return Failure{
-                    "a row of " + quoted(id) + " is a whole number from 0, not " + quoted(part.substr(hash + 1)),
-                    false};
+                return Failure{"a row of " + quoted(id) + " is a whole number from 0, not " +
+                                   quoted(part.substr(hash + 1)),
+                               false};
             auto cell = rowCell(container, *row, path.substr(0, consumed + hash));
             if (auto* failure = std::get_if<Failure>(&cell)) return *failure;
             container = std::get<std::shared_ptr<View>>(cell);
@@ -246,8 +246,8 @@ std::optional<Failure> attempt(std::string_view verb, std::string_view rest, boo
         if (auto* failure = std::get_if<Failure>(&found)) return *failure;
         auto [view, key] = std::get<Found>(found);
         if (auto failure = covered(*view, rest)) return failure;
-        const Failure unresponsive{quoted(rest) +
-                                   " does not respond to a tap (disabled, out of reach or without a tap action)"};
+        const Failure unresponsive{
+            quoted(rest) + " does not respond to a tap (disabled, out of reach or without a tap action)"};
         auto page = std::get<Found>(found).page();
         if (!act) return page || takesTapNow(*view) ? std::nullopt : std::optional(unresponsive);
         bool done;

@@ -49,7 +49,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
     Scenario scenario;
     PaymentPages pages;
     std::vector<RecordedRequest> record;
-    size_t answering = 0;                 // recorded, reply not yet handed over
+    size_t answering = 0;  // recorded, reply not yet handed over
     size_t answered = 0;
 
     std::string error;
