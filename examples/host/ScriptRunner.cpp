@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <istream>
@@ -15,6 +16,7 @@
 #include "kit/AlertController.h"
 #include "kit/Button.h"
 #include "kit/CollectionView.h"
+#include "kit/Control.h"
 #include "kit/Describe.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
@@ -118,11 +120,19 @@ std::string where(std::string_view scopePath) {
     return scopePath.empty() ? "on screen" : "in " + quoted(scopePath);
 }
 
+// Why a line cannot be carried out.
+struct Failure {
+    std::string reason;
+    // The screen may still change so that the line can be carried out (its view not there yet,
+    // covered or disabled); false for a line that no screen could carry out.
+    bool mayPass = true;
+};
+
 // The cell of row `row` of section 0 of a table or collection, scrolled into view as a person
 // would before touching it; or why there is none.
-std::variant<std::shared_ptr<View>, std::string> rowCell(const std::shared_ptr<View>& list, int row,
-                                                         std::string_view listName) {
-    std::string missing = "there is no row " + std::to_string(row) + " of section 0 of " + quoted(listName);
+std::variant<std::shared_ptr<View>, Failure> rowCell(const std::shared_ptr<View>& list, int row,
+                                                     std::string_view listName) {
+    Failure missing{"there is no row " + std::to_string(row) + " of section 0 of " + quoted(listName)};
     if (auto table = std::dynamic_pointer_cast<TableView>(list)) {
         if (!table->hasLoadedData()) table->layoutIfNeeded();
         if (table->numberOfSections() < 1 || row >= table->numberOfRows(0)) return missing;
@@ -138,7 +148,7 @@ std::variant<std::shared_ptr<View>, std::string> rowCell(const std::shared_ptr<V
         if (auto cell = collection->cellForItem({0, row})) return std::shared_ptr<View>(cell);
         return missing;
     }
-    return quoted(listName) + " is not a table";
+    return Failure{quoted(listName) + " is not a table", false};
 }
 
 // A view a script named, and the name its last part matched (for a web view: the page's element).
@@ -156,7 +166,7 @@ struct Found {
 // for ID inside VIEW, "LIST#ROW/ID" for ID inside row ROW of a table or collection; each part
 // front-most. A title holding "/" is taken whole before it is read as a path. An ID may also name an
 // element of a web view's page, inside that web view.
-std::variant<Found, std::string> findPath(std::shared_ptr<View> scope, std::string_view path, bool titles) {
+std::variant<Found, Failure> findPath(std::shared_ptr<View> scope, std::string_view path, bool titles) {
     std::string_view scopePath;
     size_t consumed = 0;
     for (;;) {
@@ -166,20 +176,21 @@ std::variant<Found, std::string> findPath(std::shared_ptr<View> scope, std::stri
         if (leaf) return Found{leaf, rest};
         auto slash = rest.find('/');
         if (slash == std::string_view::npos || slash == 0 || slash + 1 == rest.size())
-            return std::string("no view") + (titles ? " or button " : " ") + quoted(rest) + " " +
-                   where(scopePath);
+            return Failure{std::string("no view") + (titles ? " or button " : " ") + quoted(rest) + " " +
+                           where(scopePath)};
         std::string_view part = rest.substr(0, slash);
         auto hash = part.find('#');
         std::string_view id = part.substr(0, hash);
         auto container = frontMost(scope, byIdentifier(id));
-        if (!container) return "no view " + quoted(id) + " " + where(scopePath);
+        if (!container) return Failure{"no view " + quoted(id) + " " + where(scopePath)};
         if (hash != std::string_view::npos) {
             auto row = parseIndex(part.substr(hash + 1));
             if (!row)
-                return "a row of " + quoted(id) + " is a whole number from 0, not " +
-                       quoted(part.substr(hash + 1));
+                return Failure{"a row of " + quoted(id) + " is a whole number from 0, not " +
+                                   quoted(part.substr(hash + 1)),
+                               false};
             auto cell = rowCell(container, *row, path.substr(0, consumed + hash));
-            if (auto* reason = std::get_if<std::string>(&cell)) return *reason;
+            if (auto* failure = std::get_if<Failure>(&cell)) return *failure;
             container = std::get<std::shared_ptr<View>>(cell);
         }
         scope = container;
@@ -189,10 +200,10 @@ std::variant<Found, std::string> findPath(std::shared_ptr<View> scope, std::stri
 }
 
 // The failure for a view that a view in front covers wherever a finger goes on it.
-std::optional<std::string> covered(const View& view, std::string_view name) {
+std::optional<Failure> covered(const View& view, std::string_view name) {
     auto cover = view.coveringView();
     if (!cover) return std::nullopt;
-    return quoted(name) + " is covered by a view in front of it (" + nameOf(*cover) + ")";
+    return Failure{quoted(name) + " is covered by a view in front of it (" + nameOf(*cover) + ")"};
 }
 
 // The shown web views inside `view` (itself included), in tree order.
@@ -215,6 +226,116 @@ std::string describeWithPages(const std::shared_ptr<View>& view) {
     return out;
 }
 
+// Whether a tap on `view` would do something now (a page's element always takes one).
+bool takesTapNow(const View& view) {
+    if (auto* field = dynamic_cast<const TextField*>(&view)) return field->isEditing() || field->isEnabled();
+    if (auto* control = dynamic_cast<const Control*>(&view)) return control->isEnabled();
+    return true;
+}
+
+// tap, type, clear and select: the line's view looked up and checked as a finger would find it,
+// then, with `act`, acted on. None when it was carried out (without `act`: when it could be now).
+std::optional<Failure> attempt(std::string_view verb, std::string_view rest, bool act,
+                               std::weak_ptr<WebView>& actedPage) {
+    auto top = topMost();
+    if (!top) return Failure{"no window on screen"};
+    auto front = top->view();
+
+    if (verb == "tap") {
+        auto found = findPath(front, rest, true);
+        if (auto* failure = std::get_if<Failure>(&found)) return *failure;
+        auto [view, key] = std::get<Found>(found);
+        if (auto failure = covered(*view, rest)) return failure;
+        const Failure unresponsive{
+            quoted(rest) + " does not respond to a tap (disabled, out of reach or without a tap action)"};
+        auto page = std::get<Found>(found).page();
+        if (!act) return page || takesTapNow(*view) ? std::nullopt : std::optional(unresponsive);
+        bool done;
+        if (page) {
+            done = page->tapElement(std::string(key));
+            actedPage = page;
+        } else if (auto button = std::dynamic_pointer_cast<Button>(view))
+            done = button->tap();
+        else if (auto field = std::dynamic_pointer_cast<TextField>(view))
+            done = field->isEditing() || field->focus();
+        else if (auto toggle = std::dynamic_pointer_cast<Switch>(view))
+            done = toggle->toggle();
+        else
+            done = simulateTap(view);
+        if (!done) return unresponsive;
+        return std::nullopt;
+    }
+
+    auto [id, args] = splitWord(rest);
+    if (verb == "type" && args.empty()) return Failure{"type needs a text after the field", false};
+    if (verb == "clear" && !args.empty()) return Failure{"clear takes only the field", false};
+    int section = 0, row = 0;
+    if (verb == "select") {
+        auto [first, second] = splitWord(args);
+        auto a = parseIndex(first);
+        std::optional<int> b;
+        if (!second.empty()) b = parseIndex(second);
+        if (!a || (!second.empty() && !b))
+            return Failure{"select needs a row, or a section and a row, as whole numbers from 0", false};
+        section = b ? *a : 0;
+        row = b ? *b : *a;
+    }
+    auto found = findPath(front, id, false);
+    if (auto* failure = std::get_if<Failure>(&found)) return *failure;
+    auto [view, key] = std::get<Found>(found);
+
+    if (auto page = std::get<Found>(found).page(); page && verb == "type") {
+        if (auto failure = covered(*page, id)) return failure;
+        if (!act) return std::nullopt;
+        // A page's control takes the text whole, as its value.
+        if (!page->typeIntoElement(std::string(key), std::string(args)))
+            return Failure{quoted(id) + " is not a text field", false};
+        actedPage = page;
+        return std::nullopt;
+    }
+    if (verb == "type" || verb == "clear") {
+        auto field = std::dynamic_pointer_cast<TextField>(view);
+        if (!field) return Failure{quoted(id) + " is not a text field", false};
+        if (!field->isEditing()) {
+            if (auto failure = covered(*field, id)) return failure;
+            const Failure deaf{quoted(id) + " does not take the keyboard"};
+            if (!act) return field->isEnabled() ? std::nullopt : std::optional(deaf);
+            if (!field->focus()) return deaf;
+        }
+        if (!act) return std::nullopt;
+        if (verb == "type") {
+            // Keystrokes the field's rules refuse are simply not entered, as on the phone.
+            field->type(args);
+        } else if (!field->clear()) {
+            return Failure{quoted(id) + " refused to be cleared", false};
+        }
+        return std::nullopt;
+    }
+
+    // select ID row | select ID section row
+    const std::string where =
+        "row " + std::to_string(row) + " of section " + std::to_string(section) + " of " + quoted(id);
+    if (auto failure = covered(*view, id)) return failure;
+    if (auto table = std::dynamic_pointer_cast<TableView>(view)) {
+        if (!table->hasLoadedData()) table->layoutIfNeeded();
+        if (section >= table->numberOfSections() || row >= table->numberOfRows(section))
+            return Failure{"there is no " + where};
+        if (!act) return std::nullopt;
+        if (!table->selectRow(section, row)) return Failure{where + " cannot be selected"};
+        return std::nullopt;
+    }
+    if (auto collection = std::dynamic_pointer_cast<CollectionView>(view)) {
+        const Failure missing{"there is no selectable " + where};
+        if (!collection->hasLoadedData()) collection->layoutIfNeeded();
+        if (section >= collection->numberOfSections() || row >= collection->numberOfItems(section))
+            return missing;
+        if (!act) return std::nullopt;
+        if (!collection->selectItem(section, row)) return missing;
+        return std::nullopt;
+    }
+    return Failure{quoted(id) + " is not a table", false};
+}
+
 }  // namespace
 
 std::string ScriptRunner::snapshot() {
@@ -235,6 +356,8 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
 
     if (verb == "snapshot") {
         if (!rest.empty()) return "snapshot takes nothing after it";
+        // A person looks once the app has settled: what its requests in flight bring is on screen.
+        letRequestsFinish(actionTimeout_);
         out_ << snapshot();
         return std::nullopt;
     }
@@ -250,11 +373,8 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
     if (std::find(std::begin(verbs), std::end(verbs), verb) == std::end(verbs))
         return "unknown action " + quoted(verb);
     if (rest.empty()) return std::string(verb) + " needs " + (verb == "alert" ? "a button title" : "a view");
-    auto top = topMost();
-    if (!top) return std::string("no window on screen");
-    auto front = top->view();
+    if (!topMost()) return std::string("no window on screen");
     wasAction = true;
-
     if (verb == "alert") {
         auto alert = alertInFront();
         if (!alert) return std::string("no alert in front");
@@ -262,85 +382,24 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
         return std::nullopt;
     }
 
-    if (verb == "tap") {
-        auto found = findPath(front, rest, true);
-        if (auto* reason = std::get_if<std::string>(&found)) return *reason;
-        auto [view, key] = std::get<Found>(found);
-        if (auto reason = covered(*view, rest)) return reason;
-        bool done;
-        if (auto page = std::get<Found>(found).page()) {
-            done = page->tapElement(std::string(key));
-            page_ = page;
-        } else if (auto button = std::dynamic_pointer_cast<Button>(view))
-            done = button->tap();
-        else if (auto field = std::dynamic_pointer_cast<TextField>(view))
-            done = field->isEditing() || field->focus();
-        else if (auto toggle = std::dynamic_pointer_cast<Switch>(view))
-            done = toggle->toggle();
+    // As a person would, the other actions wait until their view is on screen and within reach.
+    auto& main = MainQueue::shared();
+    const Duration deadline = processClock().now() + seconds(actionTimeout_);
+    for (;;) {
+        auto failure = attempt(verb, rest, true, page_);
+        if (!failure) return std::nullopt;
+        const double left = toSeconds(deadline - processClock().now());
+        if (!failure->mayPass || left <= 0) return failure->reason;
+        // A short step when the line looked possible but was refused: nothing to wait for is known.
+        constexpr double step = 0.05;
+        auto possible = [&] { return !attempt(verb, rest, false, page_); };
+        if (processClock().isManual())
+            main.runFor(std::min(left, step));
+        else if (possible())
+            main.runUntil([] { return false; }, std::min(left, step));
         else
-            done = simulateTap(view);
-        if (!done)
-            return quoted(rest) +
-                   " does not respond to a tap (disabled, out of reach or without a tap action)";
-        return std::nullopt;
+            main.runUntil(possible, left);
     }
-
-    auto [id, args] = splitWord(rest);
-    auto found = findPath(front, id, false);
-    if (auto* reason = std::get_if<std::string>(&found)) return *reason;
-    auto [view, key] = std::get<Found>(found);
-
-    if (auto page = std::get<Found>(found).page(); page && verb == "type") {
-        if (args.empty()) return "type needs a text after the field";
-        if (auto reason = covered(*page, id)) return reason;
-        // A page's control takes the text whole, as its value.
-        if (!page->typeIntoElement(std::string(key), std::string(args)))
-            return quoted(id) + " is not a text field";
-        page_ = page;
-        return std::nullopt;
-    }
-    if (verb == "type" || verb == "clear") {
-        auto field = std::dynamic_pointer_cast<TextField>(view);
-        if (!field) return quoted(id) + " is not a text field";
-        if (verb == "type" && args.empty()) return "type needs a text after the field";
-        if (verb == "clear" && !args.empty()) return "clear takes only the field";
-        if (!field->isEditing()) {
-            if (auto reason = covered(*field, id)) return reason;
-            if (!field->focus()) return quoted(id) + " does not take the keyboard";
-        }
-        if (verb == "type") {
-            // Keystrokes the field's rules refuse are simply not entered, as on the phone.
-            field->type(args);
-        } else if (!field->clear()) {
-            return quoted(id) + " refused to be cleared";
-        }
-        return std::nullopt;
-    }
-
-    // select ID row | select ID section row
-    auto [first, second] = splitWord(args);
-    auto a = parseIndex(first);
-    std::optional<int> b;
-    if (!second.empty()) b = parseIndex(second);
-    if (!a || (!second.empty() && !b))
-        return "select needs a row, or a section and a row, as whole numbers from 0";
-    int section = b ? *a : 0;
-    int row = b ? *b : *a;
-    std::string where =
-        "row " + std::to_string(row) + " of section " + std::to_string(section) + " of " + quoted(id);
-    if (auto reason = covered(*view, id)) return reason;
-    if (auto table = std::dynamic_pointer_cast<TableView>(view)) {
-        if (!table->hasLoadedData()) table->layoutIfNeeded();
-        if (section >= table->numberOfSections() || row >= table->numberOfRows(section))
-            return "there is no " + where;
-        if (!table->selectRow(section, row)) return where + " cannot be selected";
-        return std::nullopt;
-    }
-    if (auto collection = std::dynamic_pointer_cast<CollectionView>(view)) {
-        if (!collection->selectItem(section, row)) return "there is no selectable " + where;
-        return std::nullopt;
-    }
-    return quoted(id) + " is not a table";
 }
 
 bool ScriptRunner::runLine(std::string_view line, int lineNumber) {
@@ -358,14 +417,18 @@ bool ScriptRunner::runLine(std::string_view line, int lineNumber) {
     return true;
 }
 
-void ScriptRunner::letRequestsFinish() {
+void ScriptRunner::letRequestsFinish(std::optional<double> limit) {
     // Each request ends within its own time-out; an answer's hop may start another one.
     auto& main = MainQueue::shared();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit.value_or(0));
+    auto left = [&] {
+        return limit ? std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count() : 1.0;
+    };
     do {
-        while (URLSession::tasksInFlight() > 0)
-            main.runUntil([] { return URLSession::tasksInFlight() == 0; }, 1);
+        while (URLSession::tasksInFlight() > 0 && left() > 0)
+            main.runUntil([] { return URLSession::tasksInFlight() == 0; }, std::min(1.0, left()));
         main.runUntilIdle();
-    } while (URLSession::tasksInFlight() > 0);
+    } while (URLSession::tasksInFlight() > 0 && left() > 0);
 }
 
 void ScriptRunner::letPageLoad(const WebView& page) {

@@ -17,11 +17,16 @@
 //   alert BUTTON-TITLE        taps a button of the alert in front (a page's alert, confirm or prompt
 //                             panel, when the web view's UI delegate shows it as an alert)
 //   wait SECONDS              lets the clock move on while the main queue runs
-//   snapshot                  prints what the screen shows, then each shown web view's page: its
-//                             address, title and visible text
+//   snapshot                  once the requests in flight have finished (at most the action
+//                             time-out), prints what the screen shows, then each shown web view's
+//                             page: its address, title and visible text
 // Views are looked up in the top-most controller's view (the alert's box when an alert is in front);
 // type, clear and select take the same VIEW/ and LIST#ROW/ paths. A view that a view in front covers
 // wherever a finger goes on it (a loading overlay) is refused, as a finger could not reach it.
+// tap, type, clear and select wait, as a person would, while the app runs: until their view is shown,
+// not covered and takes the action (a button enabled, a table's row there), at most the action
+// time-out (10 s unless set); then the line fails with what stood in the way. A line that no screen
+// could carry out (a text typed into a button) fails at once.
 // After every action the main queue runs until idle (after an action on a page, also until the page
 // it started has loaded, unless it waits on a panel); at the end of the script it runs on while a
 // request is in flight, so that an ending that was started is answered.
@@ -49,6 +54,8 @@ class ScriptRunner {
 
     // Prints a snapshot after every action, not only on "snapshot".
     void setSnapshotAfterEachAction(bool on) { snapshotAfterEachAction_ = on; }
+    // How long tap, type, clear and select wait for their view, in seconds of the process clock.
+    void setActionTimeout(double seconds) { actionTimeout_ = seconds; }
 
     // Carries out one line; on failure reports "line N: reason" and answers false.
     bool runLine(std::string_view line, int lineNumber);
@@ -66,8 +73,8 @@ class ScriptRunner {
 
   private:
     // Runs the main queue while a request of the process is in flight (each ends within its own
-    // time-out), and then until idle.
-    static void letRequestsFinish();
+    // time-out), at most `limit` seconds of real time when given, and then until idle.
+    static void letRequestsFinish(std::optional<double> limit = std::nullopt);
     // Runs the main queue while `page` is loading with a request in flight, and then until idle.
     static void letPageLoad(const kit::WebView& page);
     // Carries out one line; the reason when it cannot.
@@ -76,6 +83,7 @@ class ScriptRunner {
     std::ostream& out_;
     std::ostream& err_;
     bool snapshotAfterEachAction_ = false;
+    double actionTimeout_ = 10;
     // The web view the current line acted on, whose load the line waits for.
     std::weak_ptr<kit::WebView> page_;
 };

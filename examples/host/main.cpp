@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -32,7 +33,8 @@ namespace {
 
 constexpr const char* usage =
     "Usage: korvanta-demo [--order FILE] [--origin URL [--ca FILE] [--public-key FILE] | --scenario FILE]\n"
-    "                     [--upi-apps LIST] [--script FILE] [--snapshots] [--camera FILE...] [--help]\n"
+    "                     [--upi-apps LIST] [--script FILE] [--snapshots] [--action-timeout SECONDS]\n"
+    "                     [--camera FILE...] [--help]\n"
     "\n"
     "Starts the local gateway on this machine (unless --origin is given), opens a checkout for an order\n"
     "over the merchant's sample screen, runs it against the gateway as far as it goes, prints what the\n"
@@ -48,8 +50,10 @@ constexpr const char* usage =
     "  alert BUTTON-TITLE      tap a button of the alert in front\n"
     "  wait SECONDS            let time pass while the app runs\n"
     "  snapshot                print what the screen shows\n"
-    "Lines starting with # are comments. A view covered by another that takes touches (the loading\n"
-    "overlay) cannot be tapped. At the end the demo waits for the requests in flight.\n"
+    "Lines starting with # are comments. tap, type, clear and select wait, as a person would, until\n"
+    "their view is on screen, not covered by another that takes touches (the loading overlay) and\n"
+    "takes the action (a button enabled), up to the action time-out. At the end the demo waits for\n"
+    "the requests in flight.\n"
     "\n"
     "Options:\n"
     "  --order FILE    the order: a JSON object of order fields (accessCode, currency, amount,\n"
@@ -70,7 +74,9 @@ constexpr const char* usage =
     "                  declares none (default: gpay,phonepe,bhim,-paytmmp)\n"
     "  --script FILE   read the actions from FILE\n"
     "  --snapshots     print a snapshot after every action\n"
-    "  --camera FILE...  the pictures (PNG or JPEG) the card scanner's camera sees, in turn\n"
+    "  --action-timeout SECONDS  how long tap, type, clear and select wait for their view (10)\n"
+    "  --camera FILE...  the pictures (PNG or JPEG) the card scanner's camera sees, in turn; the\n"
+    "                  host then declares its use of the camera, which offers the card scanner\n"
     "  --help          print this text\n"
     "\n"
     "The checkout's result is printed as one line, \"RESULT\" and its JSON (null when absent); every\n"
@@ -226,6 +232,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> scenarioPaths;
     std::string upiApps = "gpay,phonepe,bhim,-paytmmp";
     bool snapshots = false;
+    double actionTimeout = 10;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -233,6 +240,15 @@ int main(int argc, char** argv) {
             return 0;
         } else if (arg == "--snapshots") {
             snapshots = true;
+        } else if (arg == "--action-timeout" && i + 1 < argc) {
+            const std::string_view value = argv[++i];
+            auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), actionTimeout,
+                                             std::chars_format::fixed);
+            if (ec != std::errc() || end != value.data() + value.size() || !(actionTimeout >= 0) ||
+                actionTimeout > 3600) {
+                std::cerr << "korvanta-demo: --action-timeout takes seconds from 0 to 3600\n";
+                return 2;
+            }
         } else if (arg == "--script" && i + 1 < argc) {
             scriptPath = argv[++i];
         } else if (arg == "--order" && i + 1 < argc) {
@@ -257,6 +273,8 @@ int main(int argc, char** argv) {
                 }
             }
             kit::Camera::setImageFiles(std::move(pictures));
+            // An app states why it uses the camera; without it the card screen offers no scanner.
+            kit::Application::shared().setDeclaresCameraUsage(true);
         } else {
             std::cerr << "korvanta-demo: unknown or incomplete option '" << arg << "'\n\n" << usage;
             return 2;
@@ -360,6 +378,7 @@ int main(int argc, char** argv) {
 
     host::ScriptRunner runner(std::cout, std::cerr);
     runner.setSnapshotAfterEachAction(snapshots);
+    runner.setActionTimeout(actionTimeout);
     if (script.is_open()) return runner.runScript(script);
     if (isatty(STDIN_FILENO)) return runner.runInteractive(std::cin);
     return runner.runScript(std::cin);

@@ -146,6 +146,41 @@ TEST_F(NewCardCheckoutTest, ATypedCardIsLookedUpPricedAndPaidEncrypted) {
     EXPECT_TRUE(result().contains("encResp")) << result();
 }
 
+TEST_F(NewCardCheckoutTest, TheChargeTakesTheOrdersAmountAndTheCardsBrandAndDeclinesTheTestCards) {
+    startCheckout(orderWith([](KorvantaOrder& order) { order.amount = "250.50"; }));
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    EXPECT_EQ(runScript("select tableView 0\n"), "");
+    ASSERT_TRUE(screen->cardVC);
+    auto card = screen->cardVC;
+    const struct {
+        const char* number;
+        const char* brand;  // as the card screen keeps it: the lookup's, lower-cased by a charge
+        const char* error;  // under the number; empty when the card is priced
+    } cases[] = {
+        {"5555555555554444", "mastercard", ""},
+        {"378282246310005", "amex", ""},
+        {"4000000000000002", "Visa", "The card was declined by its bank"},
+        {"5105105105105100", "MasterCard", "The card was declined by its bank"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        // The BIN first, so that the lookup's length applies to the whole number.
+        const std::string number = c.number;
+        EXPECT_EQ(runScript("type cardNumberTF " + number.substr(0, 6) + "\n"), "");
+        EXPECT_EQ(runScript("type cardNumberTF " + number.substr(6) + "\n"), "");
+        EXPECT_EQ(decrypted(body(chargePath), "cardNumber"), c.number);
+        EXPECT_EQ(card->debitOrCreditCardName, c.brand);
+        EXPECT_EQ(card->cardNumberErrorLbl.lock()->text(), c.error);
+        EXPECT_EQ(card->isValidCardNumber, std::string(c.error).empty());
+        if (std::string(c.error).empty()) {
+            EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 250.50");
+            ASSERT_TRUE(screen->viewDetailsDict);
+            EXPECT_EQ(screen->viewDetailsDict->at("netAmt"), "250.50");
+        }
+        EXPECT_EQ(runScript("clear cardNumberTF\n"), "");
+    }
+}
+
 TEST_F(NewCardCheckoutTest, AStandingInstructionNeedsTheCustomersConsentBeforeAnythingIsPosted) {
     // The merchant allows standing instructions and takes no card payment without one ("n").
     std::ifstream in(gateway::scenarioDocument("cards/new-card"));

@@ -112,9 +112,13 @@ TEST_F(UPICheckoutTest, VerificationAnswersOnTheScreen) {
         std::optional<Reply> reply;
         bool verified;
         std::string message;
+        std::string id = "9876543210@ybl";
     };
+    // Documents stay laid over the gateway for the cases after them: the gateway's own answers first.
     const Case cases[] = {
         {"a name", std::nullopt, std::nullopt, true, "Verified: RAHUL SHARMA"},
+        {"the gateway's failing test ID", std::nullopt, std::nullopt, false, "The UPI ID could not be found",
+         "invalid@okaxis"},
         {"no data", "upi/verify-no-data", std::nullopt, true, "Verified: Valid Customer VPA"},
         {"a failure text", "upi/verify-failure", std::nullopt, false, "The UPI ID could not be found"},
         {"no message", std::nullopt, Reply::json(R"({"code": 1})"), false, "Invalid VPA"},
@@ -128,7 +132,7 @@ TEST_F(UPICheckoutTest, VerificationAnswersOnTheScreen) {
         if (c.reply) gateway.enqueue(verifyPath, *c.reply);
         startCheckout(baseOrder());
         ASSERT_TRUE(screen && screen->upiVC);
-        EXPECT_EQ(runScript("type upiIDTF 9876543210@ybl\ntap verifyVPABtn\n"), "");
+        EXPECT_EQ(runScript("type upiIDTF " + c.id + "\ntap verifyVPABtn\n"), "");
         auto upi = screen->upiVC;
         EXPECT_EQ(!upi->verifyVPAMsgV.lock()->isHidden(), c.verified);
         EXPECT_EQ(c.verified ? upi->verifyVPAMsgLbl.lock()->text() : upi->upiIdErrorLbl.lock()->text(),

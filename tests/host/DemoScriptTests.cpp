@@ -38,9 +38,10 @@ TEST_F(DemoScriptTest, AnAbortAskedForOnTheLastLineIsAnsweredBeforeTheScriptEnds
 TEST_F(DemoScriptTest, TheLoadingOverlayCoversTheCloseButtonWhileTheAbortIsOnItsWay) {
     startCheckout(baseOrder());
     ASSERT_TRUE(screen && screen->timer);
-    // Late enough for the next line to find the overlay up.
+    // Late enough for the next line to find the overlay up; that line looks once, without waiting.
     gateway.enqueue(abortPath,
                     gateway::Reply::json(R"({"code": 0, "data": {"order_status": "Aborted"}})").delayed(1));
+    runner.setActionTimeout(0);
     EXPECT_EQ(run("tap closeBtn\nalert Yes\ntap closeBtn\n"), 1);
     EXPECT_EQ(err.str(), "line 3: 'closeBtn' is covered by a view in front of it (View)\n");
     // The failed line ends the script, not the abort already asked for.

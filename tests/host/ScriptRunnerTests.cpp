@@ -251,6 +251,48 @@ TEST_F(ScriptRunnerTest, RefusesWhatAViewInFrontCovers) {
     EXPECT_TRUE(screen->bankRows->selected.empty() && screen->bankRows->infoRows.empty());
 }
 
+TEST_F(ScriptRunnerTest, WaitsUntilItsViewIsThereUncoveredAndEnabledUpToTheTimeout) {
+    auto& main = MainQueue::shared();
+    auto off = std::dynamic_pointer_cast<Button>(screen->view()->viewWithIdentifier("off"));
+    ASSERT_TRUE(off);
+    off->addAction(ControlEvent::touchUpInside, [this] { screen->events.push_back("off"); });
+    // A button that turns up (in front of everything) after one and a half seconds, a sheet over the
+    // screen that lifts after three, and the disabled button enabled after four.
+    screen->showSheet();
+    auto sheet = screen->view()->viewWithIdentifier("sheet");
+    main.asyncAfter(3, [sheet] { sheet->removeFromSuperview(); });
+    main.asyncAfter(1.5, [this] {
+        auto late = std::make_shared<Button>(Rect(200, 500, 100, 40));
+        late->setIdentifier("late");
+        late->addAction(ControlEvent::touchUpInside, [this] { screen->events.push_back("late"); });
+        screen->view()->addSubview(late);
+    });
+    main.asyncAfter(4, [off] { off->setEnabled(true); });
+
+    const Duration start = processClock().now();
+    ASSERT_EQ(run("tap late\ntype card 5\ntap off\nselect banks 1\n"), 0) << err.str();
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"late", "off"}));
+    EXPECT_EQ(screen->card->text(), "5");
+    EXPECT_EQ(screen->bankRows->selected, (std::vector<IndexPath>{{0, 1}}));
+    // Each acted as soon as it could, none at the timeout.
+    const double waited = toSeconds(processClock().now() - start);
+    EXPECT_GE(waited, 4);
+    EXPECT_LT(waited, 4.5);
+
+    // Past its timeout a line fails with what stood in the way, and nothing is selected.
+    screen->showSheet();
+    sheet = screen->view()->viewWithIdentifier("sheet");
+    main.asyncAfter(2, [sheet] { sheet->removeFromSuperview(); });
+    runner.setActionTimeout(1);
+    const Duration second = processClock().now();
+    EXPECT_EQ(run("select banks 0\n"), 1);
+    EXPECT_EQ(err.str(), "line 1: 'banks' is covered by a view in front of it (View #sheet)\n");
+    EXPECT_EQ(screen->bankRows->selected.size(), 1u);
+    const double gaveUpAfter = toSeconds(processClock().now() - second);
+    EXPECT_GE(gaveUpAfter, 1);
+    EXPECT_LT(gaveUpAfter, 1.5);
+}
+
 TEST_F(ScriptRunnerTest, SnapshotsShowTheScreenAndTheAlertInFront) {
     runner.setSnapshotAfterEachAction(true);
     ASSERT_EQ(run("type card 42\n# no snapshot for comments\ntap Continue\n"), 0) << err.str();

@@ -1,6 +1,10 @@
-// CardReplies: card lookups by first digits and EMI plans by card.
+// CardReplies: card lookups by first digits, EMI plans by card, charges by amount and card, UPI IDs.
 #include "gateway/CardReplies.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -41,11 +45,32 @@ std::string field(const std::string& body, std::string_view name) {
     return findField(body, name).value_or("");
 }
 
-nlohmann::json fixtureOffer() {
-    std::ifstream in(std::string(KORVANTA_GATEWAY_FIXTURES) + "/TransKorvanta/v4/getEmiPlans.json");
+// The fixture reply of an operation below the API base; discarded when it cannot be read.
+nlohmann::json fixture(std::string_view operation) {
+    std::ifstream in(std::string(KORVANTA_GATEWAY_FIXTURES) + "/TransKorvanta/v4/" + std::string(operation) +
+                     ".json");
     std::stringstream text;
     text << in.rdbuf();
     return nlohmann::json::parse(text.str(), nullptr, false);
+}
+
+Reply failure(std::string_view messageDesc) {
+    nlohmann::json reply = {{"code", 1}, {"message", "FAILURE"}, {"messageDesc", messageDesc}};
+    return Reply::json(reply.dump());
+}
+
+// A plain decimal amount ("100", "100.5", "100.00"), not negative; none for anything else.
+std::optional<double> amountOf(const std::string& text) {
+    if (text.empty() || text.size() > 15 || text.find_first_not_of("0123456789.") != std::string::npos ||
+        std::count(text.begin(), text.end(), '.') > 1 || text.front() == '.' || text.back() == '.')
+        return std::nullopt;
+    return std::strtod(text.c_str(), nullptr);
+}
+
+std::string twoDecimals(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
 }
 
 Reply lookup(const std::string& body) {
@@ -73,7 +98,7 @@ Reply emiPlans(const std::string& body, const CardFieldDecryptor& decrypt) {
     const std::optional<std::string> number = decrypt(field(body, "cardNumber"));
     if (!number || number->size() < 6) return none;
 
-    nlohmann::json reply = fixtureOffer();
+    nlohmann::json reply = fixture("getEmiPlans");
     if (!reply.is_object()) return none;
     const auto bins = reply["data"]["emiOption"].value("emi_bins", std::string());
     std::stringstream list(bins);
@@ -82,15 +107,59 @@ Reply emiPlans(const std::string& body, const CardFieldDecryptor& decrypt) {
     return none;
 }
 
+Reply charge(const std::string& body, const CardFieldDecryptor& decrypt) {
+    const auto amount = amountOf(field(body, "grossAmt"));
+    if (!amount) return failure("The amount is not valid");
+    const std::string encrypted = field(body, "cardNumber");
+    const std::optional<std::string> number = encrypted.empty() ? std::nullopt : decrypt(encrypted);
+    if (number && std::find(std::begin(declinedTestCards), std::end(declinedTestCards), *number) !=
+                      std::end(declinedTestCards))
+        return failure("The card was declined by its bank");
+
+    std::string option = field(body, "paymentOption"), type = field(body, "cardType"),
+                name = field(body, "cardName");
+    if (number) {
+        // Saved cards come masked ("411111XXXXXX1111"): their first digits still name the brand.
+        if (const auto brand = brandOf(*number)) name = brand->name;
+        if (option.empty()) option = "OPTCRDC";
+        if (type.empty()) type = "CRDC";
+    }
+    nlohmann::json reply = fixture("getchargeToCustomer");
+    if (!reply.is_object() || !reply["data"]["ChargeToCustomer"].is_object())
+        return failure("Charges could not be computed");
+    auto& record = reply["data"]["ChargeToCustomer"];
+    const std::string gross = twoDecimals(*amount);
+    record["paymentOption"] = option;
+    record["cardName"] = name;
+    record["cardType"] = type;
+    record["grossAmt"] = gross;
+    record["netAmt"] = std::round(*amount * 100) / 100;
+    record["netAmtString"] = gross;
+    record["currency"] = field(body, "currency");
+    record["accessCode"] = field(body, "accessCode");
+    record["feesChargeTo"] = field(body, "settingFeeCharged");
+    // The fixture's description names another order.
+    record.erase("description");
+    return Reply::json(reply.dump());
+}
+
+Reply verifyVPA(const std::string& body) {
+    if (field(body, "virtualAddress") == failingUPIID) return failure("The UPI ID could not be found");
+    const nlohmann::json reply = fixture("verifyVPA");
+    return reply.is_object() ? Reply::json(reply.dump()) : failure("The UPI ID could not be verified");
+}
+
 }  // namespace
 
-std::optional<Reply> answerCardRequest(const std::string& path, const std::string& body,
+std::optional<Reply> answerFromRequest(const std::string& path, const std::string& body,
                                        const CardFieldDecryptor& decrypt) {
     const std::string base(Gateway::apiBase);
-    // A body without a card number is no card screen's: the fixture answers it.
-    if (!findField(body, "cardNumber")) return std::nullopt;
-    if (path == base + "/validateCard") return lookup(body);
-    if (path == base + "/getEmiPlans") return emiPlans(body, decrypt);
+    // A body without the field an answer follows is no screen's: the fixture answers it.
+    const bool hasCard = findField(body, "cardNumber").has_value();
+    if (path == base + "/validateCard" && hasCard) return lookup(body);
+    if (path == base + "/getEmiPlans" && hasCard) return emiPlans(body, decrypt);
+    if (path == base + "/getchargeToCustomer" && findField(body, "grossAmt")) return charge(body, decrypt);
+    if (path == base + "/verifyVPA" && findField(body, "virtualAddress")) return verifyVPA(body);
     return std::nullopt;
 }
 

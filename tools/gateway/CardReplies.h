@@ -1,5 +1,6 @@
-// CardReplies: the local gateway's answers to card lookups, by the card's first digits, and to
-// EMI-plan requests, by the (decrypted) card number.
+// CardReplies: the local gateway's answers that follow what was asked: card lookups, by the card's
+// first digits; EMI-plan requests, by the (decrypted) card number; charges, by the request's amount
+// and card; UPI ID verification, by the ID.
 //
 //   first digits   brand        number  CVV
 //   4              Visa         16      3
@@ -13,8 +14,18 @@
 // EMI plans: a card whose first six digits are among the fixture offer's emi_bins gets that offer;
 // any other card, or a number that does not decrypt, gets code 1 and no offer.
 //
-// A request without a "cardNumber" field, a queued reply and a default given by Gateway::setDefault
-// take precedence over these answers.
+// Charges: the fixture's record with the request's gross amount as gross and net amount (no fee, no
+// offer), its currency, access code, payment option, card type and fee setting. A card number that
+// decrypts names the brand (cardName) and, when the request named none, the option "OPTCRDC" and
+// type "CRDC"; otherwise the request's card name stands. The declined test cards below answer code 1
+// with their message, an amount that is no number code 1 too.
+//
+// UPI ID verification: the ID `invalid@okaxis` answers code 1 ("The UPI ID could not be found");
+// every other ID gets the fixture's answer.
+//
+// A lookup or EMI request without a "cardNumber" field, a charge without "grossAmt", a verification
+// without "virtualAddress", and any path the scenario gives a reply of its own (queued, or laid over
+// the fixture) are answered by the scenario instead.
 //
 // Not thread-safe: the gateway calls it under its own lock.
 #pragma once
@@ -30,9 +41,13 @@ namespace korvanta::gateway {
 // Turns a card field as the form carries it (escaped Base64) into its clear text.
 using CardFieldDecryptor = std::function<std::optional<std::string>(const std::string& escapedBase64)>;
 
-// The reply for a card lookup or EMI-plan request (by path below the API base); none for any
-// other path or a body without a card number.
-std::optional<Reply> answerCardRequest(const std::string& path, const std::string& body,
+// Card numbers the charge declines ("The card was declined by its bank"): Luhn-valid, known brands.
+inline constexpr const char* declinedTestCards[] = {"4000000000000002", "5105105105105100"};
+inline constexpr const char* failingUPIID = "invalid@okaxis";
+
+// The reply for a card lookup, EMI-plan, charge or UPI ID verification request (by path below the
+// API base); none for any other path or a body without the field named above.
+std::optional<Reply> answerFromRequest(const std::string& path, const std::string& body,
                                        const CardFieldDecryptor& decrypt);
 
 }  // namespace korvanta::gateway

@@ -11,7 +11,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <set>
 #include <thread>
 
 #include "gateway/CardReplies.h"
@@ -50,8 +49,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
     Scenario scenario;
     PaymentPages pages;
     std::vector<RecordedRequest> record;
-    std::set<std::string> fixedDefaults;  // paths given a default by setDefault(): no card answers
-    size_t answering = 0;                 // recorded, reply not yet handed over
+    size_t answering = 0;  // recorded, reply not yet handed over
     size_t answered = 0;
 
     std::string error;
@@ -74,8 +72,8 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
         std::optional<Reply> reply;
         {
             std::lock_guard lock(mutex);
-            if (!scenario.hasQueued(request.path) && !fixedDefaults.count(request.path))
-                reply = answerCardRequest(request.path, request.body,
+            if (!scenario.hasOwnReply(request.path))
+                reply = answerFromRequest(request.path, request.body,
                                           [this](const std::string& field) -> std::optional<std::string> {
                                               auto base64 = unescapedCardField(field);
                                               return base64 ? pages.decrypt(*base64) : std::nullopt;
@@ -257,7 +255,6 @@ std::filesystem::path Gateway::caFile() const {
 
 void Gateway::setDefault(std::string path, Reply reply) {
     std::lock_guard lock(impl_->mutex);
-    impl_->fixedDefaults.insert(path);
     impl_->scenario.setDefault(std::move(path), std::move(reply));
 }
 

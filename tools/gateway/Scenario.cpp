@@ -145,6 +145,7 @@ Scenario Scenario::fromDirectory(const std::filesystem::path& directory) {
         const std::string path = "/" + relative.generic_string();
         scenario.setDefault(
             path, extension == ".json" ? Reply::json(std::move(*text)) : Reply::html(std::move(*text)));
+        scenario.routes_[path].fallbackIsFixture = true;
     }
     return scenario;
 }
@@ -199,16 +200,20 @@ bool Scenario::applyFile(const std::filesystem::path& file, std::string* error) 
 }
 
 void Scenario::setDefault(std::string path, Reply reply) {
-    routes_[std::move(path)].fallback = std::move(reply);
+    auto& route = routes_[std::move(path)];
+    route.fallback = std::move(reply);
+    route.fallbackIsFixture = false;
 }
 
 void Scenario::enqueue(std::string path, Reply reply) {
     routes_[std::move(path)].queued.push_back(std::move(reply));
 }
 
-bool Scenario::hasQueued(const std::string& path) const {
+bool Scenario::hasOwnReply(const std::string& path) const {
     auto it = routes_.find(path);
-    return it != routes_.end() && !it->second.queued.empty();
+    if (it == routes_.end()) return false;
+    const auto& route = it->second;
+    return !route.queued.empty() || (route.fallback && !route.fallbackIsFixture);
 }
 
 std::optional<Reply> Scenario::take(const std::string& path) {

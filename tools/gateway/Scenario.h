@@ -67,8 +67,9 @@ class Scenario {
     void enqueue(std::string path, Reply reply);
     // The reply for the next request to `path`: the oldest queued one, else the default, else none.
     std::optional<Reply> take(const std::string& path);
-    // Whether a reply is queued for `path`.
-    bool hasQueued(const std::string& path) const;
+    // Whether `path` has a reply beyond the shipped fixture: one queued, or a default laid over it
+    // (by a scenario document or setDefault()).
+    bool hasOwnReply(const std::string& path) const;
     std::vector<std::string> paths() const;
 
     const PaymentPageSettings& paymentPages() const { return paymentPages_; }
@@ -81,6 +82,7 @@ class Scenario {
     struct Route {
         std::deque<Reply> queued;
         std::optional<Reply> fallback;
+        bool fallbackIsFixture = false;
     };
     std::map<std::string, Route> routes_;
     PaymentPageSettings paymentPages_;

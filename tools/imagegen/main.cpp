@@ -1,11 +1,14 @@
 // korvanta-imagegen: draws every picture of the framework's image folder with cairo and pango.
 //
 // Usage: korvanta-imagegen <output folder>
+//        korvanta-imagegen --card <file.png>
 //
 // Each picture is written as "<name>.jpg", the name and extension the image lookups ask for. The
 // contents are PNG: icons that screens redraw in a tint colour need an alpha channel, and the
 // decoders read the format from the bytes, not from the name. Files are written to a temporary
 // name and renamed, so builds running side by side never leave a half-written picture.
+// With --card it draws instead the front of the demo's test card (a Visa the local gateway prices),
+// the picture the demo's camera shows the card scanner.
 #include <cairo.h>
 #include <pango/pangocairo.h>
 #include <unistd.h>
@@ -430,8 +433,21 @@ std::vector<Picture> pictures() {
     return all;
 }
 
-bool writePicture(const Picture& picture, const fs::path& folder) {
-    const int scale = 2;  // drawn at twice the point size, as phone screens show them
+// The demo's test card, at the ID-1 shape: bank, number, expiry and holder in dark print on a pale
+// face, large enough for text recognition to read.
+Picture demoCard() {
+    return {"card", 856, 540, [](cairo_t* cr, double w, double h) {
+                fillRoundedRect(cr, 0, 0, w, h, 0, white);
+                fillRoundedRect(cr, 12, 12, w - 24, h - 24, 28, hexColor(0xEEF2FA));
+                strokeRoundedRect(cr, 12, 12, w - 24, h - 24, 28, 3, hexColor(0x9AA6BF));
+                text(cr, "KORVANTA TEST BANK", w / 2, 90, 34, ink);
+                text(cr, "4111 1111 1111 1111", w / 2, 250, 58, ink);
+                text(cr, "VALID THRU 12/39", w / 2, 350, 34, ink);
+                text(cr, "RAHUL SHARMA", w / 2, 430, 34, ink);
+            }};
+}
+
+bool writePicture(const Picture& picture, const fs::path& target, int scale) {
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width * scale, picture.height * scale);
     cairo_t* cr = cairo_create(surface);
@@ -439,8 +455,8 @@ bool writePicture(const Picture& picture, const fs::path& folder) {
     picture.draw(cr, picture.width, picture.height);
     cairo_destroy(cr);
 
-    fs::path target = folder / (picture.name + ".jpg");
-    fs::path temporary = folder / ("." + picture.name + ".jpg." + std::to_string(getpid()));
+    fs::path temporary =
+        target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()));
     cairo_status_t status = cairo_surface_write_to_png(surface, temporary.c_str());
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
@@ -462,11 +478,14 @@ bool writePicture(const Picture& picture, const fs::path& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: korvanta-imagegen <output folder>\n");
+    const bool card = argc == 3 && std::string(argv[1]) == "--card";
+    if (argc != 2 && !card) {
+        std::fprintf(
+            stderr, "usage: korvanta-imagegen <output folder>\n       korvanta-imagegen --card <file.png>\n");
         return 2;
     }
-    fs::path folder = argv[1];
+    fs::path folder = card ? fs::path(argv[2]).parent_path() : fs::path(argv[1]);
+    if (folder.empty()) folder = ".";
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
@@ -474,7 +493,10 @@ int main(int argc, char** argv) {
                      ec.message().c_str());
         return 1;
     }
+    if (card) return writePicture(demoCard(), argv[2], 1) ? 0 : 1;
     bool ok = true;
-    for (const auto& picture : pictures()) ok = writePicture(picture, folder) && ok;
+    // Drawn at twice the point size, as phone screens show them.
+    for (const auto& picture : pictures())
+        ok = writePicture(picture, folder / (picture.name + ".jpg"), 2) && ok;
     return ok ? 0 : 1;
 }
