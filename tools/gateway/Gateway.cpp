@@ -32,6 +32,9 @@ bool isPseudoHeader(const std::string& name) {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
 
+// Stands for "https://127.0.0.1:PORT" in a reply's body.
+constexpr std::string_view originMarker = "{{origin}}";
+
 const char* notFoundBody =
     R"({"code":404,"message":"NOT_FOUND","messageDesc":"The local gateway has no reply for this path"})";
 
@@ -95,6 +98,8 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
             }
         } handed{*this};
         if (!reply) reply = Reply::json(notFoundBody, 404);
+        // Fixtures name the gateway's own pages (the merchant's return page) before its port is known.
+        replaceOrigin(reply->body);
 
         if (reply->delaySeconds > 0) {
             std::unique_lock lock(mutex);
@@ -129,6 +134,13 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
             return;
         }
         res.set_content(reply->body, reply->contentType);
+    }
+
+    void replaceOrigin(std::string& body) const {
+        const std::string origin = "https://127.0.0.1:" + std::to_string(port);
+        for (size_t at = body.find(originMarker); at != std::string::npos;
+             at = body.find(originMarker, at + origin.size()))
+            body.replace(at, originMarker.size(), origin);
     }
 
     // Sends the body in chunks (no Content-Length) at the reply's rate: at most ten chunks a second,

@@ -9,7 +9,13 @@
 //                                  browser to the return marker ("zorvelapp://payment?...") and,
 //                                  half a second later, posts to the merchant's return address. "Fail": a
 //                                  page that posts to the return address with no marker.
-//   /merchant/return               the merchant's return page, when the form named no other address
+//   /merchant/return               the merchant's return page (the fixtures' return address, and the
+//                                  one used when the form named no other)
+//   POST .../checkStatus           the order's status, by its tracking id: that of its latest
+//                                  transaction as the bank page left it ("Success" after "Pay",
+//                                  "Failure" after "Fail", "Aborted" when neither was tapped or no
+//                                  transaction came), with the transaction's amount and currency
+//   POST .../initiateAbort         the order aborted, with the request's amount and reason
 //
 // The card fields of a transaction form (card_number, cvv_number, expiry_month, expiry_year:
 // RSA PKCS#1 v1.5 in 128-byte blocks, Base64, percent-escaped) are decrypted with the pages' own
@@ -56,6 +62,9 @@ class PaymentPages {
     void setSettings(PaymentPageSettings settings) { settings_ = std::move(settings); }
     const PaymentPageSettings& settings() const { return settings_; }
 
+    static constexpr std::string_view statusPath = "/TransKorvanta/v4/checkStatus";
+    static constexpr std::string_view abortPath = "/TransKorvanta/v4/initiateAbort";
+
     // The paths the pages answer.
     static std::vector<std::string> paths();
     // The reply for a request to one of the pages' paths; none for any other path.
@@ -72,6 +81,9 @@ class PaymentPages {
   private:
     struct Key;
     TransactionRecord* find(const std::string& id);
+    const TransactionRecord* latestWithTrackingId(const std::string& trackingId) const;
+    Reply statusAnswer(const std::vector<std::pair<std::string, std::string>>& request) const;
+    Reply abortAnswer(const std::vector<std::pair<std::string, std::string>>& request) const;
 
     PaymentPageSettings settings_;
     std::vector<TransactionRecord> transactions_;
