@@ -509,15 +509,33 @@ TEST_F(PayTest, APostThatReachesNoPageShowsTheSameAlert) {
     failThenPayAgain([&] { setBaseURLs("https://127.0.0.1:9"); }, /*pageStarts=*/false);
 }
 
+// The gateway keeps the connections before the post open, so the transport would reuse one and,
+// finding it dropped, send the post again on a new one.
 TEST_F(PayTest, ADroppedTransactionPostIsSentOnceAndPayingAgainPostsOnceMore) {
+    gateway::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(scenario.applyFile(gateway::scenarioDocument("pages/drop-first-post"), &error)) << error;
+    gateway.setPaymentPageSettings(scenario.paymentPages());
     start();
-    gateway.enqueue(transactionPath, Reply::dropped());
     chooseBank(false);
     screen->payWithNetBanking(false);
-    ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr || !host->responses.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr || onPage("/transaction/bank"); }));
     waitUntilSettled(gateway);
     EXPECT_EQ(gateway.requests(transactionPath).size(), 1u);
-    ASSERT_TRUE(shownAlert());
+    ASSERT_TRUE(shownAlert()) << "the checkout went on as if the post had been answered";
+    EXPECT_EQ(shownAlert()->message(), "Fail to load webpage currently, Please try again later.");
+    EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+    ASSERT_TRUE(shownAlert()->tapButton(localized("OKAY")));
+    EXPECT_EQ(screen->webView(), nullptr);
+    EXPECT_TRUE(host->responses.empty());
+
+    screen->payWithNetBanking(false);
+    waitForBankPage();
+    EXPECT_EQ(gateway.requests(transactionPath).size(), 2u);
+    ASSERT_TRUE(screen->webView()->tapElement("pay"));
+    ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
+    EXPECT_EQ(result(), (nlohmann::json{{"encResp", PaymentPageSettings().encRespValue}}));
+    EXPECT_EQ(gateway.transactions().size(), 1u);
 }
 
 TEST_F(PayTest, PagePanelsAreNativeAlertsWhoseAnswersReachThePage) {

@@ -75,6 +75,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
         request.body = req.body;
 
         std::optional<Reply> reply;
+        bool keepAlive = false;
         {
             std::lock_guard lock(mutex);
             if (!scenario.hasQueued(request.path) && !fixedDefaults.count(request.path))
@@ -85,6 +86,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
                                           });
             if (!reply) reply = scenario.take(request.path);
             if (!reply) reply = pages.answer(request.method, request.path, request.query, request.body);
+            keepAlive = pages.keepsConnectionsAlive();
             record.push_back(std::move(request));
             ++answering;
         }
@@ -116,6 +118,9 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
         }
 
         res.status = reply->status;
+        // One request per connection unless the pages say otherwise: every request meets its own
+        // reply on a fresh connection, and stop() need not wait out an idle one.
+        if (!keepAlive) res.set_header("Connection", "close");
         for (const auto& [name, value] : reply->headers) res.set_header(name, value);
         if (reply->delivery == Reply::Delivery::truncated) {
             auto body = std::make_shared<std::string>(std::move(reply->body));
@@ -218,9 +223,9 @@ bool Gateway::start(int port) {
     impl.server->Patch(".*", handler);
     impl.server->Delete(".*", handler);
     impl.server->Options(".*", handler);
-    // One request per connection: every request meets its own reply on a fresh connection (a
-    // dropped reply cannot be retried into the next one), and stop() need not wait out keep-alive.
-    impl.server->set_keep_alive_max_count(1);
+    // Each reply says whether its connection stays open (handle()); an idle one is given up soon.
+    impl.server->set_keep_alive_max_count(100);
+    impl.server->set_keep_alive_timeout(1);
 
     if (port == 0) {
         impl.port = impl.server->bind_to_any_port("127.0.0.1");

@@ -204,6 +204,8 @@ bool PaymentPageSettings::fromJSON(std::string_view document, PaymentPageSetting
             if (!flag(result.upiIntentLink)) return false;
         } else if (key == "bankAppLink") {
             if (!flag(result.bankAppLink)) return false;
+        } else if (key == "dropFirstPost") {
+            if (!flag(result.dropFirstPost)) return false;
         } else {
             return fail("unknown key \"" + key + "\"");
         }
@@ -362,6 +364,10 @@ std::optional<Reply> PaymentPages::answer(const std::string& method, const std::
     if (path == statusPath) return statusAnswer(form);
     if (path == abortPath) return abortAnswer(form);
     if (path == "/transaction/initTrans") {
+        if (keepsConnectionsAlive()) {
+            postDropped_ = true;
+            return Reply::dropped();
+        }
         TransactionRecord record;
         record.id = "T" + std::to_string(transactions_.size() + 1);
         record.fields = form;

@@ -2,7 +2,8 @@
 //
 //   POST /transaction/initTrans    the transaction form arrives; the answer is a page that submits
 //                                  itself to the bank page (or, with `redirectChain`, a 302 to
-//                                  /transaction/hop, whose 303 leads to the bank page by GET)
+//                                  /transaction/hop, whose 303 leads to the bank page by GET); with
+//                                  `dropFirstPost`, the first post's connection closes unanswered
 //   /transaction/bank              the bank: "Pay" and "Fail" buttons (forms), and the settings'
 //                                  panel or app links; cut short on the wire for `dropBankPageOf`
 //   POST /transaction/bankResult   "Pay": the final page, holding the `encResp` field; it sends the
@@ -59,7 +60,12 @@ class PaymentPages {
     PaymentPages(const PaymentPages&) = delete;
     PaymentPages& operator=(const PaymentPages&) = delete;
 
-    void setSettings(PaymentPageSettings settings) { settings_ = std::move(settings); }
+    void setSettings(PaymentPageSettings settings) {
+        settings_ = std::move(settings);
+        postDropped_ = false;
+    }
+    // Whether a reply leaves its connection open for another request (see `dropFirstPost`).
+    bool keepsConnectionsAlive() const { return settings_.dropFirstPost && !postDropped_; }
     const PaymentPageSettings& settings() const { return settings_; }
 
     static constexpr std::string_view statusPath = "/TransKorvanta/v4/checkStatus";
@@ -86,6 +92,7 @@ class PaymentPages {
     Reply abortAnswer(const std::vector<std::pair<std::string, std::string>>& request) const;
 
     PaymentPageSettings settings_;
+    bool postDropped_ = false;
     std::vector<TransactionRecord> transactions_;
     std::unique_ptr<Key> key_;
 };
