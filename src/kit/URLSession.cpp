@@ -175,6 +175,12 @@ std::optional<std::string> schemeOf(const std::string& url) {
     return result;
 }
 
+// Methods that may be repeated without changing more than their first sending did.
+bool isIdempotent(const std::string& method) {
+    return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE" ||
+           method == "PUT" || method == "DELETE";
+}
+
 // TLS sessions shared by every transfer, so a second connection to a host resumes the first one's
 // session instead of a full handshake. libcurl keeps a session only for a connection made with the
 // same TLS settings (CA file, verification), so a session is never reused under weaker checks.
@@ -377,6 +383,10 @@ struct URLSessionTask::Impl {
 
         static const char empty[] = "";
         const auto& method = request.httpMethod;
+        // libcurl sends a request again, on its own, when the reused connection it went out on closes
+        // before any answer. A request that must not be repeated takes a new connection instead, so
+        // such a drop fails it.
+        if (!isIdempotent(method)) curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
         const bool hasBody = request.httpBody.has_value();
         auto setBody = [&] {
             const auto& bytes = *request.httpBody;

@@ -17,7 +17,10 @@
 // delivered as it is, for the caller to decide on. The time-out is an idle time-out: a connection
 // that takes longer to set up, or a transfer that moves no byte for that long, fails with timedOut.
 // A configuration may add a total deadline (timedOut too) and a limit on the size of a reply's body
-// (dataLengthExceedsMaximum, as soon as the body passes it: no more of it is kept).
+// (dataLengthExceedsMaximum, as soon as the body passes it: no more of it is kept). A request is
+// sent at most once: one whose method is not idempotent (POST, PATCH) goes out on a new connection,
+// never on one kept from an earlier transfer, so a connection that closes before any answer fails it
+// with networkConnectionLost instead of having the transport send it again.
 #pragma once
 
 #include <cstddef>

@@ -213,6 +213,7 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
 
     void failProvisional(WebNavigation id, WebError error) {
         if (provisional && provisional->id == id) {
+            error.failingURL = provisional->request.url;
             if (provisional->task) provisional->task->cancel();
             provisional.reset();
         }
@@ -429,19 +430,21 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         loading->task.reset();
         if (outcome.error || !outcome.data || !outcome.response) {
             loading.reset();
-            const WebError error =
+            WebError error =
                 outcome.error ? transportError(*outcome.error)
                               : WebError{WebError::Code::transport, "The page did not arrive.", std::nullopt};
+            error.failingURL = committedURL;
             notify(
                 [id, error](WebViewNavigationDelegate& d, WebView& v) { d.didFailNavigation(v, id, error); });
             return;
         }
         if (outcome.data->size() > configuration.maximumPageBytes) {
             loading.reset();
-            notify([id](WebViewNavigationDelegate& d, WebView& v) {
-                d.didFailNavigation(v, id,
-                                    WebError{WebError::Code::pageTooLarge,
-                                             "The page is larger than the web view takes.", std::nullopt});
+            notify([id, url = committedURL](WebViewNavigationDelegate& d, WebView& v) {
+                d.didFailNavigation(
+                    v, id,
+                    WebError{WebError::Code::pageTooLarge, "The page is larger than the web view takes.",
+                             std::nullopt, url});
             });
             return;
         }

@@ -39,6 +39,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -67,9 +68,20 @@ struct WebError {
         javaScriptResultTypeUnsupported,
         noPage,  // the page closed (or never had a script engine) before the script ran
     };
+    WebError() = default;
+    WebError(Code code, std::string message, std::optional<URLError> transport = std::nullopt,
+             std::string failingURL = {})
+        : code(code),
+          message(std::move(message)),
+          transport(std::move(transport)),
+          failingURL(std::move(failingURL)) {}
+
     Code code = Code::cancelled;
     std::string message;
     std::optional<URLError> transport;
+    // The address whose load failed (the navigation's current hop, or the page that was arriving);
+    // empty for script errors and for navigations cancelled by a newer one or by stopLoading().
+    std::string failingURL;
 };
 
 enum class NavigationActionPolicy { cancel, allow };

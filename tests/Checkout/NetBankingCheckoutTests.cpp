@@ -1,6 +1,7 @@
 // Whole net-banking checkouts against the local gateway without address forms, driven by the demo's
 // script runner as a customer would: a grid bank whose page breaks as it loads, then a bank found by a
-// search in the list, paid to the host's one result; and banks with their app, paid from the bank-app
+// search in the list, paid to the host's one result; the bank page's "Fail" and "Pay" reported by the
+// status check of the merchant's return page; and banks with their app, paid from the bank-app
 // sheet by app or on the website, the transaction form checked byte for byte at the gateway.
 #include <gtest/gtest.h>
 
@@ -113,6 +114,60 @@ TEST_F(NetBankingCheckoutTest, ABankPageThatBreaksSendsTheCustomerBackToChooseAn
     EXPECT_EQ(transactions[1].field("card_name"), "Punjab National Bank");
     EXPECT_EQ(transactions[1].bankResult, "pay");
     for (const auto& transaction : transactions) EXPECT_EQ(transaction.problem, "") << transaction.id;
+}
+
+// The bank page's outcome reaches the host through the merchant's return page: its status check,
+// answered by the gateway from what happened on the bank page, is the one result.
+TEST_F(NetBankingCheckoutTest, TheBankPagesOutcomeEndsTheCheckoutThroughTheReturnPage) {
+    struct Case {
+        const char* name;
+        PaymentPageSettings::EncResp encResp;
+        std::string button;
+        nlohmann::json data;
+    };
+    const nlohmann::json order = {{"tracking_id", "310009876543"},
+                                  {"amount", "100.00"},
+                                  {"currency", "INR"},
+                                  {"payment_mode", "Net Banking"},
+                                  {"card_name", "ICICI Bank"}};
+    auto with = [&](nlohmann::json more) {
+        more.update(order);
+        return more;
+    };
+    const Case cases[] = {
+        {"Fail", PaymentPageSettings::EncResp::text, "fail",
+         with({{"order_status", "Failure"}, {"failure_message", "The bank declined the payment"}})},
+        // The same order paid again: the gateway answers for its latest transaction, T2.
+        {"Pay, the final page without its field", PaymentPageSettings::EncResp::missing, "pay",
+         with({{"order_status", "Success"}, {"bank_ref_no", "KTBT2"}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaymentPageSettings pages;
+        pages.encResp = c.encResp;
+        gateway.setPaymentPageSettings(pages);
+        startCheckout(baseOrder());
+        ASSERT_TRUE(screen && screen->timer) << "no first step";
+        EXPECT_EQ(runScript("select tableView 1\nselect bankCollectionView 2\ntap payBtn\n"), "");
+        EXPECT_EQ(runScript("tap " + c.button + "\n"), "");
+        // The final page goes on to the merchant on its own timer.
+        kit::MainQueue::shared().runFor(1);
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+        kit::MainQueue::shared().runFor(1);
+        waitUntilSettled(gateway);
+        EXPECT_EQ(host->responses.size(), 1u);
+        EXPECT_EQ(result(), (nlohmann::json{{"statusCode", 0}, {"data", c.data}}));
+        EXPECT_EQ(gateway.requests("/TransKorvanta/v4/checkStatus").size(), 1u);
+        EXPECT_EQ(gateway.requests("/merchant/return").size(), 1u);
+        EXPECT_EQ(shownAlert(), nullptr);
+
+        merchantScreen->dismiss(false);
+        checkout.reset();
+        screen.reset();
+        host->responses.clear();
+        gateway.clearRequests();
+        resetModuleState();
+    }
 }
 
 TEST_F(NetBankingCheckoutTest, ABankWithItsAppSendsTheCustomersChoiceFromTheSheet) {

@@ -53,9 +53,10 @@ class PayTest : public StartFixture {
     }
 
     // A merchant whose return page is the local gateway's (or none).
-    void start(bool withReturnPage = true) {
+    void start(bool withReturnPage = true) { startReturningTo(withReturnPage ? returnPage() : ""); }
+    void startReturningTo(const std::string& address) {
         nlohmann::json settings = plainSettings();
-        if (withReturnPage) settings["orderReturnUrl"] = returnPage();
+        if (!address.empty()) settings["orderReturnUrl"] = address;
         gateway.setDefault(settingsPath, Reply::json(settingsReply(settings)));
         gateway.setDefault(optionsPath, Reply::json(optionsReply(plainOptionMap())));
         startCheckout(baseOrder());
@@ -322,18 +323,81 @@ TEST_F(PayTest, TheMerchantsReturnPageEndsTheCheckoutWithTheStatusCheckOnce) {
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
     waitUntilSettled(gateway);
     EXPECT_EQ(gateway.requests("/TransKorvanta/v4/checkStatus").size(), 1u);
+    // The gateway's answer for this order: the bank page's "Fail", with the order's amount.
     EXPECT_EQ(result(), (nlohmann::json{{"statusCode", 0},
                                         {"data",
-                                         {{"order_id", "ORD-20260114-0042"},
-                                          {"tracking_id", "1736812345678"},
-                                          {"order_status", "Success"},
-                                          {"amount", "10000.00"},
+                                         {{"tracking_id", "310009876543"},
+                                          {"order_status", "Failure"},
+                                          {"amount", "100.00"},
                                           {"currency", "INR"},
-                                          {"payment_mode", "Credit Card"},
-                                          {"bank_ref_no", "HDF4471209"}}}}));
+                                          {"payment_mode", "Net Banking"},
+                                          {"card_name", "HDFC Bank"},
+                                          {"failure_message", "The bank declined the payment"}}}}));
     // The other ending of the same payment, arriving late, hands nothing over.
     screen->readEncResp(kit::JavaScriptValue(std::string("LATE")), std::nullopt);
     EXPECT_EQ(host->responses.size(), 1u);
+}
+
+// A return address that fails to load still counts as reached: one status check, its answer the
+// host's one result, and no page-failure alert.
+TEST_F(PayTest, AReturnAddressThatFailsToLoadStillEndsWithTheStatusCheck) {
+    struct Case {
+        std::string name;
+        std::string returnPath;  // "": an address nothing listens on
+        std::optional<Reply> returnReply;
+        std::string button;
+        PaymentPageSettings pages;
+        std::string status;
+    };
+    PaymentPageSettings noEncResp;
+    noEncResp.encResp = PaymentPageSettings::EncResp::missing;
+    const Case cases[] = {
+        {"refused", "", std::nullopt, "fail", {}, "Failure"},
+        {"dropped before any answer", "/merchant/return", Reply::dropped(), "fail", {}, "Failure"},
+        {"cut off halfway",
+         "/merchant/return",
+         Reply::html("<p>Thank you for your order</p>").truncated(),
+         "fail",
+         {},
+         "Failure"},
+        {"loads, after Pay without the field", "/merchant/return", std::nullopt, "pay", noEncResp, "Success"},
+        {"refused, after Pay without the field", "", std::nullopt, "pay", noEncResp, "Success"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.setPaymentPageSettings(c.pages);
+        if (c.returnReply) gateway.enqueue(c.returnPath, *c.returnReply);
+        startReturningTo(c.returnPath.empty() ? "https://127.0.0.1:9/return"
+                                              : gateway.origin() + c.returnPath);
+        chooseBank(false);
+        screen->payWithNetBanking(false);
+        waitForBankPage();
+        ASSERT_TRUE(screen->webView()->tapElement(c.button));
+        if (c.button == "pay") {
+            // The final page goes to the merchant on a timer, after the marker.
+            ASSERT_TRUE(waitFor([&] { return onPage("/transaction/bankResult"); }));
+            kit::MainQueue::shared().runFor(1);
+        }
+        ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
+        kit::MainQueue::shared().runFor(0.5);
+        waitUntilSettled(gateway);
+        EXPECT_EQ(gateway.requests("/TransKorvanta/v4/checkStatus").size(), 1u);
+        ASSERT_EQ(host->responses.size(), 1u);
+        EXPECT_EQ(result()["statusCode"], 0);
+        EXPECT_EQ(result()["data"]["order_status"], c.status);
+        EXPECT_EQ(result()["data"]["amount"], "100.00");
+        EXPECT_EQ(result()["data"]["tracking_id"], "310009876543");
+        EXPECT_EQ(shownAlert(), nullptr);
+        EXPECT_EQ(gateway.requests(transactionPath).size(), 1u);
+
+        screen->closePaymentWebView();
+        merchantScreen->dismiss(false);
+        checkout.reset();
+        screen.reset();
+        host->responses.clear();
+        gateway.clearRequests();
+        resetModuleState();
+    }
 }
 
 TEST_F(PayTest, NavigationDecisionsSendAppLinksOutAndKeepBankPages) {
@@ -443,6 +507,35 @@ TEST_F(PayTest, APageThatFailsAfterItStartedShowsOneAlertThatReturnsToTheSteps) 
 
 TEST_F(PayTest, APostThatReachesNoPageShowsTheSameAlert) {
     failThenPayAgain([&] { setBaseURLs("https://127.0.0.1:9"); }, /*pageStarts=*/false);
+}
+
+// The gateway keeps the connections before the post open, so the transport would reuse one and,
+// finding it dropped, send the post again on a new one.
+TEST_F(PayTest, ADroppedTransactionPostIsSentOnceAndPayingAgainPostsOnceMore) {
+    gateway::Scenario scenario;
+    std::string error;
+    ASSERT_TRUE(scenario.applyFile(gateway::scenarioDocument("pages/drop-first-post"), &error)) << error;
+    gateway.setPaymentPageSettings(scenario.paymentPages());
+    start();
+    chooseBank(false);
+    screen->payWithNetBanking(false);
+    ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr || onPage("/transaction/bank"); }));
+    waitUntilSettled(gateway);
+    EXPECT_EQ(gateway.requests(transactionPath).size(), 1u);
+    ASSERT_TRUE(shownAlert()) << "the checkout went on as if the post had been answered";
+    EXPECT_EQ(shownAlert()->message(), "Fail to load webpage currently, Please try again later.");
+    EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+    ASSERT_TRUE(shownAlert()->tapButton(localized("OKAY")));
+    EXPECT_EQ(screen->webView(), nullptr);
+    EXPECT_TRUE(host->responses.empty());
+
+    screen->payWithNetBanking(false);
+    waitForBankPage();
+    EXPECT_EQ(gateway.requests(transactionPath).size(), 2u);
+    ASSERT_TRUE(screen->webView()->tapElement("pay"));
+    ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
+    EXPECT_EQ(result(), (nlohmann::json{{"encResp", PaymentPageSettings().encRespValue}}));
+    EXPECT_EQ(gateway.transactions().size(), 1u);
 }
 
 TEST_F(PayTest, PagePanelsAreNativeAlertsWhoseAnswersReachThePage) {

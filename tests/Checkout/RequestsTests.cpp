@@ -274,7 +274,15 @@ TEST_F(RequestsTest, AbortAndStatusEndTheCheckoutWithTheGatewaysAnswer) {
         json result;
     };
     const Case cases[] = {
-        {"code 0", std::nullopt, {{"statusCode", 0}, {"data", statusFixture["data"]}}},
+        // No transaction of this order reached the gateway's pages.
+        {"code 0",
+         std::nullopt,
+         {{"statusCode", 0},
+          {"data",
+           {{"tracking_id", "310009876543"},
+            {"order_status", "Aborted"},
+            {"amount", "100.00"},
+            {"currency", "INR"}}}}},
         {"code 1",
          Reply::json(R"({"code": 1, "messageDesc": "Declined", "data": "x"})"),
          {{"statusCode", 1}, {"data", "x"}, {"statusMessage", "Declined"}}},

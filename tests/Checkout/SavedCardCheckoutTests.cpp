@@ -48,11 +48,13 @@ class SavedCardCheckoutTest : public testing::StartFixture {
     }
 
     // The transaction form of a saved card as the gateway receives it, card fields masked: the
-    // scenario merchant's return address and billing and delivery details, no expiry, the order's
-    // currency.
-    static std::string expectedForm(const std::string& option, const std::string& type,
-                                    const std::string& name, bool cvv, const std::string& currency = "INR") {
-        return "merchant_id=2148853&redirect_url=https%3A%2F%2Fmerchant.korvanta.example%2Freturn"
+    // scenario merchant's return address (the gateway's own page) and billing and delivery details, no
+    // expiry, the order's currency.
+    std::string expectedForm(const std::string& option, const std::string& type, const std::string& name,
+                             bool cvv, const std::string& currency = "INR") const {
+        return "merchant_id=2148853&redirect_url=https%3A%2F%2F127.0.0.1%3A" +
+               std::to_string(gateway.port()) +
+               "%2Fmerchant%2Freturn"
                "&cancel_url=&language=EN&billing_name=Rahul Sharma&billing_address=12 MG Road"
                "&billing_city=Mumbai&billing_state=Maharashtra&billing_zip=400001&billing_country=India"
                "&billing_tel=9820012345&billing_email=rahul.sharma%40example.com&delivery_name=Rahul Sharma"

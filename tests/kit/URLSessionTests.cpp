@@ -198,6 +198,31 @@ TEST_F(URLSessionTest, TransportFailuresGiveAnErrorAndNoData) {
     close(closedSocket);
 }
 
+// The gateway keeps the first connection open, then drops the post that comes on it: libcurl would
+// send the post again on a new connection, so a post must never go out on a kept one.
+TEST_F(URLSessionTest, APostWhoseConnectionDropsIsSentOnceAndFails) {
+    korvanta::gateway::PaymentPageSettings pages;
+    pages.dropFirstPost = true;
+    gateway.setPaymentPageSettings(pages);
+    auto s = session();
+    const auto page = run(s, URLRequest(url("/merchant/return")));
+    ASSERT_TRUE(page.response);
+    EXPECT_EQ(page.response->value("Connection"), std::nullopt) << "the connection was not kept";
+
+    URLRequest post(url("/transaction/initTrans"));
+    post.httpMethod = "POST";
+    post.setHTTPBody("merchant_id=2148853");
+    const auto dropped = run(s, post);
+    ASSERT_TRUE(dropped.error);
+    EXPECT_EQ(dropped.error->code, URLError::Code::networkConnectionLost) << dropped.error->message;
+    EXPECT_EQ(gateway.requests("/transaction/initTrans").size(), 1u);
+
+    const auto again = run(s, post);
+    ASSERT_TRUE(again.response);
+    EXPECT_EQ(again.response->statusCode(), 200);
+    EXPECT_EQ(gateway.requests("/transaction/initTrans").size(), 2u);
+}
+
 TEST_F(URLSessionTest, ASessionFromATrustedConnectionNeverLetsAnUntrustingOneIn) {
     URLRequest request(url("/TransKorvanta/v4/checkStatus"));
     request.httpMethod = "POST";

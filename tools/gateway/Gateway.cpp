@@ -31,6 +31,9 @@ bool isPseudoHeader(const std::string& name) {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
 
+// Stands for "https://127.0.0.1:PORT" in a reply's body.
+constexpr std::string_view originMarker = "{{origin}}";
+
 const char* notFoundBody =
     R"({"code":404,"message":"NOT_FOUND","messageDesc":"The local gateway has no reply for this path"})";
 
@@ -70,6 +73,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
         request.body = req.body;
 
         std::optional<Reply> reply;
+        bool keepAlive = false;
         {
             std::lock_guard lock(mutex);
             if (!scenario.hasOwnReply(request.path))
@@ -80,6 +84,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
                                           });
             if (!reply) reply = scenario.take(request.path);
             if (!reply) reply = pages.answer(request.method, request.path, request.query, request.body);
+            keepAlive = pages.keepsConnectionsAlive();
             record.push_back(std::move(request));
             ++answering;
         }
@@ -93,6 +98,8 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
             }
         } handed{*this};
         if (!reply) reply = Reply::json(notFoundBody, 404);
+        // Fixtures name the gateway's own pages (the merchant's return page) before its port is known.
+        replaceOrigin(reply->body);
 
         if (reply->delaySeconds > 0) {
             std::unique_lock lock(mutex);
@@ -109,6 +116,9 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
         }
 
         res.status = reply->status;
+        // One request per connection unless the pages say otherwise: every request meets its own
+        // reply on a fresh connection, and stop() need not wait out an idle one.
+        if (!keepAlive) res.set_header("Connection", "close");
         for (const auto& [name, value] : reply->headers) res.set_header(name, value);
         if (reply->delivery == Reply::Delivery::truncated) {
             auto body = std::make_shared<std::string>(std::move(reply->body));
@@ -127,6 +137,13 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
             return;
         }
         res.set_content(reply->body, reply->contentType);
+    }
+
+    void replaceOrigin(std::string& body) const {
+        const std::string origin = "https://127.0.0.1:" + std::to_string(port);
+        for (size_t at = body.find(originMarker); at != std::string::npos;
+             at = body.find(originMarker, at + origin.size()))
+            body.replace(at, originMarker.size(), origin);
     }
 
     // Sends the body in chunks (no Content-Length) at the reply's rate: at most ten chunks a second,
@@ -204,9 +221,9 @@ bool Gateway::start(int port) {
     impl.server->Patch(".*", handler);
     impl.server->Delete(".*", handler);
     impl.server->Options(".*", handler);
-    // One request per connection: every request meets its own reply on a fresh connection (a
-    // dropped reply cannot be retried into the next one), and stop() need not wait out keep-alive.
-    impl.server->set_keep_alive_max_count(1);
+    // Each reply says whether its connection stays open (handle()); an idle one is given up soon.
+    impl.server->set_keep_alive_max_count(100);
+    impl.server->set_keep_alive_timeout(1);
 
     if (port == 0) {
         impl.port = impl.server->bind_to_any_port("127.0.0.1");

@@ -21,6 +21,9 @@ struct PaymentPageSettings {
     Panel bankPanel = Panel::none;  // a panel the bank page shows as it loads
     bool upiIntentLink = false;     // the bank page offers a "upi://pay?pa=..." link
     bool bankAppLink = false;       // the bank page offers a bank app's "nb://pay?..." link
+    // Connections stay open for another request until the first transaction post, whose connection
+    // then closes before any answer: a client that reuses a connection meets the drop there.
+    bool dropFirstPost = false;
 
     // Reads the scenario document's "paymentPages" object; false, with the reason, when a key or a
     // value is not known.

@@ -204,6 +204,8 @@ bool PaymentPageSettings::fromJSON(std::string_view document, PaymentPageSetting
             if (!flag(result.upiIntentLink)) return false;
         } else if (key == "bankAppLink") {
             if (!flag(result.bankAppLink)) return false;
+        } else if (key == "dropFirstPost") {
+            if (!flag(result.dropFirstPost)) return false;
         } else {
             return fail("unknown key \"" + key + "\"");
         }
@@ -261,14 +263,93 @@ std::optional<std::string> PaymentPages::decrypt(const std::string& base64) {
 }
 
 std::vector<std::string> PaymentPages::paths() {
-    return {"/transaction/initTrans", "/transaction/hop", "/transaction/bank", "/transaction/bankResult",
-            "/merchant/return"};
+    return {"/transaction/initTrans",  "/transaction/hop", "/transaction/bank",
+            "/transaction/bankResult", "/merchant/return", std::string(statusPath),
+            std::string(abortPath)};
 }
 
 TransactionRecord* PaymentPages::find(const std::string& id) {
     for (auto& record : transactions_)
         if (record.id == id) return &record;
     return nullptr;
+}
+
+const TransactionRecord* PaymentPages::latestWithTrackingId(const std::string& trackingId) const {
+    if (trackingId.empty()) return nullptr;
+    for (auto it = transactions_.rbegin(); it != transactions_.rend(); ++it)
+        if (it->field("tracking_id") == trackingId) return &*it;
+    return nullptr;
+}
+
+namespace {
+
+std::string paymentModeName(std::string_view option) {
+    if (option == "OPTNBK") return "Net Banking";
+    if (option == "OPTCRDC") return "Credit Card";
+    if (option == "OPTDBCRD") return "Debit Card";
+    if (option == "OPTUPI") return "Unified Payments";
+    if (option == "OPTWLT") return "Wallet";
+    if (option == "OPTEMI") return "EMI";
+    return std::string(option);
+}
+
+}  // namespace
+
+// The status of the order's latest transaction, as its bank page left it: paid, failed, or never
+// finished there (aborted). An order that never reached the pages counts as aborted too.
+Reply PaymentPages::statusAnswer(const std::vector<std::pair<std::string, std::string>>& request) const {
+    auto value = [&](std::string_view name) -> std::string {
+        for (const auto& [key, v] : request)
+            if (key == name) return v;
+        return {};
+    };
+    const std::string trackingId = value("trackingId");
+    const TransactionRecord* record = latestWithTrackingId(trackingId);
+    nlohmann::json data = {{"tracking_id", trackingId}};
+    std::string status = "Aborted", description = "Transaction aborted";
+    if (record) {
+        data["amount"] = record->field("amount").value_or("");
+        data["currency"] = record->field("currency").value_or("");
+        data["payment_mode"] = paymentModeName(record->field("payment_option").value_or(""));
+        data["card_name"] = record->field("card_name").value_or("");
+        if (record->bankResult == "pay") {
+            status = "Success";
+            description = "Transaction successful";
+            data["bank_ref_no"] = "KTB" + record->id;
+        } else if (!record->bankResult.empty()) {
+            status = "Failure";
+            description = "Transaction failed";
+            data["failure_message"] = "The bank declined the payment";
+        }
+    } else {
+        data["amount"] = value("amount");
+        data["currency"] = value("currency");
+    }
+    data["order_status"] = status;
+    return Reply::json(nlohmann::json{
+        {"code", 0},
+        {"message", "SUCCESS"},
+        {"messageDesc", description},
+        {"data", data}}.dump());
+}
+
+// The merchant's abort of an order: aborted, with the reason it gave.
+Reply PaymentPages::abortAnswer(const std::vector<std::pair<std::string, std::string>>& request) const {
+    auto value = [&](std::string_view name) -> std::string {
+        for (const auto& [key, v] : request)
+            if (key == name) return v;
+        return {};
+    };
+    const nlohmann::json data = {{"tracking_id", value("trackingId")},
+                                 {"order_status", "Aborted"},
+                                 {"amount", value("amount")},
+                                 {"currency", value("currency")},
+                                 {"order_bank_response", value("orderBankResponse")}};
+    return Reply::json(nlohmann::json{
+        {"code", 0},
+        {"message", "SUCCESS"},
+        {"messageDesc", "Transaction aborted"},
+        {"data", data}}.dump());
 }
 
 std::optional<Reply> PaymentPages::answer(const std::string& method, const std::string& path,
@@ -280,7 +361,13 @@ std::optional<Reply> PaymentPages::answer(const std::string& method, const std::
         return {};
     };
 
+    if (path == statusPath) return statusAnswer(form);
+    if (path == abortPath) return abortAnswer(form);
     if (path == "/transaction/initTrans") {
+        if (keepsConnectionsAlive()) {
+            postDropped_ = true;
+            return Reply::dropped();
+        }
         TransactionRecord record;
         record.id = "T" + std::to_string(transactions_.size() + 1);
         record.fields = form;

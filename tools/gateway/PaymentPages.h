@@ -2,14 +2,21 @@
 //
 //   POST /transaction/initTrans    the transaction form arrives; the answer is a page that submits
 //                                  itself to the bank page (or, with `redirectChain`, a 302 to
-//                                  /transaction/hop, whose 303 leads to the bank page by GET)
+//                                  /transaction/hop, whose 303 leads to the bank page by GET); with
+//                                  `dropFirstPost`, the first post's connection closes unanswered
 //   /transaction/bank              the bank: "Pay" and "Fail" buttons (forms), and the settings'
 //                                  panel or app links; cut short on the wire for `dropBankPageOf`
 //   POST /transaction/bankResult   "Pay": the final page, holding the `encResp` field; it sends the
 //                                  browser to the return marker ("zorvelapp://payment?...") and,
 //                                  half a second later, posts to the merchant's return address. "Fail": a
 //                                  page that posts to the return address with no marker.
-//   /merchant/return               the merchant's return page, when the form named no other address
+//   /merchant/return               the merchant's return page (the fixtures' return address, and the
+//                                  one used when the form named no other)
+//   POST .../checkStatus           the order's status, by its tracking id: that of its latest
+//                                  transaction as the bank page left it ("Success" after "Pay",
+//                                  "Failure" after "Fail", "Aborted" when neither was tapped or no
+//                                  transaction came), with the transaction's amount and currency
+//   POST .../initiateAbort         the order aborted, with the request's amount and reason
 //
 // The card fields of a transaction form (card_number, cvv_number, expiry_month, expiry_year:
 // RSA PKCS#1 v1.5 in 128-byte blocks, Base64, percent-escaped) are decrypted with the pages' own
@@ -53,8 +60,16 @@ class PaymentPages {
     PaymentPages(const PaymentPages&) = delete;
     PaymentPages& operator=(const PaymentPages&) = delete;
 
-    void setSettings(PaymentPageSettings settings) { settings_ = std::move(settings); }
+    void setSettings(PaymentPageSettings settings) {
+        settings_ = std::move(settings);
+        postDropped_ = false;
+    }
+    // Whether a reply leaves its connection open for another request (see `dropFirstPost`).
+    bool keepsConnectionsAlive() const { return settings_.dropFirstPost && !postDropped_; }
     const PaymentPageSettings& settings() const { return settings_; }
+
+    static constexpr std::string_view statusPath = "/TransKorvanta/v4/checkStatus";
+    static constexpr std::string_view abortPath = "/TransKorvanta/v4/initiateAbort";
 
     // The paths the pages answer.
     static std::vector<std::string> paths();
@@ -72,8 +87,12 @@ class PaymentPages {
   private:
     struct Key;
     TransactionRecord* find(const std::string& id);
+    const TransactionRecord* latestWithTrackingId(const std::string& trackingId) const;
+    Reply statusAnswer(const std::vector<std::pair<std::string, std::string>>& request) const;
+    Reply abortAnswer(const std::vector<std::pair<std::string, std::string>>& request) const;
 
     PaymentPageSettings settings_;
+    bool postDropped_ = false;
     std::vector<TransactionRecord> transactions_;
     std::unique_ptr<Key> key_;
 };

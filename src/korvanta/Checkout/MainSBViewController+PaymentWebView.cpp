@@ -123,11 +123,17 @@ void MainSBViewController::readEncResp(const std::optional<kit::JavaScriptValue>
 void MainSBViewController::webViewDidFinishPage(kit::WebView& webView) {
     if (hasEnded()) return;
     LoadingOverlay::shared().hideOverlay();
+    checkStatusOnReturn(webView.url());
+}
+
+bool MainSBViewController::checkStatusOnReturn(const std::string& url) {
+    if (redirectUrl.empty() || url.rfind(redirectUrl, 0) != 0) return false;
     // The merchant's return page: the gateway knows the outcome. Asked once per payment.
-    const std::string url = webView.url();
-    if (redirectUrl.empty() || statusCheckSent_ || url.rfind(redirectUrl, 0) != 0) return;
-    statusCheckSent_ = true;
-    checkStatus();
+    if (!statusCheckSent_) {
+        statusCheckSent_ = true;
+        checkStatus();
+    }
+    return true;
 }
 
 void MainSBViewController::webViewDidFail(kit::WebView&) {
@@ -176,16 +182,28 @@ void MainSBViewController::didFinishNavigation(kit::WebView& webView, kit::WebNa
     webViewDidFinishPage(webView);
 }
 
+// The merchant's return page failing to load still means the bank is done with the payment: the
+// status check ends the checkout with the gateway's answer instead of an alert or a page that
+// never comes.
+bool MainSBViewController::returnPageFailed(const kit::WebError& error) {
+    if (error.code == kit::WebError::Code::cancelled || !checkStatusOnReturn(error.failingURL)) return false;
+    LoadingOverlay::shared().hideOverlay();
+    return true;
+}
+
 void MainSBViewController::didFailNavigation(kit::WebView& webView, kit::WebNavigation,
-                                             const kit::WebError&) {
+                                             const kit::WebError& error) {
+    if (hasEnded() || returnPageFailed(error)) return;
     webViewDidFail(webView);
 }
 
-// The transaction post failing before any page (refused, unreachable) would leave the overlay up
-// with nothing to end the checkout. The return marker's own failure is expected and says nothing.
+// The transaction post failing before any page (refused, unreachable, dropped) would leave the
+// overlay up with nothing to end the checkout. The return marker's own failure is expected and says
+// nothing.
 void MainSBViewController::didFailProvisionalNavigation(kit::WebView&, kit::WebNavigation navigation,
-                                                        const kit::WebError&) {
-    if (hasEnded() || returnMarkerSeen_ || transactionNavigation_ != navigation) return;
+                                                        const kit::WebError& error) {
+    if (hasEnded() || returnPageFailed(error)) return;
+    if (returnMarkerSeen_ || transactionNavigation_ != navigation) return;
     showPageFailureAlert();
 }
 

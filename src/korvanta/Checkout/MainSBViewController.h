@@ -639,6 +639,11 @@ class MainSBViewController : public kit::ViewController,
         const std::function<void(kit::NavigationResponsePolicy)>& decisionHandler);
     void webViewDidFinishPage(kit::WebView& webView);
     void webViewDidFail(kit::WebView& webView);
+    // Whether `url` is the merchant's return address; the first time it is reached (loaded or not),
+    // the status check goes out.
+    bool checkStatusOnReturn(const std::string& url);
+    // Whether a failed load was the return address's, which counts as reached.
+    bool returnPageFailed(const kit::WebError& error);
     // Ends the checkout with the return page's encrypted response when the script read it as text.
     void readEncResp(const std::optional<kit::JavaScriptValue>& value,
                      const std::optional<kit::WebError>& error);
