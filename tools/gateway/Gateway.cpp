@@ -124,11 +124,27 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
                                      });
             return;
         }
+        if (reply->delivery == Reply::Delivery::endless) {
+            auto body = std::make_shared<std::string>(reply->body.empty() ? std::string(" ") : reply->body);
+            std::weak_ptr<Impl> weak = weak_from_this();
+            res.set_chunked_content_provider(reply->contentType,
+                                             [weak, body](size_t, httplib::DataSink& sink) {
+                                                 auto self = weak.lock();
+                                                 if (!self || self->isStopping()) return false;
+                                                 return sink.write(body->data(), body->size());
+                                             });
+            return;
+        }
         if (reply->bytesPerSecond > 0) {
             trickle(res, std::move(*reply));
             return;
         }
         res.set_content(reply->body, reply->contentType);
+    }
+
+    bool isStopping() {
+        std::lock_guard lock(mutex);
+        return stopping;
     }
 
     // Sends the body in chunks (no Content-Length) at the reply's rate: at most ten chunks a second,
