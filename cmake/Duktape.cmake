@@ -36,9 +36,16 @@ korvanta_replace_checked(config "#define DUK_USE_CBOR_ENC_RECLIMIT 1000" "#defin
 korvanta_replace_checked(config "#define DUK_USE_REGEXP_EXECUTOR_RECLIMIT 10000" "#define DUK_USE_REGEXP_EXECUTOR_RECLIMIT 1000")
 
 file(READ ${KORVANTA_DUKTAPE_SOURCE_DIR}/duktape.c source)
-# A regular expression's steps are not counted by the time-out hook; a lower step limit keeps one
-# match within a page script's time budget.
+# A lower step limit keeps one match within a page script's time budget.
 korvanta_replace_checked(source "#define DUK_RE_EXECUTE_STEPS_LIMIT 1000000000L" "#define DUK_RE_EXECUTE_STEPS_LIMIT 20000000L")
+# The regular-expression engine runs no bytecode, so the time-out hook never sees it: it asks the hook
+# itself every 64K steps, so that matches in a loop cannot outlast the budget.
+korvanta_replace_checked(source
+  "\t\tre_ctx->steps_count++;\n"
+  "\t\tre_ctx->steps_count++;\n\t\tif (DUK_UNLIKELY((re_ctx->steps_count & 0xFFFFU) == 0U && DUK_USE_EXEC_TIMEOUT_CHECK(re_ctx->thr->heap->heap_udata))) {\n\t\t\tDUK_ERROR_RANGE(re_ctx->thr, \"execution timeout\");\n\t\t\tDUK_WO_NORETURN(return NULL;);\n\t\t}\n")
+# The hook is asked every 8K instructions instead of 256K: a loop whose every turn calls a slow
+# built-in would otherwise run for minutes between two checks.
+korvanta_replace_checked(source "#define DUK_HTHREAD_INTCTR_DEFAULT (256L * 1024L)" "#define DUK_HTHREAD_INTCTR_DEFAULT (8L * 1024L)")
 
 # Written only when changed, so a new configure does not rebuild Duktape.
 file(WRITE ${KORVANTA_DUKTAPE_DIR}/duk_config.h.tmp "${config}")

@@ -334,7 +334,9 @@ MainQueue& MainQueue::shared() {
 
 bool MainQueue::isMainThread() { return std::this_thread::get_id() == gMainThreadId; }
 
-size_t MainQueue::runReady() {
+// Runs tasks until the queue is empty or, when given, `until` has passed: a task that keeps queueing
+// another (a page's chain of zero-delay timers) must not keep a pump from its deadline.
+size_t MainQueue::runReady(std::optional<std::chrono::steady_clock::time_point> until) {
     size_t ran = 0;
     for (;;) {
         Task task;
@@ -346,6 +348,7 @@ size_t MainQueue::runReady() {
         }
         task();
         ++ran;
+        if (until && (ran & 63) == 0 && std::chrono::steady_clock::now() >= *until) break;
     }
     return ran;
 }
@@ -381,13 +384,18 @@ bool MainQueue::pumpUntil(const std::function<bool()>* predicate, double timeout
     // A predicate may read state that changes without a queue noticing (another thread's flag), so
     // it is also asked at this interval; a pump with no predicate sleeps until work or its deadline.
     constexpr auto kRecheck = std::chrono::milliseconds(20);
+    constexpr auto kSlice = std::chrono::milliseconds(100);
     auto holds = [&] { return predicate && (*predicate)(); };
     for (;;) {
         uint64_t generation = activityGeneration();
         if (holds()) return true;
-        size_t ran = runReady();
+        // A pass that does not empty the queue within a slice ends anyway, for the deadline's sake.
+        size_t ran = runReady(std::min(deadline, std::chrono::steady_clock::now() + kSlice));
         size_t fired = scheduler().fireDue(processClock().now());
-        if (ran || fired) continue;
+        if (ran || fired) {
+            if (std::chrono::steady_clock::now() >= deadline) return holds();
+            continue;
+        }
         if (holds()) return true;
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return false;

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace korvanta::kit {
@@ -107,6 +108,8 @@ class MainQueue final : public DispatchQueue {
     size_t runUntilIdle();
     // Pumps until `predicate` holds or `timeoutSeconds` of real time pass; true when it holds. The
     // predicate is asked after every pass and, for state outside the queues, at least every 20 ms.
+    // A pass ends once the queue is empty or 100 ms have passed, so this returns at its deadline
+    // however many tasks keep coming (runUntilIdle() does not: it waits for the queues to be idle).
     bool runUntil(const std::function<bool()>& predicate, double timeoutSeconds);
     // Lets `seconds` of clock time pass while pumping. On the manual clock the clock jumps from
     // timer deadline to timer deadline; on the system clock this waits in real time, asleep between
@@ -115,7 +118,7 @@ class MainQueue final : public DispatchQueue {
 
   private:
     MainQueue();
-    size_t runReady();
+    size_t runReady(std::optional<std::chrono::steady_clock::time_point> until = std::nullopt);
     // runUntil(); without a predicate it pumps until the time-out, waking only for work.
     bool pumpUntil(const std::function<bool()>* predicate, double timeoutSeconds);
 };

@@ -4,7 +4,9 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdlib>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace korvanta::kit::web {
@@ -50,23 +52,169 @@ std::vector<std::string> splitWhitespace(std::string_view text) {
 
 // Gumbo's blocks, kept in a set so that everything left at the end is freed at once: gumbo's own
 // clean-up recurses once per level of nesting, which a hostile page could make arbitrarily deep.
+// The arena also holds the parse to its limits: gumbo cannot fail an allocation, so one over the
+// memory limit, or one after the deadline, leaves the parse by a jump and the arena frees its blocks.
 struct GumboArena {
-    std::unordered_set<void*> blocks;
+    std::unordered_map<void*, size_t> blocks;
+    size_t bytes = 0;
+    size_t limit = 0;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    unsigned unchecked = 0;
+    std::jmp_buf jump;
+    std::optional<ParseFailure> failure;
+
     ~GumboArena() {
-        for (void* block : blocks) std::free(block);
+        for (auto& [block, size] : blocks) std::free(block);
     }
+    // What a block costs: its bytes and its entry in the map.
+    static constexpr size_t overhead = 64;
+
     static void* allocate(void* self, size_t size) {
+        auto& arena = *static_cast<GumboArena*>(self);
+        if (arena.bytes + size + overhead > arena.limit) arena.leave(ParseFailure::tooLarge);
+        if (arena.deadline && ++arena.unchecked >= 256) {
+            arena.unchecked = 0;
+            if (std::chrono::steady_clock::now() >= *arena.deadline) arena.leave(ParseFailure::tooSlow);
+        }
         void* block = std::malloc(size ? size : 1);
         if (!block) std::abort();  // gumbo cannot handle a failed allocation
-        static_cast<GumboArena*>(self)->blocks.insert(block);
+        arena.blocks.emplace(block, size);
+        arena.bytes += size + overhead;
         return block;
     }
     static void deallocate(void* self, void* block) {
         if (!block) return;
-        static_cast<GumboArena*>(self)->blocks.erase(block);
+        auto& arena = *static_cast<GumboArena*>(self);
+        if (auto it = arena.blocks.find(block); it != arena.blocks.end()) {
+            arena.bytes -= it->second + overhead;
+            arena.blocks.erase(it);
+        }
         std::free(block);
     }
+    [[noreturn]] void leave(ParseFailure why) {
+        failure = why;
+        std::longjmp(jump, 1);
+    }
 };
+
+// Runs gumbo where a jump out of its allocator lands; nothing here has a destructor to skip.
+GumboOutput* guardedParse(GumboArena& arena, const GumboOptions& options, std::string_view html) {
+    if (setjmp(arena.jump) != 0) return nullptr;
+    return gumbo_parse_with_options(&options, html.data(), html.size());
+}
+
+bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+// Whether the markup would nest elements deeper than `maximum`, by a linear pass that opens and
+// closes elements as the tree builder would in the usual cases: void elements, end tags, raw text,
+// and the elements whose start closes an open one (p, li, dd, dt, option, table parts, headings).
+// It errs towards closing, so ordinary markup is never refused; what it misses, the parse's own
+// depth check and deadline still catch.
+bool nestsDeeperThan(std::string_view html, size_t maximum) {
+    std::vector<std::string> open;
+    // Pops through the nearest open element named in `names`, unless one of `stops` comes first.
+    auto closeNearest = [&](std::initializer_list<std::string_view> names,
+                            std::initializer_list<std::string_view> stops) {
+        for (size_t k = open.size(); k-- > 0;) {
+            if (isOneOf(open[k], names)) {
+                open.resize(k);
+                return;
+            }
+            if (isOneOf(open[k], stops)) return;
+        }
+    };
+    const size_t n = html.size();
+    size_t i = 0;
+    while (i < n) {
+        const size_t lt = html.find('<', i);
+        if (lt == std::string_view::npos || lt + 1 >= n) break;
+        i = lt + 1;
+        if (html.compare(lt, 4, "<!--") == 0) {
+            const size_t end = html.find("-->", lt + 4);
+            if (end == std::string_view::npos) break;
+            i = end + 3;
+            continue;
+        }
+        if (html[i] == '!' || html[i] == '?') {
+            const size_t end = html.find('>', i);
+            if (end == std::string_view::npos) break;
+            i = end + 1;
+            continue;
+        }
+        const bool isEnd = html[i] == '/';
+        size_t at = isEnd ? i + 1 : i;
+        if (at >= n || !((html[at] >= 'a' && html[at] <= 'z') || (html[at] >= 'A' && html[at] <= 'Z')))
+            continue;
+        size_t nameEnd = at;
+        while (nameEnd < n && !isSpace(html[nameEnd]) && html[nameEnd] != '/' && html[nameEnd] != '>')
+            ++nameEnd;
+        const std::string name = lowerASCII(html.substr(at, nameEnd - at));
+        // The tag's end; quotes count only around an attribute's value.
+        size_t j = nameEnd;
+        bool afterEquals = false;
+        while (j < n && html[j] != '>') {
+            const char c = html[j];
+            if (afterEquals && (c == '"' || c == '\'')) {
+                const size_t close = html.find(c, j + 1);
+                j = close == std::string_view::npos ? n : close + 1;
+                afterEquals = false;
+                continue;
+            }
+            if (c == '=')
+                afterEquals = true;
+            else if (!isSpace(c))
+                afterEquals = false;
+            ++j;
+        }
+        i = j + 1;
+        if (isEnd) {
+            closeNearest({name}, {});
+            continue;
+        }
+        if (name == "plaintext") break;
+        if (isOneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"})) {
+            // Raw text up to the matching end tag.
+            size_t k = i;
+            for (;;) {
+                k = html.find("</", k);
+                if (k == std::string_view::npos) return false;
+                if (lowerASCII(html.substr(k + 2, name.size())) == name) break;
+                k += 2;
+            }
+            i = k;
+            continue;
+        }
+        if (isVoidElement(name) || isOneOf(name, {"html", "head", "body", "frame", "image"})) continue;
+        if (isOneOf(name, {"address", "article", "aside", "blockquote", "center",     "details", "dialog",
+                           "dir",     "div",     "dl",    "fieldset",   "figcaption", "figure",  "footer",
+                           "header",  "hgroup",  "main",  "menu",       "nav",        "ol",      "p",
+                           "section", "summary", "ul",    "h1",         "h2",         "h3",      "h4",
+                           "h5",      "h6",      "pre",   "listing",    "form",       "table",   "li",
+                           "dd",      "dt"}))
+            closeNearest(
+                {"p"}, {"table", "td", "th", "caption", "button", "applet", "marquee", "object", "template"});
+        if (name == "li") closeNearest({"li"}, {"ul", "ol", "menu", "table"});
+        if (name == "dd" || name == "dt") closeNearest({"dd", "dt"}, {"dl", "table"});
+        if (name == "option" || name == "optgroup") closeNearest({"option"}, {"select", "optgroup"});
+        if (name == "optgroup") closeNearest({"optgroup"}, {"select"});
+        if (name == "select") closeNearest({"select"}, {});
+        if (name == "tr") closeNearest({"tr"}, {"table"});
+        if (name == "td" || name == "th") closeNearest({"td", "th"}, {"tr", "table"});
+        if (isOneOf(name, {"tbody", "thead", "tfoot", "caption", "colgroup"}))
+            closeNearest({"tbody", "thead", "tfoot", "caption", "colgroup"}, {"table"});
+        if (isOneOf(name, {"rb", "rp", "rt", "rtc"})) closeNearest({"rb", "rp", "rt", "rtc"}, {"ruby"});
+        if (isOneOf(name, {"a", "nobr", "button", "form"})) closeNearest({name}, {});
+        if (isOneOf(name, {"h1", "h2", "h3", "h4", "h5", "h6"}) && !open.empty() &&
+            isOneOf(open.back(), {"h1", "h2", "h3", "h4", "h5", "h6"}))
+            open.pop_back();
+        open.push_back(name);
+        // html and body hold everything.
+        if (open.size() + 2 > maximum) return true;
+    }
+    return false;
+}
 
 std::string tagName(const GumboElement& element) {
     if (element.tag != GUMBO_TAG_UNKNOWN) return gumbo_normalized_tagname(element.tag);
@@ -647,10 +795,21 @@ Node* Document::createText(std::string text) {
     return node;
 }
 
-std::vector<Node*> Document::parseInto(std::string_view html, Node* parent,
-                                       const std::string* fragmentContext) {
+std::optional<std::vector<Node*>> Document::parseInto(std::string_view html, Node* parent,
+                                                      const std::string* fragmentContext,
+                                                      const ParseLimits& limits, ParseFailure* failure) {
+    auto fail = [&](ParseFailure why) -> std::optional<std::vector<Node*>> {
+        if (failure) *failure = why;
+        return std::nullopt;
+    };
+    // A fragment's elements start below its context element, at least two levels in.
+    const size_t contextDepth = fragmentContext ? 2 : 0;
+    if (nestsDeeperThan(html, limits.maximumDepth > contextDepth ? limits.maximumDepth - contextDepth : 0))
+        return fail(ParseFailure::tooDeep);
     std::vector<Node*> made;
     GumboArena arena;
+    arena.limit = limits.maximumMemory;
+    arena.deadline = limits.deadline;
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &GumboArena::allocate;
     options.deallocator = &GumboArena::deallocate;
@@ -660,23 +819,35 @@ std::vector<Node*> Document::parseInto(std::string_view html, Node* parent,
         const GumboTag tag = gumbo_tagn_enum(fragmentContext->data(), unsigned(fragmentContext->size()));
         options.fragment_context = tag == GUMBO_TAG_UNKNOWN ? GUMBO_TAG_BODY : tag;
     }
-    GumboOutput* output = gumbo_parse_with_options(&options, html.data(), html.size());
+    GumboOutput* output = guardedParse(arena, options, html);
+    if (arena.failure) return fail(*arena.failure);
     if (!output) return made;
 
-    // Copy gumbo's tree, iteratively. A fragment's nodes hang under gumbo's html element.
+    // Copy gumbo's tree, iteratively. A fragment's nodes hang under gumbo's html element. Nodes made
+    // before the depth turns out too deep are dropped again: no one has seen them yet.
+    const size_t before = nodes_.size();
     const GumboVector& top =
         fragmentContext ? output->root->v.element.children : output->document->v.document.children;
-    std::vector<std::pair<const GumboNode*, Node*>> stack;
+    struct Pending {
+        const GumboNode* source;
+        Node* into;
+        size_t depth;  // of the elements it holds
+    };
+    std::vector<Pending> stack;
     for (unsigned i = top.length; i-- > 0;)
-        stack.emplace_back(static_cast<const GumboNode*>(top.data[i]), parent);
+        stack.push_back({static_cast<const GumboNode*>(top.data[i]), parent, contextDepth});
     while (!stack.empty()) {
-        auto [source, into] = stack.back();
+        auto [source, into, depth] = stack.back();
         stack.pop_back();
         Node* node = nullptr;
         switch (source->type) {
             case GUMBO_NODE_ELEMENT:
             case GUMBO_NODE_TEMPLATE: {
                 const GumboElement& element = source->v.element;
+                if (depth + 1 > limits.maximumDepth) {
+                    nodes_.resize(before);
+                    return fail(ParseFailure::tooDeep);
+                }
                 node = make(Node::Type::element, tagName(element));
                 for (unsigned i = 0; i < element.attributes.length; ++i) {
                     const auto* a = static_cast<const GumboAttribute*>(element.attributes.data[i]);
@@ -684,7 +855,8 @@ std::vector<Node*> Document::parseInto(std::string_view html, Node* parent,
                         node->attributes_.emplace_back(lowerASCII(a->name), a->value);
                 }
                 for (unsigned i = element.children.length; i-- > 0;)
-                    stack.emplace_back(static_cast<const GumboNode*>(element.children.data[i]), node);
+                    stack.push_back(
+                        {static_cast<const GumboNode*>(element.children.data[i]), node, depth + 1});
                 break;
             }
             case GUMBO_NODE_TEXT:
@@ -711,18 +883,29 @@ std::vector<Node*> Document::parseInto(std::string_view html, Node* parent,
     return made;
 }
 
-std::unique_ptr<Document> Document::parseHTML(std::string_view html, std::string url) {
+std::unique_ptr<Document> Document::parseHTML(std::string_view html, std::string url,
+                                              const ParseLimits& limits, ParseFailure* failure) {
     std::unique_ptr<Document> document(new Document());
     document->url_ = std::move(url);
     document->root_ = document->make(Node::Type::document, "#document");
-    document->parseInto(html, document->root_, nullptr);
+    if (!document->parseInto(html, document->root_, nullptr, limits, failure)) return nullptr;
     return document;
 }
 
-std::vector<Node*> Document::parseFragment(std::string_view html, std::string_view contextTag) {
+std::unique_ptr<Document> Document::parseHTML(std::string_view html, std::string url) {
+    if (auto document = parseHTML(html, url, ParseLimits{}, nullptr)) return document;
+    return parseHTML("", std::move(url), ParseLimits{}, nullptr);
+}
+
+std::optional<std::vector<Node*>> Document::parseFragment(std::string_view html, std::string_view contextTag,
+                                                          const ParseLimits& limits, ParseFailure* failure) {
     const std::string context(contextTag);
     // The nodes are made under no parent and handed back for the caller to place.
-    return parseInto(html, nullptr, &context);
+    return parseInto(html, nullptr, &context, limits, failure);
+}
+
+std::vector<Node*> Document::parseFragment(std::string_view html, std::string_view contextTag) {
+    return parseFragment(html, contextTag, ParseLimits{}, nullptr).value_or(std::vector<Node*>{});
 }
 
 Node* Document::cloneNode(const Node* original, bool deep) {

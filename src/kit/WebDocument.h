@@ -7,6 +7,7 @@
 // iterative, so a deeply nested page cannot exhaust the stack. Not thread-safe (main queue).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -103,9 +104,24 @@ class Node {
     std::optional<bool> dirtySelected_;
 };
 
+// What one parse may take: how deep its elements may nest (the document's html element is at depth
+// 1), how much memory the parser may hold, and by when it must be done. Deep markup is refused by a
+// linear pass before the parser sees it, so a parse within the depth takes time linear in its size.
+struct ParseLimits {
+    size_t maximumDepth = 512;
+    size_t maximumMemory = size_t(256) << 20;
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+};
+
+enum class ParseFailure { tooDeep, tooLarge, tooSlow };
+
 class Document {
   public:
-    // Parses `html` as an HTML document; gumbo repairs whatever is malformed, so this never fails.
+    // Parses `html` as an HTML document; gumbo repairs whatever is malformed. Null when the markup
+    // passes one of `limits` (`failure` says which).
+    static std::unique_ptr<Document> parseHTML(std::string_view html, std::string url,
+                                               const ParseLimits& limits, ParseFailure* failure);
+    // The same under the default limits; markup over them gives an empty document.
     static std::unique_ptr<Document> parseHTML(std::string_view html, std::string url);
     // A document that shows `text` as it stands (a page that is not HTML).
     static std::unique_ptr<Document> makeText(std::string_view text, std::string url);
@@ -128,6 +144,9 @@ class Document {
     // Parses `html` as the content of an element named `contextTag` (innerHTML): the top-level
     // nodes made, not yet in the tree.
     std::vector<Node*> parseFragment(std::string_view html, std::string_view contextTag);
+    // The same under `limits`: none (and no node made) when the markup passes one of them.
+    std::optional<std::vector<Node*>> parseFragment(std::string_view html, std::string_view contextTag,
+                                                    const ParseLimits& limits, ParseFailure* failure);
     // A copy of `node` (with its subtree when `deep`), not yet in the tree.
     Node* cloneNode(const Node* node, bool deep);
     size_t nodeCount() const { return nodes_.size(); }
@@ -165,7 +184,9 @@ class Document {
     Node* make(Node::Type type, std::string name);
     // Parses with gumbo and copies the children of gumbo's `fragment ? html element : document`
     // under `parent`; returns the nodes made at the top.
-    std::vector<Node*> parseInto(std::string_view html, Node* parent, const std::string* fragmentContext);
+    std::optional<std::vector<Node*>> parseInto(std::string_view html, Node* parent,
+                                                const std::string* fragmentContext, const ParseLimits& limits,
+                                                ParseFailure* failure);
 
     std::string url_;
     Node* root_ = nullptr;

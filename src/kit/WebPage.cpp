@@ -181,16 +181,27 @@ struct Page::Impl {
     bool inTask = false;
     bool timedOut = false;
     bool aborting = false;
+    // A bound other than time was passed (too many panels): the task unwinds, then the page stops.
+    bool stopping = false;
+    std::optional<ScriptError> boundError;
     Clock::time_point deadline;
+    bool deadlineIsTotal = false;  // the page's total budget ends before the task's own
+    Clock::duration spent{};       // by all the page's tasks, panel waits left out
+    Clock::time_point enteredAt;
+    unsigned allocationsUnchecked = 0;
+    size_t panelsShown = 0;
 
     // Tasks on the fiber.
     struct Task {
-        std::function<void()> body;   // on the fiber
-        std::function<void()> after;  // on the main stack, once the body has finished
+        std::function<void()> body;         // on the fiber
+        std::function<void()> after;        // on the main stack, once the body has finished
+        bool afterEvenWhenStopped = false;  // an evaluation still hears how its script ended
+        bool timer = false;
     };
     Fiber fiber;
     std::deque<Task> tasks;
     std::function<void()> currentAfter;
+    bool currentAfterAlways = false;
     bool pumping = false;
 
     // A panel the running task waits for.
@@ -214,8 +225,20 @@ struct Page::Impl {
     Document& document() { return *page->document_; }
 
     // ---- Memory ----
+    // Built-ins run no bytecode, so the time-out hook does not see a slow one; they allocate as
+    // they go, though, so a task past its deadline is refused memory and its built-in fails.
+    bool pastDeadline(size_t size) {
+        if (!inTask) return false;
+        if (timedOut || stopping || aborting) return true;
+        if (size < (size_t(64) << 10) && ++allocationsUnchecked < 64) return false;
+        allocationsUnchecked = 0;
+        if (Clock::now() >= deadline) timedOut = true;
+        return timedOut;
+    }
+
     static void* allocate(void* self, duk_size_t size) {
         auto& impl = *static_cast<Impl*>(self);
+        if (impl.pastDeadline(size)) return nullptr;
         if (impl.heapBytes + size > impl.settings.memoryLimit) {
             impl.memoryRefused = true;
             return nullptr;
@@ -235,6 +258,7 @@ struct Page::Impl {
         }
         auto* old = static_cast<BlockHeader*>(pointer) - 1;
         const size_t oldSize = old->size;
+        if (size > oldSize && impl.pastDeadline(size - oldSize)) return nullptr;
         if (size > oldSize && impl.heapBytes - oldSize + size > impl.settings.memoryLimit) {
             impl.memoryRefused = true;
             return nullptr;
@@ -264,7 +288,7 @@ struct Page::Impl {
     }
 
     bool timeoutCheck() {
-        if (aborting || timedOut) return true;
+        if (aborting || timedOut || stopping) return true;
         if (!inTask) return false;
         if (Clock::now() >= deadline) timedOut = true;
         return timedOut;
@@ -285,12 +309,20 @@ struct Page::Impl {
             Task task = std::move(tasks.front());
             tasks.pop_front();
             currentAfter = std::move(task.after);
+            currentAfterAlways = task.afterEvenWhenStopped;
             inTask = true;
             timedOut = false;
             memoryRefused = false;
-            deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double>(settings.scriptTimeLimit));
+            const auto own = seconds(settings.scriptTimeLimit);
+            const auto left = seconds(settings.scriptTotalTimeLimit) - spent;
+            deadlineIsTotal = left < own;
+            enteredAt = Clock::now();
+            deadline = enteredAt + std::min(own, left);
             fiber.run(std::move(task.body));
+            // A timer's run costs the main thread a turn of its queue besides the script, however
+            // short the script: a chain of zero-delay timers spends the page's budget too.
+            spent += std::max<Clock::duration>(Clock::now() - enteredAt,
+                                               task.timer ? std::chrono::milliseconds(1) : Clock::duration{});
             if (fiber.isSuspended()) {
                 showPanel();
                 break;
@@ -300,8 +332,15 @@ struct Page::Impl {
         pumping = false;
     }
 
+    static Clock::duration seconds(double s) {
+        return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(std::max(s, 0.0)));
+    }
+
     void finishTask() {
         inTask = false;
+        // A script that swallowed its time-out, or used up the page's total, still passed it.
+        if (!boundError && (timedOut || spent >= seconds(settings.scriptTotalTimeLimit)))
+            boundError = timeError();
         timedOut = false;
         auto after = std::move(currentAfter);
         currentAfter = nullptr;
@@ -314,8 +353,37 @@ struct Page::Impl {
             host->scriptFailed(error);
         }
         if (page->closed_) return;
+        if (boundError) {
+            if (after && currentAfterAlways) after();
+            stopForBound();
+            return;
+        }
         if (after) after();
         deliverRequests();
+    }
+
+    // The page passed a bound: it closes, then tells the host why, once.
+    void stopForBound() {
+        if (page->closed_) return;
+        const ScriptError error = *boundError;
+        PageHost* to = host;
+        auto keep = page->shared_from_this();
+        page->close();
+        to->pageStopped(error);
+    }
+
+    ScriptError timeError() const {
+        char text[128];
+        if (deadlineIsTotal)
+            std::snprintf(text, sizeof text,
+                          "The script was stopped: the page's scripts ran longer than their budget of %g s "
+                          "in all.",
+                          settings.scriptTotalTimeLimit);
+        else
+            std::snprintf(text, sizeof text,
+                          "The script was stopped: it ran longer than its time budget of %g s.",
+                          settings.scriptTimeLimit);
+        return {ScriptError::Kind::timeLimit, text};
     }
 
     void deliverRequests() {
@@ -353,8 +421,10 @@ struct Page::Impl {
         if (page->closed_ || !fiber.isSuspended() || !panelAnswer) return;
         auto keep = page->shared_from_this();
         // Waiting for the person does not count against the script's time.
-        deadline += Clock::now() - suspendedAt;
+        enteredAt = Clock::now();
+        deadline += enteredAt - suspendedAt;
         fiber.resume();
+        spent += Clock::now() - enteredAt;
         if (fiber.isSuspended()) {
             showPanel();
             return;
@@ -398,12 +468,11 @@ struct Page::Impl {
 
     // The error on the stack's top, named by what stopped it.
     ScriptError errorAtTop() {
-        if (timedOut || aborting) {
-            char text[96];
-            std::snprintf(text, sizeof text,
-                          "The script was stopped: it ran longer than its time budget of %g s.",
-                          settings.scriptTimeLimit);
-            return {ScriptError::Kind::timeLimit, text};
+        if (boundError) return *boundError;
+        if (aborting) return timeError();
+        if (timedOut) {
+            boundError = timeError();
+            return *boundError;
         }
         const bool thrownObject = duk_is_object(ctx, -1);
         duk_dup(ctx, -1);
@@ -415,7 +484,8 @@ struct Page::Impl {
             std::snprintf(text, sizeof text,
                           "The script was stopped: it needed more than its memory budget of %zu bytes.",
                           settings.memoryLimit);
-            return {ScriptError::Kind::memoryLimit, text};
+            boundError = ScriptError{ScriptError::Kind::memoryLimit, text};
+            return *boundError;
         }
         return {ScriptError::Kind::exception, message};
     }
@@ -624,7 +694,24 @@ struct Page::Impl {
         auto& impl = of(c);
         impl.chargeDOM(c, html.size() * 2 + nodeCost);
         const size_t before = impl.document().nodeCount();
-        auto nodes = impl.document().parseFragment(html, parent->isElement() ? parent->name() : "body");
+        ParseLimits limits;
+        limits.maximumMemory = impl.settings.memoryLimit;
+        limits.deadline = impl.deadline;
+        ParseFailure failure = ParseFailure::tooDeep;
+        auto parsed = impl.document().parseFragment(html, parent->isElement() ? parent->name() : "body",
+                                                    limits, &failure);
+        if (!parsed) {
+            if (failure == ParseFailure::tooSlow) {
+                impl.timedOut = true;
+                duk_error(c, DUK_ERR_RANGE_ERROR, "execution timeout");
+            }
+            if (failure == ParseFailure::tooLarge) {
+                impl.memoryRefused = true;
+                duk_error(c, DUK_ERR_RANGE_ERROR, "%s", outOfMemory);
+            }
+            duk_error(c, DUK_ERR_RANGE_ERROR, "the markup nests too deeply");
+        }
+        auto nodes = std::move(*parsed);
         impl.chargeDOM(c, (impl.document().nodeCount() - before) * nodeCost);
         if (!append)
             while (!parent->children().empty()) parent->removeChild(parent->children().back());
@@ -887,7 +974,8 @@ struct Page::Impl {
             if (!page || page->closed_) return;
             auto& self = *page->impl_;
             self.timers.erase(id);
-            self.enqueue(Task{[&self, id] { self.callHook("fireTimer", nullptr, nullptr, id); }, nullptr});
+            self.enqueue(Task{[&self, id] { self.callHook("fireTimer", nullptr, nullptr, id); }, nullptr,
+                              false, true});
         });
         return 0;
     }
@@ -911,6 +999,15 @@ struct Page::Impl {
         // Outside a task (never, for page scripts) nobody can wait: answer as no one would.
         if (!impl.fiber.isRunning())
             return kind == 1 ? (duk_push_false(c), 1) : kind == 2 ? (duk_push_null(c), 1) : 0;
+        if (impl.panelsShown >= impl.settings.maximumPanels) {
+            char text[96];
+            std::snprintf(text, sizeof text, "The page was stopped: it asked for more than %zu panels.",
+                          impl.settings.maximumPanels);
+            impl.boundError = ScriptError{ScriptError::Kind::panelLimit, text};
+            impl.stopping = true;
+            duk_error(c, DUK_ERR_RANGE_ERROR, "too many panels");
+        }
+        ++impl.panelsShown;
         impl.panelRequest = std::move(request);
         impl.panelAnswer.reset();
         impl.fiber.suspend();
@@ -931,7 +1028,7 @@ struct Page::Impl {
     static duk_ret_t reportError(duk_context* c) {
         auto& impl = of(c);
         // A stopped script goes on failing until it is out of the engine.
-        if (impl.timedOut || impl.aborting) duk_throw(c);
+        if (impl.timedOut || impl.aborting || impl.stopping) duk_throw(c);
         duk_dup(c, 0);
         impl.pendingErrors.push_back(impl.errorAtTop());
         duk_pop(c);
@@ -1282,7 +1379,8 @@ void Page::evaluate(std::string source, std::function<void(ScriptResult)> comple
                                 auto completion = std::move(guard->completion);
                                 guard->completion = nullptr;
                                 completion(std::move(*result));
-                            }});
+                            },
+                            true});
 }
 
 void Page::click(Node* element) {

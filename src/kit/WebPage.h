@@ -7,10 +7,12 @@
 // script never calls the host's code that could re-enter the page: navigations a script asks for
 // are handed to the host after its task, panels after the fiber has been left.
 //
-// Budget: every task runs under a time limit (wall time while the script runs; time spent waiting
-// for a panel's answer does not count). The page's heap has a memory limit, and the nodes and text
-// its scripts add to the document have one of the same size. A task over any of them is stopped
-// with an error; the page stays usable.
+// Budget: every task runs under a time limit, and the page's tasks together under a total (wall
+// time while a script runs, inside built-ins and regular expressions too; time spent waiting for a
+// panel's answer does not count). The page's heap has a memory limit, and the nodes and text its
+// scripts add to the document have one of the same size; a page shows a limited number of panels.
+// A task over any of these is stopped with an error and the page stops for good: its timers and
+// queued tasks are dropped, and the host hears pageStopped() once (after scriptFailed()).
 //
 // Ownership: the host outlives the page or closes it first; after close() the page calls the host no
 // more. The page holds itself alive while a task runs.
@@ -60,6 +62,7 @@ struct ScriptError {
         exception,          // the script threw (a syntax error included)
         timeLimit,          // stopped: it ran longer than its time budget
         memoryLimit,        // stopped: it needed more memory than its budget
+        panelLimit,         // stopped: it asked for a panel after the page's last allowed one
         unsupportedResult,  // the value is an object, a function or another kind without a copy
         noPage,             // the page was closed before the script could run
     };
@@ -80,6 +83,8 @@ struct PageSettings {
     int screenHeight = 844;
     int colorDepth = 24;
     double scriptTimeLimit = 5;             // seconds per task
+    double scriptTotalTimeLimit = 10;       // seconds for all the page's tasks together
+    size_t maximumPanels = 10;              // alert, confirm and prompt panels of one page
     size_t memoryLimit = size_t(64) << 20;  // bytes for the heap, and again for script-made nodes
     size_t maximumTimers = 1000;            // pending timers of one page
 };
@@ -105,6 +110,8 @@ class PageHost {
     virtual void loadFinished() = 0;
     // A script of the page failed (uncaught, or stopped by its budget).
     virtual void scriptFailed(const ScriptError& error) = 0;
+    // The page passed a bound of its budget and has stopped (it is closed: nothing more comes).
+    virtual void pageStopped(const ScriptError& error) { (void)error; }
 };
 
 class Page : public std::enable_shared_from_this<Page> {

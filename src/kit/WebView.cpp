@@ -3,6 +3,7 @@
 #include "kit/WebView.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "kit/Application.h"
 #include "kit/Describe.h"
@@ -17,9 +18,13 @@ namespace {
 
 constexpr size_t maximumKeptErrors = 100;
 
+using LoadClock = std::chrono::steady_clock;
+
 WebError transportError(const URLError& error) {
     if (error.code == URLError::Code::cancelled)
         return WebError{WebError::Code::cancelled, error.message, error};
+    if (error.code == URLError::Code::dataLengthExceedsMaximum)
+        return WebError{WebError::Code::pageTooLarge, "The page is larger than the web view takes.", error};
     return WebError{WebError::Code::transport, error.message, error};
 }
 
@@ -32,6 +37,8 @@ WebError scriptError(const web::ScriptError& error) {
             return WebError{WebError::Code::javaScriptTimeLimit, error.message, std::nullopt};
         case Kind::memoryLimit:
             return WebError{WebError::Code::javaScriptMemoryLimit, error.message, std::nullopt};
+        case Kind::panelLimit:
+            return WebError{WebError::Code::javaScriptPanelLimit, error.message, std::nullopt};
         case Kind::unsupportedResult:
             return WebError{WebError::Code::javaScriptResultTypeUnsupported, error.message, std::nullopt};
         case Kind::noPage:
@@ -100,14 +107,16 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         int redirects = 0;
         bool started = false;
         std::shared_ptr<URLSessionTask> task;
-        std::optional<HTTPURLResponse> head;  // the reply whose policy is being decided
-        std::optional<Outcome> outcome;       // the transfer's end, when it came before the decision
+        LoadClock::time_point startedAt = LoadClock::now();  // the load's deadline counts from here
+        std::optional<HTTPURLResponse> head;                 // the reply whose policy is being decided
+        std::optional<Outcome> outcome;  // the transfer's end, when it came before the decision
     };
     std::optional<Provisional> provisional;
     struct Loading {
         WebNavigation id = 0;
         uint64_t step = 0;
         std::shared_ptr<URLSessionTask> task;  // none once the body is in
+        LoadClock::time_point startedAt = LoadClock::now();
     };
     std::optional<Loading> loading;
 
@@ -141,8 +150,29 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         settings.screenWidth = int(screen.width);
         settings.screenHeight = int(screen.height);
         settings.scriptTimeLimit = configuration.scriptTimeLimit;
+        settings.scriptTotalTimeLimit = configuration.scriptTotalTimeLimit;
         settings.memoryLimit = configuration.scriptMemoryLimit;
+        settings.maximumPanels = configuration.maximumPanels;
         return settings;
+    }
+
+    // Seconds left of a load that started at `startedAt`.
+    double loadTimeLeft(LoadClock::time_point startedAt) const {
+        return configuration.pageLoadTimeLimit -
+               std::chrono::duration<double>(LoadClock::now() - startedAt).count();
+    }
+
+    // A session whose transfers end by the load's deadline: the whole of it, every redirect hop
+    // and script fetch included, not each transfer on its own.
+    std::shared_ptr<URLSession> sessionWithin(double secondsLeft) const {
+        URLSessionConfiguration within = session->configuration();
+        within.timeoutIntervalForResource = std::max(secondsLeft, 0.001);
+        return URLSession::make(std::move(within));
+    }
+
+    static WebError loadTimedOut() {
+        return WebError{WebError::Code::transport, "The page did not load in time.",
+                        URLError{URLError::Code::timedOut, "The page did not load in time."}};
     }
 
     web::Page& ensurePage() {
@@ -222,6 +252,18 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         });
     }
 
+    // A reply over the page's size bound is a page that arrived and failed to load, as one that
+    // passes the bound mid-body is: the old page goes, and the navigation fails after its commit.
+    void failCommitted(WebNavigation id, std::string url, WebError error) {
+        auto done = std::move(*provisional);
+        provisional.reset();
+        if (done.task) done.task->cancel();
+        commit(done, url);
+        notify([id, error = std::move(error)](WebViewNavigationDelegate& d, WebView& v) {
+            d.didFailNavigation(v, id, error);
+        });
+    }
+
     void cancelProvisional(bool report) {
         if (!provisional) return;
         auto old = std::move(*provisional);
@@ -261,7 +303,17 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
             provisional.reset();
             const std::string url = done.request.url.empty() ? "about:blank" : done.request.url;
             commit(done, url);
-            installPage(id, web::Document::parseHTML(done.inlineHTML.value_or(""), url));
+            auto failure = web::ParseFailure::tooDeep;
+            auto document =
+                web::Document::parseHTML(done.inlineHTML.value_or(""), url, parseLimits(), &failure);
+            if (!document) {
+                const WebError error = parseError(failure);
+                notify([id, error](WebViewNavigationDelegate& d, WebView& v) {
+                    d.didFailNavigation(v, id, error);
+                });
+                return;
+            }
+            installPage(id, std::move(document));
             return;
         }
         if (scheme != "http" && scheme != "https") {
@@ -285,9 +337,14 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         prepareRequest(request);
         const WebNavigation id = p.id;
         const uint64_t step = p.step;
+        const double left = loadTimeLeft(p.startedAt);
+        if (left <= 0) {
+            failProvisional(id, loadTimedOut());
+            return;
+        }
         std::weak_ptr<Impl> weak = weak_from_this();
-        p.task =
-            session->dataTask(std::move(request), [weak, id, step](auto data, auto response, auto error) {
+        p.task = sessionWithin(left)->dataTask(
+            std::move(request), [weak, id, step](auto data, auto response, auto error) {
                 onMain([weak, id, step,
                         outcome = Outcome{std::move(data), std::move(response), std::move(error)}]() mutable {
                     auto self = weak.lock();
@@ -345,8 +402,9 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
             char* end = nullptr;
             const unsigned long long bytes = std::strtoull(length->c_str(), &end, 10);
             if (end && !*end && bytes > configuration.maximumPageBytes) {
-                failProvisional(id, WebError{WebError::Code::pageTooLarge,
-                                             "The page is larger than the web view takes.", std::nullopt});
+                failCommitted(id, p.request.url,
+                              WebError{WebError::Code::pageTooLarge,
+                                       "The page is larger than the web view takes.", std::nullopt});
                 return;
             }
         }
@@ -379,7 +437,7 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         auto done = std::move(*provisional);
         provisional.reset();
         commit(done, done.head->url());
-        loading = Loading{id, done.step, done.task};
+        loading = Loading{id, done.step, done.task, done.startedAt};
         if (done.outcome) bodyEnded(std::move(*done.outcome));
     }
 
@@ -411,7 +469,10 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
                 return;
             }
             if (outcome.error) {
-                failProvisional(id, transportError(*outcome.error));
+                if (outcome.error->code == URLError::Code::dataLengthExceedsMaximum)
+                    failCommitted(id, p.request.url, transportError(*outcome.error));
+                else
+                    failProvisional(id, transportError(*outcome.error));
                 return;
             }
             // A head always comes before its completion; without one, read it from the reply.
@@ -450,15 +511,50 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         }
         const std::string mime = outcome.response->mimeType().value_or("text/html");
         const std::string text(outcome.data->begin(), outcome.data->end());
+        outcome.data.reset();
         std::unique_ptr<web::Document> document;
-        if (mime == "text/html" || mime == "application/xhtml+xml")
-            document = web::Document::parseHTML(text, committedURL);
-        else if (mime.rfind("text/", 0) == 0 || mime == "application/json" || mime == "application/xml" ||
-                 mime == "application/javascript")
+        if (mime == "text/html" || mime == "application/xhtml+xml") {
+            auto failure = web::ParseFailure::tooDeep;
+            document = web::Document::parseHTML(text, committedURL, parseLimits(), &failure);
+            if (!document) {
+                loading.reset();
+                dropPage();
+                const WebError error = parseError(failure);
+                notify([id, error](WebViewNavigationDelegate& d, WebView& v) {
+                    d.didFailNavigation(v, id, error);
+                });
+                return;
+            }
+        } else if (mime.rfind("text/", 0) == 0 || mime == "application/json" || mime == "application/xml" ||
+                   mime == "application/javascript")
             document = web::Document::makeText(text, committedURL);
         else
             document = web::Document::makeEmpty(committedURL);
         installPage(id, std::move(document));
+    }
+
+    web::ParseLimits parseLimits() const {
+        web::ParseLimits limits;
+        limits.maximumDepth = configuration.maximumPageDepth;
+        limits.maximumMemory = std::max(configuration.scriptMemoryLimit, size_t(64) << 20) * 4;
+        limits.deadline =
+            LoadClock::now() + std::chrono::duration_cast<LoadClock::duration>(
+                                   std::chrono::duration<double>(configuration.scriptTimeLimit));
+        return limits;
+    }
+
+    static WebError parseError(web::ParseFailure failure) {
+        switch (failure) {
+            case web::ParseFailure::tooDeep:
+                return WebError{WebError::Code::pageTooComplex, "The page nests its elements too deeply.",
+                                std::nullopt};
+            case web::ParseFailure::tooLarge:
+                return WebError{WebError::Code::pageTooComplex, "The page needs too much memory to parse.",
+                                std::nullopt};
+            case web::ParseFailure::tooSlow:
+                break;
+        }
+        return WebError{WebError::Code::pageTooComplex, "The page takes too long to parse.", std::nullopt};
     }
 
     void installPage(WebNavigation id, std::unique_ptr<web::Document> document) {
@@ -508,7 +604,13 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         request.setValue("*/*", "Accept");
         std::weak_ptr<Impl> weak = weak_from_this();
         const uint64_t current = generation;
-        session
+        // A script the page waits for is part of its load and keeps to the load's deadline.
+        const double left = loading ? loadTimeLeft(loading->startedAt) : configuration.pageLoadTimeLimit;
+        if (left <= 0) {
+            later([completion = std::move(completion)](Impl&) { completion(std::nullopt); });
+            return;
+        }
+        sessionWithin(left)
             ->dataTask(
                 std::move(request),
                 [weak, current, completion = std::move(completion)](auto data, auto response,
@@ -624,6 +726,19 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         errors.push_back(scriptError(error));
     }
 
+    // The page passed a bound: its navigation fails, whether or not it had finished loading. The
+    // stopped page stays on show (its address and text), running nothing.
+    void pageStopped(const web::ScriptError& error) override {
+        if (loading && loading->id == pageNavigation) {
+            if (loading->task) loading->task->cancel();
+            loading.reset();
+        }
+        const WebNavigation id = pageNavigation;
+        const WebError failure = scriptError(error);
+        notify(
+            [id, failure](WebViewNavigationDelegate& d, WebView& v) { d.didFailNavigation(v, id, failure); });
+    }
+
     // ---- Elements ----
     web::Node* findElement(const std::string& key) const {
         if (!page || key.empty()) return nullptr;
@@ -649,6 +764,9 @@ WebView::WebView(WebViewConfiguration configuration) : impl_(std::make_shared<Im
     session.caFile = impl_->configuration.caFile;
     session.timeoutIntervalForRequest = impl_->configuration.timeoutInterval;
     session.followsRedirects = false;
+    // A page over its size fails as soon as it passes it, none of the rest kept.
+    session.maximumResponseBytes = impl_->configuration.maximumPageBytes;
+    session.timeoutIntervalForResource = impl_->configuration.pageLoadTimeLimit;
     impl_->session = URLSession::make(std::move(session));
 }
 

@@ -29,9 +29,15 @@
 // Transport: the rules of URLSession (TLS always verified, the configuration's CA file); pages
 // and scripts are fetched over https, or plain http from this machine only.
 //
-// Scripts: each script task (a page script, a timer, an event, evaluateJavaScript) runs under the
-// configuration's time and memory budget; one over it is stopped with an error (pageErrors(), or
-// the evaluation's completion), and the page stays usable. A panel's page waits for the answer.
+// Bounds: a page's reply is at most maximumPageBytes (a longer one fails as soon as it passes, with
+// pageTooLarge) and its load, redirects and scripts fetched included, ends within pageLoadTimeLimit
+// (transport, timedOut); its elements nest at most maximumPageDepth deep and its parse keeps to the
+// script time limit and a memory limit (else pageTooComplex). Each script task (a page script, a
+// timer, an event, evaluateJavaScript) runs under the configuration's time and memory budget, and
+// the page's tasks together under scriptTotalTimeLimit; a page shows at most maximumPanels panels. A
+// page that passes any of these stops for good (its timers and scripts dropped) and its navigation
+// fails: didFailNavigation with the bound's code, even when it had finished loading. The error is
+// also in pageErrors() (or the evaluation's completion). A panel's page waits for the answer.
 #pragma once
 
 #include <cstdint>
@@ -62,9 +68,11 @@ struct WebError {
         transport,             // the network failed; see `transport`
         tooManyRedirects,
         pageTooLarge,
+        pageTooComplex,  // nested too deeply, or too slow or too big for the parser
         javaScriptException,
         javaScriptTimeLimit,
         javaScriptMemoryLimit,
+        javaScriptPanelLimit,
         javaScriptResultTypeUnsupported,
         noPage,  // the page closed (or never had a script engine) before the script ran
     };
@@ -166,9 +174,13 @@ struct WebViewConfiguration {
         "KorvantaWebView/1.0";
     // Idle time-out of a page load, used when the request names none.
     double timeoutInterval = 60;
-    double scriptTimeLimit = 5;                   // seconds per script task
+    double scriptTimeLimit = 5;                   // seconds per script task, and for a page's parse
+    double scriptTotalTimeLimit = 10;             // seconds for all the script tasks of a page
     size_t scriptMemoryLimit = size_t(64) << 20;  // bytes per page
-    size_t maximumPageBytes = size_t(8) << 20;
+    size_t maximumPanels = 10;                    // alert, confirm and prompt panels per page
+    size_t maximumPageBytes = size_t(16) << 20;
+    size_t maximumPageDepth = 512;   // elements nested in a page
+    double pageLoadTimeLimit = 120;  // seconds from the request to the page's last script
     int maximumRedirects = 20;
 };
 

@@ -1,6 +1,7 @@
 // Main-queue order, sync from background, timers on the manual clock.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -59,6 +60,30 @@ TEST_F(DispatchTest, SerialQueueRunsOffMainInOrderAndHopsBack) {
 
 TEST_F(DispatchTest, RunUntilTimesOutInsteadOfDeadlocking) {
     EXPECT_FALSE(MainQueue::shared().runUntil([] { return false; }, 0.05));
+}
+
+TEST_F(DispatchTest, RunUntilReturnsWhileTasksAndZeroDelaysKeepComing) {
+    auto& main = MainQueue::shared();
+    bool stop = false;
+    size_t tasks = 0, delays = 0;
+    std::function<void()> task = [&] {
+        ++tasks;
+        if (!stop) main.async(task);
+    };
+    std::function<void()> delay = [&] {
+        ++delays;
+        if (!stop) main.asyncAfter(0, delay);
+    };
+    main.async(task);
+    main.asyncAfter(0, delay);
+    // Both chains run on, yet the pump comes back: at its deadline, and as soon as the predicate holds.
+    EXPECT_FALSE(main.runUntil([] { return false; }, 0.5));
+    EXPECT_GT(tasks, 0u);
+    EXPECT_GT(delays, 0u);
+    const size_t before = tasks;
+    EXPECT_TRUE(main.runUntil([&] { return tasks >= before + 100; }, 30));
+    stop = true;
+    main.runUntilIdle();
 }
 
 TEST_F(DispatchTest, RunUntilWithAnEndlessTimeOutWaitsForThePredicate) {

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "kit/WebCookieStore.h"
+#include "kit/WebDocument.h"
 #include "kit/WebURL.h"
 #include "kit/WebViewFixture.h"
 
@@ -188,6 +189,54 @@ TEST_F(WebPageTest, HistoryBackAndStopLoading) {
     EXPECT_EQ(recorder->events,
               (std::vector<std::string>{"action GET /slow", "start", "fail-provisional cancelled"}));
     EXPECT_EQ(webView->url(), url("/merchant/return"));
+}
+
+TEST(WebDocumentTest, MarkupNestedPastTheCapIsRefusedAndOrdinaryMarkupIsNot) {
+    auto repeat = [](const std::string& part, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i) out += part;
+        return out;
+    };
+    struct Case {
+        std::string markup;
+        bool parses;
+    };
+    // html and body are the first two levels.
+    const Case cases[] = {
+        {repeat("<div>", 510), true},
+        {repeat("<div>", 511), false},
+        {repeat("<span><i>", 100000), false},
+        {repeat("<b>", 100000), false},
+        // Elements whose start closes the open one, end tags and void elements stay shallow.
+        {repeat("<p>a", 100000), true},
+        {"<ul>" + repeat("<li>a", 100000) + "</ul>", true},
+        {"<select>" + repeat("<option>a", 100000) + "</select>", true},
+        {"<table>" + repeat("<tr><td>a", 50000) + "</table>", true},
+        {repeat("<div><br><img src=x></div>", 100000), true},
+        {repeat("<div title='<div>'>", 100) + "<script>" + repeat("<div>", 1000) + "</script>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markup.substr(0, 40));
+        web::ParseFailure failure = web::ParseFailure::tooSlow;
+        auto document =
+            web::Document::parseHTML(c.markup, "https://bank.example/", web::ParseLimits{}, &failure);
+        EXPECT_EQ(document != nullptr, c.parses);
+        if (!document) {
+            EXPECT_EQ(failure, web::ParseFailure::tooDeep);
+        }
+    }
+    // The parse's memory and deadline bound it too.
+    web::ParseLimits tight;
+    tight.maximumMemory = 1 << 20;
+    web::ParseFailure failure = web::ParseFailure::tooDeep;
+    EXPECT_EQ(web::Document::parseHTML(repeat("<p>a", 100000), "https://bank.example/", tight, &failure),
+              nullptr);
+    EXPECT_EQ(failure, web::ParseFailure::tooLarge);
+    tight = web::ParseLimits{};
+    tight.deadline = std::chrono::steady_clock::now();
+    EXPECT_EQ(web::Document::parseHTML(repeat("<p>a", 100000), "https://bank.example/", tight, &failure),
+              nullptr);
+    EXPECT_EQ(failure, web::ParseFailure::tooSlow);
 }
 
 TEST(WebURLTest, ReferencesResolveAsBrowsersDoAndAbsoluteOnesStayAsWritten) {

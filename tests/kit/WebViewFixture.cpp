@@ -23,12 +23,16 @@ std::string webErrorName(WebError::Code code) {
             return "tooManyRedirects";
         case WebError::Code::pageTooLarge:
             return "pageTooLarge";
+        case WebError::Code::pageTooComplex:
+            return "pageTooComplex";
         case WebError::Code::javaScriptException:
             return "javaScriptException";
         case WebError::Code::javaScriptTimeLimit:
             return "javaScriptTimeLimit";
         case WebError::Code::javaScriptMemoryLimit:
             return "javaScriptMemoryLimit";
+        case WebError::Code::javaScriptPanelLimit:
+            return "javaScriptPanelLimit";
         case WebError::Code::javaScriptResultTypeUnsupported:
             return "javaScriptResultTypeUnsupported";
         case WebError::Code::noPage:

@@ -391,36 +391,95 @@ TEST_F(WebViewTest, WindowOpenStartsNoNavigation) {
     EXPECT_TRUE(gateway.requests().empty());
 }
 
-TEST_F(WebViewTest, AScriptOverItsBudgetIsStoppedAndReportedAndThePageGoesOn) {
+TEST_F(WebViewTest, AHostilePageStopsAsAFailedLoadAtItsBound) {
+    using Hostile = PaymentPageSettings::HostileBankPage;
+    struct Case {
+        Hostile page;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {Hostile::joinLoop, "fail javaScriptTimeLimit"},
+        {Hostile::regexLoop, "fail javaScriptTimeLimit"},
+        {Hostile::slowInterval, "fail javaScriptTimeLimit"},
+        {Hostile::zeroTimeoutChain, "fail javaScriptTimeLimit"},
+        {Hostile::deepNesting, "fail pageTooComplex"},
+        {Hostile::endless, "fail pageTooLarge"},
+        {Hostile::oversized, "fail pageTooLarge"},
+        {Hostile::trickled, "fail transport"},
+        {Hostile::endlessAlerts, "fail javaScriptPanelLimit"},
+    };
+    // Small bounds, so that each page reaches its own quickly on a loaded machine too.
+    WebViewConfiguration small;
+    small.scriptTimeLimit = 0.4;
+    small.scriptTotalTimeLimit = 0.8;
+    small.pageLoadTimeLimit = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure + std::string(" for page ") + std::to_string(int(c.page)));
+        webView = makeWebView(small);
+        recorder->events.clear();
+        gateway.setPaymentPageSettings(pages([&](auto& p) {
+            p.hostileBankPage = c.page;
+            p.hostileTaskSeconds = 0.15;  // each run within the task's bound; the total stops them
+        }));
+        webView->load(transactionPost());
+        // Page timers wait for the manual clock, so it moves on while the page runs.
+        const auto failed = [&] { return recorder->count("fail") > 0; };
+        for (int turn = 0; turn < 3000 && !failed(); ++turn) {
+            MainQueue::shared().runFor(0.1);
+            MainQueue::shared().runUntil(failed, 0.01);
+        }
+        ASSERT_TRUE(failed()) << "the hostile page never failed";
+        EXPECT_EQ(recorder->events.back(), c.failure);
+        EXPECT_EQ(recorder->count("fail"), 1u);
+        EXPECT_FALSE(webView->isLoading());
+        EXPECT_EQ(webView->url(), url("/transaction/bank")) << recorder->events.size();
+        if (c.page == Hostile::endlessAlerts) {
+            EXPECT_EQ(recorder->count("alert"), 10u);
+        }
+        // A stopped page runs nothing more: no timer, no script.
+        MainQueue::shared().runFor(1);
+        EXPECT_EQ(recorder->count("fail"), 1u);
+        if (c.page != Hostile::deepNesting && c.page != Hostile::endless && c.page != Hostile::oversized &&
+            c.page != Hostile::trickled) {
+            EXPECT_EQ(evaluate("1 + 1").text(), "<error noPage>");
+        }
+        // The web view itself goes on to the next page.
+        webView->load(URLRequest(url("/merchant/return")));
+        settle([&] { return recorder->events.back() == "finish"; }, "the next page");
+    }
+}
+
+TEST_F(WebViewTest, AScriptOverItsBudgetStopsAFinishedPageAndItsEvaluationHearsWhy) {
     WebViewConfiguration quick;
-    quick.scriptTimeLimit = 0.5;
+    quick.scriptTimeLimit = 0.3;
     webView = makeWebView(quick);
-    webView->loadHTMLString(
-        "<title>T</title><script>while (true) {}</script><script>document.title = 'after';</script>",
-        url("/loop"));
+    webView->loadHTMLString("<title>T</title>", url("/loop"));
     settleLoad();
-    EXPECT_EQ(recorder->events.back(), "finish");
-    ASSERT_EQ(webView->pageErrors().size(), 1u);
-    EXPECT_EQ(webView->pageErrors()[0].code, WebError::Code::javaScriptTimeLimit);
-    EXPECT_EQ(webView->title(), "after");
+    // A script that swallows its time-out still passed it.
     EXPECT_EQ(evaluate("for (;;) { try { while (true) {} } catch (e) {} }").text(),
               "<error javaScriptTimeLimit>");
-    EXPECT_EQ(evaluate("'still ' + 'here'").text(), "still here");
+    settle([&] { return recorder->count("fail") > 0; }, "the page's failure");
+    EXPECT_EQ(recorder->events,
+              (std::vector<std::string>{"action GET /loop", "start", "finish", "fail javaScriptTimeLimit"}));
+    ASSERT_EQ(webView->pageErrors().size(), 0u);
+    EXPECT_EQ(webView->title(), "T");
 
     // Memory, with time enough for a loaded machine to reach the limit first.
     WebViewConfiguration small;
     small.scriptTimeLimit = 60;
     small.scriptMemoryLimit = size_t(4) << 20;
-    webView = makeWebView(small);
-    webView->loadHTMLString("<p>x</p>", url("/memory"));
-    settleLoad();
-    EXPECT_EQ(evaluate("var a = []; while (true) a.push('xxxxxxxxxxxxxxxx' + a.length);").text(),
-              "<error javaScriptMemoryLimit>");
-    EXPECT_EQ(
-        evaluate("a = null; var n = 0; while (true) document.body.appendChild(document.createElement('p'));")
-            .text(),
-        "<error javaScriptMemoryLimit>");
-    EXPECT_EQ(evaluate("'still ' + 'here'").text(), "still here");
+    for (const char* script : {"var a = []; while (true) a.push('xxxxxxxxxxxxxxxx' + a.length);",
+                               "while (true) document.body.appendChild(document.createElement('p'));",
+                               "for (;;) { var s = new Array(1e6).join('x'); var t = s + s + s + s + s; }"}) {
+        SCOPED_TRACE(script);
+        recorder->events.clear();
+        webView = makeWebView(small);
+        webView->loadHTMLString("<p>x</p>", url("/memory"));
+        settleLoad();
+        EXPECT_EQ(evaluate(script).text(), "<error javaScriptMemoryLimit>");
+        settle([&] { return recorder->count("fail") > 0; }, "the page's failure");
+        EXPECT_EQ(recorder->events.back(), "fail javaScriptMemoryLimit");
+    }
 }
 
 }  // namespace

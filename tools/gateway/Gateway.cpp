@@ -132,6 +132,17 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
                                      });
             return;
         }
+        if (reply->delivery == Reply::Delivery::endless) {
+            auto body = std::make_shared<std::string>(reply->body.empty() ? std::string(" ") : reply->body);
+            std::weak_ptr<Impl> weak = weak_from_this();
+            res.set_chunked_content_provider(reply->contentType,
+                                             [weak, body](size_t, httplib::DataSink& sink) {
+                                                 auto self = weak.lock();
+                                                 if (!self || self->isStopping()) return false;
+                                                 return sink.write(body->data(), body->size());
+                                             });
+            return;
+        }
         if (reply->bytesPerSecond > 0) {
             trickle(res, std::move(*reply));
             return;
@@ -139,11 +150,17 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
         res.set_content(reply->body, reply->contentType);
     }
 
+<<<<<<< HEAD
     void replaceOrigin(std::string& body) const {
         const std::string origin = "https://127.0.0.1:" + std::to_string(port);
         for (size_t at = body.find(originMarker); at != std::string::npos;
              at = body.find(originMarker, at + origin.size()))
             body.replace(at, originMarker.size(), origin);
+=======
+    bool isStopping() {
+        std::lock_guard lock(mutex);
+        return stopping;
+>>>>>>> i29-webbounds
     }
 
     // Sends the body in chunks (no Content-Length) at the reply's rate: at most ten chunks a second,

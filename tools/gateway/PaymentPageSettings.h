@@ -25,6 +25,22 @@ struct PaymentPageSettings {
     // then closes before any answer: a client that reuses a connection meets the drop there.
     bool dropFirstPost = false;
 
+    // A bank page that tries to take the browser over, in place of the bank page.
+    enum class HostileBankPage {
+        none,
+        joinLoop,          // builds a long string in a loop without end
+        regexLoop,         // runs a backtracking regular expression in a loop without end
+        slowInterval,      // an interval whose every run keeps the browser busy for hostileTaskSeconds
+        zeroTimeoutChain,  // a zero-delay timeout that sets the next, without end
+        deepNesting,       // 100 000 nested elements
+        endless,           // a page that never ends
+        oversized,         // a page of 17 MB
+        trickled,          // a page sent at 2 bytes a second
+        endlessAlerts,     // an alert after each alert, without end
+    };
+    HostileBankPage hostileBankPage = HostileBankPage::none;
+    double hostileTaskSeconds = 4.5;
+
     // Reads the scenario document's "paymentPages" object; false, with the reason, when a key or a
     // value is not known.
     static bool fromJSON(std::string_view document, PaymentPageSettings& settings, std::string* error);

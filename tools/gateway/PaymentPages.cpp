@@ -6,6 +6,7 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <algorithm>
 #include <cctype>
 #include <nlohmann/json.hpp>
 
@@ -204,8 +205,33 @@ bool PaymentPageSettings::fromJSON(std::string_view document, PaymentPageSetting
             if (!flag(result.upiIntentLink)) return false;
         } else if (key == "bankAppLink") {
             if (!flag(result.bankAppLink)) return false;
+<<<<<<< HEAD
         } else if (key == "dropFirstPost") {
             if (!flag(result.dropFirstPost)) return false;
+=======
+        } else if (key == "hostileBankPage") {
+            static const std::pair<const char*, HostileBankPage> names[] = {
+                {"none", HostileBankPage::none},
+                {"joinLoop", HostileBankPage::joinLoop},
+                {"regexLoop", HostileBankPage::regexLoop},
+                {"slowInterval", HostileBankPage::slowInterval},
+                {"zeroTimeoutChain", HostileBankPage::zeroTimeoutChain},
+                {"deepNesting", HostileBankPage::deepNesting},
+                {"endless", HostileBankPage::endless},
+                {"oversized", HostileBankPage::oversized},
+                {"trickled", HostileBankPage::trickled},
+                {"endlessAlerts", HostileBankPage::endlessAlerts},
+            };
+            const std::string name = value.is_string() ? value.get<std::string>() : "";
+            const auto* found = std::find_if(std::begin(names), std::end(names),
+                                             [&](const auto& entry) { return name == entry.first; });
+            if (found == std::end(names)) return fail("\"hostileBankPage\" is not a known page");
+            result.hostileBankPage = found->second;
+        } else if (key == "hostileTaskSeconds") {
+            if (!value.is_number() || !(value.get<double>() > 0))
+                return fail("\"hostileTaskSeconds\" must be a number above 0");
+            result.hostileTaskSeconds = value.get<double>();
+>>>>>>> i29-webbounds
         } else {
             return fail("unknown key \"" + key + "\"");
         }
@@ -260,6 +286,45 @@ std::optional<std::string> PaymentPages::decrypt(const std::string& base64) {
         plain += out;
     }
     return plain;
+}
+
+Reply PaymentPages::hostileBankPage() const {
+    using Page = PaymentPageSettings::HostileBankPage;
+    auto scripted = [](const std::string& script) {
+        return Reply::html(
+            page("Korvanta Test Bank", "", "<p>Loading...</p>\n<script>\n" + script + "\n</script>\n"));
+    };
+    switch (settings_.hostileBankPage) {
+        case Page::none:
+            break;
+        case Page::joinLoop:
+            return scripted("for (;;) { var s = new Array(1e6).join('x'); }");
+        case Page::regexLoop:
+            return scripted(
+                "var pattern = /(a+)+$/, text = new Array(23).join('a') + '!';\n"
+                "for (;;) { try { pattern.test(text); } catch (e) {} }");
+        case Page::slowInterval:
+            return scripted("setInterval(function () { var end = Date.now() + " +
+                            std::to_string(int(settings_.hostileTaskSeconds * 1000)) +
+                            "; while (Date.now() < end) {} }, 0);");
+        case Page::zeroTimeoutChain:
+            return scripted("function next() { setTimeout(next, 0); }\nnext();");
+        case Page::deepNesting: {
+            std::string body;
+            for (int i = 0; i < 100000; ++i) body += "<div>";
+            return Reply::html("<!DOCTYPE html><html><body>" + body + "</body></html>");
+        }
+        case Page::endless:
+            return Reply::html("<p>" + std::string(4096, 'x') + "</p>\n").endless();
+        case Page::oversized:
+            return Reply::html("<p>" + std::string(size_t(17) << 20, 'x') + "</p>\n");
+        case Page::trickled:
+            return Reply::html(page("Korvanta Test Bank", "", "<p>" + std::string(4096, 'x') + "</p>\n"))
+                .trickled(2);
+        case Page::endlessAlerts:
+            return scripted("for (;;) { alert('Do not close this page.'); }");
+    }
+    return Reply::html("");
 }
 
 std::vector<std::string> PaymentPages::paths() {
@@ -390,6 +455,9 @@ std::optional<Reply> PaymentPages::answer(const std::string& method, const std::
         if (value("n") == "1") return redirect(302, "/transaction/hop?txn=" + id + "&n=2");
         return redirect(303, "/transaction/bank?txn=" + id);
     }
+    if (path == "/transaction/bank" &&
+        settings_.hostileBankPage != PaymentPageSettings::HostileBankPage::none)
+        return hostileBankPage();
     if (path == "/transaction/bank") {
         const std::string id = value("txn");
         const TransactionRecord* record = find(id);

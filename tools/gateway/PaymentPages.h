@@ -85,6 +85,8 @@ class PaymentPages {
     std::optional<std::string> decrypt(const std::string& base64);
 
   private:
+    // The bank page that settings_.hostileBankPage names.
+    Reply hostileBankPage() const;
     struct Key;
     TransactionRecord* find(const std::string& id);
     const TransactionRecord* latestWithTrackingId(const std::string& trackingId) const;

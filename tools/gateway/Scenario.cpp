@@ -63,8 +63,10 @@ std::optional<Reply> parseReply(const json& value, const std::string& where, std
                 reply.delivery = Reply::Delivery::truncated;
             else if (mode == "dropped")
                 reply.delivery = Reply::Delivery::dropped;
+            else if (mode == "endless")
+                reply.delivery = Reply::Delivery::endless;
             else
-                return fail("\"delivery\" must be \"complete\", \"truncated\" or \"dropped\"");
+                return fail("\"delivery\" must be \"complete\", \"truncated\", \"dropped\" or \"endless\"");
         } else {
             return fail("unknown key \"" + key + "\"");
         }
@@ -104,6 +106,12 @@ Reply Reply::truncated() const {
 Reply Reply::delayed(double seconds) const {
     Reply reply = *this;
     reply.delaySeconds = seconds;
+    return reply;
+}
+
+Reply Reply::endless() const {
+    Reply reply = *this;
+    reply.delivery = Delivery::endless;
     return reply;
 }
 

@@ -22,6 +22,7 @@ struct Reply {
         complete,
         truncated,  // Content-Length of the whole body, then half of it, then the connection closes
         dropped,    // the connection closes before anything is sent
+        endless,    // the body, again and again, in chunks without end (until the client goes)
     };
 
     int status = 200;
@@ -42,6 +43,8 @@ struct Reply {
     Reply delayed(double seconds) const;
     // This reply, its body sent at `rate` bytes a second.
     Reply trickled(double rate) const;
+    // This reply, its body repeated without end.
+    Reply endless() const;
 };
 
 // Replies by request path (the path without query, as sent). For each path: replies queued for the
