@@ -227,6 +227,8 @@ void WalletTableViewCell::textFieldDidSelectDoneButton(UITextFieldX& field) {
 bool WalletTableViewCell::textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange,
                                                           const std::string& replacement) {
     if (&field != cardNumberTF.lock().get()) return true;
+    // Digits only: a letter, a separator or a digit of another script never enters the number.
+    if (replacement.find_first_not_of("0123456789") != std::string::npos) return false;
     auto holder = cardNumberHolderView.lock();
     auto icon = cardImageView.lock();
     const std::string current = field.text();
