@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kit/Describe.h"
+#include "kit/ViewController.h"
 
 namespace korvanta::kit {
 
@@ -246,6 +247,7 @@ EdgeInsets View::safeAreaInsets() const {
 void View::layoutSubviews() { applyConstraintsToSubviews(); }
 
 void View::layoutIfNeeded() {
+    if (auto controller = controller_.lock()) controller->viewWillLayoutSubviews();
     layoutSubviews();
     // Layout may add or remove subviews (a table's cells); walk a copy.
     auto children = subviews_;

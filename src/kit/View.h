@@ -17,6 +17,8 @@
 
 namespace korvanta::kit {
 
+class ViewController;
+
 enum class ContentMode {
     scaleToFill,
     scaleAspectFit,
@@ -184,7 +186,9 @@ class View : public std::enable_shared_from_this<View> {
     // Sets the frames of the subviews: the default places subviews that opted out of autoresizing by
     // their constraints. Kinds that arrange their subviews (stacks, tables) override it and call this.
     virtual void layoutSubviews();
-    // Lays out this view and then its subtree, now.
+    // Lays out this view and then its subtree, now. A view that is a controller's view first gives
+    // that controller its viewWillLayoutSubviews, wherever the view is placed (as a child's view or
+    // put in another screen by hand).
     void layoutIfNeeded();
     // The size the content asks for; a negative side means no preference.
     static constexpr double noIntrinsicMetric = -1;
@@ -233,6 +237,7 @@ class View : public std::enable_shared_from_this<View> {
 
   private:
     friend class LayoutConstraint;
+    friend class ViewController;
     void applyConstraintsToSubviews();
 
     std::string identifier_;
@@ -257,6 +262,8 @@ class View : public std::enable_shared_from_this<View> {
     std::vector<LayoutConstraintPtr> constraints_;
     std::vector<std::shared_ptr<View>> subviews_;
     std::weak_ptr<View> superview_;
+    // The controller whose view this is (set by the controller); weak, as the controller owns the view.
+    std::weak_ptr<ViewController> controller_;
     bool userInteractionEnabled_ = true;
 };
 

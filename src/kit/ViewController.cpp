@@ -36,6 +36,12 @@ std::shared_ptr<View> ViewController::view() {
     return view_;
 }
 
+void ViewController::setView(std::shared_ptr<View> view) {
+    if (view_ && view_ != view && view_->controller_.lock().get() == this) view_->controller_.reset();
+    view_ = std::move(view);
+    if (view_) view_->controller_ = weak_from_this();
+}
+
 void ViewController::loadView() { setView(std::make_shared<View>(Application::shared().screenBounds())); }
 
 // ---- Containment ----
@@ -219,14 +225,7 @@ void ViewController::endDisappearance(bool animated) {
 }
 
 void ViewController::layoutPass() {
-    notifyWillLayout();
-    // One layout of the whole tree, children's views included, once every controller has had its say.
     if (view_) view_->layoutIfNeeded();
-}
-
-void ViewController::notifyWillLayout() {
-    viewWillLayoutSubviews();
-    for (auto& c : visibleChildren()) c->notifyWillLayout();
 }
 
 }  // namespace korvanta::kit

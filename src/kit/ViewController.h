@@ -25,7 +25,8 @@
 //             viewWillLayoutSubviews (when the dismissed one had hidden it), ... viewDidDisappear of
 //             each dismissed (top first), presenter.viewDidAppear, completion
 // Children whose views are loaded and inside their parent's view get the same callbacks right after
-// their parent.
+// their parent. viewWillLayoutSubviews comes from the view itself: every layout of a controller's view
+// (View::layoutIfNeeded, on it or on a view above it) runs it first.
 #pragma once
 
 #include <functional>
@@ -131,7 +132,7 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
 
   protected:
     // For loadView() overrides.
-    void setView(std::shared_ptr<View> view) { view_ = std::move(view); }
+    void setView(std::shared_ptr<View> view);
 
   private:
     friend class Window;
@@ -154,9 +155,9 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     void endAppearance(bool animated);
     void beginDisappearance(bool animated);
     void endDisappearance(bool animated);
-    // viewWillLayoutSubviews for this controller and its children in view, then the view's layout.
+    // The view's layout, in which each controller whose view lies in the tree (this one, its children
+    // and screens placed by their view) gets viewWillLayoutSubviews before its view is laid out.
     void layoutPass();
-    void notifyWillLayout();
     std::vector<std::shared_ptr<ViewController>> visibleChildren() const;
 
     std::shared_ptr<View> view_;

@@ -181,6 +181,57 @@ TEST_F(NewCardCheckoutTest, TheChargeTakesTheOrdersAmountAndTheCardsBrandAndDecl
     }
 }
 
+// A number is whole only at a length its brand allows and, once the lookup has answered, at the
+// lookup's length (the gateway's Visa and MasterCard take 16 digits), whether the lookup answered
+// before the last digits were typed or after them; a lookup that answers checks the number again.
+TEST_F(NewCardCheckoutTest, OnlyAWholeNumberIsPricedAndPaid) {
+    const struct {
+        const char* name;
+        std::vector<std::string> typing;  // one keystroke run each; a lookup answers between runs
+        bool payable;
+    } cases[] = {
+        {"14-digit Visa, lookup answered first", {"411111", "11111114"}, false},
+        {"14-digit Visa, lookup answered after", {"41111111111114"}, false},
+        // The brand table allows 14 digits for MasterCard: the lookup's 16 takes that back.
+        {"14-digit MasterCard, lookup answered after", {"51051051051051"}, false},
+        {"16-digit Visa, lookup answered first", {"411111", "1111111111"}, true},
+        {"16-digit Visa, lookup answered after", {"4111111111111111"}, true},
+        // No brand of the table knows "2000": whole once the lookup gives its length.
+        {"16 digits of an unknown prefix, lookup answered after", {"2000000000000006"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startCheckout(baseOrder());
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(runScript("select tableView 0\n"), "");
+        ASSERT_TRUE(screen->cardVC);
+        for (const auto& run : c.typing) EXPECT_EQ(runScript("type cardNumberTF " + run + "\n"), "");
+        EXPECT_EQ(gateway.requests(lookupPath).size(), 1u);
+        EXPECT_EQ(runScript("type monthAndYearTF 0530\ntype cvvTF 123\ntype nameOnCardTF R Sharma\n"), "");
+        EXPECT_EQ(screen->payBtn.lock()->isEnabled(), c.payable);
+        EXPECT_EQ(screen->cardVC->isFormComplete(), c.payable);
+        EXPECT_EQ(screen->cardVC->validateCardDetails(), c.payable);
+        if (!c.payable) {
+            // Pay with the button forced on: the pay-time check refuses the number, nothing posts.
+            screen->payBtn.lock()->setEnabled(true);
+            EXPECT_EQ(runScript("tap payBtn\n"), "");
+            EXPECT_TRUE(gateway.transactions().empty());
+            EXPECT_EQ(screen->cardVC->cardNumberErrorLbl.lock()->text(),
+                      localized("ENTER_VALID_CARD_NUMBER"));
+        }
+        if (std::string(c.name).starts_with("14-digit Visa")) {
+            EXPECT_TRUE(gateway.requests(chargePath).empty()) << "a short Visa was priced";
+        }
+
+        host = std::make_shared<RecordingHost>();
+        merchantScreen->dismiss(false);
+        checkout.reset();
+        screen.reset();
+        waitUntilSettled(gateway);
+        gateway.clearRequests();
+    }
+}
+
 TEST_F(NewCardCheckoutTest, AStandingInstructionNeedsTheCustomersConsentBeforeAnythingIsPosted) {
     // The merchant allows standing instructions and takes no card payment without one ("n").
     std::ifstream in(gateway::scenarioDocument("cards/new-card"));

@@ -158,6 +158,7 @@ TEST_F(RequestsTest, VerifyingAVPA) {
         auto screen = screenFor(sampleOrder());
         auto upi = std::make_shared<UPIViewController>();
         upi->loadViewIfNeeded();
+        upi->upiIDTF.lock()->setText("rahul@okbank");  // an answer applies to the ID still typed
         screen->upiVC = upi;
         screen->verifyVPA("rahul@okbank", "GW7");
         // The UPI screen shows the answer: the verified row, or the message under the field.
@@ -178,6 +179,7 @@ TEST_F(RequestsTest, VerifyingAVPA) {
         auto screen = screenFor(sampleOrder());
         auto upi = std::make_shared<UPIViewController>();
         upi->loadViewIfNeeded();
+        upi->upiIDTF.lock()->setText("rahul@okbank");  // an answer applies to the ID still typed
         screen->upiVC = upi;
         screen->verifyVPA("rahul@okbank", "GW7");
         EXPECT_TRUE(kit::MainQueue::shared().runUntil([] { return LoadingOverlay::shared().isShowing; }, 1));

@@ -197,6 +197,30 @@ TEST_F(NetBankingScreensTest, TheBankListSearchesUntrimmedAndHandsTheFilteredBan
     EXPECT_EQ(chargedBanks(), std::vector<std::string>{"Yes%20Corporate%20Bank"});
 }
 
+// The list's table takes the height of its rows, so every bank shows without scrolling, also after
+// a search changes the rows.
+TEST_F(NetBankingScreensTest, TheBankListShowsEveryRowItHolds) {
+    openNetBanking();
+    bankScreen->bankSelectionView.lock()->tap();
+    auto list = screen->bankListVC;
+    ASSERT_TRUE(list);
+    auto table = list->bankListTableView.lock();
+    auto field = list->searchTF.lock();
+    // The default scenario's ten banks, then a search for two of them, then all again.
+    for (const auto& [search, rows] : {std::pair<std::string, int>{"", 10}, {"bank of", 2}, {"", 10}}) {
+        SCOPED_TRACE(search);
+        if (field->text() != search) {
+            field->setText(search);
+            field->sendActions(kit::ControlEvent::editingChanged);
+        }
+        kit::MainQueue::shared().runUntilIdle();
+        ASSERT_EQ(table->numberOfRows(0), rows);
+        EXPECT_EQ(table->visibleCells().size(), static_cast<size_t>(rows));
+        EXPECT_EQ(table->frame().height(), rows * 64.0);
+        EXPECT_EQ(table->contentOffset().y, 0);
+    }
+}
+
 TEST_F(NetBankingScreensTest, TheBankAppSheetStartsOnTheAppAndClosesOnlyFromOutside) {
     openNetBanking();
     tapGridBank("SBI");

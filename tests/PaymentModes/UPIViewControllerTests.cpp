@@ -268,18 +268,30 @@ TEST_F(UPIScreenTest, VerifyingAsksTheCheckoutAndShowsItsAnswer) {
               (std::vector<std::pair<std::string, std::string>>{{"rahul@okaxis", "UPI001"}}));
     EXPECT_EQ(error(*screen), "");
 
-    screen->showVerifyResult(true, "Verified: RAHUL SHARMA");
+    screen->showVerifyResult("rahul@okaxis", true, "Verified: RAHUL SHARMA");
     EXPECT_TRUE(verify->isHidden());
     EXPECT_FALSE(screen->verifyVPAMsgV.lock()->isHidden());
     EXPECT_EQ(screen->verifyVPAMsgLbl.lock()->text(), "Verified: RAHUL SHARMA");
     EXPECT_TRUE(payEnabled());
 
-    screen->showVerifyResult(false, "Invalid VPA");
+    screen->showVerifyResult("rahul@okaxis", false, "Invalid VPA");
     EXPECT_FALSE(verify->isHidden());
     EXPECT_TRUE(screen->verifyVPAMsgV.lock()->isHidden());
     EXPECT_EQ(error(*screen), "Invalid VPA");
     EXPECT_EQ(screen->upiIdErrorLbl.lock()->textColor(), kit::Color::systemRed());
     EXPECT_FALSE(payEnabled());
+
+    // Typed over while a verification ran: neither answer applies to the changed ID.
+    verify->tap();
+    owner->verifications.clear();
+    enter(*screen, "rahul@okaxis1");
+    screen->showVerifyResult("rahul@okaxis", true, "Verified: RAHUL SHARMA");
+    EXPECT_FALSE(verify->isHidden());
+    EXPECT_TRUE(screen->verifyVPAMsgV.lock()->isHidden());
+    EXPECT_FALSE(payEnabled());
+    screen->showVerifyResult("rahul@okaxis", false, "Invalid VPA");
+    EXPECT_EQ(error(*screen), "");
+    EXPECT_FALSE(verify->isHidden());
 
     // Choosing an app afterwards empties the field and the messages.
     ASSERT_TRUE(screen->upiCollectionView.lock()->selectItem(0, 1));

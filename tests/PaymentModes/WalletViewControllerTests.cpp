@@ -170,6 +170,12 @@ TEST_F(WalletListTest, ThePayLaterCardFieldFollowsTheCardRulesAsItIsTyped) {
     EXPECT_EQ(field->type("9"), 0u);
     EXPECT_EQ(field->text(), "378282246310005");
     EXPECT_EQ(cell->cardNumberLength, 15);
+
+    // Digits only, whatever else is typed or pasted.
+    ASSERT_TRUE(field->clear());
+    EXPECT_EQ(field->type("4a1-1 \xd9\xa1"), 3u);  // the Arabic-Indic one is refused too
+    EXPECT_FALSE(field->paste("1111 1111"));
+    EXPECT_EQ(field->text(), "411");
 }
 
 TEST_F(WalletListTest, ARowIsCompleteWithTenMobileDigitsAndAValidCardAndForgetsThemWhenLeft) {

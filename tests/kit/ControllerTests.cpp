@@ -327,6 +327,25 @@ TEST_F(ControllerTest, AppearingLaysOutTheViewAfterWillLayout) {
     EXPECT_EQ(screen->bar->frame(), Rect(0, 794, 390, 50));
 }
 
+// A screen placed by its view alone (no child controller) hears the layout of the view it sits in,
+// before its own view is laid out; so does a child, once, and after its parent.
+TEST_F(ControllerTest, EveryControllerWhoseViewIsLaidOutHearsItFirst) {
+    auto root = probe("R");
+    auto child = probe("C");
+    auto placed = probe("P");
+    auto window = showInWindow(root);
+    root->addChild(child);
+    root->view()->addSubview(child->view());
+    child->didMove(root);
+    child->view()->addSubview(placed->view());
+    log->clear();
+    root->view()->layoutIfNeeded();
+    EXPECT_EQ(*log, (Log{"R.willLayout", "C.willLayout", "P.willLayout"}));
+    log->clear();
+    placed->view()->layoutIfNeeded();
+    EXPECT_EQ(*log, (Log{"P.willLayout"}));
+}
+
 TEST_F(ControllerTest, PresentedControllerIsReleasedAfterDismissal) {
     auto root = probe("R");
     auto window = showInWindow(root);

@@ -94,7 +94,7 @@ CardViewController::~CardViewController() {
 }
 
 void CardViewController::loadView() {
-    setView(makeStepScreenView("CardViewController", titleLbl));
+    setView(makeStepScreenView());
     kit::View& root = *viewIfLoaded();
     termsView = addStepScreenFooter(root, termAndConditionsStackV);
     scrollView = part<kit::ScrollView>(root, "scrollView");
@@ -302,8 +302,20 @@ void CardViewController::applyTexts() {
 bool CardViewController::isFormComplete() const {
     auto error = cardNumberErrorLbl.lock();
     auto expiry = monthAndYearTF.lock();
-    return (!error || error->text().empty()) && isValidCardNumber && isValidCVV && expiry &&
-           !expiry->text().empty() && isValidExpiry;
+    return (!error || error->text().empty()) && isValidCardNumber && isCompleteNumber(typedDigits()) &&
+           isValidCVV && expiry && !expiry->text().empty() && isValidExpiry;
+}
+
+bool CardViewController::isCompleteNumber(std::string_view digits) const {
+    const int count = static_cast<int>(digits.size());
+    if (cardNumberLength == 0 ? count < 14 : count != cardNumberLength) return false;
+    // Before the lookup answers only the brand table can rule out a length.
+    return QuivoLuhn::brandAllowsLength(digits).value_or(cardNumberLength != 0);
+}
+
+std::string CardViewController::typedDigits() const {
+    auto field = cardNumberTF.lock();
+    return field ? withoutChar(field->text(), ' ') : std::string();
 }
 
 void CardViewController::setPayButtonEnabled(bool enabled) {
@@ -356,6 +368,7 @@ void CardViewController::requestCardLookup(const std::string& digits) {
 
 void CardViewController::cardNumberChanged(const std::string& digits) {
     isValidCardNumber = false;
+    checkedAsWhole_ = false;
     setLabel(cardNumberErrorLbl, "");
     setBorder(cardNumHolderView, neutral());
     if (digits.empty()) {
@@ -368,9 +381,12 @@ void CardViewController::cardNumberChanged(const std::string& digits) {
         requestCardLookup(digits);
         return;
     }
-    const int count = static_cast<int>(digits.size());
-    const bool complete = cardNumberLength == 0 ? count >= 14 : count == cardNumberLength;
-    if (!complete) return;
+    checkWholeNumber(digits);
+}
+
+void CardViewController::checkWholeNumber(const std::string& digits) {
+    checkedAsWhole_ = isCompleteNumber(digits);
+    if (!checkedAsWhole_) return;
     if (QuivoLuhn::passesLuhn(digits)) {
         isValidCardNumber = true;
         if (auto owner = delegate.lock()) {
@@ -397,6 +413,17 @@ void CardViewController::handleValidateCardResponse(const ValidateCardModel& mod
         cardNumberLength = static_cast<int>(details.cardLength.value_or(16));
         maxCardLength = usableMaxCardLength(details.cardLength);
         setBrandIcon();
+        // Digits typed while the lookup ran were judged without its length: judge them again when
+        // its length changes the verdict (a 14-digit Visa is no longer whole, a 13-digit one may be).
+        const std::string digits = typedDigits();
+        const auto binLength = cardBinLength();
+        if (digits.empty() || (binLength && static_cast<int>(digits.size()) == *binLength)) return;
+        if (isCompleteNumber(digits) == checkedAsWhole_) return;
+        isValidCardNumber = false;
+        setLabel(cardNumberErrorLbl, "");
+        setBorder(cardNumHolderView, neutral());
+        checkWholeNumber(digits);
+        setPayButtonEnabled(isFormComplete());
         return;
     }
     isValidCardNumber = false;
@@ -751,7 +778,7 @@ bool CardViewController::validateCardDetails() {
     };
     const std::string digits = withoutChar(text(cardNumberTF), ' ');
     if (digits.empty() || !text(cardNumberErrorLbl).empty() || !isValidCardNumber ||
-        !QuivoLuhn::passesLuhn(digits)) {
+        !isCompleteNumber(digits) || !QuivoLuhn::passesLuhn(digits)) {
         showCardNumberError(debitOrCreditCardName, localized("ENTER_VALID_CARD_NUMBER"));
         return false;
     }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "kit/Button.h"
 #include "kit/ImageView.h"
@@ -81,8 +82,6 @@ class CardViewController : public kit::ViewController,
     std::weak_ptr<CardViewControllerDelegate> delegate;
     // The checkout screen's shared parts (pay button, charges, alerts).
     std::weak_ptr<CommonDelegate> commonDelegate;
-    // The screen's title line.
-    std::weak_ptr<kit::Label> titleLbl;
 
     // ---- Outlets ----
     std::weak_ptr<kit::View> cardNumHolderView;
@@ -152,8 +151,12 @@ class CardViewController : public kit::ViewController,
     bool isSIEnabled = false;
     std::weak_ptr<kit::TextField> activeTextField;
 
-    // Number, expiry and CVV valid, and no error under the number.
+    // Number, expiry and CVV valid, the number still complete, and no error under the number.
     bool isFormComplete() const;
+    // Whether `digits` make a whole number: a length its brand allows, and the lookup's length once
+    // the lookup has answered (at least 14 digits before). A number no brand knows by its prefix is
+    // whole only at the lookup's length.
+    bool isCompleteNumber(std::string_view digits) const;
     // The owner's pay button at alpha 1.0 (enabled) or 0.3 (disabled); nothing without an owner.
     void setPayButtonEnabled(bool enabled);
     // Unhooks the number, expiry and CVV fields from their delegates before the screen goes.
@@ -166,10 +169,12 @@ class CardViewController : public kit::ViewController,
     ~CardViewController() override;
     // The number check on the digits typed: the lookup at the BIN length, then Luhn once complete.
     void cardNumberChanged(const std::string& digits);
+    // A successful answer sets the lengths and checks the typed number again.
     void handleValidateCardResponse(const ValidateCardModel& model);
     void showCardNumberError(const std::optional<std::string>& cardName, const std::string& message);
     // The gateway accepted the number (its charge answer): it is valid, its error cleared and its box
-    // green; a card name that is not empty becomes the brand.
+    // green; a card name that is not empty becomes the brand. Paying still needs a whole number
+    // (isFormComplete), so an answer for a number the lookup has since cut short pays nothing.
     void markCardNumberValid(const std::string& cardName);
     // Checks a typed expiry ("12/27") against the current month.
     void validateExpiry(const std::string& text);
@@ -233,6 +238,10 @@ class CardViewController : public kit::ViewController,
     // The merchant's BIN length; none when the setting is empty or not a number (no lookups then).
     std::optional<int> cardBinLength() const;
     void requestCardLookup(const std::string& digits);
+    // The completeness and Luhn steps of the number check; records whether the number was whole.
+    void checkWholeNumber(const std::string& digits);
+    std::string typedDigits() const;
+    bool checkedAsWhole_ = false;
     void focusLater(const std::weak_ptr<UITextFieldX>& field);
 };
 

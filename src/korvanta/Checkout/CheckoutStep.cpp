@@ -61,9 +61,7 @@ void cardEntryToFront(MainSBViewController& s) {
     std::string number = field ? field->text() : "";
     std::erase(number, ' ');
     if (!QuivoLuhn::passesLuhn(number)) return;
-    const int expected = s.cardVC->cardNumberLength;
-    const bool full = expected == 0 ? number.size() >= 14 : number.size() == static_cast<size_t>(expected);
-    if (!full) return;
+    if (!s.cardVC->isCompleteNumber(number)) return;
     s.getChargeToCustomer(kit::SensitiveString(number), "", "", "", "N", s.selectedPaymentOptn, false);
     std::fill(number.begin(), number.end(), '\0');  // the clear digits go with the request
 }

@@ -43,8 +43,8 @@ bool upiMayBePriced(const std::vector<CardNameObjectPOJO>& upiOptions) {
 
 }  // namespace
 
-// The digits of the card screen's number when they pass Luhn and have the length the lookup gave
-// (at least 14 while it has not answered); none otherwise.
+// The digits of the card screen's number when they pass Luhn and make a whole number (the screen's
+// isCompleteNumber); none otherwise.
 static std::optional<kit::SensitiveString> fullCardNumber(const CardViewController& screen) {
     auto field = screen.cardNumberTF.lock();
     kit::SensitiveString digits(field ? field->text() : "");
@@ -53,9 +53,7 @@ static std::optional<kit::SensitiveString> fullCardNumber(const CardViewControll
     digits.assign(clear);
     std::fill(clear.begin(), clear.end(), '\0');
     if (!QuivoLuhn::passesLuhn(digits.reveal())) return std::nullopt;
-    const int expected = screen.cardNumberLength;
-    const bool full = expected == 0 ? digits.size() >= 14 : digits.size() == static_cast<size_t>(expected);
-    if (!full) return std::nullopt;
+    if (!screen.isCompleteNumber(digits.reveal())) return std::nullopt;
     return digits;
 }
 

@@ -73,8 +73,8 @@ void MainSBViewController::verifyVPA(const std::string& virtualAddress, const st
     // screen is let go meanwhile.
     sendGatewayCall(self(), ServiceRequest().formRequest(APIEndpoint::verifyVPA, body),
                     &ServiceInterface::handleVerifyVPAResponse, {.hideOverlay = true},
-                    [](MainSBViewController& screen, bool verified, std::string message) {
-                        if (screen.upiVC) screen.upiVC->showVerifyResult(verified, message);
+                    [virtualAddress](MainSBViewController& screen, bool verified, std::string message) {
+                        if (screen.upiVC) screen.upiVC->showVerifyResult(virtualAddress, verified, message);
                     });
 }
 

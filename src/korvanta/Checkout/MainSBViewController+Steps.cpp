@@ -333,6 +333,8 @@ void MainSBViewController::showNetBankingBankList() {
     bankListVC->banksNameList = banks;
     bankListVC->filterBanksNameList = std::move(banks);
     if (auto table = bankListVC->bankListTableView.lock()) table->reloadData();
+    // Laid out now, as the next display pass would: the list's height follows its banks.
+    bankListVC->view()->layoutIfNeeded();
 }
 
 void MainSBViewController::showNBBL() {

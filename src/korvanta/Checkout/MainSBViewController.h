@@ -266,7 +266,7 @@ class MainSBViewController : public kit::ViewController,
     // After a language change: the header's texts again, then the steps from the payment step on.
     virtual void refreshLanguageTexts();
 
-    // Asks the gateway whether `virtualAddress` is a valid VPA. The answer (verified, message) goes
+    // Asks the gateway whether `virtualAddress` is a valid VPA. The answer (that ID, verified, message) goes
     // to the UPI screen held in upiVC (UPIViewController::showVerifyResult()) on the main queue, and
     // is dropped when no UPI screen is held by then. A failed request is not verified.
     void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) override;

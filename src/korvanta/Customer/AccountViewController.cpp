@@ -5,9 +5,7 @@
 
 namespace korvanta {
 
-void AccountViewController::loadView() {
-    setView(makeSheetView("AccountViewController", titleLbl, containerView));
-}
+void AccountViewController::loadView() { setView(makeSheetView(containerView)); }
 
 void AccountViewController::slideDown() {
     auto panel = containerView.lock();

@@ -8,7 +8,7 @@ namespace korvanta {
 BillingInfoViewController::~BillingInfoViewController() { removeSecuredByFooter(termsView); }
 
 void BillingInfoViewController::loadView() {
-    setView(makeStepScreenView("BillingInfoViewController", titleLbl));
+    setView(makeStepScreenView());
     termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
     checkBoxBtn = addStepScreenPart<kit::Button>(*viewIfLoaded(), "checkBoxBtn");
 }

@@ -5,9 +5,7 @@
 
 namespace korvanta {
 
-void EditOneClickAddrController::loadView() {
-    setView(makeSheetView("EditOneClickAddrController", titleLbl, containerView));
-}
+void EditOneClickAddrController::loadView() { setView(makeSheetView(containerView)); }
 
 void EditOneClickAddrController::slideDown() {
     auto panel = containerView.lock();

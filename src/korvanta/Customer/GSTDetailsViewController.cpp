@@ -8,7 +8,7 @@ namespace korvanta {
 GSTDetailsViewController::~GSTDetailsViewController() { removeSecuredByFooter(termsView); }
 
 void GSTDetailsViewController::loadView() {
-    setView(makeStepScreenView("GSTDetailsViewController", titleLbl));
+    setView(makeStepScreenView());
     termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
 }
 

@@ -8,7 +8,7 @@ namespace korvanta {
 LoginViewController::~LoginViewController() { removeSecuredByFooter(termsView); }
 
 void LoginViewController::loadView() {
-    setView(makeStepScreenView("LoginViewController", titleLbl));
+    setView(makeStepScreenView());
     termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
 }
 

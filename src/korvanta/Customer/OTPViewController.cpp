@@ -9,7 +9,7 @@ namespace korvanta {
 OTPViewController::~OTPViewController() { removeSecuredByFooter(termsView); }
 
 void OTPViewController::loadView() {
-    setView(makeStepScreenView("OTPViewController", titleLbl));
+    setView(makeStepScreenView());
     termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
     otpSentLbl = addStepScreenLabel(*viewIfLoaded(), "otpSentLbl");
 }

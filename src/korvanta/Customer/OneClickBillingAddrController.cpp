@@ -8,7 +8,7 @@ namespace korvanta {
 OneClickBillingAddrController::~OneClickBillingAddrController() { removeSecuredByFooter(termsView); }
 
 void OneClickBillingAddrController::loadView() {
-    setView(makeStepScreenView("OneClickBillingAddrController", titleLbl));
+    setView(makeStepScreenView());
     termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
     shippingAddrBtn = addStepScreenPart<kit::Button>(*viewIfLoaded(), "shippingAddrBtn");
 }

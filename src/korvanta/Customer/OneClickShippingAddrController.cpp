@@ -8,7 +8,7 @@ namespace korvanta {
 OneClickShippingAddrController::~OneClickShippingAddrController() { removeSecuredByFooter(termsView); }
 
 void OneClickShippingAddrController::loadView() {
-    setView(makeStepScreenView("OneClickShippingAddrController", titleLbl));
+    setView(makeStepScreenView());
     termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
 }
 

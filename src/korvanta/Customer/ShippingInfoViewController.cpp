@@ -8,7 +8,7 @@ namespace korvanta {
 ShippingInfoViewController::~ShippingInfoViewController() { removeSecuredByFooter(termsView); }
 
 void ShippingInfoViewController::loadView() {
-    setView(makeStepScreenView("ShippingInfoViewController", titleLbl));
+    setView(makeStepScreenView());
     termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
 }
 

@@ -5,7 +5,7 @@
 
 namespace korvanta {
 
-void WebViewController::loadView() { setView(makeStepScreenView("WebViewController", titleLbl)); }
+void WebViewController::loadView() { setView(makeStepScreenView()); }
 
 void WebViewController::loadPage(const std::string& url, const std::string& title) {
     pageURL = url;

@@ -8,7 +8,7 @@ namespace korvanta {
 EMICardViewController::~EMICardViewController() { removeSecuredByFooter(termsView); }
 
 void EMICardViewController::loadView() {
-    setView(makeStepScreenView("EMICardViewController", titleLbl));
+    setView(makeStepScreenView());
     termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
 }
 

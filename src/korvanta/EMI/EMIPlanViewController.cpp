@@ -8,7 +8,7 @@ namespace korvanta {
 EMIPlanViewController::~EMIPlanViewController() { removeSecuredByFooter(securedByView); }
 
 void EMIPlanViewController::loadView() {
-    setView(makeStepScreenView("EMIPlanViewController", titleLbl));
+    setView(makeStepScreenView());
     securedByView = addStepScreenFooter(*viewIfLoaded(), securedByStackV, "securedByStackV");
 }
 

@@ -8,7 +8,7 @@ namespace korvanta {
 EMIViewController::~EMIViewController() { removeSecuredByFooter(securedByView); }
 
 void EMIViewController::loadView() {
-    setView(makeStepScreenView("EMIViewController", titleLbl));
+    setView(makeStepScreenView());
     securedByView = addStepScreenFooter(*viewIfLoaded(), securedByStackV, "securedByStackV");
 }
 

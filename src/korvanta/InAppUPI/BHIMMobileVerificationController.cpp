@@ -5,8 +5,6 @@
 
 namespace korvanta {
 
-void BHIMMobileVerificationController::loadView() {
-    setView(makeStepScreenView("BHIMMobileVerificationController", titleLbl));
-}
+void BHIMMobileVerificationController::loadView() { setView(makeStepScreenView()); }
 
 }  // namespace korvanta

@@ -5,8 +5,6 @@
 
 namespace korvanta {
 
-void QuivoUPIAccountListController::loadView() {
-    setView(makeStepScreenView("QuivoUPIAccountListController", titleLbl));
-}
+void QuivoUPIAccountListController::loadView() { setView(makeStepScreenView()); }
 
 }  // namespace korvanta

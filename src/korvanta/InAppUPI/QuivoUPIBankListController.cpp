@@ -8,7 +8,7 @@ namespace korvanta {
 QuivoUPIBankListController::~QuivoUPIBankListController() { removeSecuredByFooter(termsView); }
 
 void QuivoUPIBankListController::loadView() {
-    setView(makeStepScreenView("QuivoUPIBankListController", titleLbl));
+    setView(makeStepScreenView());
     termsView = addStepScreenFooter(*viewIfLoaded(), termsAndConditionsView, "termsAndConditionsView");
 }
 

@@ -80,7 +80,7 @@ void NetBankingListCell::configure(const std::optional<std::string>& bankName,
 BankListViewController::~BankListViewController() { removeSecuredByFooter(termsView); }
 
 void BankListViewController::loadView() {
-    auto root = makeStepScreenView("BankListViewController", titleLbl);
+    auto root = makeStepScreenView();
     setView(root);
     const double width = root->frame().width();
     auto search = addStepScreenPart<kit::View>(*root, "searchView", kit::Rect(15, 30, width - 30, 44));
@@ -91,8 +91,15 @@ void BankListViewController::loadView() {
     auto table =
         addStepScreenPart<kit::TableView>(*root, "bankListTableView", kit::Rect(15, 84, width - 30, 400));
     bankListTableView = table;
+    // Placed by constraints, so that its height follows the rows (updateTableHeight).
+    table->setTranslatesAutoresizingMaskIntoConstraints(false);
     auto height = table->heightAnchor().constraintEqualToConstant(400);
-    kit::LayoutConstraint::activate({height});
+    kit::LayoutConstraint::activate({
+        table->topAnchor().constraintEqualTo(search->bottomAnchor(), 10),
+        table->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 15),
+        table->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -15),
+        height,
+    });
     tableViewHeightConstraint = height;
     addFooterStack(*root, termsAndConditionsView, termAndConHeightConstraint, "termsAndConditionsView");
 
@@ -149,6 +156,8 @@ void BankListViewController::filterBanks() {
         filterBanksNameList = banksNameList;
     }
     if (auto table = bankListTableView.lock()) table->reloadData();
+    // The rows changed: the table's height follows them.
+    if (auto root = viewIfLoaded()) root->layoutIfNeeded();
 }
 
 int BankListViewController::numberOfRowsInSection(kit::TableView&, int) {

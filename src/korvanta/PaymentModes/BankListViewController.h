@@ -59,8 +59,6 @@ class BankListViewController : public kit::ViewController,
 
     // The checkout screen, which shows and removes this screen.
     std::weak_ptr<BankListViewControllerDelegate> delegate;
-    // The screen's title line.
-    std::weak_ptr<kit::Label> titleLbl;
 
     // A row whose bank name equals it is drawn selected.
     std::string selectedBankName;

@@ -30,7 +30,7 @@ kit::Image bundleImage(const std::string& name) {
 }  // namespace
 
 void NBBLViewController::loadView() {
-    setView(makeSheetView("NBBLViewController", titleLbl, containerView));
+    setView(makeSheetView(containerView));
     auto panel = containerView.lock();
     if (!panel) return;
     const double width = panel->frame().width();

@@ -36,8 +36,6 @@ class NBBLViewController : public kit::ViewController {
 
     // The checkout screen, which shows and removes this screen.
     std::weak_ptr<NBBLViewControllerDelegate> delegate;
-    // The screen's title line.
-    std::weak_ptr<kit::Label> titleLbl;
     // The panel that carries the sheet's content.
     std::weak_ptr<kit::View> containerView;
 

@@ -93,7 +93,7 @@ void NetBankingCell::configure(const std::optional<std::string>& displayName, co
 NetBankingViewController::~NetBankingViewController() { removeSecuredByFooter(termsView); }
 
 void NetBankingViewController::loadView() {
-    auto root = makeStepScreenView("NetBankingViewController", titleLbl);
+    auto root = makeStepScreenView();
     setView(root);
     const double width = root->frame().width();
     auto content = addStepScreenPart<kit::View>(*root, "contentview", kit::Rect(0, 30, width, 420));
@@ -106,8 +106,15 @@ void NetBankingViewController::loadView() {
     auto grid = addStepScreenPart<kit::CollectionView>(*holder, "bankCollectionView",
                                                        kit::Rect(0, 0, width - 30, 191));
     bankCollectionView = grid;
+    // Placed by constraints, so that its height follows the number of banks (setBanks).
+    grid->setTranslatesAutoresizingMaskIntoConstraints(false);
     auto gridHeight = grid->heightAnchor().constraintEqualToConstant(191);
-    kit::LayoutConstraint::activate({gridHeight});
+    kit::LayoutConstraint::activate({
+        grid->topAnchor().constraintEqualTo(holder->topAnchor()),
+        grid->leadingAnchor().constraintEqualTo(holder->leadingAnchor()),
+        grid->trailingAnchor().constraintEqualTo(holder->trailingAnchor()),
+        gridHeight,
+    });
     bankCollectionViewHeightConstraint = gridHeight;
 
     auto box =
@@ -221,6 +228,7 @@ void NetBankingViewController::setBanks(const std::vector<CardNameObjectPOJO>& b
         setHidden(collectionHolderView, true);
     }
     if (auto grid = bankCollectionView.lock()) grid->reloadData();
+    if (auto holder = collectionHolderView.lock()) holder->layoutIfNeeded();
 }
 
 int NetBankingViewController::numberOfItemsInSection(kit::CollectionView&, int) {

@@ -71,8 +71,6 @@ class NetBankingViewController : public kit::ViewController,
     std::weak_ptr<NetBankingViewControllerDelegate> delegate;
     // The checkout screen's shared parts (pay button, charges, alerts).
     std::weak_ptr<CommonDelegate> commonDelegate;
-    // The screen's title line.
-    std::weak_ptr<kit::Label> titleLbl;
 
     double cellHeight = 95;
     double numberOfColumn = 3;

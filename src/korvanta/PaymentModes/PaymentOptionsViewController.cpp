@@ -13,6 +13,7 @@
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
@@ -297,16 +298,7 @@ void PaymentOptionsViewController::addSecuredByFooter() {
 }
 
 void PaymentOptionsViewController::viewWillLayoutSubviews() {
-    std::weak_ptr<PaymentOptionsViewController> weakSelf =
-        std::static_pointer_cast<PaymentOptionsViewController>(shared_from_this());
-    // After the current layout pass, when the table knows the height of its rows.
-    kit::onMain([weakSelf] {
-        auto screen = weakSelf.lock();
-        if (!screen) return;
-        auto table = screen->tableView.lock();
-        auto height = screen->tableviewHeightConstraint.lock();
-        if (table && height) height->setConstant(table->contentSize().height + 55);
-    });
+    fitTableHeightAfterLayout(tableView, tableviewHeightConstraint, 55);
 }
 
 std::vector<kit::Image> PaymentOptionsViewController::optionIcons(

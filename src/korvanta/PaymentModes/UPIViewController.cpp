@@ -590,7 +590,15 @@ void UPIViewController::actionForVerifyVPA() {
     if (owner && field) owner->verifyVPA(field->text(), upiGatewayId);
 }
 
-void UPIViewController::showVerifyResult(bool success, const std::string& message) {
+void UPIViewController::showVerifyResult(const std::string& virtualAddress, bool success,
+                                         const std::string& message) {
+    auto field = upiIDTF.lock();
+    if (!field || field->text() != virtualAddress) {
+        // Typed over while the request ran: the answer is about another ID.
+        setHidden(verifyVPAMsgV, true);
+        setHidden(verifyVPABtn, false);
+        return;
+    }
     if (success) {
         if (auto label = upiIdErrorLbl.lock()) {
             label->setHidden(true);

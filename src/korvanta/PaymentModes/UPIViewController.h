@@ -126,8 +126,9 @@ class UPIViewController : public kit::ViewController,
     // "virtualAddress" and "siCheckFlag" for the payment; none when nothing is to be paid (a message
     // is on screen, or nothing was chosen).
     virtual std::optional<std::map<std::string, std::string>> paymentParameters();
-    // The gateway's answer to a verification, with its message.
-    void showVerifyResult(bool success, const std::string& message);
+    // The gateway's answer to the verification of `virtualAddress`, with its message. It applies only
+    // while the field still holds that ID; a field changed meanwhile keeps its ID unverified.
+    void showVerifyResult(const std::string& virtualAddress, bool success, const std::string& message);
 
     // ---- Actions ----
     void actionForVerifyVPA();

@@ -227,6 +227,8 @@ void WalletTableViewCell::textFieldDidSelectDoneButton(UITextFieldX& field) {
 bool WalletTableViewCell::textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange,
                                                           const std::string& replacement) {
     if (&field != cardNumberTF.lock().get()) return true;
+    // Digits only: a letter, a separator or a digit of another script never enters the number.
+    if (replacement.find_first_not_of("0123456789") != std::string::npos) return false;
     auto holder = cardNumberHolderView.lock();
     auto icon = cardImageView.lock();
     const std::string current = field.text();
@@ -269,15 +271,13 @@ bool WalletTableViewCell::textFieldShouldChangeCharacters(kit::TextField& field,
 WalletViewController::~WalletViewController() { removeSecuredByFooter(termsView); }
 
 void WalletViewController::loadView() {
-    auto root = makeStepScreenView("WalletViewController", titleLbl);
+    auto root = makeStepScreenView();
     auto table = part<kit::TableView>(*root, "walletTableView");
     std::weak_ptr<kit::LayoutConstraint> footerHeight;
     auto footer = addFooterStack(*root, termAndConditionsStackV, footerHeight);
     auto height = table->heightAnchor().constraintEqualToConstant(0);
-    std::shared_ptr<kit::View> title = titleLbl.lock();
     kit::LayoutConstraint::activate({
-        title ? table->topAnchor().constraintEqualTo(title->bottomAnchor(), 8)
-              : table->topAnchor().constraintEqualTo(root->topAnchor()),
+        table->topAnchor().constraintEqualTo(root->topAnchor()),
         table->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
         table->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
         height,
@@ -309,16 +309,9 @@ void WalletViewController::addSecuredByFooter() {
 }
 
 void WalletViewController::viewWillLayoutSubviews() {
-    std::weak_ptr<WalletViewController> weakSelf =
-        std::static_pointer_cast<WalletViewController>(shared_from_this());
-    // After the current layout pass, when the table knows the height of its rows.
-    kit::onMain([weakSelf] {
-        auto screen = weakSelf.lock();
-        if (!screen) return;
-        auto table = screen->walletTableView.lock();
-        auto height = screen->tableViewHeightConstraint.lock();
-        if (table && height) height->setConstant(table->contentSize().height + 50);
-    });
+    // Not laid out again: the rows size themselves, which the table does not measure (each counts as
+    // 44 points), so a table cut to that height would hide the chosen row's fields.
+    fitTableHeightAfterLayout(walletTableView, tableViewHeightConstraint, 50, false);
 }
 
 WalletViewController::SelectedWalletCell& WalletViewController::selectedWalletCell() {

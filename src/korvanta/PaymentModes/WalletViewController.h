@@ -114,8 +114,6 @@ class WalletViewController : public kit::ViewController,
     std::weak_ptr<WalletViewControllerDelegate> delegate;
     // The checkout screen's shared parts (the pay button).
     std::weak_ptr<CommonDelegate> commonDelegate;
-    // The screen's title line.
-    std::weak_ptr<kit::Label> titleLbl;
 
     std::shared_ptr<SecuredByView> termsView;
     std::string selectedWalletName;

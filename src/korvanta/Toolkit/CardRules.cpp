@@ -186,6 +186,18 @@ CardState QuivoLuhn::cardStateForPrefix(std::string_view typed) {
     return CardState::invalid();
 }
 
+std::optional<bool> QuivoLuhn::brandAllowsLength(std::string_view digits) {
+    const CardState state = cardStateForPrefix(digits);
+    std::vector<CardType> brands = state.candidates();
+    if (auto type = state.identifiedType()) brands.push_back(*type);
+    if (brands.empty()) return std::nullopt;
+    const int count = static_cast<int>(digits.size());
+    return std::any_of(brands.begin(), brands.end(), [&](CardType type) {
+        const auto& lengths = prefixesAndLengths(type).lengths;
+        return std::find(lengths.begin(), lengths.end(), count) != lengths.end();
+    });
+}
+
 CardState QuivoLuhn::cardStateForFullNumber(std::string_view number) {
     for (CardType type : cardTypeCheckOrder) {
         if (matchesPattern(type, number)) {

@@ -109,6 +109,9 @@ class QuivoLuhn {
 
     // The brands whose prefix lists share a prefix with the digits typed so far.
     static CardState cardStateForPrefix(std::string_view typed);
+    // Whether one of the brands cardStateForPrefix() finds for `digits` allows their count; nothing
+    // (no brand knows the prefix) when it finds none.
+    static std::optional<bool> brandAllowsLength(std::string_view digits);
     // identified for the first brand whose pattern, lengths and Luhn test all accept the number,
     // else invalid; records the first pattern match in lastMatchedCardType().
     static CardState cardStateForFullNumber(std::string_view number);

@@ -7,31 +7,14 @@
 
 namespace korvanta {
 
-namespace {
-
-std::shared_ptr<kit::Label> titleLine(const std::string& title, double width) {
-    auto label = std::make_shared<kit::Label>();
-    label->setIdentifier("titleLbl");
-    label->setFrame(kit::Rect(16, 16, width - 32, 24));
-    label->setText(title);
-    return label;
-}
-
-}  // namespace
-
-std::shared_ptr<kit::View> makeStepScreenView(const std::string& title,
-                                              std::weak_ptr<kit::Label>& titleLabel) {
+std::shared_ptr<kit::View> makeStepScreenView() {
     const kit::Size screen = kit::Application::shared().screenSize();
     auto root = std::make_shared<kit::View>(kit::Rect(0, 0, screen.width, screen.height));
     root->setBackgroundColor(kit::Color::white());
-    auto label = titleLine(title, screen.width);
-    root->addSubview(label);
-    titleLabel = label;
     return root;
 }
 
-std::shared_ptr<kit::View> makeSheetView(const std::string& title, std::weak_ptr<kit::Label>& titleLabel,
-                                         std::weak_ptr<kit::View>& panel) {
+std::shared_ptr<kit::View> makeSheetView(std::weak_ptr<kit::View>& panel) {
     const kit::Size screen = kit::Application::shared().screenSize();
     auto root = std::make_shared<kit::View>(kit::Rect(0, 0, screen.width, screen.height));
     root->setBackgroundColor(kit::Color::clear());
@@ -40,9 +23,6 @@ std::shared_ptr<kit::View> makeSheetView(const std::string& title, std::weak_ptr
     holder->setIdentifier("containerView");
     holder->setBackgroundColor(kit::Color::white());
     root->addSubview(holder);
-    auto label = titleLine(title, screen.width);
-    holder->addSubview(label);
-    titleLabel = label;
     panel = holder;
     return root;
 }
@@ -52,11 +32,17 @@ std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::str
 }
 
 void fitTableHeightAfterLayout(std::weak_ptr<kit::TableView> table,
-                               std::weak_ptr<kit::LayoutConstraint> height) {
-    kit::onMain([table = std::move(table), height = std::move(height)] {
+                               std::weak_ptr<kit::LayoutConstraint> height, double extra, bool layOutAgain) {
+    kit::onMain([table = std::move(table), height = std::move(height), extra, layOutAgain] {
         auto t = table.lock();
         auto h = height.lock();
-        if (t && h) h->setConstant(t->contentSize().height);
+        if (!t || !h) return;
+        const double fitted = t->contentSize().height + extra;
+        if (h->constant() == fitted) return;
+        h->setConstant(fitted);
+        if (!layOutAgain) return;
+        // Its layout queues the next fit, which finds the height unchanged and stops there.
+        if (auto parent = t->superview()) parent->layoutIfNeeded();
     });
 }
 

@@ -1,5 +1,5 @@
-// StepScreenView: the plain views of step screens and sheets whose own layouts are not built yet: a
-// white view with the screen's title line, and the named parts the checkout screen reaches into.
+// StepScreenView: the plain views of step screens and sheets: a white view the size of the screen (or a
+// sheet's white panel), and the named parts the checkout screen reaches into.
 //
 // Threading: main queue only (called from loadView()).
 #pragma once
@@ -17,15 +17,12 @@
 
 namespace korvanta {
 
-// A white view the size of the screen with one title label (identifier "titleLbl"), which
-// `titleLabel` is pointed at.
-std::shared_ptr<kit::View> makeStepScreenView(const std::string& title,
-                                              std::weak_ptr<kit::Label>& titleLabel);
+// A white view the size of the screen.
+std::shared_ptr<kit::View> makeStepScreenView();
 
 // The same for a sheet: a clear full-screen view holding a white panel (identifier
-// "containerView", the lower half of the screen) that carries the title label.
-std::shared_ptr<kit::View> makeSheetView(const std::string& title, std::weak_ptr<kit::Label>& titleLabel,
-                                         std::weak_ptr<kit::View>& panel);
+// "containerView", the lower half of the screen), which `panel` is pointed at.
+std::shared_ptr<kit::View> makeSheetView(std::weak_ptr<kit::View>& panel);
 
 // Adds a view of kind T with that identifier to `parent` and returns it; `parent` owns it.
 template <class T>
@@ -46,10 +43,13 @@ std::shared_ptr<T> addStepScreenPart(kit::View& parent, const std::string& ident
 
 std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::string& identifier);
 
-// Sets `height` to the height of the table's rows after the current layout pass, when the table
-// knows them (a screen calls it from viewWillLayoutSubviews).
+// Sets `height` to the height of the table's rows plus `extra` after the current layout pass, when the
+// table knows them (a screen calls it from viewWillLayoutSubviews). With `layOutAgain`, a height that
+// changed lays out the table's superview again, as the next display pass would, so that the rows it
+// makes room for show.
 void fitTableHeightAfterLayout(std::weak_ptr<kit::TableView> table,
-                               std::weak_ptr<kit::LayoutConstraint> height);
+                               std::weak_ptr<kit::LayoutConstraint> height, double extra = 0,
+                               bool layOutAgain = true);
 
 // The frame of a panel: a root view the size of the screen holding a content view ("contentView")
 // with a back button ("backBtn", a left chevron at the top left) and the header label ("headerLbl")
