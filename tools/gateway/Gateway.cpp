@@ -150,17 +150,16 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
         res.set_content(reply->body, reply->contentType);
     }
 
-<<<<<<< HEAD
     void replaceOrigin(std::string& body) const {
         const std::string origin = "https://127.0.0.1:" + std::to_string(port);
         for (size_t at = body.find(originMarker); at != std::string::npos;
              at = body.find(originMarker, at + origin.size()))
             body.replace(at, originMarker.size(), origin);
-=======
+    }
+
     bool isStopping() {
         std::lock_guard lock(mutex);
         return stopping;
->>>>>>> i29-webbounds
     }
 
     // Sends the body in chunks (no Content-Length) at the reply's rate: at most ten chunks a second,

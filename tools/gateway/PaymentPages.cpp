@@ -205,10 +205,8 @@ bool PaymentPageSettings::fromJSON(std::string_view document, PaymentPageSetting
             if (!flag(result.upiIntentLink)) return false;
         } else if (key == "bankAppLink") {
             if (!flag(result.bankAppLink)) return false;
-<<<<<<< HEAD
         } else if (key == "dropFirstPost") {
             if (!flag(result.dropFirstPost)) return false;
-=======
         } else if (key == "hostileBankPage") {
             static const std::pair<const char*, HostileBankPage> names[] = {
                 {"none", HostileBankPage::none},
@@ -231,7 +229,6 @@ bool PaymentPageSettings::fromJSON(std::string_view document, PaymentPageSetting
             if (!value.is_number() || !(value.get<double>() > 0))
                 return fail("\"hostileTaskSeconds\" must be a number above 0");
             result.hostileTaskSeconds = value.get<double>();
->>>>>>> i29-webbounds
         } else {
             return fail("unknown key \"" + key + "\"");
         }
