@@ -442,6 +442,25 @@ void ScriptRunner::letPageLoad(const WebView& page) {
     } while (fetching());
 }
 
+void ScriptRunner::letCheckoutFinish() {
+    letRequestsFinish();
+    auto timersPending = [] {
+        auto top = topMost();
+        if (!top) return false;
+        std::vector<std::shared_ptr<WebView>> pages;
+        collectPages(top->view(), pages);
+        return std::any_of(pages.begin(), pages.end(),
+                           [](const auto& web) { return web->hasPendingTimers(); });
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(actionTimeout_);
+    while (timersPending() && std::chrono::steady_clock::now() < end) {
+        MainQueue::shared().runUntil(
+            [&] { return !timersPending() || URLSession::tasksInFlight() > 0; },
+            std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count());
+        letRequestsFinish();
+    }
+}
+
 int ScriptRunner::runScript(std::istream& in) {
     std::string line;
     int status = 0;
@@ -450,7 +469,7 @@ int ScriptRunner::runScript(std::istream& in) {
             status = 1;
             break;
         }
-    letRequestsFinish();
+    letCheckoutFinish();
     return status;
 }
 

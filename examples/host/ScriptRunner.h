@@ -77,6 +77,10 @@ class ScriptRunner {
     static void letRequestsFinish(std::optional<double> limit = std::nullopt);
     // Runs the main queue while `page` is loading with a request in flight, and then until idle.
     static void letPageLoad(const kit::WebView& page);
+    // At the end of a script: runs the main queue while a request is in flight or, for at most the
+    // action time-out, while a shown page has a timer set (a final page that goes on to the merchant
+    // by itself), so that an ending under way is still answered.
+    void letCheckoutFinish();
     // Carries out one line; the reason when it cannot.
     std::optional<std::string> perform(std::string_view line, bool& wasAction);
 

@@ -1401,6 +1401,8 @@ void Page::requestSubmit(Node* form) {
 
 bool Page::isWaitingForPanel() const { return impl_ && impl_->fiber.isSuspended(); }
 
+bool Page::hasPendingTimers() const { return impl_ && !closed_ && !impl_->timers.empty(); }
+
 void Page::close() {
     if (closed_ || !impl_) return;
     closed_ = true;

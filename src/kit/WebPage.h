@@ -148,6 +148,8 @@ class Page : public std::enable_shared_from_this<Page> {
     bool isClosed() const { return closed_; }
     // True while a task waits for a panel's answer.
     bool isWaitingForPanel() const;
+    // True while a timer of the page is set and not yet fired.
+    bool hasPendingTimers() const;
 
     struct Impl;
 

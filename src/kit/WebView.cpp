@@ -874,6 +874,8 @@ bool WebView::submitForm(const std::string& key) {
     return true;
 }
 
+bool WebView::hasPendingTimers() const { return impl_->page && impl_->page->hasPendingTimers(); }
+
 std::string WebView::pageDescription() const {
     std::string out = "url: " + url() + "\n";
     if (!title().empty()) out += "title: " + title() + "\n";

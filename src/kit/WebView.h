@@ -234,6 +234,8 @@ class WebView : public View {
     // A few lines for a snapshot: the address, the title, then the page's visible text (controls
     // shown as "[value]").
     std::string pageDescription() const;
+    // True while the page shown has a timer set that has not fired yet.
+    bool hasPendingTimers() const;
     // The script failures of the current page (uncaught errors, scripts stopped by their budget).
     std::vector<WebError> pageErrors() const;
 
