@@ -7,9 +7,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
 
 #include "Card/CardPicture.h"
 #include "Checkout/StartFixture.h"
+#include "kit/Application.h"
 #include "kit/Camera.h"
 #include "korvanta/Card/CardScannerController.h"
 #include "korvanta/Card/CardViewController.h"
@@ -26,10 +30,28 @@ class ExitWhileAnimatingTest : public StartFixture {
     }
 
     // In the child: a step that did not come about ends it with a status of its own and the reason.
-    static void require(bool holds, const char* what) {
+    static void require(bool holds, const std::string& what) {
         if (holds) return;
-        std::fprintf(stderr, "not reached: %s\n", what);
+        std::fprintf(stderr, "not reached: %s\n", what.c_str());
         std::_Exit(3);
+    }
+    // Script lines carried out, or the child ends with the failures.
+    void act(const std::string& lines) {
+        const std::string failures = runScript(lines);
+        require(failures.empty(), failures);
+    }
+
+    // The card scenario, with the offers of the wallets one.
+    void useCardScenarioWithOffers() {
+        useScenario("cards/new-card");
+        auto read = [](const char* name) {
+            std::ifstream in(gateway::scenarioDocument(name));
+            return nlohmann::json::parse(in).at(optionsPath).at("body");
+        };
+        auto options = read("cards/new-card");
+        options["data"]["PaymentOptions"]["promotionList"] =
+            read("options/wallets")["data"]["PaymentOptions"]["promotionList"];
+        gateway.setDefault(optionsPath, gateway::Reply::json(options.dump()));
     }
 
     // The controller in front of the host's screen.
@@ -52,12 +74,12 @@ class ExitWhileAnimatingTest : public StartFixture {
 TEST_F(ExitWhileAnimatingTest, TheOffersSheetStillComingUpOverTheCardScreen) {
     EXPECT_EXIT(
         {
-            useScenario("cards/new-card");
-            useScenario("options/wallets");  // offers for cards and wallets
+            useCardScenarioWithOffers();
             startCheckout(baseOrder());
             require(screen && screen->timer, "the first step");
-            require(runScript("select tableView 0\n").empty() && screen->cardVC, "the card screen");
-            require(runScript("tap selectPromotionBtn\n").empty(), "a tap on the offers");
+            act("select tableView 0\n");
+            require(screen->cardVC != nullptr, "the card screen");
+            act("tap selectPromotionBtn\n");
             auto sheet = std::dynamic_pointer_cast<PromotionViewController>(frontmost());
             require(sheet && sheet->isBeingPresented(), "the offers sheet coming up");
             sheet.reset();
@@ -75,13 +97,16 @@ TEST_F(ExitWhileAnimatingTest, TheCardScannerStillGoingAwayAfterAScan) {
                                               {"VALID FROM 01/20 THRU 12/27", 30}}),
                     "the card's picture");
             kit::Camera::setImageFiles({picture.string()});
+            kit::Application::shared().setDeclaresCameraUsage(true);  // the card screen offers the scan
             useScenario("cards/new-card");
             startCheckout(baseOrder());
             require(screen && screen->timer, "the first step");
-            require(runScript("select tableView 0\n").empty() && screen->cardVC, "the card screen");
-            require(runScript("tap scanToFillBtn\n").empty(), "a tap on scan");
+            act("select tableView 0\n");
+            require(screen->cardVC != nullptr, "the card screen");
+            act("tap scanToFillBtn\n");
             std::weak_ptr<kit::ViewController> scanner = frontmost();
-            require(std::dynamic_pointer_cast<CardScannerController>(scanner.lock()) != nullptr, "the scanner");
+            require(std::dynamic_pointer_cast<CardScannerController>(scanner.lock()) != nullptr,
+                    "the scanner");
             // The card read: the scanner is on its way out, and the number is in its field.
             require(kit::MainQueue::shared().runUntil(
                         [&] {
