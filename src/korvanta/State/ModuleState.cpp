@@ -16,7 +16,7 @@ constinit kit::NoDestructor<std::vector<std::string>> gUPIOptimFlags;
 constinit kit::NoDestructor<std::string> gUPIGatewayId;
 constinit kit::NoDestructor<std::optional<std::string>> gSelectedUPIAppScheme;
 constinit kit::NoDestructor<std::optional<KorvantaOrder>> gOrder;
-std::optional<KorvantaOrder>& gCurrentOrder = *gOrder;
+constinit std::optional<KorvantaOrder>& gCurrentOrder = *gOrder;
 uint64_t gGeneration = 0;
 
 struct BaseURLs {
@@ -31,13 +31,13 @@ BaseURLs& baseURLs() {
 
 }  // namespace
 
-std::optional<MerchantSettings>& currentMerchantSettings = *gMerchantSettings;
-std::optional<VerifyOneClickModel>& oneClickCustomer = *gOneClickCustomer;
-std::vector<std::string>& upiOptimFlags = *gUPIOptimFlags;
+constinit std::optional<MerchantSettings>& currentMerchantSettings = *gMerchantSettings;
+constinit std::optional<VerifyOneClickModel>& oneClickCustomer = *gOneClickCustomer;
+constinit std::vector<std::string>& upiOptimFlags = *gUPIOptimFlags;
 std::optional<bool> upiCollectAllowed;
-std::string& upiGatewayId = *gUPIGatewayId;
+constinit std::string& upiGatewayId = *gUPIGatewayId;
 bool upiGatewayFromMobileVpaList = false;
-std::optional<std::string>& selectedUPIAppScheme = *gSelectedUPIAppScheme;
+constinit std::optional<std::string>& selectedUPIAppScheme = *gSelectedUPIAppScheme;
 
 const std::optional<KorvantaOrder>& currentOrder() { return gCurrentOrder; }
 
