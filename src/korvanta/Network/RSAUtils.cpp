@@ -124,19 +124,30 @@ kit::Result<std::optional<std::vector<uint8_t>>> RSAUtils::encrypt(std::string_v
                                                                    std::string_view publicKeyPEM) {
     // The key text decides the key; the keychain only caches it. Anyone who can write the keychain
     // file could otherwise plant a key of their own under the tag and read what it encrypts.
-    // A body that is not strict Base64 goes on as no bytes, which hold no key.
-    const kit::Bytes der = kit::base64Decoded(cleanedPublicKeyPEM(publicKeyPEM)).value_or(kit::Bytes());
-    auto stripped = stripPublicKeyHeader(der);
-    if (!stripped.ok()) return stripped.error();
-    if (!stripped->has_value()) return std::optional<std::vector<uint8_t>>();
-    const std::optional<kit::RSAPublicKey> key = kit::RSAPublicKey::fromPKCS1(**stripped);
-    if (!key) return std::optional<std::vector<uint8_t>>();
+    // Decoding the text is most of an encryption's time, so the last text's key is kept per thread.
+    thread_local std::string lastText;
+    thread_local std::optional<kit::RSAPublicKey> lastKey;
+    if (!lastKey || lastText != publicKeyPEM) {
+        lastKey.reset();
+        // A body that is not strict Base64 goes on as no bytes, which hold no key.
+        const kit::Bytes der = kit::base64Decoded(cleanedPublicKeyPEM(publicKeyPEM)).value_or(kit::Bytes());
+        auto stripped = stripPublicKeyHeader(der);
+        if (!stripped.ok()) return stripped.error();
+        if (!stripped->has_value()) return std::optional<std::vector<uint8_t>>();
+        lastKey = kit::RSAPublicKey::fromPKCS1(**stripped);
+        if (!lastKey) return std::optional<std::vector<uint8_t>>();
+        lastText = publicKeyPEM;
+    }
+    const kit::RSAPublicKey key = *lastKey;
     // A stored key that is not this one is replaced; a keychain that cannot be written loses only
     // the cache, never the payment.
     const std::string tag = publicKeyTag(publicKeyPEM);
-    if (const auto stored = copyPublicKey(tag); !stored || !(*stored == *key)) (void)addPublicKey(der, tag);
+    if (const auto stored = copyPublicKey(tag); !stored || !(*stored == key)) {
+        const kit::Bytes der = kit::base64Decoded(cleanedPublicKeyPEM(publicKeyPEM)).value_or(kit::Bytes());
+        (void)addPublicKey(der, tag);
+    }
     const auto* bytes = reinterpret_cast<const uint8_t*>(plain.data());
-    return encryptChunked(std::span(bytes, plain.size()), *key, kit::RSAPublicKey::Padding::pkcs1);
+    return encryptChunked(std::span(bytes, plain.size()), key, kit::RSAPublicKey::Padding::pkcs1);
 }
 
 std::string encryptedFieldText(const kit::SensitiveString& clear) {
