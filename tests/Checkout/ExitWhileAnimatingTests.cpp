@@ -61,8 +61,11 @@ class ExitWhileAnimatingTest : public StartFixture {
         return front;
     }
 
-    // As a host's main() returning: it lets go of everything it held, and the process exits.
+    // As a host's main() returning: it lets go of everything it held, and the process exits. The
+    // local gateway stands for a server elsewhere, so it goes first (its threads would otherwise still
+    // serve the checkout's last requests while the TLS library cleans up at exit).
     [[noreturn]] void endAsTheHostWould() {
+        gateway.stop();
         checkout.reset();
         screen.reset();
         merchantScreen.reset();
