@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "kit/NoDestructor.h"
+
 namespace korvanta::kit {
 
 namespace {
@@ -32,8 +34,8 @@ std::optional<std::string> schemeOf(const std::string& url) {
 }  // namespace
 
 Application& Application::shared() {
-    static Application app;
-    return app;
+    static NoDestructor<Application> app;  // never destroyed: see NoDestructor.h
+    return *app;
 }
 
 void Application::openURL(const std::string& url) {

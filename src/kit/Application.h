@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/NoDestructor.h"
 #include "kit/View.h"
 
 namespace korvanta::kit {
@@ -65,6 +66,7 @@ class Application {
     void reset();
 
   private:
+    friend class NoDestructor<Application>;  // the one instance
     Application() = default;
 
     struct BackgroundTask {

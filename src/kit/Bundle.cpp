@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/FileManager.h"
+#include "kit/NoDestructor.h"
 
 namespace korvanta::kit {
 
@@ -16,16 +17,16 @@ namespace fs = std::filesystem;
 namespace {
 
 std::mutex& registryMutex() {
-    static std::mutex m;
-    return m;
+    static NoDestructor<std::mutex> m;
+    return *m;
 }
 std::map<fs::path, std::shared_ptr<Bundle>>& registry() {
-    static std::map<fs::path, std::shared_ptr<Bundle>> bundles;
-    return bundles;
+    static NoDestructor<std::map<fs::path, std::shared_ptr<Bundle>>> bundles;
+    return *bundles;
 }
 std::optional<fs::path>& mainSetting() {
-    static std::optional<fs::path> folder;
-    return folder;
+    static NoDestructor<std::optional<fs::path>> folder;
+    return *folder;
 }
 
 fs::path executableFolder() {

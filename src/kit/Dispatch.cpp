@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "kit/NoDestructor.h"
+
 namespace korvanta::kit {
 
 namespace {
@@ -20,9 +22,11 @@ namespace {
 // Recorded during static initialisation, which runs on the process's first thread.
 const std::thread::id gMainThreadId = std::this_thread::get_id();
 
-SystemClock gSystemClock;
-ManualClock gManualClock;
-std::atomic<const Clock*> gClock{&gSystemClock};
+// Never destroyed, and made before any code runs: the scheduler's thread reads the clock until the
+// process ends.
+constinit NoDestructor<SystemClock> gSystemClock;
+constinit NoDestructor<ManualClock> gManualClock;
+constinit std::atomic<const Clock*> gClock{gSystemClock.get()};
 
 // Every queue change wakes pumps waiting in runUntilIdle()/runUntil(). Never destroyed: a serial
 // queue released from one of its own tasks keeps a detached thread that may still signal it while
@@ -83,13 +87,13 @@ Duration SystemClock::now() const { return std::chrono::steady_clock::now().time
 const Clock& processClock() { return *gClock.load(); }
 
 ManualClock& useManualClock() {
-    switchClock(&gManualClock);
+    switchClock(gManualClock.get());
     signalActivity();
-    return gManualClock;
+    return *gManualClock;
 }
 
 void useSystemClock() {
-    switchClock(&gSystemClock);
+    switchClock(gSystemClock.get());
     signalActivity();
 }
 
@@ -162,15 +166,6 @@ class Scheduler {
         Duration interval{0};
         std::shared_ptr<std::atomic<bool>> cancelled;
     };
-
-    ~Scheduler() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        cv_.notify_all();
-        if (thread_.joinable()) thread_.join();
-    }
 
     void add(Duration deadline, Entry entry) {
         {
@@ -248,7 +243,7 @@ class Scheduler {
     // notify), never on a fixed interval: an idle process must not be woken for nothing.
     void loop() {
         std::unique_lock lock(mutex_);
-        while (!stop_) {
+        for (;;) {
             const Clock& c = processClock();
             if (c.isManual() || entries_.empty()) {
                 cv_.wait(lock);
@@ -272,13 +267,15 @@ class Scheduler {
     std::condition_variable cv_;
     std::map<Key, Entry> entries_;
     uint64_t seq_ = 0;
-    bool stop_ = false;
     std::thread thread_;
 };
 
+// Never destroyed: its pending delays hold their handlers, which may own whole screens (an animated
+// presentation does), and those must not be destroyed after the statics they use. Its thread sleeps
+// on through exit.
 Scheduler& scheduler() {
-    static Scheduler s;
-    return s;
+    static NoDestructor<Scheduler> s;
+    return *s;
 }
 
 void switchClock(const Clock* clock) { scheduler().switchClock(clock); }
@@ -415,9 +412,9 @@ void MainQueue::runFor(double secs) {
         runUntilIdle();
         auto next = scheduler().earliest();
         if (!next || *next > target) break;
-        if (*next > gManualClock.now()) gManualClock.set(*next);
+        if (*next > gManualClock->now()) gManualClock->set(*next);
     }
-    gManualClock.set(target);
+    gManualClock->set(target);
     runUntilIdle();
 }
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <system_error>
 
+#include "kit/NoDestructor.h"
+
 namespace korvanta::kit {
 
 namespace fs = std::filesystem;
@@ -21,12 +23,12 @@ namespace fs = std::filesystem;
 namespace {
 
 std::mutex& tempMutex() {
-    static std::mutex m;
-    return m;
+    static NoDestructor<std::mutex> m;
+    return *m;
 }
 std::optional<fs::path>& tempOverride() {
-    static std::optional<fs::path> folder;
-    return folder;
+    static NoDestructor<std::optional<fs::path>> folder;
+    return *folder;
 }
 
 Error errnoError(const fs::path& path, std::string_view what, int err) {
@@ -71,7 +73,8 @@ fs::path privateFolderIn(const fs::path& base) {
     if ((::mkdir(named.c_str(), 0700) == 0 || errno == EEXIST) && isPrivateFolder(named)) return named;
 
     // Refused (or impossible): a folder made for this process alone, the same for every later call.
-    static std::map<fs::path, fs::path> fresh;
+    static NoDestructor<std::map<fs::path, fs::path>> freshFolders;
+    auto& fresh = *freshFolders;
     if (auto found = fresh.find(base); found != fresh.end() && isPrivateFolder(found->second))
         return found->second;
     std::string pattern = (base / (owner + "-XXXXXX")).string();
@@ -153,8 +156,20 @@ Result<void> FileManager::copyItem(const Path& from, const Path& to) {
 }
 
 Result<Bytes> FileManager::readBytes(const Path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting (a FIFO would block until a writer came) and read only when it is a
+    // regular file: a FIFO or a device put in a file's place is refused, never read from.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return errnoError(path, "cannot read", errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return errnoError(path, "cannot read", err);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return Error("cannot read " + path.string() + ": not a regular file", EINVAL);
+    }
     Bytes bytes;
     uint8_t buffer[64 * 1024];
     for (;;) {

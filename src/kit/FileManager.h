@@ -43,6 +43,8 @@ class FileManager {
     // Copies a file or a folder tree. The destination must not exist yet.
     static Result<void> copyItem(const Path& from, const Path& to);
 
+    // A regular file's contents. Anything else in its place (a folder, a FIFO, a device) is an error
+    // with code EINVAL, found without blocking and never read from.
     static Result<Bytes> readBytes(const Path& path);
     // Replaces the file's contents in place (created with mode 0644 before the umask).
     static Result<void> writeBytes(const Path& path, std::string_view bytes);

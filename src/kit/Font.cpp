@@ -7,6 +7,8 @@
 #include <charconv>
 #include <filesystem>
 
+#include "kit/NoDestructor.h"
+
 namespace korvanta::kit {
 
 int cssWeight(FontWeight weight) {
@@ -119,13 +121,13 @@ std::string Font::description() const {
 }
 
 std::mutex& fontconfigMutex() {
-    static std::mutex m;
-    return m;
+    static NoDestructor<std::mutex> m;
+    return *m;
 }
 
 FontRegistry& FontRegistry::shared() {
-    static FontRegistry registry;
-    return registry;
+    static NoDestructor<FontRegistry> registry;
+    return *registry;
 }
 
 FontRegistry::Registration FontRegistry::registerFile(const std::string& path) {

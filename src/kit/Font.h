@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/NoDestructor.h"
+
 namespace korvanta::kit {
 
 enum class FontWeight { light, regular, medium, semibold, bold };
@@ -102,6 +104,7 @@ class FontRegistry {
     void resetForTesting();
 
   private:
+    friend class NoDestructor<FontRegistry>;  // the one instance
     FontRegistry() = default;
     mutable std::mutex mutex_;
     std::vector<FontFace> faces_;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <map>
 
+#include "kit/NoDestructor.h"
+
 namespace korvanta::kit {
 
 namespace {
@@ -12,8 +14,9 @@ using Table =
     std::map<std::weak_ptr<View>, std::vector<std::shared_ptr<GestureRecognizer>>, std::owner_less<>>;
 
 Table& table() {
-    static Table t;
-    return t;
+    // Never destroyed: its recognisers' actions may own screens that would then go during exit.
+    static NoDestructor<Table> t;
+    return *t;
 }
 
 void pruneDeadViews() {

@@ -17,6 +17,7 @@
 
 #include "kit/Bundle.h"
 #include "kit/Describe.h"
+#include "kit/NoDestructor.h"
 #include "kit/TextLayout.h"
 
 namespace korvanta::kit {
@@ -61,10 +62,13 @@ uint32_t pack(unsigned a, unsigned r, unsigned g, unsigned b) { return (a << 24)
 
 unsigned premultiply(unsigned c, unsigned a) { return (c * a + 127) / 255; }
 
-std::mutex gResolverMutex;
+std::mutex& resolverMutex() {
+    static NoDestructor<std::mutex> m;
+    return *m;
+}
 Image::NamedResolver& resolver() {
-    static Image::NamedResolver r;
-    return r;
+    static NoDestructor<Image::NamedResolver> r;
+    return *r;
 }
 
 bool isPng(std::span<const unsigned char> b) {
@@ -268,7 +272,7 @@ Result<Image> Image::fromText(const std::string& text, const Font& font, const C
 std::optional<Image> Image::named(const std::string& name) {
     NamedResolver r;
     {
-        std::lock_guard lock(gResolverMutex);
+        std::lock_guard lock(resolverMutex());
         r = resolver();
     }
     if (!r) return std::nullopt;
@@ -280,7 +284,7 @@ std::optional<Image> Image::named(const std::string& name) {
 }
 
 void Image::setNamedResolver(NamedResolver r) {
-    std::lock_guard lock(gResolverMutex);
+    std::lock_guard lock(resolverMutex());
     resolver() = std::move(r);
 }
 

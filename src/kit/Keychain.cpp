@@ -15,6 +15,7 @@
 #include "kit/Base64.h"
 #include "kit/BoundedJSON.h"
 #include "kit/FileManager.h"
+#include "kit/NoDestructor.h"
 #include "kit/UserDefaults.h"
 
 namespace korvanta::kit {
@@ -25,16 +26,16 @@ using nlohmann::json;
 namespace {
 
 std::mutex& standardMutex() {
-    static std::mutex m;
-    return m;
+    static NoDestructor<std::mutex> m;
+    return *m;
 }
 std::optional<fs::path>& standardOverride() {
-    static std::optional<fs::path> file;
-    return file;
+    static NoDestructor<std::optional<fs::path>> file;
+    return *file;
 }
 std::shared_ptr<Keychain>& standardStore() {
-    static std::shared_ptr<Keychain> store;
-    return store;
+    static NoDestructor<std::shared_ptr<Keychain>> store;
+    return *store;
 }
 
 // Holds an exclusive lock on a folder while it lives: the writers of one keychain file, in this

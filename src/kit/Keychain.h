@@ -7,7 +7,8 @@
 // 0700. Every change replaces the file atomically before the call returns, under a lock on its
 // folder, and starts from the file as it is on disk, so processes sharing the file do not lose each
 // other's items. A look-up reads the file again only when it changed. A missing or corrupt file
-// holds no items; the next change replaces a corrupt one.
+// holds no items, and so does anything in its place that is not a regular file (a FIFO is never
+// opened for reading, so it cannot hang the caller); the next change replaces a corrupt one.
 //
 // Threading: every call may be made from any thread.
 #pragma once

@@ -3,11 +3,14 @@
 
 #include <algorithm>
 
+#include "kit/NoDestructor.h"
+
 namespace korvanta::kit {
 
 NotificationCenter& NotificationCenter::defaultCenter() {
-    static NotificationCenter center;
-    return center;
+    // Never destroyed: screens that outlive main() remove their observers during exit.
+    static NoDestructor<NotificationCenter> center;
+    return *center;
 }
 
 ObserverToken NotificationCenter::addObserver(const std::string& name, Handler handler) {

@@ -32,6 +32,10 @@ std::optional<RSAPublicKey> RSAPublicKey::fromPKCS1(std::span<const std::uint8_t
     return RSAPublicKey(std::move(key));
 }
 
+bool RSAPublicKey::operator==(const RSAPublicKey& other) const {
+    return key_ == other.key_ || EVP_PKEY_eq(key_.get(), other.key_.get()) == 1;
+}
+
 size_t RSAPublicKey::blockSize() const {
     const int size = EVP_PKEY_get_size(key_.get());
     return size > 0 ? size_t(size) : 0;

@@ -33,6 +33,9 @@ class RSAPublicKey {
     // longer than maximumPlainBlock(padding) or OpenSSL refuses.
     std::optional<Bytes> encrypt(std::span<const std::uint8_t> block, Padding padding) const;
 
+    // The same key: the same modulus and exponent.
+    bool operator==(const RSAPublicKey& other) const;
+
   private:
     explicit RSAPublicKey(std::shared_ptr<evp_pkey_st> key) : key_(std::move(key)) {}
     std::shared_ptr<evp_pkey_st> key_;

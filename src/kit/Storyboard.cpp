@@ -5,6 +5,8 @@
 #include <mutex>
 #include <utility>
 
+#include "kit/NoDestructor.h"
+
 namespace korvanta::kit {
 
 namespace {
@@ -16,8 +18,8 @@ struct Registry {
 };
 
 Registry& registry() {
-    static Registry r;
-    return r;
+    static NoDestructor<Registry> r;  // its factories and storyboards may be used during exit
+    return *r;
 }
 
 }  // namespace

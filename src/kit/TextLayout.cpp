@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "kit/NoDestructor.h"
+
 namespace korvanta::kit {
 
 namespace {
@@ -50,8 +52,8 @@ struct PangoState {
 };
 
 PangoState& state() {
-    static PangoState s;
-    return s;
+    static NoDestructor<PangoState> s;  // the warm-up thread may use it until it is joined at exit
+    return *s;
 }
 
 // Layout's hold on fontconfigMutex(). A caller that has to wait is counted, so that the warm-up lets
@@ -179,9 +181,8 @@ Size measureText(std::string_view text, const Font& font) {
 }
 
 void warmUpTextLayout(std::function<void()> registerFaces) {
-    // Joined at exit, so the warm-up never outlives the registry it reads: made first, the registry
-    // is destroyed after the join.
-    (void)FontRegistry::shared();
+    // Joined at exit, so no thread is inside the font libraries while the process ends; what it reads
+    // is never destroyed.
     struct WarmUp {
         std::thread thread;
         ~WarmUp() {

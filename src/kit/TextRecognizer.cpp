@@ -8,8 +8,12 @@
 #include <dlfcn.h>
 #include <tesseract/capi.h>
 
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
 #include <type_traits>
 
+#include "kit/NoDestructor.h"
 #include "kit/Strings.h"
 
 namespace korvanta::kit {
@@ -39,11 +43,54 @@ struct TesseractLibrary {
         return library;
     }
 
+    // Calls into the engine take a pass; at exit the gate closes and waits for the passes out, so
+    // that no thread is inside the engine when its library's exit-time destructors run.
+    class Pass {
+      public:
+        Pass() {
+            Gate& g = gate();
+            std::lock_guard lock(g.mutex);
+            granted_ = !g.closed;
+            if (granted_) ++g.inside;
+        }
+        ~Pass() {
+            if (!granted_) return;
+            Gate& g = gate();
+            std::lock_guard lock(g.mutex);
+            if (--g.inside == 0) g.left.notify_all();
+        }
+        Pass(const Pass&) = delete;
+        Pass& operator=(const Pass&) = delete;
+        explicit operator bool() const { return granted_; }
+
+      private:
+        bool granted_ = false;
+    };
+
   private:
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable left;
+        int inside = 0;
+        bool closed = false;
+    };
+    static Gate& gate() {
+        static NoDestructor<Gate> g;
+        return *g;
+    }
+    static void closeGate() {
+        Gate& g = gate();
+        std::unique_lock lock(g.mutex);
+        g.closed = true;
+        g.left.wait(lock, [&] { return g.inside == 0; });
+    }
+
     // Never closed: engines may live until exit.
     static const TesseractLibrary* load() {
         void* handle = dlopen(KORVANTA_TESSERACT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!handle) return nullptr;
+        // Registered after the library's own exit-time destructors, so it runs before them.
+        std::atexit(closeGate);
         auto* l = new TesseractLibrary();
         bool found = true;
         auto bind = [&](auto& entry, const char* name) {
@@ -79,6 +126,9 @@ struct TextRecognizer::Engine {
     bool loaded = false;
     ~Engine() {
         if (!api) return;
+        // An engine let go during exit is left to the process's end.
+        TesseractLibrary::Pass pass;
+        if (!pass) return;
         library->end(api);
         library->destroy(api);
     }
@@ -92,6 +142,8 @@ Result<std::vector<RecognizedTextObservation>> TextRecognizer::perform(const Vid
     if (!frame.hasImageBuffer() ||
         frame.luma.size() != static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height))
         return Error("the frame has no picture");
+    TesseractLibrary::Pass pass;
+    if (!pass) return Error("the process is ending");
     if (!engine_) {
         engine_ = std::make_unique<Engine>();
         std::vector<std::string> names{"debug_file"};

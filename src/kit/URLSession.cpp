@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -22,6 +23,7 @@
 #include <thread>
 
 #include "kit/FileManager.h"
+#include "kit/NoDestructor.h"
 
 namespace korvanta::kit {
 
@@ -417,9 +419,11 @@ struct URLSessionTask::Impl {
 // Runs every transfer of the process on one thread through a libcurl multi handle.
 class TransferEngine {
   public:
+    // Never destroyed: the tasks it holds own their completions, which may own whole screens. Its
+    // thread stops at exit (stopAtExit), before the TLS library cleans up.
     static TransferEngine& instance() {
-        static TransferEngine engine;
-        return engine;
+        static NoDestructor<TransferEngine> engine;
+        return *engine;
     }
 
     void add(std::shared_ptr<URLSessionTask> task) {
@@ -445,25 +449,28 @@ class TransferEngine {
                         std::optional<HTTPURLResponse> response, std::optional<URLError> error);
 
   private:
+    friend class NoDestructor<TransferEngine>;
+
     TransferEngine() {
         curl_global_init(CURL_GLOBAL_ALL);
         multi_ = curl_multi_init();
         thread_ = std::thread([this] { loop(); });
+        // Registered after the TLS library's own clean-up (curl_global_init set that up), so it runs
+        // before it.
+        std::atexit(stopAtExit);
     }
 
-    // Runs at process exit: transfers still under way are dropped without completions.
-    ~TransferEngine() {
+    // Runs at process exit: the transfer thread ends, and transfers still under way are dropped
+    // without completions. The tasks and handles stay as they are: releasing a task would run its
+    // completion's destructors while the process is going.
+    static void stopAtExit() {
+        TransferEngine& engine = instance();
         {
-            std::lock_guard lock(mutex_);
-            stopping_ = true;
+            std::lock_guard lock(engine.mutex_);
+            engine.stopping_ = true;
         }
-        curl_multi_wakeup(multi_);
-        if (thread_.joinable()) thread_.join();
-        for (auto& [easy, task] : active_) curl_multi_remove_handle(multi_, easy);
-        active_.clear();
-        toAdd_.clear();
-        toRemove_.clear();
-        curl_multi_cleanup(multi_);
+        curl_multi_wakeup(engine.multi_);
+        if (engine.thread_.joinable()) engine.thread_.join();
     }
 
     void loop() {
@@ -703,8 +710,8 @@ std::shared_ptr<URLSession> URLSession::make(URLSessionConfiguration configurati
 size_t URLSession::tasksInFlight() { return tasksInFlightCount.load(); }
 
 std::shared_ptr<URLSession> URLSession::shared() {
-    static const std::shared_ptr<URLSession> session = make();
-    return session;
+    static const NoDestructor<std::shared_ptr<URLSession>> session(make());
+    return *session;
 }
 
 std::shared_ptr<URLSessionTask> URLSession::dataTask(URLRequest request, DataCompletion completion) {

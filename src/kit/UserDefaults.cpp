@@ -21,6 +21,7 @@
 #include "kit/BoundedJSON.h"
 #include "kit/Dispatch.h"
 #include "kit/FileManager.h"
+#include "kit/NoDestructor.h"
 
 namespace korvanta::kit {
 
@@ -40,16 +41,17 @@ struct UserDefaults::State {
 namespace {
 
 std::mutex& standardMutex() {
-    static std::mutex m;
-    return m;
+    static NoDestructor<std::mutex> m;
+    return *m;
 }
 std::optional<fs::path>& standardOverride() {
-    static std::optional<fs::path> file;
-    return file;
+    static NoDestructor<std::optional<fs::path>> file;
+    return *file;
 }
 std::shared_ptr<UserDefaults>& standardStore() {
-    static std::shared_ptr<UserDefaults> store;
-    return store;
+    // Never destroyed: its pending writes are drained at exit (writeQueue()).
+    static NoDestructor<std::shared_ptr<UserDefaults>> store;
+    return *store;
 }
 
 fs::path homeFolder() {

@@ -6,8 +6,9 @@
 // write; setting a value the store already holds writes nothing. Every write replaces the file
 // atomically, so a crash never leaves a half-written file. synchronize(), destruction and process
 // exit write what is pending at once, and a store opened on a file first waits for the pending
-// writes of the process. A missing or unreadable file gives an empty store, and a corrupt one is
-// replaced by the next write.
+// writes of the process. A missing or unreadable file gives an empty store, and a corrupt one (or
+// anything in its place that is not a regular file, which is never read) is replaced by the next
+// write.
 //
 // Values are typed: a getter finds a value only when it was stored with the matching setter (a
 // double getter also reads integers). Texts are UTF-8 (ill-formed bytes are written as U+FFFD);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kit/Describe.h"
+#include "kit/NoDestructor.h"
 #include "kit/ViewController.h"
 
 namespace korvanta::kit {
@@ -15,8 +16,8 @@ namespace {
 constexpr double kInvisibleAlpha = 0.01;
 
 std::weak_ptr<View>& firstResponderSlot() {
-    static std::weak_ptr<View> slot;
-    return slot;
+    static NoDestructor<std::weak_ptr<View>> slot;
+    return *slot;
 }
 
 }  // namespace

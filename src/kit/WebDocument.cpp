@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "kit/NoDestructor.h"
+
 namespace korvanta::kit::web {
 
 namespace {
@@ -453,12 +455,13 @@ bool matchesComplex(const Node* node, const Complex& complex, const Node* scope)
 }
 
 const std::unordered_set<std::string_view>& blockElements() {
-    static const std::unordered_set<std::string_view> tags = {
-        "address", "article",  "aside",  "blockquote", "br",   "center", "dd",    "div", "dl",
-        "dt",      "fieldset", "figure", "footer",     "form", "h1",     "h2",    "h3",  "h4",
-        "h5",      "h6",       "header", "hr",         "li",   "main",   "nav",   "ol",  "p",
-        "pre",     "section",  "table",  "tbody",      "td",   "th",     "thead", "tr",  "ul"};
-    return tags;
+    static const NoDestructor<std::unordered_set<std::string_view>> tags(
+        std::initializer_list<std::string_view>{
+            "address", "article",  "aside",  "blockquote", "br",   "center", "dd",    "div", "dl",
+            "dt",      "fieldset", "figure", "footer",     "form", "h1",     "h2",    "h3",  "h4",
+            "h5",      "h6",       "header", "hr",         "li",   "main",   "nav",   "ol",  "p",
+            "pre",     "section",  "table",  "tbody",      "td",   "th",     "thead", "tr",  "ul"});
+    return *tags;
 }
 
 bool isHiddenElement(const Node* node) {
@@ -477,10 +480,10 @@ bool isHiddenElement(const Node* node) {
 }  // namespace
 
 bool isVoidElement(std::string_view tag) {
-    static const std::unordered_set<std::string_view> tags = {"area",  "base",   "br",    "col",  "embed",
-                                                              "hr",    "img",    "input", "link", "meta",
-                                                              "param", "source", "track", "wbr"};
-    return tags.count(tag) > 0;
+    static const NoDestructor<std::unordered_set<std::string_view>> tags(
+        std::initializer_list<std::string_view>{"area", "base", "br", "col", "embed", "hr", "img", "input",
+                                                "link", "meta", "param", "source", "track", "wbr"});
+    return tags->count(tag) > 0;
 }
 
 // ---- Node ----
@@ -583,11 +586,12 @@ std::string Node::controlType() const {
     if (is("select")) return hasAttribute("multiple") ? "select-multiple" : "select-one";
     const std::string type = lowerASCII(attribute("type").value_or(""));
     if (is("button")) return (type == "reset" || type == "button") ? type : "submit";
-    static const std::unordered_set<std::string_view> known = {
-        "hidden", "text",  "search",         "tel",    "url",   "email", "password", "date",  "month",
-        "week",   "time",  "datetime-local", "number", "range", "color", "checkbox", "radio", "file",
-        "submit", "image", "reset",          "button"};
-    return known.count(type) ? type : "text";
+    static const NoDestructor<std::unordered_set<std::string_view>> known(
+        std::initializer_list<std::string_view>{
+            "hidden", "text",  "search",         "tel",    "url",   "email", "password", "date",  "month",
+            "week",   "time",  "datetime-local", "number", "range", "color", "checkbox", "radio", "file",
+            "submit", "image", "reset",          "button"});
+    return known->count(type) ? type : "text";
 }
 
 std::string Node::value() const {

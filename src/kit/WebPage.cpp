@@ -14,6 +14,7 @@
 #include <map>
 #include <random>
 
+#include "kit/NoDestructor.h"
 #include "kit/Strings.h"
 #include "kit/WebFiber.h"
 #include "kit/WebURL.h"
@@ -149,7 +150,7 @@ void fatalError(void*, const char* message) {
 // The prelude compiled once, as Duktape bytecode: compiling it anew was most of a page's start.
 // Empty when it does not compile (each page then compiles it and reports why).
 const std::string& preludeBytecode() {
-    static const std::string bytecode = [] {
+    static const NoDestructor<std::string> bytecode([] {
         std::string out;
         duk_context* c = duk_create_heap(nullptr, nullptr, nullptr, nullptr, &fatalError);
         if (!c) return out;
@@ -162,8 +163,8 @@ const std::string& preludeBytecode() {
         }
         duk_destroy_heap(c);
         return out;
-    }();
-    return bytecode;
+    }());
+    return *bytecode;
 }
 
 }  // namespace

@@ -2,13 +2,14 @@
 #include "kit/Window.h"
 
 #include "kit/Application.h"
+#include "kit/NoDestructor.h"
 
 namespace korvanta::kit {
 
 namespace {
 std::weak_ptr<Window>& keyWindowSlot() {
-    static std::weak_ptr<Window> slot;
-    return slot;
+    static NoDestructor<std::weak_ptr<Window>> slot;
+    return *slot;
 }
 }  // namespace
 

@@ -5,6 +5,9 @@
 // a standing instruction the merchant requires posts nothing until the customer consents, and nothing
 // the process writes meanwhile may hold the clear number or CVV.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
 
 #include <cctype>
 #include <chrono>
@@ -19,7 +22,9 @@
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
 #include "kit/AlertController.h"
+#include "kit/Base64.h"
 #include "kit/Calendar.h"
+#include "kit/Keychain.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Network/RSAUtils.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -82,6 +87,19 @@ class NewCardCheckoutTest : public StartFixture {
     std::optional<std::string> decrypted(const std::string& body, const std::string& name) {
         auto value = formField(body, name);
         return value ? gateway.decryptCardField(*value) : std::nullopt;
+    }
+
+    // A new checkout paid with the Visa test card up to the bank page; the transaction forms the
+    // gateway decrypted.
+    std::vector<gateway::TransactionRecord> payWithTheTestCard() {
+        startCheckout(baseOrder());
+        EXPECT_TRUE(screen && screen->timer) << "no first step";
+        if (!screen) return {};
+        EXPECT_EQ(runScript("select tableView 0\ntype cardNumberTF 4111111111111111\n"
+                            "type monthAndYearTF 0530\ntype cvvTF 123\ntap payBtn\n"),
+                  "");
+        EXPECT_TRUE(waitFor([&] { return bankPageShown(); })) << "no bank page";
+        return gateway.transactions();
     }
 
     std::string keptKey;
@@ -285,6 +303,54 @@ TEST_F(NewCardCheckoutTest, AStandingInstructionNeedsTheCustomersConsentBeforeAn
     EXPECT_EQ(form.field("si_type"), "FIXED");
     EXPECT_EQ(form.field("si_amount"), "500.00");
     EXPECT_EQ(form.field("non_si_transaction"), "n");
+}
+
+// The keychain only caches the configured key: a key planted in its file under the gateway key's tag
+// would let whoever planted it read the card.
+TEST_F(NewCardCheckoutTest, AKeyPlantedInTheKeychainIsReplacedAndNeverEncryptsTheCard) {
+    const std::string tag = RSAUtils::publicKeyTag(gateway.cardPublicKeyPEM());
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> planted(EVP_RSA_gen(1024), &EVP_PKEY_free);
+    unsigned char* der = nullptr;
+    const int length = i2d_PublicKey(planted.get(), &der);
+    ASSERT_GT(length, 0);
+    const kit::Bytes plantedKey(der, der + length);
+    OPENSSL_free(der);
+    const auto keychainFile = kit::Keychain::standardPath();
+    std::ofstream(keychainFile) << nlohmann::json{{"keys",
+                                                   {{{"tag", tag},
+                                                     {"type", "RSA"},
+                                                     {"class", "public"},
+                                                     {"data", kit::base64Encoded(plantedKey)}}}}}
+                                       .dump();
+
+    const auto transactions = payWithTheTestCard();
+    ASSERT_EQ(transactions.size(), 1u);
+    EXPECT_EQ(transactions.front().problem, "");
+    EXPECT_EQ(transactions.front().cardNumber, "4111111111111111");
+    EXPECT_EQ(transactions.front().cvv, "123");
+    // The gateway's key took the planted one's place.
+    const auto stored = kit::Keychain(keychainFile).copyKey(tag);
+    ASSERT_TRUE(stored);
+    const kit::Bytes configured = **RSAUtils::stripPublicKeyHeader(
+        *kit::base64Decoded(RSAUtils::cleanedPublicKeyPEM(gateway.cardPublicKeyPEM())));
+    EXPECT_TRUE(*stored == *kit::RSAPublicKey::fromPKCS1(configured));
+    EXPECT_FALSE(*stored == *kit::RSAPublicKey::fromPKCS1(plantedKey));
+}
+
+// A config folder that cannot be written costs the keychain's cache and the stored defaults, never
+// the payment. Root writes into any read-only folder, so the folder here sits under a regular file,
+// where nobody can make it.
+TEST_F(NewCardCheckoutTest, ACardPaymentGoesThroughWhenTheConfigFolderCannotBeWritten) {
+    std::ofstream(folder / "not-a-folder") << "a file where the config folder's parent should be";
+    kit::UserDefaults::setStandardPath(folder / "not-a-folder" / "korvanta" / "defaults.json");
+    ASSERT_FALSE(kit::FileManager::createDirectory(kit::Keychain::standardPath().parent_path()).ok());
+
+    const auto transactions = payWithTheTestCard();
+    ASSERT_EQ(transactions.size(), 1u);
+    EXPECT_EQ(transactions.front().problem, "");
+    EXPECT_EQ(transactions.front().cardNumber, "4111111111111111");
+    EXPECT_EQ(transactions.front().cvv, "123");
+    EXPECT_FALSE(std::filesystem::exists(kit::Keychain::standardPath()));
 }
 
 TEST_F(NewCardCheckoutTest, NothingWrittenDuringACardCheckoutHoldsTheNumberOrCvv) {

@@ -12,9 +12,11 @@
 
 #include "kit/Base64.h"
 #include "kit/Keychain.h"
+#include "kit/PlantedFifo.h"
 #include "kit/TempFolder.h"
 
 using namespace korvanta::kit;
+using nlohmann::json;
 namespace fs = std::filesystem;
 
 namespace {
@@ -103,6 +105,25 @@ TEST_F(KeychainTest, ACorruptFileHoldsNothingAndIsReplacedByTheNextChange) {
         EXPECT_EQ(keychain.addKey({"PUBIC-a", key}), KeychainStatus::success) << corrupt;
         EXPECT_TRUE(Keychain(file).copyKey("PUBIC-a")) << corrupt;
     }
+}
+
+// A FIFO is no file of items: reading it would hang the caller until someone wrote to it.
+TEST_F(KeychainTest, AFIFOInPlaceOfTheFileIsNeitherWaitedOnNorReadAndTheNextChangeReplacesIt) {
+    fs::create_directories(file.parent_path());
+    const json planted = {
+        {"keys", {{{"tag", "PUBIC-a"}, {"type", "RSA"}, {"class", "public"}, {"data", base64Encoded(key)}}}}};
+    korvanta::testing::PlantedFifo fifo(file, planted.dump());
+    ASSERT_TRUE(fifo.planted());
+    Keychain keychain(file);
+    bool found = true;
+    ASSERT_TRUE(fifo.returnsInTime([&] { found = keychain.copyKey("PUBIC-a").has_value(); }));
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(fifo.unread());
+
+    EXPECT_EQ(keychain.addKey({"PUBIC-b", key}), KeychainStatus::success);
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_TRUE(Keychain(file).copyKey("PUBIC-b"));
+    EXPECT_FALSE(Keychain(file).copyKey("PUBIC-a"));
 }
 
 TEST_F(KeychainTest, AnUnwritableFolderRefusesTheChange) {

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "PlantedFifo.h"
 #include "TempFolder.h"
 #include "kit/UserDefaults.h"
 
@@ -169,6 +171,22 @@ TEST_F(UserDefaultsTest, CorruptFileGivesAnEmptyStoreReplacedOnNextWrite) {
     EXPECT_EQ(store.stringForKey("ok"), "kept");
     for (const char* key : {"bad_data", "bad_list", "bad_null", "other"})
         EXPECT_FALSE(store.hasKey(key)) << key;
+}
+
+// A FIFO is no store file: reading it would hang the caller until someone wrote to it.
+TEST_F(UserDefaultsTest, AFIFOInPlaceOfTheFileIsNeitherWaitedOnNorReadAndTheNextWriteReplacesIt) {
+    fs::create_directories(file.parent_path());
+    korvanta::testing::PlantedFifo fifo(file, R"({"kr_currentLanguage": "ta"})");
+    ASSERT_TRUE(fifo.planted());
+    std::optional<UserDefaults> store;
+    ASSERT_TRUE(fifo.returnsInTime([&] { store.emplace(file); }));
+    EXPECT_FALSE(store->hasKey("kr_currentLanguage"));
+    EXPECT_TRUE(fifo.unread());
+
+    store->setString("fresh", "yes");
+    ASSERT_TRUE(store->synchronize().ok());
+    EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_EQ(nlohmann::json::parse(readFile(file)), (nlohmann::json{{"fresh", "yes"}}));
 }
 
 TEST_F(UserDefaultsTest, JSONValuesNestedBeyondTheLimitAreNotStored) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "kit/Font.h"
+#include "kit/NoDestructor.h"
 #include "korvanta/Toolkit/CardRules.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 #include "korvanta/Toolkit/ViewStyling.h"
@@ -24,28 +25,28 @@ kit::Regex compiled(const char* pattern) {
 
 // Starting and stopping a capture wait for the device, so the main queue never does it.
 kit::SerialQueue& userInitiatedQueue() {
-    static kit::SerialQueue queue("card-scanner.session");
-    return queue;
+    static kit::NoDestructor<kit::SerialQueue> queue("card-scanner.session");
+    return *queue;
 }
 
 }  // namespace
 
 const kit::Regex& CardScannerController::cardNumberCandidateRegex() {
-    static const kit::Regex regex = compiled(R"(\b(?:\d[ -]?){12,19}\b)");
-    return regex;
+    static const kit::NoDestructor<kit::Regex> regex(compiled(R"(\b(?:\d[ -]?){12,19}\b)"));
+    return *regex;
 }
 
 const kit::Regex& CardScannerController::expiryRegex() {
-    static const kit::Regex regex = compiled(R"((0[1-9]|1[0-2])\/[0-9]{2})");
-    return regex;
+    static const kit::NoDestructor<kit::Regex> regex(compiled(R"((0[1-9]|1[0-2])\/[0-9]{2})"));
+    return *regex;
 }
 
 const kit::Regex& CardScannerController::cardNumberPattern() {
-    static const kit::Regex regex = compiled(
+    static const kit::NoDestructor<kit::Regex> regex(compiled(
         R"(^(?:4\d{12}(\d{3})?(\d{3})?|5[1-5]\d{14}|2(2[2-9]\d{2}|[3-6]\d{3}|7([01]\d{2}|20))\d{12}|3[47]\d{13}|)"
         R"(3(0[0-5]\d{11}|[68]\d{12})|35(2[89]|[3-8]\d)\d{12}|6011\d{12}|65\d{14}|64[4-9]\d{13}|)"
-        R"(622(12[6-9]|1[3-9]\d|[2-8]\d{2}|9([01]\d|2[0-5]))\d{10}|508\d{13}|60\d{14}|8[12]\d{14})$)");
-    return regex;
+        R"(622(12[6-9]|1[3-9]\d|[2-8]\d{2}|9([01]\d|2[0-5]))\d{10}|508\d{13}|60\d{14}|8[12]\d{14})$)"));
+    return *regex;
 }
 
 CardScannerController::CardScannerController()

@@ -5,6 +5,7 @@
 
 #include "kit/AlertController.h"
 #include "kit/Application.h"
+#include "kit/NoDestructor.h"
 #include "kit/WebURL.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/State/ModuleState.h"
@@ -21,8 +22,8 @@ constexpr std::string_view encRespScript = "document.getElementsByName('encResp'
 constexpr std::string_view pageFailureMessage = "Fail to load webpage currently, Please try again later.";
 
 std::string& retailerAddressSetting() {
-    static std::string address = "https://www.amazon.in";
-    return address;
+    static kit::NoDestructor<std::string> address("https://www.amazon.in");
+    return *address;
 }
 
 bool isReturnMarker(std::string_view url) { return kit::web::schemeOf(url) == returnMarkerScheme; }

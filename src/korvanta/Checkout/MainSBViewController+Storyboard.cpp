@@ -3,6 +3,7 @@
 // sheet under its storyboard.
 #include "kit/Application.h"
 #include "kit/GestureRecognizer.h"
+#include "kit/NoDestructor.h"
 #include "kit/Storyboard.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
@@ -211,11 +212,11 @@ void MainSBViewController::connectHeaderActions() {
 }
 
 const std::shared_ptr<kit::Storyboard>& mainSBStoryboard() {
-    static const std::shared_ptr<kit::Storyboard> sb = [] {
+    static const kit::NoDestructor<std::shared_ptr<kit::Storyboard>> sb([] {
         registerMainSBScreens();
         return storyboard("MainSB");
-    }();
-    return sb;
+    }());
+    return *sb;
 }
 
 void registerMainSBScreens() {

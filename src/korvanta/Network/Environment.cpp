@@ -4,6 +4,7 @@
 #include <array>
 #include <mutex>
 
+#include "kit/NoDestructor.h"
 #include "kit/Strings.h"
 
 namespace korvanta {
@@ -26,8 +27,8 @@ struct State {
 };
 
 State& state() {
-    static State s;
-    return s;
+    static kit::NoDestructor<State> s;
+    return *s;
 }
 
 size_t indexOf(PaymentEnvironment environment) { return static_cast<size_t>(environment); }

@@ -7,6 +7,7 @@
 
 #include "kit/Base64.h"
 #include "kit/Keychain.h"
+#include "kit/NoDestructor.h"
 #include "kit/PercentEncoding.h"
 #include "kit/Regex.h"
 #include "kit/Strings.h"
@@ -51,10 +52,11 @@ std::string RSAUtils::publicKeyTag(std::string_view publicKeyPEM) {
 std::string RSAUtils::cleanedPublicKeyPEM(std::string_view publicKeyPEM) {
     // The armour lines (each up to its closing five hyphens on the same line) and every run of white
     // space, line breaks included.
-    static const auto armourAndSpace = kit::Regex::compile("-----BEGIN.*?-----|-----END.*?-----|\\s+");
+    static const kit::NoDestructor<kit::Result<kit::Regex>> armourAndSpace(
+        kit::Regex::compile("-----BEGIN.*?-----|-----END.*?-----|\\s+"));
     // Text that is not UTF-8 holds no key (and ICU's matching of ill-formed UTF-8 is not to be relied on).
-    if (!armourAndSpace.ok() || !kit::isValidUtf8(publicKeyPEM)) return {};
-    return armourAndSpace->replacingAll(publicKeyPEM, "").valueOr(std::string());
+    if (!armourAndSpace->ok() || !kit::isValidUtf8(publicKeyPEM)) return {};
+    return (*armourAndSpace)->replacingAll(publicKeyPEM, "").valueOr(std::string());
 }
 
 kit::Result<std::optional<kit::Bytes>> RSAUtils::stripPublicKeyHeader(std::span<const uint8_t> der) {
@@ -120,18 +122,32 @@ std::optional<kit::Bytes> RSAUtils::encryptChunked(std::span<const uint8_t> data
 
 kit::Result<std::optional<std::vector<uint8_t>>> RSAUtils::encrypt(std::string_view plain,
                                                                    std::string_view publicKeyPEM) {
-    const std::string tag = publicKeyTag(publicKeyPEM);
-    std::optional<kit::RSAPublicKey> key = copyPublicKey(tag);
-    if (!key) {
-        // A body that is not strict Base64 goes on as no bytes, which stores nothing.
+    // The key text decides the key; the keychain only caches it. Anyone who can write the keychain
+    // file could otherwise plant a key of their own under the tag and read what it encrypts.
+    // Decoding the text is most of an encryption's time, so the last text's key is kept per thread.
+    thread_local std::string lastText;
+    thread_local std::optional<kit::RSAPublicKey> lastKey;
+    if (!lastKey || lastText != publicKeyPEM) {
+        lastKey.reset();
+        // A body that is not strict Base64 goes on as no bytes, which hold no key.
         const kit::Bytes der = kit::base64Decoded(cleanedPublicKeyPEM(publicKeyPEM)).value_or(kit::Bytes());
-        auto added = addPublicKey(der, tag);
-        if (!added.ok()) return added.error();
-        if (!added->has_value()) return std::optional<std::vector<uint8_t>>();
-        key = std::move(*added);
+        auto stripped = stripPublicKeyHeader(der);
+        if (!stripped.ok()) return stripped.error();
+        if (!stripped->has_value()) return std::optional<std::vector<uint8_t>>();
+        lastKey = kit::RSAPublicKey::fromPKCS1(**stripped);
+        if (!lastKey) return std::optional<std::vector<uint8_t>>();
+        lastText = publicKeyPEM;
+    }
+    const kit::RSAPublicKey key = *lastKey;
+    // A stored key that is not this one is replaced; a keychain that cannot be written loses only
+    // the cache, never the payment.
+    const std::string tag = publicKeyTag(publicKeyPEM);
+    if (const auto stored = copyPublicKey(tag); !stored || !(*stored == key)) {
+        const kit::Bytes der = kit::base64Decoded(cleanedPublicKeyPEM(publicKeyPEM)).value_or(kit::Bytes());
+        (void)addPublicKey(der, tag);
     }
     const auto* bytes = reinterpret_cast<const uint8_t*>(plain.data());
-    return encryptChunked(std::span(bytes, plain.size()), *key, kit::RSAPublicKey::Padding::pkcs1);
+    return encryptChunked(std::span(bytes, plain.size()), key, kit::RSAPublicKey::Padding::pkcs1);
 }
 
 std::string encryptedFieldText(const kit::SensitiveString& clear) {

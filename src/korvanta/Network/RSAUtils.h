@@ -1,9 +1,10 @@
 // RSAUtils: card data encrypted with the gateway's RSA public key before it goes into a request.
 //
-// The key's PEM text is turned into a key item of the keychain (kit::Keychain) once, under a tag
-// made from the text, and found there by every later encryption. Plain text is encrypted as its
-// UTF-8 bytes with PKCS #1 v1.5 padding, block by block. Callers put the result into a form body
-// as encryptedFieldText() does: Base64, then the escape of encryptedFieldEscapedCharacters.
+// The key's PEM text is the key: every encryption reads it, and the keychain (kit::Keychain) keeps
+// its key item as a cache under a tag made from the text. A stored item that is not the text's key is
+// replaced, never used, and a keychain that cannot be written never stops an encryption. Plain text is
+// encrypted as its UTF-8 bytes with PKCS #1 v1.5 padding, block by block. Callers put the result into a form
+// body as encryptedFieldText() does: Base64, then the escape of encryptedFieldEscapedCharacters.
 //
 // Threading: every function may be called from any thread. No function logs the text it encrypts.
 #pragma once
@@ -40,7 +41,7 @@ class RSAUtils {
 
     // `plain` encrypted with the key of `publicKeyPEM`: one 128-byte block per 117 bytes of text for
     // a 1024-bit key, the empty buffer for the empty text. Fails with an RSAUtilsError when the key's
-    // bytes do not pass stripPublicKeyHeader(); no bytes when the key cannot be stored or an
+    // bytes do not pass stripPublicKeyHeader(); no bytes when they hold no RSA public key or an
     // encryption step fails.
     static kit::Result<std::optional<std::vector<uint8_t>>> encrypt(std::string_view plain,
                                                                     std::string_view publicKeyPEM);

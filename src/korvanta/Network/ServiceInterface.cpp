@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "kit/NoDestructor.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "korvanta/Network/ServiceRequest.h"
@@ -54,8 +55,9 @@ std::vector<UpdatedPaymentOptions> buildRows(const PaymentOptions& payload) {
 }  // namespace
 
 const std::shared_ptr<ServiceInterface>& ServiceInterface::shared() {
-    static const std::shared_ptr<ServiceInterface> instance = std::make_shared<ServiceInterface>();
-    return instance;
+    static const kit::NoDestructor<std::shared_ptr<ServiceInterface>> instance(
+        std::make_shared<ServiceInterface>());
+    return *instance;
 }
 
 void ServiceInterface::handleMerchantSettingResponse(bool success, const nlohmann::json& json,

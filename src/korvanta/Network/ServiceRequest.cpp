@@ -7,6 +7,7 @@
 
 #include "kit/BoundedJSON.h"
 #include "kit/Dispatch.h"
+#include "kit/NoDestructor.h"
 #include "kit/PercentEncoding.h"
 #include "kit/Reachability.h"
 #include "kit/Strings.h"
@@ -170,9 +171,10 @@ void ServiceRequest::execute(kit::Result<kit::URLRequest> request, Completion co
 }
 
 const std::shared_ptr<kit::SerialQueue>& ServiceRequest::delegateQueue() {
-    static const std::shared_ptr<kit::SerialQueue> queue =
-        std::make_shared<kit::SerialQueue>("korvanta.gateway");
-    return queue;
+    // Never destroyed: destroying a serial queue waits for its thread, which may be running a reply.
+    static const kit::NoDestructor<std::shared_ptr<kit::SerialQueue>> queue(
+        std::make_shared<kit::SerialQueue>("korvanta.gateway"));
+    return *queue;
 }
 
 kit::URLSessionConfiguration ServiceRequest::sessionConfiguration() {

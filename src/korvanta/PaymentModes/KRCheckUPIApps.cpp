@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kit/Application.h"
+#include "kit/NoDestructor.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "korvanta/State/ModuleState.h"
@@ -34,8 +35,8 @@ void sortByPriority(std::vector<UpiIntentList>& apps) {
 }  // namespace
 
 KRCheckUPIApps& KRCheckUPIApps::shared() {
-    static KRCheckUPIApps instance;
-    return instance;
+    static kit::NoDestructor<KRCheckUPIApps> instance;
+    return *instance;
 }
 
 bool KRCheckUPIApps::priorityAscending(const UpiIntentList& a, const UpiIntentList& b) {

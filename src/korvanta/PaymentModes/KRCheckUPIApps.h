@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "kit/NoDestructor.h"
 #include "korvanta/Models/MerchantSettings.h"
 
 namespace korvanta {
@@ -33,6 +34,7 @@ class KRCheckUPIApps {
     KRCheckUPIApps& operator=(const KRCheckUPIApps&) = delete;
 
   private:
+    friend class kit::NoDestructor<KRCheckUPIApps>;  // the one instance
     KRCheckUPIApps() = default;
 };
 

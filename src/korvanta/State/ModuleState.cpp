@@ -3,19 +3,20 @@
 
 #include <mutex>
 
-namespace korvanta {
+#include "kit/NoDestructor.h"
 
-std::optional<MerchantSettings> currentMerchantSettings;
-std::optional<VerifyOneClickModel> oneClickCustomer;
-std::vector<std::string> upiOptimFlags;
-std::optional<bool> upiCollectAllowed;
-std::string upiGatewayId;
-bool upiGatewayFromMobileVpaList = false;
-std::optional<std::string> selectedUPIAppScheme;
+namespace korvanta {
 
 namespace {
 
-std::optional<KorvantaOrder> gCurrentOrder;
+// Kept in static storage and never destroyed (see kit/NoDestructor.h).
+constinit kit::NoDestructor<std::optional<MerchantSettings>> gMerchantSettings;
+constinit kit::NoDestructor<std::optional<VerifyOneClickModel>> gOneClickCustomer;
+constinit kit::NoDestructor<std::vector<std::string>> gUPIOptimFlags;
+constinit kit::NoDestructor<std::string> gUPIGatewayId;
+constinit kit::NoDestructor<std::optional<std::string>> gSelectedUPIAppScheme;
+constinit kit::NoDestructor<std::optional<KorvantaOrder>> gOrder;
+constinit std::optional<KorvantaOrder>& gCurrentOrder = *gOrder;
 uint64_t gGeneration = 0;
 
 struct BaseURLs {
@@ -24,11 +25,19 @@ struct BaseURLs {
 };
 
 BaseURLs& baseURLs() {
-    static BaseURLs urls;
-    return urls;
+    static kit::NoDestructor<BaseURLs> urls;  // never destroyed: see kit/NoDestructor.h
+    return *urls;
 }
 
 }  // namespace
+
+constinit std::optional<MerchantSettings>& currentMerchantSettings = *gMerchantSettings;
+constinit std::optional<VerifyOneClickModel>& oneClickCustomer = *gOneClickCustomer;
+constinit std::vector<std::string>& upiOptimFlags = *gUPIOptimFlags;
+std::optional<bool> upiCollectAllowed;
+constinit std::string& upiGatewayId = *gUPIGatewayId;
+bool upiGatewayFromMobileVpaList = false;
+constinit std::optional<std::string>& selectedUPIAppScheme = *gSelectedUPIAppScheme;
 
 const std::optional<KorvantaOrder>& currentOrder() { return gCurrentOrder; }
 

@@ -33,12 +33,15 @@ void clearCurrentOrder();
 // Moves on each time setCurrentOrder() installs an order; 0 before the first.
 uint64_t checkoutGeneration();
 
+// Every value below lives until the process ends, never destroyed: a reply handled during exit may
+// still read or clear it.
+
 // ---- Values of the running checkout ----
 // The merchant settings: empty until the settings reply is handled. The billing and delivery fields
 // are the checkout's working store of the customer's details and are written in place by the forms.
-extern std::optional<MerchantSettings> currentMerchantSettings;
+extern std::optional<MerchantSettings>& currentMerchantSettings;
 // The one-click record: the latest verification reply of the running checkout.
-extern std::optional<VerifyOneClickModel> oneClickCustomer;
+extern std::optional<VerifyOneClickModel>& oneClickCustomer;
 
 // Clears the current order, the merchant settings and the one-click customer when `generation` is
 // still the current one; true when it was. Endings of checkouts call it; harmless twice.
@@ -46,15 +49,15 @@ bool endCheckoutState(uint64_t generation);
 
 // ---- The UPI values (they outlive a checkout) ----
 // The account_upiqr letters of the UPI instruments of the latest payment-options reply.
-extern std::vector<std::string> upiOptimFlags;
+extern std::vector<std::string>& upiOptimFlags;
 // Whether paying by a typed virtual address is open; absent until the first UPI options are built.
 extern std::optional<bool> upiCollectAllowed;
 // The gateway whose address checks the UPI screen uses, and whether it came from allowMobileVpa.
-extern std::string upiGatewayId;
+extern std::string& upiGatewayId;
 extern bool upiGatewayFromMobileVpaList;
 // The URL scheme of the UPI app the customer pays with; none for a payment by address. The payment
 // web view hands a UPI payment link to that app.
-extern std::optional<std::string> selectedUPIAppScheme;
+extern std::optional<std::string>& selectedUPIAppScheme;
 
 // ---- The base addresses of the gateway, any thread ----
 // Empty until a checkout configures its environment (configureEnvironment()).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "kit/NoDestructor.h"
 #include "kit/Regex.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 
@@ -24,7 +25,7 @@ std::vector<PrefixContainable> texts(std::initializer_list<const char*> prefixes
 size_t index(CardType type) { return static_cast<size_t>(type); }
 
 const std::array<CardPrefixesAndLengths, 8>& brandTable() {
-    static const std::array<CardPrefixesAndLengths, 8> table = [] {
+    static const kit::NoDestructor<std::array<CardPrefixesAndLengths, 8>> table([] {
         std::array<CardPrefixesAndLengths, 8> t;
         t[index(CardType::amex)] = {texts({"34", "37"}), {15}};
         t[index(CardType::diners)] = {{range("300", "306"), text("309"), text("36"), range("38", "39")},
@@ -47,8 +48,8 @@ const std::array<CardPrefixesAndLengths, 8>& brandTable() {
                    "652",  "653",  "3539", "3561", "508",  "502",  "817",  "818",  "819",  "820", "353800"}),
             {16}};
         return t;
-    }();
-    return table;
+    }());
+    return *table;
 }
 
 constexpr std::array<std::string_view, 8> patterns = {
@@ -67,12 +68,12 @@ constexpr std::array<std::string_view, 8> rawValues = {"amex",       "diners",  
 
 // Compiled once; the patterns are our own, so they run without a time limit.
 const std::array<kit::Regex, 8>& compiledPatterns() {
-    static const std::array<kit::Regex, 8> compiled = [] {
+    static const kit::NoDestructor<std::array<kit::Regex, 8>> compiled([] {
         auto make = [](size_t i) { return kit::Regex::compile(patterns[i]).value(); };
         return std::array<kit::Regex, 8>{make(0), make(1), make(2), make(3),
                                          make(4), make(5), make(6), make(7)};
-    }();
-    return compiled;
+    }());
+    return *compiled;
 }
 
 bool matchesPattern(CardType type, std::string_view number) {
@@ -117,8 +118,8 @@ CardType cardTypeFromName(std::string_view name) {
 }
 
 const std::vector<CardType>& CardState::candidates() const {
-    static const std::vector<CardType> none;
-    return kind_ == Kind::indeterminate ? types_ : none;
+    static const kit::NoDestructor<std::vector<CardType>> none;
+    return kind_ == Kind::indeterminate ? types_ : *none;
 }
 
 CardStateDisplay display(const CardState& state) {

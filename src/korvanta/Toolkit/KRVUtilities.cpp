@@ -10,6 +10,7 @@
 #include "kit/Bundle.h"
 #include "kit/Dispatch.h"
 #include "kit/FileManager.h"
+#include "kit/NoDestructor.h"
 #include "kit/PercentEncoding.h"
 #include "kit/Strings.h"
 #include "korvanta/Toolkit/GatewayAddress.h"
@@ -17,9 +18,19 @@
 namespace korvanta {
 namespace {
 
-std::mutex gSettingsMutex;
-std::optional<std::string> gSearchHost;
-std::shared_ptr<kit::URLSession> gSession;
+// Never destroyed: image downloads may finish during exit.
+std::mutex& settingsMutex() {
+    static kit::NoDestructor<std::mutex> m;
+    return *m;
+}
+std::optional<std::string>& searchHost() {
+    static kit::NoDestructor<std::optional<std::string>> host;
+    return *host;
+}
+std::shared_ptr<kit::URLSession>& chosenSession() {
+    static kit::NoDestructor<std::shared_ptr<kit::URLSession>> chosen;
+    return *chosen;
+}
 
 std::string sha256Hex(std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
@@ -147,18 +158,18 @@ bool KRVUtilities::equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 void KRVUtilities::setAppStoreSearchHost(std::optional<std::string> host) {
-    std::lock_guard lock(gSettingsMutex);
-    gSearchHost = std::move(host);
+    std::lock_guard lock(settingsMutex());
+    searchHost() = std::move(host);
 }
 
 std::optional<std::string> KRVUtilities::appStoreSearchHost() {
-    std::lock_guard lock(gSettingsMutex);
-    return gSearchHost;
+    std::lock_guard lock(settingsMutex());
+    return searchHost();
 }
 
 void KRVUtilities::setImageSession(std::shared_ptr<kit::URLSession> session) {
-    std::lock_guard lock(gSettingsMutex);
-    gSession = std::move(session);
+    std::lock_guard lock(settingsMutex());
+    chosenSession() = std::move(session);
 }
 
 kit::URLSessionConfiguration KRVUtilities::imageSessionConfiguration() {
@@ -168,10 +179,10 @@ kit::URLSessionConfiguration KRVUtilities::imageSessionConfiguration() {
 }
 
 std::shared_ptr<kit::URLSession> KRVUtilities::imageSession() {
-    static const std::shared_ptr<kit::URLSession> standard =
-        kit::URLSession::make(imageSessionConfiguration());
-    std::lock_guard lock(gSettingsMutex);
-    return gSession ? gSession : standard;
+    static const kit::NoDestructor<std::shared_ptr<kit::URLSession>> standard(
+        kit::URLSession::make(imageSessionConfiguration()));
+    std::lock_guard lock(settingsMutex());
+    return chosenSession() ? chosenSession() : *standard;
 }
 
 void downloadImage(std::string_view from, const std::filesystem::path& to,

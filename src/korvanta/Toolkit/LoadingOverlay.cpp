@@ -2,6 +2,7 @@
 #include "korvanta/Toolkit/LoadingOverlay.h"
 
 #include "kit/Application.h"
+#include "kit/NoDestructor.h"
 
 namespace korvanta {
 
@@ -10,8 +11,8 @@ LoadingOverlay::LoadingOverlay()
       activityIndicator(std::make_shared<kit::ActivityIndicator>()) {}
 
 LoadingOverlay& LoadingOverlay::shared() {
-    static LoadingOverlay instance;
-    return instance;
+    static kit::NoDestructor<LoadingOverlay> instance;
+    return *instance;
 }
 
 std::shared_ptr<kit::Window> LoadingOverlay::keyWindow() { return kit::Window::keyWindow(); }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "kit/ActivityIndicator.h"
+#include "kit/NoDestructor.h"
 #include "kit/View.h"
 #include "kit/Window.h"
 
@@ -33,6 +34,7 @@ class LoadingOverlay {
     LoadingOverlay& operator=(const LoadingOverlay&) = delete;
 
   private:
+    friend class kit::NoDestructor<LoadingOverlay>;  // the one instance
     LoadingOverlay();
 };
 

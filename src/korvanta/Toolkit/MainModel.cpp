@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "kit/NoDestructor.h"
 #include "kit/Strings.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -48,8 +49,8 @@ constexpr std::array<Pair, 14> optionCodes{{
 }  // namespace
 
 MainModel& MainModel::shared() {
-    static MainModel instance;
-    return instance;
+    static kit::NoDestructor<MainModel> instance;
+    return *instance;
 }
 
 std::string MainModel::titleKey(std::string_view forOptionCode) const {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "kit/NoDestructor.h"
+
 namespace korvanta {
 
 class MainModel {
@@ -28,6 +30,7 @@ class MainModel {
     MainModel& operator=(const MainModel&) = delete;
 
   private:
+    friend class kit::NoDestructor<MainModel>;  // the one instance
     MainModel() = default;
 };
 

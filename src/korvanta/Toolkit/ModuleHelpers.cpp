@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "kit/FileManager.h"
+#include "kit/NoDestructor.h"
 #include "kit/Strings.h"
 #include "kit/Window.h"
 #include "korvanta/State/ModuleState.h"
@@ -138,17 +139,17 @@ std::shared_ptr<kit::Storyboard> storyboard(const std::string& named) {
 }
 
 const std::shared_ptr<kit::Storyboard>& accountSBStoryboard() {
-    static const std::shared_ptr<kit::Storyboard> sb = [] {
+    static const kit::NoDestructor<std::shared_ptr<kit::Storyboard>> sb([] {
         LanguageViewController::registerInStoryboard();
         return storyboard("AccountSB");
-    }();
-    return sb;
+    }());
+    return *sb;
 }
 
-#define KORVANTA_STORYBOARD_ACCESSOR(accessor, name)                         \
-    const std::shared_ptr<kit::Storyboard>& accessor() {                     \
-        static const std::shared_ptr<kit::Storyboard> sb = storyboard(name); \
-        return sb;                                                           \
+#define KORVANTA_STORYBOARD_ACCESSOR(accessor, name)                                           \
+    const std::shared_ptr<kit::Storyboard>& accessor() {                                       \
+        static const kit::NoDestructor<std::shared_ptr<kit::Storyboard>> sb(storyboard(name)); \
+        return *sb;                                                                            \
     }
 
 KORVANTA_STORYBOARD_ACCESSOR(loginSBStoryboard, "LoginSB")

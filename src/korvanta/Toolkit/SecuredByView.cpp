@@ -1,8 +1,8 @@
 // SecuredByView: the security footer.
 #include "korvanta/Toolkit/SecuredByView.h"
 
-#include "kit/Bundle.h"
 #include "kit/Dispatch.h"
+#include "kit/NoDestructor.h"
 #include "kit/Strings.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -66,11 +66,10 @@ std::shared_ptr<SecuredByView> SecuredByView::create(kit::Rect frame) {
 }
 
 void SecuredByView::preloadLogos() {
-    // The queue waits for its task at exit; the bundle registry the task reads, made first, is
-    // destroyed after that.
-    (void)kit::Bundle::main();
-    static kit::SerialQueue queue("com.korv.footer-logos");
-    queue.async([] {
+    // Never destroyed, like the bundle registry and image cache its task reads: the task may still
+    // be loading while the process ends.
+    static kit::NoDestructor<kit::SerialQueue> queue("com.korv.footer-logos");
+    queue->async([] {
         for (const char* name : {"kr_logo", "pci_logo"}) (void)bundleLogo(name);
     });
 }

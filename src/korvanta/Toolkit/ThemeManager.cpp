@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "kit/NoDestructor.h"
 #include "kit/Strings.h"
 #include "korvanta/State/ModuleState.h"
 
@@ -96,8 +97,8 @@ ThemeManager::ThemeManager()
       popupTopBackgroundColor(colorWithHex("#F5F5F5")) {}
 
 ThemeManager& ThemeManager::shared() {
-    static ThemeManager instance;
-    return instance;
+    static kit::NoDestructor<ThemeManager> instance;
+    return *instance;
 }
 
 kit::Color ThemeManager::appColor(const std::optional<std::string>& orderAppColor) {

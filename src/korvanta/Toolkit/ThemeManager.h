@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "kit/Color.h"
+#include "kit/NoDestructor.h"
 
 namespace korvanta {
 
@@ -45,6 +46,7 @@ class ThemeManager {
     ThemeManager& operator=(const ThemeManager&) = delete;
 
   private:
+    friend class kit::NoDestructor<ThemeManager>;  // the one instance
     ThemeManager();
 };
 

@@ -7,6 +7,7 @@
 #include "kit/GestureRecognizer.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
+#include "kit/NoDestructor.h"
 
 namespace korvanta {
 
@@ -28,8 +29,8 @@ std::shared_ptr<kit::Label> toastLabel(const std::string& text, int lines, const
 }  // namespace
 
 ToastManager& ToastManager::shared() {
-    static ToastManager manager;
-    return manager;
+    static kit::NoDestructor<ToastManager> manager;
+    return *manager;
 }
 
 ToastManager::HostToasts& ToastManager::toastsOf(const std::shared_ptr<kit::View>& host) {

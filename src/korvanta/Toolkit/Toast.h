@@ -22,6 +22,7 @@
 #include "kit/Font.h"
 #include "kit/Geometry.h"
 #include "kit/Image.h"
+#include "kit/NoDestructor.h"
 #include "kit/Result.h"
 #include "kit/View.h"
 
@@ -108,6 +109,7 @@ class ToastManager {
     ToastManager& operator=(const ToastManager&) = delete;
 
   private:
+    friend class kit::NoDestructor<ToastManager>;  // the one instance
     ToastManager() = default;
     friend void showToast(const std::shared_ptr<kit::View>&, const std::shared_ptr<ToastView>&, double,
                           kit::Point, ToastCompletion);
