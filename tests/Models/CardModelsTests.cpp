@@ -15,7 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kWrongFormat(kDecodingWrongFormatText);
 
 std::string defaultBody(const std::string& path) {
     auto reply = gateway::Scenario::standard().take(path);

@@ -11,8 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kWrongFormat(kDecodingWrongFormatText);
-const std::string kMissing(kDecodingMissingText);
 
 json settingsReply() { return loadFixture("merchant-settings.json"); }
 

@@ -14,7 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "korvanta/Models/Decoding.h"
+
 namespace korvanta::modeltests {
+
+// The decoder's two failure texts, as the model tests compare them.
+inline const std::string kWrongFormat(kDecodingWrongFormatText);
+inline const std::string kMissing(kDecodingMissingText);
 
 // tests/Models/fixtures of the source tree (set by the build, so it holds however the compiler was
 // handed the file's path).

@@ -11,8 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kWrongFormat(kDecodingWrongFormatText);
-const std::string kMissing(kDecodingMissingText);
 const std::string kOptions = "/data/PaymentOptions";
 
 json optionsReply() { return loadFixture("payment-options.json"); }

@@ -14,7 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-const std::string kWrongFormat(kDecodingWrongFormatText);
 
 const char* const kZipReply = R"({
     "message": "SUCCESS",

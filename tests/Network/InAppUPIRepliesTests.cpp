@@ -20,7 +20,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::string_view kWrongFormat =
+constexpr std::string_view kEnvelopeWrongFormat =
     "The data couldn\u2019t be read because it isn\u2019t in the correct format.";
 
 TEST(InAppUPIEnvelopeTest, EachKindOfReplyGivesItsFlagPayloadAndMessageOnce) {
@@ -45,7 +45,7 @@ TEST(InAppUPIEnvelopeTest, EachKindOfReplyGivesItsFlagPayloadAndMessageOnce) {
          std::nullopt, "Invalid Response"},
         {"no reply data", true, json{{"code", 0}}, false, false, std::nullopt, "Invalid Response"},
         {"code given as text", true, json{{"code", "0"}, {"data", carried}}, true, false, std::nullopt,
-         std::string(kWrongFormat) + " (code)"},
+         std::string(kEnvelopeWrongFormat) + " (code)"},
         {"code 0 without data", true, json{{"code", 0}}, true, true, std::nullopt, ""},
         {"code 0 as 0.0 with a payload", true, json{{"code", 0.0}, {"data", carried}}, true, true, payload,
          ""},
