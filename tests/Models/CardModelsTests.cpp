@@ -15,7 +15,6 @@ namespace {
 
 using nlohmann::json;
 
-
 std::string defaultBody(const std::string& path) {
     auto reply = gateway::Scenario::standard().take(path);
     EXPECT_TRUE(reply.has_value()) << path;

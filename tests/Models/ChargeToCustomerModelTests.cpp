@@ -13,7 +13,6 @@ namespace {
 
 using nlohmann::json;
 
-
 const char* const kChargeReply = R"({
     "code": 0, "message": "SUCCESS", "messageDesc": "",
     "data": {"ChargeToCustomer": {

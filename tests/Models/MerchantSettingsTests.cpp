@@ -11,7 +11,6 @@ namespace {
 
 using nlohmann::json;
 
-
 json settingsReply() { return loadFixture("merchant-settings.json"); }
 
 kit::Result<MerchantSettingModel> decode(const json& reply) {

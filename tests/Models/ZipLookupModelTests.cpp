@@ -14,7 +14,6 @@ namespace {
 
 using nlohmann::json;
 
-
 const char* const kZipReply = R"({
     "message": "SUCCESS",
     "data": {"zipCodeDetails": {"state": "Maharashtra", "country_alpha2_code": "IN", "city": "Mumbai",
