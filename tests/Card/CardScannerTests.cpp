@@ -9,6 +9,7 @@
 
 #include "CardPicture.h"
 #include "Checkout/CheckoutFixture.h"
+#include "Settle.h"
 #include "kit/AlertController.h"
 #include "kit/Camera.h"
 #include "kit/Window.h"
@@ -124,11 +125,14 @@ TEST_F(CardScannerTest, ReadsADrawnCardOnceAndHandsItToTheCardScreen) {
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !reports.empty(); }, 120));
     EXPECT_EQ(reports, (std::vector<Report>{{"4111111111111111", "12/27"}}));
     EXPECT_FALSE(scanner->session->isRunning());
+    // A frame still being read when the card was found, which finds another card, reports nothing
+    // more; nor does the frame the recogniser may have had under way.
+    kit::SerialQueue lateFrame("late frame");
+    lateFrame.async([s = scanner] { s->extractCardDetails("5555 5555 5555 4444 03/29"); });
+    ASSERT_TRUE(testing::waitUntilSettled());
+    EXPECT_EQ(reports.size(), 1u);
     kit::MainQueue::shared().runFor(0.3);
     EXPECT_FALSE(screen->presentedViewController());
-    // Frames still being read when the card was found report nothing more.
-    kit::MainQueue::shared().runUntil([] { return false; }, 0.5);
-    EXPECT_EQ(reports.size(), 1u);
 }
 
 TEST_F(CardScannerTest, ClosingBeforeACardReportsOnceWithTwoEmptyTexts) {

@@ -259,6 +259,7 @@ TEST_F(SavedCardsTest, TheAnswerDecidesBetweenPayingAtOnceAndTheCvvSheet) {
             screen->payWithSavedCard();
         } else {
             auto sheet = screen->internationalVC;
+            ASSERT_TRUE(sheet);
             EXPECT_EQ(sheet->saveCardName, SavedCardViewController::rowText(card("C2", "visa")));
             // The sheet sets the text itself; a fourth digit is refused.
             sheet->cvvTF.lock()->type("4567");

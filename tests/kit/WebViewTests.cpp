@@ -3,6 +3,7 @@
 // a page commits, script budgets, and a web view that goes away.
 #include <gtest/gtest.h>
 
+#include "Settle.h"
 #include "kit/Describe.h"
 #include "kit/View.h"
 #include "kit/WebViewFixture.h"
@@ -215,10 +216,10 @@ TEST_F(WebViewTest, PanelsReachTheUIDelegateAndThePageResumesWithTheAnswer) {
         settle([&] { return recorder->heldAnswer != nullptr; }, "the panel");
         EXPECT_EQ(recorder->events.back(), c.shown);
         // The page waits: its load does not finish while the panel is up, a script asked for meanwhile
-        // waits its turn, and the main queue runs on.
+        // waits its turn, and the main queue runs on until nothing is left to do.
         bool evaluated = false;
         webView->evaluateJavaScript("1 + 1", [&](auto, auto) { evaluated = true; });
-        MainQueue::shared().runUntil([] { return false; }, 0.2);
+        ASSERT_TRUE(waitUntilSettled(gateway));
         EXPECT_TRUE(webView->isLoading());
         EXPECT_FALSE(evaluated);
         recorder->heldAnswer();
@@ -288,7 +289,7 @@ TEST_F(WebViewTest, ADecisionMayComeLaterAndOnlyItsFirstAnswerCounts) {
     recorder->holdActions = true;
     webView->load(URLRequest(url("/merchant/return")));
     settle([&] { return recorder->heldActions.size() == 1; }, "the decision");
-    MainQueue::shared().runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(waitUntilSettled(gateway));
     EXPECT_TRUE(gateway.requests().empty());
     EXPECT_TRUE(webView->isLoading());
     recorder->heldActions[0](NavigationActionPolicy::allow);
@@ -324,8 +325,9 @@ TEST_F(WebViewTest, ARemovedOrReleasedWebViewCallsNothingMore) {
     bool completed = false;
     webView->evaluateJavaScript("alert('late')", [&](auto, auto) { completed = true; });
     webView->removeFromSuperview();
+    // Past the page's timer, and until whatever it could have set off has come to rest.
     MainQueue::shared().runFor(0.1);
-    MainQueue::shared().runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(waitUntilSettled(gateway));
     EXPECT_TRUE(recorder->events.empty());
     EXPECT_FALSE(completed);
     EXPECT_EQ(webView->url(), "");
@@ -339,7 +341,7 @@ TEST_F(WebViewTest, ARemovedOrReleasedWebViewCallsNothingMore) {
     second.reset();
     recorder->events.clear();
     recorder->heldAnswer();
-    MainQueue::shared().runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(waitUntilSettled(gateway));
     EXPECT_TRUE(recorder->events.empty());
 }
 
@@ -385,7 +387,7 @@ TEST_F(WebViewTest, WindowOpenStartsNoNavigation) {
                                 "', '_blank'); document.title = String(w);</script>",
                             url("/opener"));
     settleLoad();
-    MainQueue::shared().runUntil([] { return false; }, 0.1);
+    ASSERT_TRUE(waitUntilSettled(gateway));
     EXPECT_EQ(webView->title(), "null");
     EXPECT_EQ(recorder->count("action"), 1u);
     EXPECT_TRUE(gateway.requests().empty());
