@@ -14,6 +14,7 @@
 #include "kit/Camera.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardScannerController.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"

@@ -11,6 +11,8 @@
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/NotificationCenter.h"
+#include "korvanta/Card/InternationalCardViewController.h"
+#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/RSAUtils.h"

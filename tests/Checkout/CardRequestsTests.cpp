@@ -7,6 +7,7 @@
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
+#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceRequest.h"

@@ -16,9 +16,11 @@
 #include "gateway/ScenarioDocuments.h"
 #include "kit/AlertController.h"
 #include "kit/Window.h"
+#include "korvanta/Card/CardViewController.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceRequest.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"

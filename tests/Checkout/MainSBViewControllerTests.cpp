@@ -7,6 +7,7 @@
 #include "Checkout/CheckoutFixture.h"
 #include "kit/Describe.h"
 #include "kit/UserDefaults.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Public/KorvantaViewController.h"

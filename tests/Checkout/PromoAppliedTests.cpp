@@ -7,6 +7,7 @@
 #include "CheckoutFixture.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/Window.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromoAppliedViewController.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"

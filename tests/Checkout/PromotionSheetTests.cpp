@@ -9,6 +9,7 @@
 
 #include "CheckoutFixture.h"
 #include "kit/Window.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/State/ModuleState.h"

@@ -9,7 +9,9 @@
 #include "Checkout/StartFixture.h"
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
+#include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Network/RSAUtils.h"
+#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta {

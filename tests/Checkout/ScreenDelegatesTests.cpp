@@ -7,6 +7,7 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
 #include "korvanta/Customer/GSTDetailsViewController.h"

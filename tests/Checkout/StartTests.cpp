@@ -6,6 +6,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "kit/DateFormatter.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {

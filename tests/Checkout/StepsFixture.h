@@ -9,6 +9,7 @@
 
 #include "Checkout/CheckoutFixture.h"
 #include "kit/Window.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Toolkit/Localization.h"
 

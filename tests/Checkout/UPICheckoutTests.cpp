@@ -10,6 +10,7 @@
 #include "host/ScriptRunner.h"
 #include "kit/Application.h"
 #include "korvanta/PaymentModes/UPICollectionCell.h"
+#include "korvanta/PaymentModes/UPIViewController.h"
 
 namespace korvanta {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "kit/Application.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {

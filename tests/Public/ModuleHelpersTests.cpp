@@ -5,6 +5,7 @@
 #include "Checkout/CheckoutFixture.h"
 #include "kit/FileManager.h"
 #include "kit/Window.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 

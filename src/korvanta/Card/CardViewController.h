@@ -16,6 +16,7 @@
 #include "kit/StackView.h"
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
+#include "korvanta/Card/CardViewControllerDelegate.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/ValidateCardModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
@@ -23,49 +24,6 @@
 #include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
-
-// What CardViewController asks of the checkout screen, which implements it: the card lookup, EMI plans,
-// charges, the scanner and the saved cards. Main queue only; held weakly as the screen's `delegate`.
-// Each completion runs at most once, on the main queue.
-class CardViewControllerDelegate {
-  public:
-    virtual void validateCard(const std::string& cardNumber,
-                              std::function<void(const ValidateCardModel& model)> completion) = 0;
-    virtual void getEmiPlans(
-        const kit::SensitiveString& cardNumber,
-        std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)> completion) = 0;
-    // Prices the card; the owner's verdict comes back through markCardNumberValid() or the number's
-    // error label.
-    virtual void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
-                                     const std::string& cardType, const std::string& customerToken,
-                                     const std::string& cvvLessMid, const std::string& paymentOption,
-                                     bool removePromotion) = 0;
-    // The payment option chosen in the list (the charge request carries it).
-    virtual std::string selectedPaymentOption() const = 0;
-    // The order's standing instruction, as the consent message shows it.
-    struct StandingInstruction {
-        std::string siType;
-        std::string siFrequencyType;
-        std::string siBillCycle;
-        std::string siAmount;
-    };
-    virtual StandingInstruction standingInstruction() const = 0;
-    // A plain alert with one button that only closes it.
-    virtual void showAlert(const std::string& title, const std::optional<std::string>& message,
-                           const std::string& buttonTitle) = 0;
-    // Presents the card scanner; `completion` gets the digits and "MM/YY" (an empty number when the
-    // customer closed it).
-    virtual void showCardScanner(
-        std::function<void(const kit::SensitiveString& number, const std::string& expiry)> completion) = 0;
-    // Opens the EMI plan table for the card's bank.
-    virtual void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
-                              const std::optional<std::string>& cardType) = 0;
-    // The saved cards replace card entry.
-    virtual void showSavedCardsFromCardEntry() = 0;
-
-  protected:
-    virtual ~CardViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak. The screen is the delegate of its four

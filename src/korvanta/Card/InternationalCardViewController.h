@@ -12,24 +12,11 @@
 #include "kit/ScrollView.h"
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
+#include "korvanta/Card/InternationalCardDelegate.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
-
-// What InternationalCardViewController asks of the checkout screen, which implements it: paying with the CVV
-// and removing the sheet. Main queue only; held weakly as the screen's `delegate`.
-class InternationalCardDelegate {
-  public:
-    // Pays with the sheet's saved card and the CVV typed on it.
-    virtual void payWithInternationalCard() = 0;
-    // The sheet asks to close: the checkout screen slides it down for 0.3 s and then removes it.
-    // Nothing happens unless the checkout screen still holds the sheet.
-    virtual void didCloseInternationalCard() = 0;
-
-  protected:
-    virtual ~InternationalCardDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
 // its view; the links back to the checkout screen are weak.

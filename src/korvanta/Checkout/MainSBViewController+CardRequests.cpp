@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/AlertController.h"
+#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/GatewayCall.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"

@@ -1,6 +1,7 @@
 // MainSBViewController: the offer-applied popup's showing and closing, and the card scanner's
 // presentation and reports.
 #include "kit/Animation.h"
+#include "korvanta/Card/CardScannerController.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromoAppliedViewController.h"

@@ -35,6 +35,7 @@
 #include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/LanguageViewController.h"
 
 namespace korvanta {
 

@@ -1,5 +1,6 @@
 // MainSBViewController: what the net-banking screen reads of the checkout screen.
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/PaymentModes/NBBLViewController.h"
 
 namespace korvanta {
 

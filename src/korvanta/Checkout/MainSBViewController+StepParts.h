@@ -10,6 +10,7 @@
 #include "kit/Label.h"
 #include "kit/Strings.h"
 #include "kit/View.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/OptionCodes.h"

@@ -15,26 +15,11 @@
 #include "kit/TableViewCell.h"
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
+#include "korvanta/Checkout/PromotionViewControllerDelegate.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/PromotionList.h"
 
 namespace korvanta {
-
-// What PromotionViewController asks of the checkout screen, which implements it: applying an offer or coupon
-// and closing the sheet. Main queue only; held weakly as the screen's `delegate`.
-class PromotionViewControllerDelegate {
-  public:
-    // Closes the offers sheet.
-    virtual void dismissPromotions() = 0;
-    // The customer chose an offer or a coupon (absent: one without a record).
-    virtual void applyPromotion(const std::optional<PromotionList>& offer) = 0;
-    virtual void applyDiscountCoupon(const std::optional<DiscountCouponList>& coupon) = 0;
-    // Every offer of the order, whatever the mode.
-    virtual const std::vector<PromotionList>& allPromotions() const = 0;
-
-  protected:
-    virtual ~PromotionViewControllerDelegate() = default;
-};
 
 enum class PromotionType { OFFERS, COUPONS };
 

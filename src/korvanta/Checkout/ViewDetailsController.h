@@ -13,20 +13,9 @@
 #include "kit/Label.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Checkout/ViewDetailsDelegate.h"
 
 namespace korvanta {
-
-// What ViewDetailsController asks of the checkout screen, which implements it: closing the sheet. Main queue
-// only; held weakly as the screen's `delegate`.
-class ViewDetailsDelegate {
-  public:
-    // The close button or the dimmed area was tapped; the checkout screen slides the sheet out and
-    // removes it. Does nothing unless overridden.
-    virtual void didTappedOnCloseViewDetails() {}
-
-  protected:
-    virtual ~ViewDetailsDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
 // its view; the links back to the checkout screen are weak. A new sheet is made each time the summary

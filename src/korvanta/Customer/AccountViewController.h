@@ -6,21 +6,9 @@
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/AccountViewControllerDelegate.h"
 
 namespace korvanta {
-
-// What AccountViewController asks of the checkout screen, which implements it: closing the sheet, logging out
-// and the terms and privacy pages. Main queue only; held weakly as the screen's `delegate`.
-class AccountViewControllerDelegate {
-  public:
-    virtual void didTappedOnCloseAccount() = 0;
-    virtual void didTappedOnLogOutBtn() = 0;
-    virtual void didSelectTermsAndCondition() = 0;
-    virtual void didSelectPrivacyPolicy() = 0;
-
-  protected:
-    virtual ~AccountViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
 // its view; the links back to the checkout screen are weak.

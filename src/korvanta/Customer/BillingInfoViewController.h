@@ -8,22 +8,12 @@
 #include "kit/Label.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/BillingInfoViewControllerDelegate.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
-
-// What BillingInfoViewController asks of the checkout screen, which implements it: the zip lookup. Main queue
-// only; held weakly as the screen's `delegate`.
-class BillingInfoViewControllerDelegate {
-  public:
-    // Looks a postal code up; the completion runs once on the main queue (see ZipLookupCompletion).
-    virtual void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) = 0;
-
-  protected:
-    virtual ~BillingInfoViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

@@ -7,25 +7,12 @@
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/EditOneClickAddrDelegate.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta {
-
-// What the address sheet is opened for.
-enum class AddressType { editBilling, editShipping, newBilling, newShipping, editShippingInBilling };
-
-// What EditOneClickAddrController asks of the checkout screen, which implements it: the zip lookup, closing
-// the sheet and the two address lists. Main queue only; held weakly as the screen's `delegate`.
-class EditOneClickAddrDelegate {
-  public:
-    // Looks a postal code up; the completion runs once on the main queue (see ZipLookupCompletion).
-    virtual void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) = 0;
-
-  protected:
-    virtual ~EditOneClickAddrDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
 // its view; the links back to the checkout screen are weak.

@@ -8,26 +8,11 @@
 #include "kit/Label.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/OTPViewControllerDelegate.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
-
-// The channel the one-time password goes to.
-enum class OTPType { mobile, email };
-
-// What OTPViewController asks of the checkout screen, which implements it: resending the password and
-// skipping the step. Main queue only; held weakly as the screen's `delegate`.
-class OTPViewControllerDelegate {
-  public:
-    // The customer goes on without verifying.
-    virtual void didSelectSkipBtn() = 0;
-    // Asks for a new password; `completion` gets whether one was sent.
-    virtual void resendOTPWithCompletionHandler(std::function<void(bool)> completion) = 0;
-
-  protected:
-    virtual ~OTPViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

@@ -9,17 +9,11 @@
 #include "kit/Label.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/OneClickBillingAddrDelegate.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
-
-// What OneClickBillingAddrController asks of the checkout screen, which implements it: opening the address
-// sheet. Main queue only; held weakly as the screen's `delegate`.
-class OneClickBillingAddrDelegate {
-  protected:
-    virtual ~OneClickBillingAddrDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

@@ -8,17 +8,11 @@
 #include "kit/Label.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/OneClickShippingAddrDelegate.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
-
-// What OneClickShippingAddrController asks of the checkout screen, which implements it: opening the address
-// sheet. Main queue only; held weakly as the screen's `delegate`.
-class OneClickShippingAddrDelegate {
-  protected:
-    virtual ~OneClickShippingAddrDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

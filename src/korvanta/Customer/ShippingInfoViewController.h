@@ -7,22 +7,12 @@
 #include "kit/Label.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/ShippingInfoViewControllerDelegate.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
-
-// What ShippingInfoViewController asks of the checkout screen, which implements it: the zip lookup. Main
-// queue only; held weakly as the screen's `delegate`.
-class ShippingInfoViewControllerDelegate {
-  public:
-    // Looks a postal code up; the completion runs once on the main queue (see ZipLookupCompletion).
-    virtual void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) = 0;
-
-  protected:
-    virtual ~ShippingInfoViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

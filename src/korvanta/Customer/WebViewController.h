@@ -6,15 +6,9 @@
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/WebViewControllerDelegate.h"
 
 namespace korvanta {
-
-// What WebViewController asks of the checkout screen, which implements it: closing the page. Main queue only;
-// held weakly as the screen's `delegate`.
-class WebViewControllerDelegate {
-  protected:
-    virtual ~WebViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

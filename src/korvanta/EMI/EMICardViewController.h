@@ -10,19 +10,13 @@
 #include "kit/SensitiveString.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/EMI/EMICardViewControllerDelegate.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
-
-// What EMICardViewController asks of the checkout screen, which implements it: the card lookup, charges, plan
-// ids and the tab change. Main queue only; held weakly as the screen's `delegate`.
-class EMICardViewControllerDelegate {
-  protected:
-    virtual ~EMICardViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

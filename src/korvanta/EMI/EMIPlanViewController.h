@@ -11,6 +11,7 @@
 #include "kit/Label.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/EMI/EMIPlanViewControllerDelegate.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
@@ -19,19 +20,6 @@ namespace korvanta {
 
 // The EMI groups a tab stands for.
 enum class emiCardType { CRDC, DBCRD, CRDLES, PL, NOCOST };
-
-// What EMIPlanViewController asks of the checkout screen, which implements it: the standing-instruction
-// values and the hand-back of a plan. Main queue only; held weakly as the screen's `delegate`.
-class EMIPlanViewControllerDelegate {
-  public:
-    // A plan chosen for the card on card entry: kept and priced.
-    virtual void didSelectEMIPlan(const std::string& emiPlanId,
-                                  const std::optional<EmiPlanDetail>& planDetail,
-                                  const std::string& cardType) = 0;
-
-  protected:
-    virtual ~EMIPlanViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

@@ -7,22 +7,11 @@
 #include "kit/Label.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/EMI/EMIViewControllerDelegate.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
-
-// What EMIViewController asks of the checkout screen, which implements it: opening the plan table of a chosen
-// EMI option. Main queue only; held weakly as the screen's `delegate`.
-class EMIViewControllerDelegate {
-  public:
-    // Opens the plan table for an EMI option (isPaymentOptionCard: opened from card entry).
-    virtual void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
-                              const std::optional<std::string>& cardType) = 0;
-
-  protected:
-    virtual ~EMIViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

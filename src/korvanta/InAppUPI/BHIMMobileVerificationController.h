@@ -6,15 +6,9 @@
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/InAppUPI/QuivoUPIMobileNumberDelegate.h"
 
 namespace korvanta {
-
-// What BHIMMobileVerificationController asks of the checkout screen, which implements it: sending the
-// verification text and closing the sheet. Main queue only; held weakly as the screen's `delegate`.
-class QuivoUPIMobileNumberDelegate {
-  protected:
-    virtual ~QuivoUPIMobileNumberDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

@@ -6,15 +6,9 @@
 
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/InAppUPI/QuivoUPIBankAccountDelegate.h"
 
 namespace korvanta {
-
-// What QuivoUPIAccountListController asks of the checkout screen, which implements it: the chosen account and
-// closing the sheet. Main queue only; held weakly as the screen's `delegate`.
-class QuivoUPIBankAccountDelegate {
-  protected:
-    virtual ~QuivoUPIBankAccountDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

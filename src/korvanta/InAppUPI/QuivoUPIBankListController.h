@@ -7,16 +7,10 @@
 #include "kit/Label.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/InAppUPI/QuivoUPIBankListControllerDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
-
-// What QuivoUPIBankListController asks of the checkout screen, which implements it: the chosen bank. Main
-// queue only; held weakly as the screen's `delegate`.
-class QuivoUPIBankListControllerDelegate {
-  protected:
-    virtual ~QuivoUPIBankListControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

@@ -15,20 +15,10 @@
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/PaymentModes/BankListViewControllerDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
-
-// What BankListViewController asks of the checkout screen, which implements it: the chosen bank. Main queue
-// only; held weakly as the screen's `delegate`.
-class BankListViewControllerDelegate {
-  public:
-    // The customer chose a bank from the full list.
-    virtual void bankListDidSelectBank(const CardNameObjectPOJO& bank) = 0;
-
-  protected:
-    virtual ~BankListViewControllerDelegate() = default;
-};
 
 // One bank row: its logo (or initials in a circle) and its name.
 class NetBankingListCell : public kit::TableViewCell {

@@ -11,21 +11,11 @@
 #include "kit/Label.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/PaymentModes/BharatQRViewControllerDelegate.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
-
-// What BharatQRViewController asks of the checkout screen, which implements it: closing the panel. Main queue
-// only; held weakly as the screen's `delegate`.
-class BharatQRViewControllerDelegate {
-  public:
-    // The back button was pressed; the checkout screen removes the panel. Does nothing unless overridden.
-    virtual void didCloseBharatQRViewController() {}
-
-  protected:
-    virtual ~BharatQRViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak.

@@ -8,23 +8,9 @@
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/ViewController.h"
+#include "korvanta/PaymentModes/NBBLViewControllerDelegate.h"
 
 namespace korvanta {
-
-// What NBBLViewController asks of the checkout screen, which implements it: paying by the bank's app or
-// website, and taking the sheet away. Main queue only; held weakly as the screen's `delegate`.
-class NBBLViewControllerDelegate {
-  public:
-    // Pays by net banking; `fromBankAppSheet` is true when this sheet asks.
-    virtual void payWithNetBanking(bool fromBankAppSheet) = 0;
-    // Whether the checkout screen holds a bank-app sheet (nbblVC) now.
-    virtual bool holdsBankAppSheet() const = 0;
-    // Removes the held sheet: its view leaves the screen and nbblVC is cleared.
-    virtual void removeBankAppSheet() = 0;
-
-  protected:
-    virtual ~NBBLViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
 // its view; the links back to the checkout screen are weak. A fresh sheet starts with the app chosen.

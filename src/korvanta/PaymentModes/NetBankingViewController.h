@@ -15,6 +15,7 @@
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/PaymentModes/NetBankingViewControllerDelegate.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
@@ -22,24 +23,6 @@ namespace korvanta {
 
 // The account kind a bank is paid from.
 enum class AccountType { retail, corporate };
-
-// What NetBankingViewController asks of the checkout screen, which implements it: the bank list and charges.
-// Main queue only; held weakly as the screen's `delegate`.
-class NetBankingViewControllerDelegate {
-  public:
-    // Opens the full, searchable bank list over this screen.
-    virtual void showNetBankingBankList() = 0;
-    // Asks the gateway for the chosen bank's convenience fees (the answer comes back as updatePayButton()).
-    virtual void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
-                                     const std::string& cardType, const std::string& customerToken,
-                                     const std::string& cvvLessMid, const std::string& paymentOption,
-                                     bool removePromotion) = 0;
-    // The option code the customer is paying with.
-    virtual std::string netBankingPaymentOption() const = 0;
-
-  protected:
-    virtual ~NetBankingViewControllerDelegate() = default;
-};
 
 // One bank of the popular-bank grid: its logo (or initials in a circle) over its name.
 class NetBankingCell : public kit::CollectionViewCell {

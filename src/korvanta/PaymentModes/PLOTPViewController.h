@@ -14,22 +14,12 @@
 #include "kit/StackView.h"
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
+#include "korvanta/PaymentModes/PLOTPViewControllerDelegate.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
-
-// What PLOTPViewController asks of the checkout screen, which implements it: closing the panel. Main queue
-// only; held weakly as the screen's `delegate`.
-class PLOTPViewControllerDelegate {
-  public:
-    // The back button was pressed; the checkout screen removes the panel. Does nothing unless overridden.
-    virtual void didClosePLOTPViewController() {}
-
-  protected:
-    virtual ~PLOTPViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
 // its view; the links back to the checkout screen are weak. The panel is the text-field delegate and

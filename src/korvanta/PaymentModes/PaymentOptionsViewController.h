@@ -19,26 +19,11 @@
 #include "kit/ViewController.h"
 #include "korvanta/Models/Account.h"
 #include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/PaymentModes/PaymentOptionsControllerDelegate.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
-
-// What PaymentOptionsViewController asks of the checkout screen, which implements it. Main queue
-// only; held weakly as the screen's `delegate`.
-class PaymentOptionsControllerDelegate {
-  public:
-    // The installed UPI apps the checkout screen holds (its upiOptionArray), read when the UPI row's
-    // icons are built.
-    virtual const std::vector<CardNameObjectPOJO>& currentUPIOptionArray() const = 0;
-    // The customer tapped the row of this option code (empty for a row without one).
-    virtual void paymentOptionSelected(const std::string& code) = 0;
-    // The in-app UPI button. Nothing here: the list never reveals the block that holds the button.
-    virtual void startQuivoUPI() {}
-
-  protected:
-    virtual ~PaymentOptionsControllerDelegate() = default;
-};
 
 // One brand of card and the card names that stand for it.
 struct CardBrandMatcher {

@@ -24,27 +24,12 @@
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/PaymentModes/UPIViewControllerDelegate.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
-
-// What UPIViewController asks of the checkout screen, which implements it. Main queue only; held
-// weakly as the screen's `delegate`.
-class UPIViewControllerDelegate {
-  public:
-    // Asks the gateway whether `virtualAddress` is a valid UPI ID, checked by `gatewayId`. The answer
-    // comes back through UPIViewController::showVerifyResult() on the main queue, while the checkout
-    // screen still holds this screen.
-    virtual void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) = 0;
-    // A plain alert with one button that only closes it.
-    virtual void showAlert(const std::string& title, const std::optional<std::string>& message,
-                           const std::string& buttonTitle) = 0;
-
-  protected:
-    virtual ~UPIViewControllerDelegate() = default;
-};
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places
 // only its view; the links back to the checkout screen are weak. Destroying the screen removes its

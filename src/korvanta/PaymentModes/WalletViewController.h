@@ -16,25 +16,13 @@
 #include "kit/TableViewCell.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/PaymentModes/WalletViewControllerDelegate.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/PayButtonTitleKind.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 #include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
-
-// What WalletViewController asks of the checkout screen, which implements it. Main queue only; held
-// weakly as the screen's `delegate`.
-class WalletViewControllerDelegate {
-  public:
-    // Keeps the chosen wallet or pay-later provider and prices it.
-    virtual void getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) = 0;
-    // The pay button's title for the list's kind of provider.
-    virtual void setPayButtonTitle(PayButtonTitleKind kind) = 0;
-
-  protected:
-    virtual ~WalletViewControllerDelegate() = default;
-};
 
 class WalletTableViewCell;
 

@@ -8,6 +8,7 @@
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
 #include "kit/TextLayout.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"

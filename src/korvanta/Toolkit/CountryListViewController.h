@@ -16,15 +16,9 @@
 #include "kit/TableViewCell.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
+#include "korvanta/Toolkit/CountryListDelegate.h"
 
 namespace korvanta {
-
-class CountryListDelegate {
-  public:
-    virtual ~CountryListDelegate() = default;
-    // Once per tap, with the tapped row's country.
-    virtual void didSelectCountry(const Country& country) = 0;
-};
 
 // One row: the flag in a 40-point column, then the dialling code, then the name.
 class countryCodeCell : public kit::TableViewCell {

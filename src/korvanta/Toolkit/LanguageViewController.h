@@ -15,18 +15,9 @@
 #include "kit/TableView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Toolkit/LanguageCode.h"
+#include "korvanta/Toolkit/LanguageViewControllerDelegate.h"
 
 namespace korvanta {
-
-// Implemented by the checkout screen, which presents and dismisses the picker.
-class LanguageViewControllerDelegate {
-  public:
-    virtual ~LanguageViewControllerDelegate() = default;
-    // A row was picked (the picker itself changes nothing).
-    virtual void didSelectLanguage(LanguageCode language) = 0;
-    // The close button or the background was tapped.
-    virtual void closeLanguageView() = 0;
-};
 
 // The picker is its own table's data source and delegate.
 class LanguageViewController : public kit::ViewController,

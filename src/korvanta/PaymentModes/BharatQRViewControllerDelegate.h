@@ -1,0 +1,21 @@
+// BharatQRViewControllerDelegate: what BharatQRViewController asks of the checkout screen, which implements
+// it: closing the panel.
+//
+// Threading: main queue only. The screen calls its delegate from its own main-queue work.
+//
+// Ownership: the owner holds the screen (BharatQRViewController) strongly; the screen holds its delegate
+// weakly (its `delegate`) and calls it only while the delegate lives, and never once the screen is destroyed.
+#pragma once
+
+namespace korvanta {
+
+class BharatQRViewControllerDelegate {
+  public:
+    // The back button was pressed; the checkout screen removes the panel. Does nothing unless overridden.
+    virtual void didCloseBharatQRViewController() {}
+
+  protected:
+    virtual ~BharatQRViewControllerDelegate() = default;
+};
+
+}  // namespace korvanta
