@@ -13,7 +13,9 @@ namespace {
 constinit kit::NoDestructor<std::optional<MerchantSettings>> gMerchantSettings;
 constinit kit::NoDestructor<std::optional<VerifyOneClickModel>> gOneClickCustomer;
 constinit kit::NoDestructor<std::vector<std::string>> gUPIOptimFlags;
-constinit kit::NoDestructor<std::string> gUPIGatewayId;
+// Not constinit: clang does not take libstdc++'s std::string constructor as a constant one. Only
+// its address is bound below, which is a constant either way.
+kit::NoDestructor<std::string> gUPIGatewayId;
 constinit kit::NoDestructor<std::optional<std::string>> gSelectedUPIAppScheme;
 constinit kit::NoDestructor<std::optional<KorvantaOrder>> gOrder;
 constinit std::optional<KorvantaOrder>& gCurrentOrder = *gOrder;
