@@ -452,11 +452,19 @@ void ScriptRunner::letCheckoutFinish() {
         return std::any_of(pages.begin(), pages.end(),
                            [](const auto& web) { return web->hasPendingTimers(); });
     };
+    // On the manual clock, time moves only as the wait moves it, in small steps.
+    auto& main = MainQueue::shared();
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(actionTimeout_);
-    while (timersPending() && std::chrono::steady_clock::now() < end) {
-        MainQueue::shared().runUntil(
-            [&] { return !timersPending() || URLSession::tasksInFlight() > 0; },
-            std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count());
+    for (double waited = 0; timersPending() && waited < actionTimeout_;) {
+        if (processClock().isManual()) {
+            main.runFor(0.05);
+            waited += 0.05;
+        } else {
+            main.runUntil([&] { return !timersPending() || URLSession::tasksInFlight() > 0; },
+                          std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count());
+            waited = actionTimeout_ -
+                     std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+        }
         letRequestsFinish();
     }
 }
