@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/Strings.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr std::string_view imageStoreBaseURL = KORVANTA_IMAGE_STORE_ORIGIN "/ImgStore/Images";
 
 void hideOverlayIfShowing() {
+    // No reply of this checkout may hide the overlay any more: a newer checkout may show it next.
+    OverlayToken::revokeAll();
     LoadingOverlay& overlay = LoadingOverlay::shared();
     if (overlay.isShowing) overlay.hideOverlay();
 }

@@ -6,7 +6,7 @@
 
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
-#include "korvanta/Checkout/GatewayCall.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/OptionOrdering.h"
 #include "korvanta/Models/OptionCodes.h"
@@ -67,13 +67,13 @@ void MainSBViewController::fetchPaymentOptions() {
 
     // Weak: as for the merchant settings, a closed checkout's options are wanted by nobody.
     // handlePaymentOptions() hides the overlay.
-    sendGatewayCall(weakSelf(), ServiceRequest().formRequest(APIEndpoint::getPaymentOptions, fields),
-                    &ServiceInterface::handlePaymentOptionsResponse, {},
-                    [selectedCode](MainSBViewController& screen, std::vector<UpdatedPaymentOptions> rows,
-                                   std::optional<PaymentOptions> payload, bool ok, std::string message,
-                                   std::optional<std::vector<std::string>> letters) {
-                        screen.handlePaymentOptions(ok, rows, payload, selectedCode, message, letters);
-                    });
+    gateway_.send(weakSelf(), ServiceRequest().formRequest(APIEndpoint::getPaymentOptions, fields),
+                  &ServiceInterface::handlePaymentOptionsResponse, {},
+                  [selectedCode](MainSBViewController& screen, std::vector<UpdatedPaymentOptions> rows,
+                                 std::optional<PaymentOptions> payload, bool ok, std::string message,
+                                 std::optional<std::vector<std::string>> letters) {
+                      screen.handlePaymentOptions(ok, rows, payload, selectedCode, message, letters);
+                  });
 }
 
 void MainSBViewController::handlePaymentOptions(bool success, const std::vector<UpdatedPaymentOptions>& rows,

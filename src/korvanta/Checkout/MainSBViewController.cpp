@@ -26,7 +26,9 @@ std::shared_ptr<kit::View> makeWebViewHolder() {
 }  // namespace
 
 MainSBViewController::MainSBViewController()
-    : webViewHolderView(makeWebViewHolder()), checkoutGeneration_(korvanta::checkoutGeneration()) {}
+    : webViewHolderView(makeWebViewHolder()),
+      checkoutGeneration_(korvanta::checkoutGeneration()),
+      gateway_([this] { return ended_; }, [this] { return commonRequestParameters(); }) {}
 
 MainSBViewController::~MainSBViewController() = default;
 

@@ -34,11 +34,11 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
 #include "korvanta/Checkout/PromotionViewController.h"
-#include "korvanta/Checkout/RequestSequence.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
 #include "korvanta/Customer/AccountViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
@@ -286,10 +286,10 @@ class MainSBViewController : public kit::ViewController,
   private:
     // Posts an abort or status body; the answer ends the checkout.
     void sendEndingRequest(APIEndpoint endpoint, const FormBody& body);
-    void showOverlaySoon();
+    // Claims the overlay through the gateway; shown on the next turn unless the checkout ended.
+    OverlayToken showOverlaySoon();
 
     bool endingRequestInFlight_ = false;
-    RequestSequence zipLookups_;  // only the answer to the latest lookup applies
 
   public:
     // ---- Step hosting and navigation ----
@@ -558,9 +558,6 @@ class MainSBViewController : public kit::ViewController,
     bool chargeSavedCardAgain(bool removePromotion);
     bool chargeEMICardAgain(bool removePromotion);
 
-  private:
-    RequestSequence charges_;  // only the answer to the latest charge request applies
-
   public:
     // ---- Card requests: lookup, EMI plans, CVV-less check and saved-card deletion ----
     // The card screens never talk to the gateway; these ask for them. Each completion runs at most
@@ -592,10 +589,6 @@ class MainSBViewController : public kit::ViewController,
     StandingInstruction standingInstruction() const override {
         return {siType, siFrequencyType, siBillCycle, siAmount};
     }
-
-  private:
-    RequestSequence cardLookups_;      // only the answer to the latest lookup applies
-    RequestSequence emiPlanRequests_;  // likewise for the EMI plans
 
   public:
     // ---- Paying: the pay routines, the transaction form and the payment web view ----
@@ -699,6 +692,8 @@ class MainSBViewController : public kit::ViewController,
     std::shared_ptr<kit::Label> webViewPaymentTitleLbl_;
     uint64_t checkoutGeneration_;
     bool ended_ = false;
+    // Every gateway request of this checkout goes through it.
+    CheckoutGateway gateway_;
 
     // Start-up order: the framework's fonts, then setupHeader() and setupFonts(), once.
     void buildHeader();
