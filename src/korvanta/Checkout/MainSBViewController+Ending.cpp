@@ -43,8 +43,7 @@ bool isReturnMarkerResult(const nlohmann::json& result) {
 void MainSBViewController::finishWithResult(const nlohmann::json& result) {
     // A checkout ends once: a reply that arrives after the first ending must not hide the overlay
     // or clear anything of a checkout that may have started since.
-    if (ended_) return;
-    ended_ = true;
+    if (!session_.end()) return;
     hideOverlayIfShowing();
 
     if (isReturnMarkerResult(result)) {
@@ -71,8 +70,7 @@ void MainSBViewController::finishWithResult(const nlohmann::json& result) {
 }
 
 void MainSBViewController::finishWithError(FailureKind kind, const std::string& message) {
-    if (ended_) return;
-    ended_ = true;
+    if (!session_.end()) return;
     hideOverlayIfShowing();
     handOver(nlohmann::json{{"statusCode", statusCode(kind)}, {"statusMessage", message}});
 }
@@ -88,7 +86,7 @@ void MainSBViewController::handOver(const nlohmann::json& result) {
 void MainSBViewController::reset() {
     // Only while the module-wide state is still this checkout's: a newer checkout may have put its
     // own order in place since.
-    endCheckoutState(checkoutGeneration_);
+    session_.clearModuleState();
     for (kit::SensitiveString* secret : {&cardNumber, &cardCVV, &expiryMonth, &expiryYear}) secret->reset();
     if (timer) {
         timer->invalidateTimer();

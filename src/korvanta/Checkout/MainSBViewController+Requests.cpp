@@ -119,7 +119,7 @@ void MainSBViewController::sendEndingRequest(APIEndpoint endpoint, const FormBod
 }
 
 void MainSBViewController::handleStatusResponse(const nlohmann::json& reply) {
-    if (ended_) return;
+    if (session_.hasEnded()) return;
     LoadingOverlay::shared().hideOverlay();
     finishWithResult(reply);
 }

@@ -27,8 +27,8 @@ std::shared_ptr<kit::View> makeWebViewHolder() {
 
 MainSBViewController::MainSBViewController()
     : webViewHolderView(makeWebViewHolder()),
-      checkoutGeneration_(korvanta::checkoutGeneration()),
-      gateway_([this] { return ended_; }, [this] { return commonRequestParameters(); }) {}
+      session_(korvanta::checkoutGeneration()),
+      gateway_([this] { return session_.hasEnded(); }, [this] { return commonRequestParameters(); }) {}
 
 MainSBViewController::~MainSBViewController() = default;
 

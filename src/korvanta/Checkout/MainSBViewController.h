@@ -35,6 +35,7 @@
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/CheckoutSession.h"
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
@@ -231,10 +232,10 @@ class MainSBViewController : public kit::ViewController,
     void reset();
     // Which checkout's module-wide state this screen may clear (see checkoutGeneration()); the
     // generation current when the screen was made, unless the embedding controller says otherwise.
-    uint64_t checkoutGeneration() const { return checkoutGeneration_; }
-    void setCheckoutGeneration(uint64_t generation) { checkoutGeneration_ = generation; }
+    uint64_t checkoutGeneration() const { return session_.generation(); }
+    void setCheckoutGeneration(uint64_t generation) { session_.setGeneration(generation); }
     // True once the checkout has ended.
-    bool hasEnded() const { return ended_; }
+    bool hasEnded() const { return session_.hasEnded(); }
 
     // ---- Services the steps share ----
     // The amount label shows "₹ " and the order amount; the summary starts from the plain amount.
@@ -690,8 +691,8 @@ class MainSBViewController : public kit::ViewController,
     std::shared_ptr<kit::View> webViewHeader_;
     std::shared_ptr<kit::Button> webViewCloseBtn_;
     std::shared_ptr<kit::Label> webViewPaymentTitleLbl_;
-    uint64_t checkoutGeneration_;
-    bool ended_ = false;
+    // The checkout's generation and its one ending.
+    CheckoutSession session_;
     // Every gateway request of this checkout goes through it.
     CheckoutGateway gateway_;
 
