@@ -18,7 +18,7 @@ namespace korvanta {
 void MainSBViewController::validateCard(const std::string& cardNumber, ValidateCardCompletion completion) {
     const uint64_t lookup = gateway_.next(CheckoutGateway::Sequence::cardLookup);
     if (gateway_.hasEnded()) return;
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     body.add("cardNumber", cardNumber).add("customerToken", "");
     // Weak: the continuation owes the screen nothing (no overlay), only the caller its answer.
     gateway_.send(weakSelf(), ServiceRequest().formRequest(APIEndpoint::validateCard, body),
@@ -33,7 +33,7 @@ void MainSBViewController::getEmiPlans(const kit::SensitiveString& cardNumber,
                                        EmiPlansCompletion completion) {
     const uint64_t request = gateway_.next(CheckoutGateway::Sequence::emiPlans);
     if (gateway_.hasEnded()) return;
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     // Encrypted with the gateway's key; the empty text when that fails, which does not stop the request.
     body.add("regId", merchantId).add("cardNumber", encryptedFieldText(cardNumber));
     // Weak: only the caller's completion is held; the latest request's answer hides the overlay.
@@ -60,7 +60,7 @@ void MainSBViewController::sendCvvLessMidCheck(const FormBody& body, CvvLessMidC
 void MainSBViewController::deleteCustomerCard(const std::string& customerCardId) {
     if (gateway_.hasEnded()) return;
     const auto& order = currentOrder();
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     body.add("regId", merchantId)
         .add("customerCardId", customerCardId)
         .add("customerIdVault", order ? order->customerId.value_or("") : "");

@@ -66,7 +66,7 @@ FormBody MainSBViewController::chargeRequestBody(const kit::SensitiveString& car
     const bool promoLocked = order && !kit::valueOrEmpty(order->promoCode).empty();
     const auto& settings = currentMerchantSettings;
 
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     body.add("paymentOption", paymentOption == optionCode::cardPair ? "" : paymentOption)
         .add("cardName", cardName)
         .add("cardType", cardType)

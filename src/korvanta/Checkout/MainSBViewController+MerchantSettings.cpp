@@ -44,7 +44,7 @@ void MainSBViewController::fetchMerchantSettings() {
     const SIInfo* si = order && order->siInfo ? &*order->siInfo : nullptr;
     auto fromSI = [&](auto member) { return si ? kit::valueOrEmpty(si->*member) : std::string(); };
 
-    FormBody fields = commonRequestParameters();
+    FormBody fields = gateway_.commonFields();
     fields.add("customer_id", "")
         .add("si_data", "Y")
         .add("si_type", fromSI(&SIInfo::siType))

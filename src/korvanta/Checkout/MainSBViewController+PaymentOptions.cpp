@@ -54,7 +54,7 @@ void MainSBViewController::fetchPaymentOptions() {
     }
 
     const auto& order = currentOrder();
-    FormBody fields = commonRequestParameters();
+    FormBody fields = gateway_.commonFields();
     fields.add("merchantId", merchantId)
         .add("customerId", order ? kit::valueOrEmpty(order->customerId) : "")
         .add("promoCode", promoCode)

@@ -50,7 +50,7 @@ OverlayToken MainSBViewController::showOverlaySoon() { return gateway_.showOverl
 void MainSBViewController::verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) {
     if (gateway_.hasEnded()) return;
     const auto& settings = currentMerchantSettings;
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     body.add("merchantId", merchantId)
         .add("cardType", "UPI")
         .add("gatewayId", gatewayId)
@@ -79,7 +79,7 @@ void MainSBViewController::fetchZipDetails(const std::string& zipCode, ZipComple
         });
         return;
     }
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     body.add("zipCode", zipCode);
     // Strong: the form that asked is owed its answer while the lookup is the latest.
     gateway_.send(self(), ServiceRequest().formRequest(APIEndpoint::fetchZipDetails, body),
@@ -95,13 +95,13 @@ void MainSBViewController::fetchZipDetails(const std::string& zipCode, ZipComple
 }
 
 void MainSBViewController::initiateAbort() {
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     body.add("orderBankResponse", abortReason);
     sendEndingRequest(APIEndpoint::initiateAbort, body);
 }
 
 void MainSBViewController::checkStatus() {
-    sendEndingRequest(APIEndpoint::checkStatus, commonRequestParameters());
+    sendEndingRequest(APIEndpoint::checkStatus, gateway_.commonFields());
 }
 
 void MainSBViewController::sendEndingRequest(APIEndpoint endpoint, const FormBody& body) {
