@@ -307,7 +307,7 @@ TEST_F(ServiceRequestTest, BodiesThatCannotBeWrittenEndWith104AndSendNothing) {
         EXPECT_EQ(outcome.value, failure(noDataMessage));
         EXPECT_FALSE(outcome.data.has_value());
         EXPECT_EQ(outcome.queue, Queue::mainAsync) << nameOf(outcome.queue);
-        EXPECT_FALSE(outcome.overlayShowingAtCall);
+        EXPECT_TRUE(outcome.overlayShowingAtCall);
     }
     EXPECT_TRUE(gateway.requests().empty());
 }
@@ -359,19 +359,18 @@ TEST_F(ServiceRequestTest, EachKindOfReplyEndsWithItsOutcomeOnItsQueue) {
             EXPECT_EQ(kit::textOf(*outcome.data), *c.data);
         }
         EXPECT_EQ(outcome.queue, c.queue) << nameOf(outcome.queue);
-        if (c.success) {
-            // The overlay is the caller's to hide after a success.
-            EXPECT_TRUE(LoadingOverlay::shared().isShowing);
-        } else {
-            EXPECT_FALSE(outcome.overlayShowingAtCall);
-            EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+        // The overlay is the caller's, after a success and a failure alike: only the caller knows
+        // whether the reply still counts.
+        if (!c.success) {
+            EXPECT_TRUE(outcome.overlayShowingAtCall);
         }
+        EXPECT_TRUE(LoadingOverlay::shared().isShowing);
         EXPECT_EQ(gateway.requests(path).size(), c.reply ? 1u : 0u);
         LoadingOverlay::shared().hideOverlay();
     }
 }
 
-TEST_F(ServiceRequestTest, HostileRepliesEndWithOne104AndTheOverlayHidden) {
+TEST_F(ServiceRequestTest, HostileRepliesEndWithOne104AndLeaveTheOverlayToTheCaller) {
     auto nested = [](int depth, std::string_view open, std::string_view close) {
         std::string text;
         for (int i = 0; i < depth; ++i) text += open;
@@ -412,8 +411,9 @@ TEST_F(ServiceRequestTest, HostileRepliesEndWithOne104AndTheOverlayHidden) {
         EXPECT_EQ(outcome.value, c.value);
         EXPECT_EQ(outcome.data ? std::optional<size_t>(outcome.data->size()) : std::nullopt, c.dataSize);
         EXPECT_EQ(outcome.queue, Queue::mainSync) << nameOf(outcome.queue);
-        EXPECT_FALSE(outcome.overlayShowingAtCall);
-        EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+        EXPECT_TRUE(outcome.overlayShowingAtCall);
+        EXPECT_TRUE(LoadingOverlay::shared().isShowing);
+        LoadingOverlay::shared().hideOverlay();
     }
 
     gateway.enqueue(path, Reply::json(largest));
@@ -449,7 +449,7 @@ TEST_F(ServiceRequestTest, OnlyHttpsOrPlainHttpToThisMachineIsContacted) {
     EXPECT_EQ(outcome.calls, 1);
     EXPECT_EQ(outcome.value, failure(noDataMessage));
     EXPECT_EQ(outcome.queue, Queue::mainAsync) << nameOf(outcome.queue);
-    EXPECT_FALSE(outcome.overlayShowingAtCall);
+    EXPECT_TRUE(outcome.overlayShowingAtCall);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include "kit/AlertController.h"
 #include "korvanta/Card/SavedCardViewController.h"
-#include "korvanta/Checkout/GatewayCall.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/RSAUtils.h"
@@ -18,63 +17,60 @@
 namespace korvanta {
 
 void MainSBViewController::validateCard(const std::string& cardNumber, ValidateCardCompletion completion) {
-    const uint64_t lookup = cardLookups_.next();
-    if (ended_) return;
-    FormBody body = commonRequestParameters();
+    const uint64_t lookup = gateway_.next(CheckoutGateway::Sequence::cardLookup);
+    if (gateway_.hasEnded()) return;
+    FormBody body = gateway_.commonFields();
     body.add("cardNumber", cardNumber).add("customerToken", "");
     // Weak: the continuation owes the screen nothing (no overlay), only the caller its answer.
-    sendGatewayCall(
-        weakSelf(), ServiceRequest().formRequest(APIEndpoint::validateCard, body),
-        &ServiceInterface::handleValidateCardResponse,
-        {.kind = &MainSBViewController::cardLookups_, .number = lookup},
-        [completion = std::move(completion)](MainSBViewController&, bool, ValidateCardModel model) {
-            if (completion) completion(model);
-        });
+    gateway_.send(weakSelf(), ServiceRequest().formRequest(APIEndpoint::validateCard, body),
+                  &ServiceInterface::handleValidateCardResponse,
+                  {.sequence = CheckoutGateway::Sequence::cardLookup, .number = lookup},
+                  [completion = std::move(completion)](MainSBViewController&, bool, ValidateCardModel model) {
+                      if (completion) completion(model);
+                  });
 }
 
 void MainSBViewController::getEmiPlans(const kit::SensitiveString& cardNumber,
                                        EmiPlansCompletion completion) {
-    const uint64_t request = emiPlanRequests_.next();
-    if (ended_) return;
-    FormBody body = commonRequestParameters();
+    const uint64_t request = gateway_.next(CheckoutGateway::Sequence::emiPlans);
+    if (gateway_.hasEnded()) return;
+    FormBody body = gateway_.commonFields();
     // Encrypted with the gateway's key; the empty text when that fails, which does not stop the request.
     body.add("regId", merchantId).add("cardNumber", encryptedFieldText(cardNumber));
-    showOverlaySoon();
     // Weak: only the caller's completion is held; the latest request's answer hides the overlay.
-    sendGatewayCall(weakSelf(), ServiceRequest().formRequest(APIEndpoint::getEmiPlans, body),
-                    &ServiceInterface::handleEmiPlansResponse,
-                    {.hideOverlay = true, .kind = &MainSBViewController::emiPlanRequests_, .number = request},
-                    [completion = std::move(completion)](MainSBViewController&, bool ok,
-                                                         std::optional<EMIOptionCardNamePOJO> offer) {
-                        if (completion) completion(ok, offer);
-                    });
+    gateway_.send(
+        weakSelf(), ServiceRequest().formRequest(APIEndpoint::getEmiPlans, body),
+        &ServiceInterface::handleEmiPlansResponse,
+        {.sequence = CheckoutGateway::Sequence::emiPlans, .number = request, .overlay = showOverlaySoon()},
+        [completion = std::move(completion)](MainSBViewController&, bool ok,
+                                             std::optional<EMIOptionCardNamePOJO> offer) {
+            if (completion) completion(ok, offer);
+        });
 }
 
 void MainSBViewController::sendCvvLessMidCheck(const FormBody& body, CvvLessMidCompletion completion) {
-    if (ended_) return;
-    showOverlaySoon();
+    if (gateway_.hasEnded()) return;
     // Weak: the answer matters only to a saved-card list this screen still shows.
-    sendGatewayCall(weakSelf(), ServiceRequest().formRequest(APIEndpoint::checkCvvLessMid, body),
-                    &ServiceInterface::handleCvvLessMidResponse, {.hideOverlay = true},
-                    [completion = std::move(completion)](MainSBViewController&, bool ok, std::string text) {
-                        if (completion) completion(ok, text);
-                    });
+    gateway_.send(weakSelf(), ServiceRequest().formRequest(APIEndpoint::checkCvvLessMid, body),
+                  &ServiceInterface::handleCvvLessMidResponse, {.overlay = showOverlaySoon()},
+                  [completion = std::move(completion)](MainSBViewController&, bool ok, std::string text) {
+                      if (completion) completion(ok, text);
+                  });
 }
 
 void MainSBViewController::deleteCustomerCard(const std::string& customerCardId) {
-    if (ended_) return;
+    if (gateway_.hasEnded()) return;
     const auto& order = currentOrder();
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     body.add("regId", merchantId)
         .add("customerCardId", customerCardId)
         .add("customerIdVault", order ? order->customerId.value_or("") : "");
-    showOverlaySoon();
     // Strong: the deletion must come back to hide its overlay and update the saved cards.
-    sendGatewayCall(self(), ServiceRequest().formRequest(APIEndpoint::deleteCustomerCard, body),
-                    &ServiceInterface::handleDeleteCardResponse, {},
-                    [customerCardId](MainSBViewController& screen, bool ok, std::string message) {
-                        screen.deleteCardDidComplete(ok, customerCardId, message);
-                    });
+    gateway_.send(self(), ServiceRequest().formRequest(APIEndpoint::deleteCustomerCard, body),
+                  &ServiceInterface::handleDeleteCardResponse, {.overlay = showOverlaySoon()},
+                  [customerCardId](MainSBViewController& screen, bool ok, std::string message) {
+                      screen.deleteCardDidComplete(ok, customerCardId, message);
+                  });
 }
 
 void MainSBViewController::deleteCardDidComplete(bool ok, const std::string& cardId,

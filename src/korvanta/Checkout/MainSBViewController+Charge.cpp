@@ -8,7 +8,7 @@
 #include "kit/Strings.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
-#include "korvanta/Checkout/GatewayCall.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
@@ -71,7 +71,7 @@ FormBody MainSBViewController::chargeRequestBody(const kit::SensitiveString& car
     const bool promoLocked = order && !kit::valueOrEmpty(order->promoCode).empty();
     const auto& settings = currentMerchantSettings;
 
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     body.add("paymentOption", paymentOption == optionCode::cardPair ? "" : paymentOption)
         .add("cardName", cardName)
         .add("cardType", cardType)
@@ -98,17 +98,16 @@ void MainSBViewController::getChargeToCustomer(const kit::SensitiveString& cardN
                                                const std::string& customerToken,
                                                const std::string& cvvLessMid,
                                                const std::string& paymentOption, bool removePromotion) {
-    if (ended_) return;
-    const uint64_t request = charges_.next();
+    if (gateway_.hasEnded()) return;
+    const uint64_t request = gateway_.next(CheckoutGateway::Sequence::charge);
     FormBody body = chargeRequestBody(cardNumber, cardName, cardType, customerToken, cvvLessMid,
                                       paymentOption, removePromotion);
-    showOverlaySoon();
     // Strong: the latest answer must come back to hide the overlay its request showed. An overtaken
     // answer hides nothing: the overlay stays for the request that overtook it.
-    sendGatewayCall(
+    gateway_.send(
         self(), ServiceRequest().formRequest(APIEndpoint::getChargeToCustomer, body),
         &ServiceInterface::handleChargeToCustomerResponse,
-        {.hideOverlay = true, .kind = &MainSBViewController::charges_, .number = request},
+        {.sequence = CheckoutGateway::Sequence::charge, .number = request, .overlay = showOverlaySoon()},
         [paymentOption](MainSBViewController& screen, ChargeToCustomer charge, bool ok, std::string message) {
             screen.chargeDidComplete(ok, paymentOption, charge, message);
         });

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/Strings.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr std::string_view imageStoreBaseURL = KORVANTA_IMAGE_STORE_ORIGIN "/ImgStore/Images";
 
 void hideOverlayIfShowing() {
+    // No reply of this checkout may hide the overlay any more: a newer checkout may show it next.
+    OverlayToken::revokeAll();
     LoadingOverlay& overlay = LoadingOverlay::shared();
     if (overlay.isShowing) overlay.hideOverlay();
 }
@@ -40,8 +43,7 @@ bool isReturnMarkerResult(const nlohmann::json& result) {
 void MainSBViewController::finishWithResult(const nlohmann::json& result) {
     // A checkout ends once: a reply that arrives after the first ending must not hide the overlay
     // or clear anything of a checkout that may have started since.
-    if (ended_) return;
-    ended_ = true;
+    if (!session_.end()) return;
     hideOverlayIfShowing();
 
     if (isReturnMarkerResult(result)) {
@@ -68,8 +70,7 @@ void MainSBViewController::finishWithResult(const nlohmann::json& result) {
 }
 
 void MainSBViewController::finishWithError(FailureKind kind, const std::string& message) {
-    if (ended_) return;
-    ended_ = true;
+    if (!session_.end()) return;
     hideOverlayIfShowing();
     handOver(nlohmann::json{{"statusCode", statusCode(kind)}, {"statusMessage", message}});
 }
@@ -85,7 +86,7 @@ void MainSBViewController::handOver(const nlohmann::json& result) {
 void MainSBViewController::reset() {
     // Only while the module-wide state is still this checkout's: a newer checkout may have put its
     // own order in place since.
-    endCheckoutState(checkoutGeneration_);
+    session_.clearModuleState();
     for (kit::SensitiveString* secret : {&cardNumber, &cardCVV, &expiryMonth, &expiryYear}) secret->reset();
     if (timer) {
         timer->invalidateTimer();

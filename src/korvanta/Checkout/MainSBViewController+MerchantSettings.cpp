@@ -5,7 +5,7 @@
 #include "kit/Dispatch.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
-#include "korvanta/Checkout/GatewayCall.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/ServiceInterface.h"
@@ -44,7 +44,7 @@ void MainSBViewController::fetchMerchantSettings() {
     const SIInfo* si = order && order->siInfo ? &*order->siInfo : nullptr;
     auto fromSI = [&](auto member) { return si ? kit::valueOrEmpty(si->*member) : std::string(); };
 
-    FormBody fields = commonRequestParameters();
+    FormBody fields = gateway_.commonFields();
     fields.add("customer_id", "")
         .add("si_data", "Y")
         .add("si_type", fromSI(&SIInfo::siType))
@@ -66,10 +66,10 @@ void MainSBViewController::fetchMerchantSettings() {
 
     // Weak: a checkout the host has closed lets its screen go, and nobody waits for its settings.
     // The overlay stays up for the payment options that follow; an ending hides it.
-    sendGatewayCall(weakSelf(), ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, fields),
-                    &ServiceInterface::handleMerchantSettingResponse, {},
-                    [](MainSBViewController& screen, std::optional<MerchantSettings> settings, bool ok,
-                       std::string message) { screen.handleMerchantSettings(ok, settings, message); });
+    gateway_.send(weakSelf(), ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, fields),
+                  &ServiceInterface::handleMerchantSettingResponse, {},
+                  [](MainSBViewController& screen, std::optional<MerchantSettings> settings, bool ok,
+                     std::string message) { screen.handleMerchantSettings(ok, settings, message); });
 }
 
 void MainSBViewController::handleMerchantSettings(bool success,

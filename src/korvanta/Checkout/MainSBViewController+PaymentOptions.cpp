@@ -6,7 +6,7 @@
 
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
-#include "korvanta/Checkout/GatewayCall.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/OptionOrdering.h"
 #include "korvanta/Models/OptionCodes.h"
@@ -54,7 +54,7 @@ void MainSBViewController::fetchPaymentOptions() {
     }
 
     const auto& order = currentOrder();
-    FormBody fields = commonRequestParameters();
+    FormBody fields = gateway_.commonFields();
     fields.add("merchantId", merchantId)
         .add("customerId", order ? kit::valueOrEmpty(order->customerId) : "")
         .add("promoCode", promoCode)
@@ -67,13 +67,13 @@ void MainSBViewController::fetchPaymentOptions() {
 
     // Weak: as for the merchant settings, a closed checkout's options are wanted by nobody.
     // handlePaymentOptions() hides the overlay.
-    sendGatewayCall(weakSelf(), ServiceRequest().formRequest(APIEndpoint::getPaymentOptions, fields),
-                    &ServiceInterface::handlePaymentOptionsResponse, {},
-                    [selectedCode](MainSBViewController& screen, std::vector<UpdatedPaymentOptions> rows,
-                                   std::optional<PaymentOptions> payload, bool ok, std::string message,
-                                   std::optional<std::vector<std::string>> letters) {
-                        screen.handlePaymentOptions(ok, rows, payload, selectedCode, message, letters);
-                    });
+    gateway_.send(weakSelf(), ServiceRequest().formRequest(APIEndpoint::getPaymentOptions, fields),
+                  &ServiceInterface::handlePaymentOptionsResponse, {},
+                  [selectedCode](MainSBViewController& screen, std::vector<UpdatedPaymentOptions> rows,
+                                 std::optional<PaymentOptions> payload, bool ok, std::string message,
+                                 std::optional<std::vector<std::string>> letters) {
+                      screen.handlePaymentOptions(ok, rows, payload, selectedCode, message, letters);
+                  });
 }
 
 void MainSBViewController::handlePaymentOptions(bool success, const std::vector<UpdatedPaymentOptions>& rows,

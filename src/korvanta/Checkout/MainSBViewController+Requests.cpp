@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "kit/Dispatch.h"
-#include "korvanta/Checkout/GatewayCall.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/OptionCodes.h"
@@ -46,19 +46,12 @@ FormBody MainSBViewController::commonRequestParameters() const {
     return body;
 }
 
-void MainSBViewController::showOverlaySoon() {
-    // Shown on the next turn, after the tapping handler has returned; not once the checkout ended.
-    auto self = this->self();
-    kit::MainQueue::shared().async([self] {
-        if (!self->ended_) LoadingOverlay::shared().showOverlay(self->view());
-    });
-}
+OverlayToken MainSBViewController::showOverlaySoon() { return gateway_.showOverlay(self()); }
 
 void MainSBViewController::verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) {
-    if (ended_) return;
-    showOverlaySoon();
+    if (gateway_.hasEnded()) return;
     const auto& settings = currentMerchantSettings;
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     body.add("merchantId", merchantId)
         .add("cardType", "UPI")
         .add("gatewayId", gatewayId)
@@ -72,62 +65,62 @@ void MainSBViewController::verifyVPA(const std::string& virtualAddress, const st
 
     // Strong: the answer must come back to hide the overlay this request showed, even when the
     // screen is let go meanwhile.
-    sendGatewayCall(self(), ServiceRequest().formRequest(APIEndpoint::verifyVPA, body),
-                    &ServiceInterface::handleVerifyVPAResponse, {.hideOverlay = true},
-                    [virtualAddress](MainSBViewController& screen, bool verified, std::string message) {
-                        if (screen.upiVC) screen.upiVC->showVerifyResult(virtualAddress, verified, message);
-                    });
+    gateway_.send(self(), ServiceRequest().formRequest(APIEndpoint::verifyVPA, body),
+                  &ServiceInterface::handleVerifyVPAResponse, {.overlay = showOverlaySoon()},
+                  [virtualAddress](MainSBViewController& screen, bool verified, std::string message) {
+                      if (screen.upiVC) screen.upiVC->showVerifyResult(virtualAddress, verified, message);
+                  });
 }
 
 void MainSBViewController::fetchZipDetails(const std::string& zipCode, ZipCompletion completion) {
-    const uint64_t lookup = zipLookups_.next();
-    if (ended_ || !isSixAsciiDigits(zipCode)) {
+    const uint64_t lookup = gateway_.next(CheckoutGateway::Sequence::zipLookup);
+    if (gateway_.hasEnded() || !isSixAsciiDigits(zipCode)) {
         kit::MainQueue::shared().async([completion] {
             if (completion) completion(false, std::nullopt);
         });
         return;
     }
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     body.add("zipCode", zipCode);
     // Strong: the form that asked is owed its answer while the lookup is the latest.
-    sendGatewayCall(self(), ServiceRequest().formRequest(APIEndpoint::fetchZipDetails, body),
-                    &ServiceInterface::handleZipDetailsResponse,
-                    {.kind = &MainSBViewController::zipLookups_, .number = lookup},
-                    [completion = std::move(completion)](MainSBViewController&, bool ok,
-                                                         std::optional<ZipDetails> details) {
-                        if (!completion) return;
-                        std::optional<ZipCodeDetails> place;
-                        if (ok && details && details->data) place = std::move(details->data->zipCodeDetails);
-                        completion(place.has_value(), place);
-                    });
+    gateway_.send(self(), ServiceRequest().formRequest(APIEndpoint::fetchZipDetails, body),
+                  &ServiceInterface::handleZipDetailsResponse,
+                  {.sequence = CheckoutGateway::Sequence::zipLookup, .number = lookup},
+                  [completion = std::move(completion)](MainSBViewController&, bool ok,
+                                                       std::optional<ZipDetails> details) {
+                      if (!completion) return;
+                      std::optional<ZipCodeDetails> place;
+                      if (ok && details && details->data) place = std::move(details->data->zipCodeDetails);
+                      completion(place.has_value(), place);
+                  });
 }
 
 void MainSBViewController::initiateAbort() {
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     body.add("orderBankResponse", abortReason);
     sendEndingRequest(APIEndpoint::initiateAbort, body);
 }
 
 void MainSBViewController::checkStatus() {
-    sendEndingRequest(APIEndpoint::checkStatus, commonRequestParameters());
+    sendEndingRequest(APIEndpoint::checkStatus, gateway_.commonFields());
 }
 
 void MainSBViewController::sendEndingRequest(APIEndpoint endpoint, const FormBody& body) {
     // One ending request at a time, and none once the checkout has ended: its answer could only be
     // dropped, and the gateway would see a second abort.
-    if (ended_ || endingRequestInFlight_) return;
+    if (gateway_.hasEnded() || endingRequestInFlight_) return;
     endingRequestInFlight_ = true;
-    showOverlaySoon();
     // Strong: an ending must reach the screen, which hands the result to the host, even when
     // nothing else holds the screen any more. handleStatusResponse() hides the overlay.
-    sendGatewayCall(
+    gateway_.send(
         self(), ServiceRequest().formRequest(endpoint, body), &ServiceInterface::handleInitiateAbortResponse,
-        {.answered = [](MainSBViewController& screen) { screen.endingRequestInFlight_ = false; }},
+        {.overlay = showOverlaySoon(),
+         .answered = [](MainSBViewController& screen) { screen.endingRequestInFlight_ = false; }},
         [](MainSBViewController& screen, nlohmann::json reply) { screen.handleStatusResponse(reply); });
 }
 
 void MainSBViewController::handleStatusResponse(const nlohmann::json& reply) {
-    if (ended_) return;
+    if (session_.hasEnded()) return;
     LoadingOverlay::shared().hideOverlay();
     finishWithResult(reply);
 }

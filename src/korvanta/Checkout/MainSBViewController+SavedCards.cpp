@@ -20,7 +20,7 @@ void MainSBViewController::checkCvvLessMid(const VaultSettingList& card,
         answer("N");
         return;
     }
-    FormBody body = commonRequestParameters();
+    FormBody body = gateway_.commonFields();
     body.add("regId", merchantId)
         .add("orderId", orderId)
         .add("paymentOption", card.customer_pay_opt_type.value_or(""))

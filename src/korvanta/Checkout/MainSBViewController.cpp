@@ -26,7 +26,9 @@ std::shared_ptr<kit::View> makeWebViewHolder() {
 }  // namespace
 
 MainSBViewController::MainSBViewController()
-    : webViewHolderView(makeWebViewHolder()), checkoutGeneration_(korvanta::checkoutGeneration()) {}
+    : webViewHolderView(makeWebViewHolder()),
+      session_(korvanta::checkoutGeneration()),
+      gateway_([this] { return session_.hasEnded(); }, [this] { return commonRequestParameters(); }) {}
 
 MainSBViewController::~MainSBViewController() = default;
 

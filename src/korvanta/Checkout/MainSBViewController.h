@@ -32,6 +32,8 @@
 #include "korvanta/Card/CardViewControllerDelegate.h"
 #include "korvanta/Card/InternationalCardDelegate.h"
 #include "korvanta/Card/SavedCardVCDelegate.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/CheckoutSession.h"
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
@@ -226,10 +228,10 @@ class MainSBViewController : public kit::ViewController,
     void reset();
     // Which checkout's module-wide state this screen may clear (see checkoutGeneration()); the
     // generation current when the screen was made, unless the embedding controller says otherwise.
-    uint64_t checkoutGeneration() const { return checkoutGeneration_; }
-    void setCheckoutGeneration(uint64_t generation) { checkoutGeneration_ = generation; }
+    uint64_t checkoutGeneration() const { return session_.generation(); }
+    void setCheckoutGeneration(uint64_t generation) { session_.setGeneration(generation); }
     // True once the checkout has ended.
-    bool hasEnded() const { return ended_; }
+    bool hasEnded() const { return session_.hasEnded(); }
 
     // ---- Services the steps share ----
     // The amount label shows "₹ " and the order amount; the summary starts from the plain amount.
@@ -281,10 +283,10 @@ class MainSBViewController : public kit::ViewController,
   private:
     // Posts an abort or status body; the answer ends the checkout.
     void sendEndingRequest(APIEndpoint endpoint, const FormBody& body);
-    void showOverlaySoon();
+    // Claims the overlay through the gateway; shown on the next turn unless the checkout ended.
+    OverlayToken showOverlaySoon();
 
     bool endingRequestInFlight_ = false;
-    RequestSequence zipLookups_;  // only the answer to the latest lookup applies
 
   public:
     // ---- Step hosting and navigation ----
@@ -553,9 +555,6 @@ class MainSBViewController : public kit::ViewController,
     bool chargeSavedCardAgain(bool removePromotion);
     bool chargeEMICardAgain(bool removePromotion);
 
-  private:
-    RequestSequence charges_;  // only the answer to the latest charge request applies
-
   public:
     // ---- Card requests: lookup, EMI plans, CVV-less check and saved-card deletion ----
     // The card screens never talk to the gateway; these ask for them. Each completion runs at most
@@ -587,10 +586,6 @@ class MainSBViewController : public kit::ViewController,
     StandingInstruction standingInstruction() const override {
         return {siType, siFrequencyType, siBillCycle, siAmount};
     }
-
-  private:
-    RequestSequence cardLookups_;      // only the answer to the latest lookup applies
-    RequestSequence emiPlanRequests_;  // likewise for the EMI plans
 
   public:
     // ---- Paying: the pay routines, the transaction form and the payment web view ----
@@ -692,8 +687,10 @@ class MainSBViewController : public kit::ViewController,
     std::shared_ptr<kit::View> webViewHeader_;
     std::shared_ptr<kit::Button> webViewCloseBtn_;
     std::shared_ptr<kit::Label> webViewPaymentTitleLbl_;
-    uint64_t checkoutGeneration_;
-    bool ended_ = false;
+    // The checkout's generation and its one ending.
+    CheckoutSession session_;
+    // Every gateway request of this checkout goes through it.
+    CheckoutGateway gateway_;
 
     // Start-up order: the framework's fonts, then setupHeader() and setupFonts(), once.
     void buildHeader();

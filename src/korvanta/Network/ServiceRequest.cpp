@@ -12,7 +12,6 @@
 #include "kit/Reachability.h"
 #include "kit/Strings.h"
 #include "korvanta/Network/Environment.h"
-#include "korvanta/Toolkit/LoadingOverlay.h"
 
 namespace korvanta {
 
@@ -50,7 +49,6 @@ bool isWritable(const nlohmann::json& value) {
 // execute() has returned first.
 void failLater(std::string_view message, ServiceRequest::Completion completion) {
     kit::MainQueue::shared().async([json = clientFailure(message), completion = std::move(completion)] {
-        LoadingOverlay::shared().hideOverlay();
         completion(false, json, std::nullopt);
     });
 }
@@ -59,10 +57,7 @@ void failLater(std::string_view message, ServiceRequest::Completion completion) 
 // the failure.
 void failNow(std::string_view message, std::optional<kit::Bytes> data,
              const ServiceRequest::Completion& completion) {
-    kit::MainQueue::shared().sync([&] {
-        LoadingOverlay::shared().hideOverlay();
-        completion(false, clientFailure(message), std::move(data));
-    });
+    kit::MainQueue::shared().sync([&] { completion(false, clientFailure(message), std::move(data)); });
 }
 
 void handleReply(std::optional<kit::Bytes> data, const std::optional<kit::HTTPURLResponse>& response,
@@ -79,7 +74,6 @@ void handleReply(std::optional<kit::Bytes> data, const std::optional<kit::HTTPUR
     if (response && response->statusCode() >= 200 && response->statusCode() <= 299)
         return completion(true, json, std::move(data));
     kit::MainQueue::shared().async([json = std::move(json), data = std::move(data), completion]() mutable {
-        LoadingOverlay::shared().hideOverlay();
         completion(false, json, std::move(data));
     });
 }

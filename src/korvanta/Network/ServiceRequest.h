@@ -74,8 +74,8 @@ class ServiceRequest {
                                                      const std::optional<std::string>& query,
                                                      const nlohmann::json& parameters) const;
 
-    // Sends `request` on a session of its own. Every failure hides the shared loading overlay on the
-    // main queue first, then completes there:
+    // Sends `request` on a session of its own. The loading overlay is the caller's (CheckoutGateway):
+    // only the caller knows whether the reply still counts. Every failure completes on the main queue:
     // - network unreachable: code 104 and notConnectedMessage, no data; main queue, asynchronously.
     // - a request that could not be built, or an address other than https (plain http only to this
     //   machine): nothing is sent; code 104 and noDataMessage, no data; main queue, asynchronously.
@@ -85,8 +85,8 @@ class ServiceRequest {
     // - a reply that is not JSON (an empty one, or one nested deeper than kit::maximumJSONDepth,
     //   included): code 104 and notJSONMessage, the data; the same queue.
     // - JSON with a status outside 200 to 299: that JSON and the data; main queue, asynchronously.
-    // A JSON reply with a status of 200 to 299 completes with success on the session's queue and
-    // leaves the overlay to the caller, who hops to the main queue before touching any state.
+    // A JSON reply with a status of 200 to 299 completes with success on the session's queue; the
+    // caller hops to the main queue before touching any state.
     virtual void execute(kit::Result<kit::URLRequest> request, Completion completion);
 
     // What each request's session is made with: the time-outs and the size limit above,
