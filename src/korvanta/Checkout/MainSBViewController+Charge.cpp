@@ -18,6 +18,7 @@
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
