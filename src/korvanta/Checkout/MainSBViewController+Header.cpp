@@ -1,5 +1,4 @@
-// MainSBViewController: the themed header and bottom bar, their fonts, and the payment web view's
-// header parts.
+// MainSBViewController: the themed header and bottom bar and their fonts.
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -114,47 +113,6 @@ void MainSBViewController::setupFonts() {
     font(titleLbl, AppFontWeight::bold, 16);
     font(timerLbl, AppFontWeight::semibold, 12);
     font(logoImageNameLbl, AppFontWeight::semibold, 28);
-}
-
-const std::shared_ptr<kit::View>& MainSBViewController::webViewHeader() {
-    if (!webViewHeader_) {
-        webViewHeader_ = std::make_shared<kit::View>();
-        webViewHeader_->setIdentifier("webViewHeader");
-        webViewHeader_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    }
-    return webViewHeader_;
-}
-
-const std::shared_ptr<kit::Button>& MainSBViewController::webViewCloseBtn() {
-    if (!webViewCloseBtn_) {
-        const auto& order = currentOrder();
-        webViewCloseBtn_ = std::make_shared<kit::Button>();
-        webViewCloseBtn_->setIdentifier("webViewCloseBtn");
-        webViewCloseBtn_->setBackgroundColor(kit::Color::clear());
-        webViewCloseBtn_->setTranslatesAutoresizingMaskIntoConstraints(false);
-        webViewCloseBtn_->setImage(kit::Image::systemNamed("xmark"), kit::ControlState::normal);
-        webViewCloseBtn_->setTintColor(ThemeManager::fontColor(order ? order->fontColor : std::nullopt));
-        auto weakSelf = this->weakSelf();
-        webViewCloseBtn_->addAction(kit::ControlEvent::touchUpInside, [weakSelf] {
-            if (auto self = weakSelf.lock()) self->webViewCloseBtnPress();
-        });
-    }
-    return webViewCloseBtn_;
-}
-
-const std::shared_ptr<kit::Label>& MainSBViewController::webViewPaymentTitleLbl() {
-    if (!webViewPaymentTitleLbl_) {
-        webViewPaymentTitleLbl_ = std::make_shared<kit::Label>();
-        webViewPaymentTitleLbl_->setIdentifier("webViewPaymentTitleLbl");
-        webViewPaymentTitleLbl_->setTranslatesAutoresizingMaskIntoConstraints(false);
-        webViewPaymentTitleLbl_->setBackgroundColor(kit::Color::clear());
-        webViewPaymentTitleLbl_->setTextAlignment(kit::TextAlignment::center);
-        webViewPaymentTitleLbl_->setText(localized("PAYMENT"));
-        webViewPaymentTitleLbl_->setTextColor(kit::Color::black());
-        webViewPaymentTitleLbl_->setFont(openSansFont(AppFontWeight::regular, 20));
-        webViewPaymentTitleLbl_->setNumberOfLines(0);
-    }
-    return webViewPaymentTitleLbl_;
 }
 
 }  // namespace korvanta

@@ -175,61 +175,12 @@ void MainSBViewController::openPaymentWebView() {
     if (auto icon = stopwatchIcon.lock()) icon->setHidden(true);
     if (auto holder = timerHolderV.lock()) holder->setHidden(true);
 
-    auto root = view();
-    if (webView_) webView_->removeFromSuperview();
-    kit::WebViewConfiguration configuration = paymentWebViewConfiguration;
-    if (configuration.caFile.empty()) configuration.caFile = gatewayCAFile();
-    webView_ = std::make_shared<kit::WebView>(std::move(configuration));
-    webView_->setIdentifier("webView");
-    transactionNavigation_.reset();
-    returnMarkerSeen_ = false;
-    statusCheckSent_ = false;
-
-    const auto& holder = webViewHolderView;
-    holder->removeFromSuperview();
-    root->addSubview(holder);
-    const auto& header = webViewHeader();
-    const auto& title = webViewPaymentTitleLbl();
-    const auto& close = webViewCloseBtn();
-    holder->addSubview(header);
-    header->addSubview(title);
-    header->addSubview(close);
-    holder->addSubview(webView_);
-    webView_->setTranslatesAutoresizingMaskIntoConstraints(false);
-    webView_->setUIDelegate(self());
-    webView_->setNavigationDelegate(self());
-
-    kit::LayoutConstraint::activate({
-        holder->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
-        holder->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
-        holder->topAnchor().constraintEqualTo(root->safeAreaLayoutGuide().topAnchor()),
-        holder->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
-        header->leadingAnchor().constraintEqualTo(holder->leadingAnchor()),
-        header->trailingAnchor().constraintEqualTo(holder->trailingAnchor()),
-        header->topAnchor().constraintEqualTo(holder->topAnchor()),
-        header->heightAnchor().constraintEqualToConstant(50),
-        title->topAnchor().constraintEqualTo(header->topAnchor()),
-        title->centerXAnchor().constraintEqualTo(header->centerXAnchor()),
-        title->bottomAnchor().constraintEqualTo(header->bottomAnchor()),
-        close->trailingAnchor().constraintEqualTo(header->trailingAnchor()),
-        close->topAnchor().constraintEqualTo(header->topAnchor()),
-        close->bottomAnchor().constraintEqualTo(header->bottomAnchor()),
-        close->widthAnchor().constraintEqualToConstant(35),
-        webView_->leadingAnchor().constraintEqualTo(holder->leadingAnchor()),
-        webView_->trailingAnchor().constraintEqualTo(holder->trailingAnchor()),
-        webView_->topAnchor().constraintEqualTo(header->bottomAnchor()),
-        webView_->bottomAnchor().constraintEqualTo(holder->bottomAnchor()),
-    });
-
+    // The host lays the web view with its header over the checkout; the band above takes the
+    // brand colour too.
+    paymentWebViewHost().open(view(), paymentWebViewConfiguration);
     const auto& order = currentOrder();
-    const kit::Color brand = ThemeManager::appColor(order ? order->appColor : std::nullopt);
-    if (auto band = headerView.lock()) band->setBackgroundColor(brand);
-    header->setBackgroundColor(brand);
-    title->setTextColor(ThemeManager::fontColor(order ? order->fontColor : std::nullopt));
-    std::optional<std::string> merchantTitle;
-    if (currentMerchantSettings)
-        merchantTitle = trimmedOrNil(currentMerchantSettings->paymentTitle.value_or(""));
-    title->setText(merchantTitle && !merchantTitle->empty() ? *merchantTitle : "PAYMENT");
+    if (auto band = headerView.lock())
+        band->setBackgroundColor(ThemeManager::appColor(order ? order->appColor : std::nullopt));
 
     buildTransactionRequest();
 }

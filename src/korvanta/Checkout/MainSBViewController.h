@@ -37,6 +37,7 @@
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
+#include "korvanta/Checkout/PaymentWebViewHost.h"
 #include "korvanta/Checkout/PromotionViewControllerDelegate.h"
 #include "korvanta/Checkout/RequestSequence.h"
 #include "korvanta/Checkout/ViewDetailsDelegate.h"
@@ -124,8 +125,7 @@ class MainSBViewController : public kit::ViewController,
                              public WalletViewControllerDelegate,
                              public PromotionViewControllerDelegate,
                              public ViewDetailsDelegate,
-                             public kit::WebViewNavigationDelegate,
-                             public kit::WebViewUIDelegate {
+                             public PaymentWebViewHost::Owner {
   public:
     // How the framework's own failures end a checkout.
     enum class FailureKind {
@@ -602,9 +602,9 @@ class MainSBViewController : public kit::ViewController,
     // the transaction form in it.
     void openPaymentWebView();
 
-    // The payment web view: made when a payment opens it, let go when it
-    // closes, so each payment starts with a fresh one. Null while none is open.
-    const std::shared_ptr<kit::WebView>& webView() const { return webView_; }
+    // The payment web view (PaymentWebViewHost holds it): made when a payment opens it, let go
+    // when it closes, so each payment starts with a fresh one. Null while none is open.
+    const std::shared_ptr<kit::WebView>& webView() const;
     // What each payment web view is made with; an empty CA file means gatewayCAFile().
     kit::WebViewConfiguration paymentWebViewConfiguration;
     // Where links to an online retailer's site lead: such links leave the web view. A setting.
@@ -645,38 +645,22 @@ class MainSBViewController : public kit::ViewController,
     bool holdsBankAppSheet() const override;
     void removeBankAppSheet() override;
 
-    // ---- kit::WebViewNavigationDelegate, kit::WebViewUIDelegate ----
-    void decidePolicyForNavigationAction(
-        kit::WebView& webView, const kit::NavigationAction& action,
-        std::function<void(kit::NavigationActionPolicy)> decisionHandler) override;
-    void decidePolicyForNavigationResponse(
-        kit::WebView& webView, const kit::NavigationResponse& response,
-        std::function<void(kit::NavigationResponsePolicy)> decisionHandler) override;
-    void didStartProvisionalNavigation(kit::WebView& webView, kit::WebNavigation navigation) override;
-    void didFinishNavigation(kit::WebView& webView, kit::WebNavigation navigation) override;
-    void didFailNavigation(kit::WebView& webView, kit::WebNavigation navigation,
-                           const kit::WebError& error) override;
-    void didFailProvisionalNavigation(kit::WebView& webView, kit::WebNavigation navigation,
-                                      const kit::WebError& error) override;
-    void runJavaScriptAlertPanel(kit::WebView& webView, const std::string& message,
-                                 std::function<void()> completionHandler) override;
-    void runJavaScriptConfirmPanel(kit::WebView& webView, const std::string& message,
-                                   std::function<void(bool)> completionHandler) override;
-    void runJavaScriptTextInputPanel(
-        kit::WebView& webView, const std::string& prompt, const std::string& defaultText,
-        std::function<void(std::optional<std::string>)> completionHandler) override;
-
   private:
-    // The alert of a page that failed, or of a form that could not be built or posted.
-    void showPageFailureAlert();
-    void readEncRespFromPage(kit::WebView& webView);
+    // ---- PaymentWebViewHost::Owner ----
+    const OrderValues& paymentOrderValues() const override { return *this; }
+    TransactionValues& paymentTransactionValues() override { return *this; }
+    const StandingInstructionValues& paymentStandingInstruction() const override { return *this; }
+    const OfferValues& paymentOfferValues() const override { return *this; }
+    const CustomerChoices& paymentCustomerChoices() const override { return *this; }
+    bool paymentCheckoutEnded() const override { return hasEnded(); }
+    void checkPaymentStatus() override { checkStatus(); }
+    void finishPayment(const nlohmann::json& result) override { finishWithResult(result); }
+    void paymentCloseTapped() override { webViewCloseBtnPress(); }
+    std::shared_ptr<kit::ViewController> paymentScreen() override { return shared_from_this(); }
 
-    std::shared_ptr<kit::WebView> webView_;
-    // The transaction post under way; its failure before any page is the page-failure alert.
-    std::optional<kit::WebNavigation> transactionNavigation_;
-    bool returnMarkerSeen_ = false;                     // this payment went to the return marker
-    bool statusCheckSent_ = false;                      // this payment's return page started the status check
-    std::weak_ptr<kit::AlertController> failureAlert_;  // the page-failure alert while it is up
+    // Made on first use; it holds the web view, its header and the return path.
+    PaymentWebViewHost& paymentWebViewHost();
+    std::shared_ptr<PaymentWebViewHost> paymentWebViewHost_;
 
   private:
     void handOver(const nlohmann::json& result);
@@ -684,9 +668,6 @@ class MainSBViewController : public kit::ViewController,
     std::shared_ptr<MainSBViewController> self();
     std::weak_ptr<MainSBViewController> weakSelf() { return self(); }
 
-    std::shared_ptr<kit::View> webViewHeader_;
-    std::shared_ptr<kit::Button> webViewCloseBtn_;
-    std::shared_ptr<kit::Label> webViewPaymentTitleLbl_;
     // The checkout's generation and its one ending.
     CheckoutSession session_;
     // Every gateway request of this checkout goes through it.

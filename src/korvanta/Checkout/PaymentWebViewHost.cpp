@@ -1,0 +1,663 @@
+// PaymentWebViewHost: the payment web view, its header, the transaction form and its post, the
+// navigation decisions, the return path (the return marker's encrypted response, the merchant's
+// return page and its status check), the page-failure alert and the pages' panels.
+#include "korvanta/Checkout/PaymentWebViewHost.h"
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <variant>
+
+#include "kit/Application.h"
+#include "kit/Dispatch.h"
+#include "kit/Layout.h"
+#include "kit/NoDestructor.h"
+#include "kit/PercentEncoding.h"
+#include "kit/Strings.h"
+#include "kit/WebURL.h"
+#include "korvanta/Network/Environment.h"
+#include "korvanta/Network/RSAUtils.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
+#include "korvanta/Toolkit/ThemeManager.h"
+
+namespace korvanta {
+
+namespace {
+
+constexpr std::string_view returnMarkerScheme = "zorvelapp";
+constexpr std::string_view encRespScript = "document.getElementsByName('encResp')[0].value;";
+constexpr std::string_view pageFailureMessage = "Fail to load webpage currently, Please try again later.";
+
+std::string& retailerAddressSetting() {
+    static kit::NoDestructor<std::string> address("https://www.amazon.in");
+    return *address;
+}
+
+bool isReturnMarker(std::string_view url) { return kit::web::schemeOf(url) == returnMarkerScheme; }
+
+bool contains(std::string_view text, std::string_view part) {
+    return !part.empty() && text.find(part) != std::string_view::npos;
+}
+
+std::string replacingAll(std::string text, std::string_view from, std::string_view to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Hands a link to the system, which opens it outside the checkout; one that does not parse stays.
+void openOutside(const std::string& link) {
+    if (kit::web::parseURL(link)) kit::Application::shared().openURL(link);
+}
+
+void presentOnTop(const std::shared_ptr<kit::ViewController>& fallback,
+                  const std::shared_ptr<kit::AlertController>& alert, bool animated) {
+    std::shared_ptr<kit::ViewController> presenter = topMostViewController();
+    if (!presenter) presenter = fallback;
+    if (presenter) presenter->present(alert, animated);
+}
+
+std::shared_ptr<kit::ViewController> paymentScreen(const std::weak_ptr<PaymentWebViewHost::Owner>& owner) {
+    auto locked = owner.lock();
+    return locked ? locked->paymentScreen() : nullptr;
+}
+
+constexpr std::string_view browserFactsScript =
+    "var date9 = new Date();window.screen.colorDepth + \":\" + date9.getTimezoneOffset() + \":\" + "
+    "navigator.userAgent";
+
+const kit::PercentEncodingSet& formValueAllowed() {
+    static const kit::PercentEncodingSet set = kit::PercentEncodingSet::allAsciiExcept("!*'();:@&=+$,/?%#[]");
+    return set;
+}
+
+bool isCardPayment(const std::string& option) { return option == "OPTCRDC|OPTDBCRD" || option == "OPTEMI"; }
+
+// A card field as the gateway takes it: encrypted with its public key, Base64, escaped. An empty
+// value stays empty; none when a value cannot be encrypted.
+std::optional<std::string> encryptedCardField(const kit::SensitiveString& clear) {
+    if (clear.empty()) return std::string();
+    std::string text = encryptedFieldText(clear);
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+// Fixed texts as they stand, values escaped so that none can add or change a field.
+class FormWriter {
+  public:
+    void fixed(std::string_view text) { text_ += text; }
+    void add(std::string_view fixedText, std::string_view value) {
+        text_ += fixedText;
+        if (auto escaped = kit::percentEncoded(value, formValueAllowed()))
+            text_ += *escaped;
+        else
+            valid_ = false;
+    }
+    // A value escaped already (the encrypted card fields).
+    void addEscaped(std::string_view fixedText, std::string_view escaped) {
+        text_ += fixedText;
+        text_ += escaped;
+    }
+    std::optional<std::string> result() && {
+        if (!valid_) return std::nullopt;
+        return std::move(text_);
+    }
+
+  private:
+    std::string text_;
+    bool valid_ = true;
+};
+
+std::string orderText(const std::optional<std::string> KorvantaOrder::*field) {
+    const auto& order = currentOrder();
+    return order ? ((*order).*field).value_or("") : "";
+}
+
+}  // namespace
+
+PaymentWebViewHost::PaymentWebViewHost(std::weak_ptr<Owner> owner, std::shared_ptr<kit::View> holder)
+    : owner_(std::move(owner)), holder_(std::move(holder)) {}
+
+std::string PaymentWebViewHost::retailerAddress() { return retailerAddressSetting(); }
+void PaymentWebViewHost::setRetailerAddress(std::string address) {
+    retailerAddressSetting() = std::move(address);
+}
+
+// Without its owner the checkout is gone, and the pages have no one left to end it.
+bool PaymentWebViewHost::ended() const {
+    auto owner = owner_.lock();
+    return !owner || owner->paymentCheckoutEnded();
+}
+
+// ---- The web view and its header ----
+
+const std::shared_ptr<kit::View>& PaymentWebViewHost::header() {
+    if (!header_) {
+        header_ = std::make_shared<kit::View>();
+        header_->setIdentifier("webViewHeader");
+        header_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    }
+    return header_;
+}
+
+const std::shared_ptr<kit::Button>& PaymentWebViewHost::closeButton() {
+    if (!closeButton_) {
+        const auto& order = currentOrder();
+        closeButton_ = std::make_shared<kit::Button>();
+        closeButton_->setIdentifier("webViewCloseBtn");
+        closeButton_->setBackgroundColor(kit::Color::clear());
+        closeButton_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        closeButton_->setImage(kit::Image::systemNamed("xmark"), kit::ControlState::normal);
+        closeButton_->setTintColor(ThemeManager::fontColor(order ? order->fontColor : std::nullopt));
+        std::weak_ptr<Owner> weakOwner = owner_;
+        closeButton_->addAction(kit::ControlEvent::touchUpInside, [weakOwner] {
+            if (auto owner = weakOwner.lock()) owner->paymentCloseTapped();
+        });
+    }
+    return closeButton_;
+}
+
+const std::shared_ptr<kit::Label>& PaymentWebViewHost::titleLabel() {
+    if (!titleLabel_) {
+        titleLabel_ = std::make_shared<kit::Label>();
+        titleLabel_->setIdentifier("webViewPaymentTitleLbl");
+        titleLabel_->setTranslatesAutoresizingMaskIntoConstraints(false);
+        titleLabel_->setBackgroundColor(kit::Color::clear());
+        titleLabel_->setTextAlignment(kit::TextAlignment::center);
+        titleLabel_->setText(localized("PAYMENT"));
+        titleLabel_->setTextColor(kit::Color::black());
+        titleLabel_->setFont(openSansFont(AppFontWeight::regular, 20));
+        titleLabel_->setNumberOfLines(0);
+    }
+    return titleLabel_;
+}
+
+void PaymentWebViewHost::open(const std::shared_ptr<kit::View>& root,
+                              kit::WebViewConfiguration configuration) {
+    if (webView_) webView_->removeFromSuperview();
+    if (configuration.caFile.empty()) configuration.caFile = gatewayCAFile();
+    webView_ = std::make_shared<kit::WebView>(std::move(configuration));
+    webView_->setIdentifier("webView");
+    transactionNavigation_.reset();
+    returnMarkerSeen_ = false;
+    statusCheckSent_ = false;
+
+    const auto& holder = holder_;
+    holder->removeFromSuperview();
+    root->addSubview(holder);
+    const auto& header = this->header();
+    const auto& title = titleLabel();
+    const auto& close = closeButton();
+    holder->addSubview(header);
+    header->addSubview(title);
+    header->addSubview(close);
+    holder->addSubview(webView_);
+    webView_->setTranslatesAutoresizingMaskIntoConstraints(false);
+    webView_->setUIDelegate(weak_from_this());
+    webView_->setNavigationDelegate(weak_from_this());
+
+    kit::LayoutConstraint::activate({
+        holder->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+        holder->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+        holder->topAnchor().constraintEqualTo(root->safeAreaLayoutGuide().topAnchor()),
+        holder->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
+        header->leadingAnchor().constraintEqualTo(holder->leadingAnchor()),
+        header->trailingAnchor().constraintEqualTo(holder->trailingAnchor()),
+        header->topAnchor().constraintEqualTo(holder->topAnchor()),
+        header->heightAnchor().constraintEqualToConstant(50),
+        title->topAnchor().constraintEqualTo(header->topAnchor()),
+        title->centerXAnchor().constraintEqualTo(header->centerXAnchor()),
+        title->bottomAnchor().constraintEqualTo(header->bottomAnchor()),
+        close->trailingAnchor().constraintEqualTo(header->trailingAnchor()),
+        close->topAnchor().constraintEqualTo(header->topAnchor()),
+        close->bottomAnchor().constraintEqualTo(header->bottomAnchor()),
+        close->widthAnchor().constraintEqualToConstant(35),
+        webView_->leadingAnchor().constraintEqualTo(holder->leadingAnchor()),
+        webView_->trailingAnchor().constraintEqualTo(holder->trailingAnchor()),
+        webView_->topAnchor().constraintEqualTo(header->bottomAnchor()),
+        webView_->bottomAnchor().constraintEqualTo(holder->bottomAnchor()),
+    });
+
+    const auto& order = currentOrder();
+    header->setBackgroundColor(ThemeManager::appColor(order ? order->appColor : std::nullopt));
+    title->setTextColor(ThemeManager::fontColor(order ? order->fontColor : std::nullopt));
+    std::optional<std::string> merchantTitle;
+    if (currentMerchantSettings)
+        merchantTitle = trimmedOrNil(currentMerchantSettings->paymentTitle.value_or(""));
+    title->setText(merchantTitle && !merchantTitle->empty() ? *merchantTitle : "PAYMENT");
+}
+
+void PaymentWebViewHost::close() {
+    if (webView_) webView_->removeFromSuperview();
+    holder_->removeFromSuperview();
+    // Removed, it calls no delegate any more; the next payment opens a new one.
+    webView_.reset();
+    transactionNavigation_.reset();
+}
+
+// ---- The transaction form ----
+
+CustomerDTO PaymentWebViewHost::billingParameters(const CustomerChoices& choices,
+                                                  const std::string& billingTel) {
+    CustomerDTO billing;
+    if (oneClickCustomer && oneClickCustomer->customerDTO)
+        billing.customerID = oneClickCustomer->customerDTO->customerID;
+    const MerchantSettings* settings = currentMerchantSettings ? &*currentMerchantSettings : nullptr;
+    auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
+    if (settings && kit::uppercased(text(settings->settingBillingAddr)) == "Y" &&
+        choices.selectedBillingDTO) {
+        const CustomerDTO& picked = *choices.selectedBillingDTO;
+        billing.customerName = text(picked.customerName);
+        billing.customerAddress = text(picked.customerAddress);
+        billing.customerCity = text(picked.customerCity);
+        billing.customerState = text(picked.customerState);
+        billing.customerZip = text(picked.customerZip);
+        billing.customerCountry = text(picked.customerCountry);
+    } else {
+        billing.customerName = settings ? text(settings->billing_name) : "";
+        billing.customerAddress = settings ? text(settings->billing_address) : "";
+        billing.customerCity = settings ? text(settings->billing_city) : "";
+        billing.customerState = settings ? text(settings->billing_state) : "";
+        billing.customerZip = settings ? text(settings->billing_zip) : "";
+        billing.customerCountry = settings ? text(settings->billing_country) : "";
+    }
+    billing.customerMobile = billingTel;
+    billing.customerEmail = settings ? text(settings->billing_email) : "";
+    return billing;
+}
+
+CustomerAddressList PaymentWebViewHost::shippingParameters(const CustomerChoices& choices) {
+    CustomerAddressList shipping;
+    const MerchantSettings* settings = currentMerchantSettings ? &*currentMerchantSettings : nullptr;
+    auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
+    if (settings && kit::uppercased(text(settings->settingShippingAddr)) == "Y" &&
+        choices.selectedShippingDTO) {
+        const CustomerAddressList& picked = *choices.selectedShippingDTO;
+        shipping.addrCustomerName = text(picked.addrCustomerName);
+        shipping.addrAddress = text(picked.addrAddress);
+        shipping.addrCity = text(picked.addrCity);
+        shipping.addrState = text(picked.addrState);
+        shipping.addrZip = text(picked.addrZip);
+        shipping.addrCountry = text(picked.addrCountry);
+        shipping.addrPhone = text(picked.addrPhone);
+    } else {
+        shipping.addrCustomerName = settings ? text(settings->delivery_name) : "";
+        shipping.addrAddress = settings ? text(settings->delivery_address) : "";
+        shipping.addrCity = settings ? text(settings->delivery_city) : "";
+        shipping.addrState = settings ? text(settings->delivery_state) : "";
+        shipping.addrZip = settings ? text(settings->delivery_zip) : "";
+        shipping.addrCountry = settings ? text(settings->delivery_country) : "";
+        shipping.addrPhone = settings ? text(settings->delivery_tel) : "";
+    }
+    return shipping;
+}
+
+void PaymentWebViewHost::buildTransactionRequest() {
+    auto owner = owner_.lock();
+    if (!owner) return;
+    LoadingOverlay::shared().showOverlay(owner->paymentScreen()->view());
+    const OrderValues& o = owner->paymentOrderValues();
+    TransactionValues& t = owner->paymentTransactionValues();
+    const StandingInstructionValues& si = owner->paymentStandingInstruction();
+    const OfferValues& offers = owner->paymentOfferValues();
+    const CustomerChoices& choices = owner->paymentCustomerChoices();
+
+    // Card fields: only a card or EMI payment posts them; any other mode sends them empty, whatever
+    // an earlier choice left behind.
+    const bool cardPayment = isCardPayment(t.selectedPaymentOptn);
+    kit::SensitiveString month, year, number, cvv;
+    if (cardPayment) {
+        month.assign(kit::trimmed(t.expiryMonth.reveal()));
+        year.assign(kit::trimmed(t.expiryYear.reveal()));
+        number = t.cardNumber;
+        cvv = t.cardCVV;
+    }
+    const auto encryptedNumber = encryptedCardField(number);
+    const auto encryptedMonth = encryptedCardField(month);
+    const auto encryptedYear = encryptedCardField(year);
+    const auto encryptedCVV = encryptedCardField(cvv);
+    // Encrypted, the clear values have no further use.
+    for (kit::SensitiveString* secret : {&t.cardNumber, &t.cardCVV, &t.expiryMonth, &t.expiryYear})
+        secret->reset();
+
+    const CustomerDTO billing = billingParameters(choices, o.billingTel);
+    const CustomerAddressList shipping = shippingParameters(choices);
+    auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
+    const auto& order = currentOrder();
+
+    FormWriter form;
+    form.add("merchant_id=", o.merchantId);
+    form.add("&redirect_url=", o.redirectUrl);
+    form.add("&cancel_url=&language=EN&billing_name=", text(billing.customerName));
+    form.add("&billing_address=", text(billing.customerAddress));
+    form.add("&billing_city=", text(billing.customerCity));
+    form.add("&billing_state=", text(billing.customerState));
+    form.add("&billing_zip=", text(billing.customerZip));
+    form.add("&billing_country=", text(billing.customerCountry));
+    form.add("&billing_tel=", text(billing.customerMobile));
+    form.add("&billing_email=", text(billing.customerEmail));
+    form.add("&delivery_name=", text(shipping.addrCustomerName));
+    form.add("&delivery_address=", text(shipping.addrAddress));
+    form.add("&delivery_city=", text(shipping.addrCity));
+    form.add("&delivery_state=", text(shipping.addrState));
+    form.add("&delivery_zip=", text(shipping.addrZip));
+    form.add("&delivery_country=", text(shipping.addrCountry));
+    form.add("&delivery_tel=", text(shipping.addrPhone));
+    form.add("&payment_option=", t.payOption);
+    form.add("&card_type=", t.cardType);
+    form.add("&card_name=", t.cardName);
+    form.add("&data_accept=", t.dataAcceptedAt);
+    form.add("&issuing_bank=", t.issuingBank);
+    form.add("&access_code=", o.accessCode);
+    const bool emi = t.selectedPaymentOptn == "OPTEMI";
+    form.add("&emi_plan_id=", emi ? text(t.emiPlanId) : "");
+    form.add("&emi_tenure_id=", emi ? text(t.emiTenureId) : "");
+    form.add("&virtualAddress=", t.virtualAddress);
+    form.addEscaped("&card_number=", encryptedNumber.value_or(""));
+    form.addEscaped("&cvv_number=", encryptedCVV.value_or(""));
+    form.add("&customer_identifier=", orderText(&KorvantaOrder::customerId));
+    form.add("&amount=", o.amount);
+    form.add("&currency=", o.currency);
+    form.add("&response_type=JSON&integration_type=payload&request_hash=",
+             orderText(&KorvantaOrder::requestHash));
+    form.add("&tracking_id=", orderText(&KorvantaOrder::trackingId));
+    const bool displayPromo = order && kit::uppercased(text(order->displayPromo)) == "YES";
+    form.add("&display_promo=", displayPromo ? "Y" : "N");
+    form.add("&sdk=Y&promo_code=", offers.promoCode);
+    form.add("&sku_promo_code=", offers.skuCode);
+    form.add("&discountCoupon=", offers.discountCode);
+    form.add("&card_holder_name=", t.nameOnCard);
+    form.add("&customer_id=", billing.customerID ? std::to_string(*billing.customerID) : "");
+
+    if (t.selectedPaymentOptn == "OPTUPI") {
+        form.fixed("&isIOS=Y");
+    } else {
+        form.addEscaped("&expiry_month=", encryptedMonth.value_or(""));
+        form.addEscaped("&expiry_year=", encryptedYear.value_or(""));
+    }
+    if (t.selectedPaymentOptn == "OPTNBK") form.add("&account_upi=", t.nbblUPIQR);
+    if (cardPayment && t.saveCard == "Y") form.fixed("&saveCard=Y");
+    if (choices.isGSTInvoiceRequired == true && kit::uppercased(o.gstInvoiceEnabled) == "Y") {
+        form.add("&gstId=", text(choices.gstId));
+        form.add("&gstEntityName=", text(choices.gstEntityName));
+        form.add("&gstEntityAddress=", text(choices.gstEntityAddress));
+        form.add("&gstEmail=", text(choices.gstEmail));
+    }
+    if (o.saveSiDetails == "on") {
+        if (t.selectedPaymentOptn == "OPTCRDC|OPTDBCRD")
+            form.add("&saveSiDetails=", t.siCardCheckFlag);
+        else if (t.selectedPaymentOptn == "OPTUPI")
+            form.add("&saveUpiMandateDetails=", t.siUPICheckFlag);
+        form.add("&si_type=", si.siType);
+        form.add("&si_bill_cycle=", si.siBillCycle);
+        form.add("&si_frequency=", si.siFrequencyNo);
+        form.add("&si_is_setup_amt=", si.siSetupAmount);
+        form.add("&si_mer_ref_no=", si.siMerchantRefNo);
+        form.add("&si_amount=", si.siAmount);
+        form.add("&si_start_date=", si.siStartDate);
+        if (KRVUtilities::equalsIgnoringCase(si.siType, "ONDEMAND")) form.add("&si_end_date=", si.siEndDate);
+        form.add("&si_frequency_type=", si.siFrequencyType);
+        form.add("&non_si_transaction=", o.allowNonSiTxns);
+        form.add("&SI_UpIMandateExecute=", si.siUPIMandate);
+        form.add("&SI_UpiDebitRule=", si.siUPIDebitRule);
+    }
+    const bool wallet = KRVUtilities::equalsIgnoringCase(t.selectedPaymentOptn, "OPTWLT") ||
+                        KRVUtilities::equalsIgnoringCase(t.selectedPaymentOptn, "OPTPTM");
+    if (wallet && KRVUtilities::equalsIgnoringCase(t.cardName, "paytm")) form.fixed("&account_otp=N");
+
+    auto built = std::move(form).result();
+    const bool encrypted = encryptedNumber && encryptedMonth && encryptedYear && encryptedCVV;
+    if (!built || !encrypted) {
+        // Nothing is posted; the customer is told and taken back to the steps.
+        showPageFailureAlert();
+        return;
+    }
+    auto weakSelf = weak_from_this();
+    collectBrowserInfo([weakSelf, form = std::move(*built),
+                        url = transactionBaseURL() + "/initTrans"](std::string facts) mutable {
+        if (auto self = weakSelf.lock()) self->postTransaction(facts, std::move(form), url);
+    });
+}
+
+void PaymentWebViewHost::collectBrowserInfo(std::function<void(std::string)> completion) {
+    if (!webView_) {
+        completion("");
+        return;
+    }
+    webView_->evaluateJavaScript(
+        std::string(browserFactsScript),
+        [completion = std::move(completion)](std::optional<kit::JavaScriptValue> value,
+                                             std::optional<kit::WebError> error) {
+#ifndef NDEBUG
+            if (error) std::fprintf(stderr, "browser facts: %s\n", error->message.c_str());
+#endif
+            const std::string* answer = value ? std::get_if<std::string>(&*value) : nullptr;
+            if (error || !answer) {
+                completion("");
+                return;
+            }
+            const auto parts = kit::split(*answer, ":");
+            if (parts.size() != 3) {
+                completion("");
+                return;
+            }
+            const kit::Rect screen = kit::Application::shared().screenBounds();
+            FormWriter facts;
+            facts.add("&color_depth=", parts[0]);
+            facts.add("&java_enabled=true&screen_height=",
+                      std::to_string(int64_t(std::trunc(screen.height()))));
+            facts.add("&screen_width=", std::to_string(int64_t(std::trunc(screen.width()))));
+            facts.add("&timezone=", parts[1]);
+            facts.add("&browser=", parts[2]);
+            completion(std::move(facts).result().value_or(""));
+        });
+}
+
+void PaymentWebViewHost::postTransaction(const std::string& browserInfo, std::string form,
+                                         const std::string& url) {
+    form += browserInfo;
+    kit::URLRequest post(url, kit::URLRequestCachePolicy::reloadIgnoringLocalCacheData, 60);
+    post.setValue("application/x-www-form-urlencoded", "content-type");
+    post.setValue(url, "Referer");
+    post.httpMethod = "POST";
+    post.httpBody = kit::Bytes(form.begin(), form.end());
+    auto owner = owner_.lock();
+    if (!owner) return;
+    owner->paymentTransactionValues().request = post;
+    auto weakSelf = weak_from_this();
+    kit::MainQueue::shared().async([weakSelf, post = std::move(post)]() mutable {
+        auto self = weakSelf.lock();
+        if (!self || !self->webView_ || self->ended()) return;
+        self->transactionNavigation_ = self->webView_->load(std::move(post));
+    });
+}
+
+void PaymentWebViewHost::policyForNavigationAction(
+    kit::WebView& webView, const kit::NavigationAction& action,
+    const std::function<void(kit::NavigationActionPolicy)>& decisionHandler) {
+    using Policy = kit::NavigationActionPolicy;
+    const std::string& url = action.request.url;
+    if (url.empty()) {
+        decisionHandler(Policy::allow);
+        return;
+    }
+    if (isReturnMarker(url) && action.targetsMainFrame) {
+        decisionHandler(Policy::allow);
+        returnMarkerSeen_ = true;
+        readEncRespFromPage(webView);
+        return;
+    }
+    if (contains(url, "upi://pay?pa")) {
+        // Without a chosen app the original link goes out, and the system offers its apps.
+        const std::string scheme = selectedUPIAppScheme.value_or("");
+        openOutside(scheme.empty() ? url : replacingAll(url, "upi://pay?pa", scheme + "upi/pay?pa"));
+        decisionHandler(Policy::allow);
+        return;
+    }
+    if (contains(url, "payzappuat://")) {
+        openOutside(url);
+        decisionHandler(Policy::allow);
+        return;
+    }
+    if (contains(url, retailerAddress())) {
+        openOutside(url);
+        decisionHandler(Policy::cancel);
+        return;
+    }
+    if (contains(url, "nb://pay?")) openOutside(url);
+    decisionHandler(Policy::allow);
+}
+
+void PaymentWebViewHost::policyForNavigationResponse(
+    kit::WebView& webView, const kit::NavigationResponse& response,
+    const std::function<void(kit::NavigationResponsePolicy)>& decisionHandler) {
+    decisionHandler(kit::NavigationResponsePolicy::allow);
+    if (response.forMainFrame && isReturnMarker(response.url)) {
+        returnMarkerSeen_ = true;
+        readEncRespFromPage(webView);
+    }
+}
+
+void PaymentWebViewHost::readEncRespFromPage(kit::WebView& webView) {
+    auto weakSelf = weak_from_this();
+    webView.evaluateJavaScript(
+        std::string(encRespScript),
+        [weakSelf](std::optional<kit::JavaScriptValue> value, std::optional<kit::WebError> error) {
+            if (auto self = weakSelf.lock()) self->readEncResp(value, error);
+        });
+}
+
+void PaymentWebViewHost::readEncResp(const std::optional<kit::JavaScriptValue>& value,
+                                     const std::optional<kit::WebError>& error) {
+    // Without the field the page stays; the close button still ends the checkout.
+    if (error || !value) return;
+    const auto* text = std::get_if<std::string>(&*value);
+    if (!text) return;
+    if (auto owner = owner_.lock()) owner->finishPayment(nlohmann::json{{"encResp", *text}});
+}
+
+void PaymentWebViewHost::webViewDidFinishPage(kit::WebView& webView) {
+    if (ended()) return;
+    LoadingOverlay::shared().hideOverlay();
+    checkStatusOnReturn(webView.url());
+}
+
+bool PaymentWebViewHost::checkStatusOnReturn(const std::string& url) {
+    auto owner = owner_.lock();
+    if (!owner) return false;
+    const std::string& redirectUrl = owner->paymentOrderValues().redirectUrl;
+    if (redirectUrl.empty() || url.rfind(redirectUrl, 0) != 0) return false;
+    // The merchant's return page: the gateway knows the outcome. Asked once per payment.
+    if (!statusCheckSent_) {
+        statusCheckSent_ = true;
+        owner->checkPaymentStatus();
+    }
+    return true;
+}
+
+void PaymentWebViewHost::webViewDidFail(kit::WebView&) {
+    if (ended()) return;
+    showPageFailureAlert();
+}
+
+void PaymentWebViewHost::showPageFailureAlert() {
+    LoadingOverlay::shared().hideOverlay();
+    if (failureAlert_.lock()) return;
+    auto owner = owner_.lock();
+    if (!owner) return;
+    const std::shared_ptr<kit::ViewController> screen = owner->paymentScreen();
+    auto alert = std::make_shared<kit::AlertController>(screen->title(), std::string(pageFailureMessage),
+                                                        kit::AlertControllerStyle::alert);
+    auto weakSelf = weak_from_this();
+    alert->addAction({localized("OKAY"), kit::AlertActionStyle::defaultStyle, [weakSelf] {
+                          if (auto self = weakSelf.lock()) self->close();
+                      }});
+    failureAlert_ = alert;
+    presentOnTop(screen, alert, false);
+}
+
+// ---- kit::WebViewNavigationDelegate ----
+
+void PaymentWebViewHost::decidePolicyForNavigationAction(
+    kit::WebView& webView, const kit::NavigationAction& action,
+    std::function<void(kit::NavigationActionPolicy)> decisionHandler) {
+    policyForNavigationAction(webView, action, decisionHandler);
+}
+
+void PaymentWebViewHost::decidePolicyForNavigationResponse(
+    kit::WebView& webView, const kit::NavigationResponse& response,
+    std::function<void(kit::NavigationResponsePolicy)> decisionHandler) {
+    policyForNavigationResponse(webView, response, decisionHandler);
+}
+
+void PaymentWebViewHost::didStartProvisionalNavigation(kit::WebView&, kit::WebNavigation) {}
+
+void PaymentWebViewHost::didFinishNavigation(kit::WebView& webView, kit::WebNavigation) {
+    webViewDidFinishPage(webView);
+}
+
+// The merchant's return page failing to load still means the bank is done with the payment: the
+// status check ends the checkout with the gateway's answer instead of an alert or a page that
+// never comes.
+bool PaymentWebViewHost::returnPageFailed(const kit::WebError& error) {
+    if (error.code == kit::WebError::Code::cancelled || !checkStatusOnReturn(error.failingURL)) return false;
+    LoadingOverlay::shared().hideOverlay();
+    return true;
+}
+
+void PaymentWebViewHost::didFailNavigation(kit::WebView& webView, kit::WebNavigation,
+                                           const kit::WebError& error) {
+    if (ended() || returnPageFailed(error)) return;
+    webViewDidFail(webView);
+}
+
+// The transaction post failing before any page (refused, unreachable, dropped) would leave the
+// overlay up with nothing to end the checkout. The return marker's own failure is expected and says
+// nothing.
+void PaymentWebViewHost::didFailProvisionalNavigation(kit::WebView&, kit::WebNavigation navigation,
+                                                      const kit::WebError& error) {
+    if (ended() || returnPageFailed(error)) return;
+    if (returnMarkerSeen_ || transactionNavigation_ != navigation) return;
+    showPageFailureAlert();
+}
+
+// ---- kit::WebViewUIDelegate ----
+
+void PaymentWebViewHost::runJavaScriptAlertPanel(kit::WebView&, const std::string& message,
+                                                 std::function<void()> completionHandler) {
+    auto alert = std::make_shared<kit::AlertController>("", message, kit::AlertControllerStyle::alert);
+    alert->addAction({localized("OKAY"), kit::AlertActionStyle::defaultStyle, std::move(completionHandler)});
+    presentOnTop(paymentScreen(owner_), alert, true);
+}
+
+void PaymentWebViewHost::runJavaScriptConfirmPanel(kit::WebView&, const std::string& message,
+                                                   std::function<void(bool)> completionHandler) {
+    auto alert = std::make_shared<kit::AlertController>("", message, kit::AlertControllerStyle::alert);
+    alert->addAction({localized("OKAY"), kit::AlertActionStyle::defaultStyle,
+                      [completionHandler] { completionHandler(true); }});
+    alert->addAction({localized("CANCEL"), kit::AlertActionStyle::cancel,
+                      [completionHandler] { completionHandler(false); }});
+    presentOnTop(paymentScreen(owner_), alert, true);
+}
+
+void PaymentWebViewHost::runJavaScriptTextInputPanel(
+    kit::WebView&, const std::string& prompt, const std::string& defaultText,
+    std::function<void(std::optional<std::string>)> completionHandler) {
+    auto alert = std::make_shared<kit::AlertController>("", prompt, kit::AlertControllerStyle::alert);
+    auto field = alert->addTextField([&](kit::TextField& f) { f.setText(defaultText); });
+    alert->addAction(
+        {localized("OKAY"), kit::AlertActionStyle::defaultStyle, [completionHandler, field, defaultText] {
+             const std::string typed = field ? field->text() : "";
+             completionHandler(typed.empty() ? defaultText : typed);
+         }});
+    alert->addAction({localized("CANCEL"), kit::AlertActionStyle::cancel,
+                      [completionHandler] { completionHandler(std::nullopt); }});
+    presentOnTop(paymentScreen(owner_), alert, true);
+}
+
+}  // namespace korvanta
