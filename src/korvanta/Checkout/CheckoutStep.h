@@ -1,9 +1,9 @@
-// The steps of the checkout screen and the rules each step follows: its view tag, the header it
-// restores when it comes to the front again, what happens to the pay button then, the member that
-// holds its screen and how that screen goes when the step is removed.
+// The steps of the checkout screen and the rules each step follows: its view tag, the flow that owns
+// it, the header it restores when it comes to the front again, what happens to the pay button then,
+// the member that holds its screen and how that screen goes when the step is removed.
 //
 // A step screen's root view carries the tag 200 + step; the step in front is the last tagged view
-// in the checkout screen's container. Adding a step is one row in the table (CheckoutStep.cpp) and
+// in the step host's container (StepHost). Adding a step is one row in the table (CheckoutStep.cpp) and
 // one showing routine on the checkout screen.
 #pragma once
 
