@@ -1,9 +1,9 @@
-// The steps of the checkout screen and the rules each step follows: its view tag, the header it
-// restores when it comes to the front again, what happens to the pay button then, the member that
-// holds its screen and how that screen goes when the step is removed.
+// The steps of the checkout screen and the rules each step follows: its view tag, the flow that owns
+// it, the header it restores when it comes to the front again, what happens to the pay button then,
+// the member that holds its screen and how that screen goes when the step is removed.
 //
 // A step screen's root view carries the tag 200 + step; the step in front is the last tagged view
-// in the checkout screen's container. Adding a step is one row in the table (CheckoutStep.cpp) and
+// in the step host's container (StepHost). Adding a step is one row in the table (CheckoutStep.cpp) and
 // one showing routine on the checkout screen.
 #pragma once
 
@@ -156,27 +156,43 @@ enum class Removal {
 
 // The member of HeldScreens that holds a step's screen.
 struct ScreenHolder {
-    const char* name;
-    std::shared_ptr<kit::ViewController> (*held)(const HeldScreens&);
-    void (*release)(HeldScreens&);
+    const char* name = nullptr;
+    std::shared_ptr<kit::ViewController> (*held)(const HeldScreens&) = nullptr;
+    void (*release)(HeldScreens&) = nullptr;
 };
 
+// The flow (one payment mode, or the customer's details, or the checkout itself) that owns a step.
+enum class StepFlow {
+    checkout,
+    customer,
+    cards,
+    emi,
+    netBanking,
+    upi,
+    walletsAndPayLater,
+    bharatQR,
+    inAppUPI,
+    offers,
+};
+
+// A row of the step table; a field left out of a row takes the default here.
 struct StepRule {
-    CheckoutStep step;
+    CheckoutStep step = CheckoutStep::none;
+    StepFlow flow = StepFlow::checkout;
     // When the step comes to the front again (header update).
-    const char* titleKey;  // null: the title is left as it was
-    BackRule back;
-    bool hidesAccount;  // else the account button is left as the common part set it
-    PayRule pay;
+    const char* titleKey = nullptr;  // null: the title is left as it was
+    BackRule back = BackRule::asBefore;
+    bool hidesAccount = false;  // else the account button is left as the common part set it
+    PayRule pay = PayRule::kept;
     // Anything else the step does then; may be null.
-    void (*onFront)(MainSBViewController&);
+    void (*onFront)(MainSBViewController&) = nullptr;
     // When its showing routine shows it.
-    const char* titleKeyOnShow;  // null: the title is left as it was
-    bool buttonsOnShow;          // back and account buttons set by the rules above (account shown
-                                 // unless hidesAccount); else left alone
-    PayRule payOnShow;
-    ScreenHolder holder;
-    Removal removal;
+    const char* titleKeyOnShow = nullptr;  // null: the title is left as it was
+    bool buttonsOnShow = false;            // back and account buttons set by the rules above (account
+                                           // shown unless hidesAccount); else left alone
+    PayRule payOnShow = PayRule::kept;
+    ScreenHolder holder = {};
+    Removal removal = Removal::release;
 };
 
 // One row per step, in step order (1...22).

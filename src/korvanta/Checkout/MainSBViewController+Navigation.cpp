@@ -1,5 +1,5 @@
-// MainSBViewController: placing step screens and sheets, the header that follows the step in front,
-// the back action, the removal of steps and sheets, and the header's actions with the cancel question.
+// MainSBViewController: placing and removing sheets, what the step host asks of the checkout, the pay
+// button's action by the step in front, and the header's actions with the cancel question.
 #include "kit/AlertController.h"
 #include "kit/Animation.h"
 #include "kit/Layout.h"
@@ -41,43 +41,6 @@ namespace korvanta {
 
 using namespace steps;
 
-namespace {
-
-// Takes the held screen's view out of the view tree and releases the screen.
-template <class T>
-void remove(std::shared_ptr<T>& holder) {
-    if (holder) {
-        if (auto v = holder->viewIfLoaded()) v->removeFromSuperview();
-    }
-    holder.reset();
-}
-
-}  // namespace
-
-int MainSBViewController::stepForTag(int tag) {
-    const int step = tag - stepTagBase;
-    return stepRule(static_cast<CheckoutStep>(step)) ? step : 0;
-}
-
-int MainSBViewController::currentStep() const {
-    auto container = containerView.lock();
-    if (!container || container->subviews().empty()) return 0;
-    return stepForTag(container->subviews().back()->tag());
-}
-
-void MainSBViewController::embedStepScreen(const std::shared_ptr<kit::View>& screenView) {
-    auto container = containerView.lock();
-    if (!container || !screenView) return;
-    container->addSubview(screenView);
-    screenView->setTranslatesAutoresizingMaskIntoConstraints(false);
-    kit::LayoutConstraint::activate({
-        screenView->leadingAnchor().constraintEqualTo(container->leadingAnchor()),
-        screenView->trailingAnchor().constraintEqualTo(container->trailingAnchor()),
-        screenView->topAnchor().constraintEqualTo(container->topAnchor()),
-        screenView->bottomAnchor().constraintEqualTo(container->bottomAnchor()),
-    });
-}
-
 void MainSBViewController::embedChildScreen(const std::shared_ptr<kit::View>& sheetView, bool belowSafeArea) {
     auto root = viewIfLoaded();
     if (!root || !sheetView) return;
@@ -96,94 +59,42 @@ void MainSBViewController::embedChildScreen(const std::shared_ptr<kit::View>& sh
 
 namespace {
 
-void applyBackRule(MainSBViewController& s, BackRule rule) {
-    switch (rule) {
-        case BackRule::asBefore:
-            break;
-        case BackRule::hidden:
-        case BackRule::shown:
-            setHidden(s.backBtnV, rule == BackRule::hidden);
-            break;
-        case BackRule::shownInLoginFlow:
-            setHidden(s.backBtnV, !s.shouldShowLogin());
-            break;
-        case BackRule::shownAfterBilling:
-            setHidden(s.backBtnV, !billingOn() && !s.shouldShowLogin());
-            break;
-        case BackRule::shownWithBilling:
-            setHidden(s.backBtnV, !billingOn());
-            break;
-    }
-}
+class StepHostContext final : public StepHost::Context {
+  public:
+    explicit StepHostContext(MainSBViewController& screen) : screen_(screen) {}
 
-void applyPayRule(MainSBViewController& s, PayRule rule) {
-    switch (rule) {
-        case PayRule::kept:
-            break;
-        case PayRule::proceed:
-            setPayTitle(s.payBtn, "PROCEED");
-            break;
-        case PayRule::proceedEnabled:
-        case PayRule::proceedDisabled:
-            setPayTitle(s.payBtn, "PROCEED");
-            setPayEnabled(s.payBtn, rule == PayRule::proceedEnabled);
-            break;
-        case PayRule::verifyDisabled:
-            setPayTitle(s.payBtn, "VERIFY");
-            setPayEnabled(s.payBtn, false);
-            break;
-        case PayRule::payNow:
-            setPayTitle(s.payBtn, "PAY_NOW");
-            break;
-        case PayRule::payNowDisabled:
-            setPayTitle(s.payBtn, "PAY_NOW");
-            setPayEnabled(s.payBtn, false);
-            break;
-        case PayRule::payNowWhenCardComplete:
-            setPayTitle(s.payBtn, "PAY_NOW");
-            setPayEnabled(s.payBtn, s.cardVC && s.cardVC->isFormComplete());
-            break;
-        case PayRule::enabled:
-            setPayEnabled(s.payBtn, true);
-            break;
+    bool offersModeChoice() const override {
+        return isAllPaymentTypes() && screen_.paymentOptnsArray.size() != 1;
     }
-}
+    bool inLoginFlow() const override { return screen_.shouldShowLogin(); }
+    bool billingAddressOn() const override { return billingOn(); }
+    void stepCameToFront(const StepRule& rule) override { rule.onFront(screen_); }
+    void startOver() override {
+        screen_.removeAllChildScreens();
+        if (billingOn())
+            screen_.showBillingInfo();
+        else if (shippingOn())
+            screen_.showShippingInfo();
+        else
+            screen_.routeByPaymentType();
+    }
+    void forgetAddressChoice(CheckoutStep list) override {
+        if (list == CheckoutStep::billingAddressList) screen_.selectedBillingDTO.reset();
+        if (list == CheckoutStep::shippingAddressList) screen_.selectedShippingDTO.reset();
+    }
+
+  private:
+    MainSBViewController& screen_;
+};
 
 }  // namespace
 
-void MainSBViewController::updateHeaderForCurrentStep() {
-    // Whether the customer can go back to a choice of payment modes at all.
-    const bool singleChoice = !isAllPaymentTypes() || paymentOptnsArray.size() == 1;
-    setHidden(backBtnV, singleChoice);
-    setHidden(titleLbl, false);
-    setHidden(accountBtnV, false);
-    setHidden(upiTitleImageV, true);
-
-    const StepRule* rule = stepRule(static_cast<CheckoutStep>(currentStep()));
-    if (!rule) return;  // no step: the title stays
-
-    if (rule->titleKey) setStepTitle(titleLbl, rule->titleKey);
-    applyBackRule(*this, rule->back);
-    if (rule->hidesAccount) setHidden(accountBtnV, true);
-    applyPayRule(*this, rule->pay);
-    if (rule->onFront) rule->onFront(*this);
+std::unique_ptr<StepHost::Context> MainSBViewController::makeStepHostContext() {
+    return std::make_unique<StepHostContext>(*this);
 }
 
-void MainSBViewController::setHeaderOnShow(CheckoutStep step) {
-    const StepRule* rule = stepRule(step);
-    if (!rule) return;
-    if (rule->titleKeyOnShow) setStepTitle(titleLbl, rule->titleKeyOnShow);
-    if (rule->buttonsOnShow) {
-        applyBackRule(*this, rule->back);
-        setHidden(accountBtnV, rule->hidesAccount);
-    }
-    applyPayRule(*this, rule->payOnShow);
-}
-
-void MainSBViewController::goBack() {
-    removeStep(currentStep());
-    updateHeaderForCurrentStep();
-}
+void MainSBViewController::updateHeaderForCurrentStep() { stepHost_.updateHeaderForCurrentStep(); }
+void MainSBViewController::setHeaderOnShow(CheckoutStep step) { stepHost_.setHeaderOnShow(step); }
 
 namespace {
 
@@ -332,73 +243,10 @@ void MainSBViewController::proceed() {
 
 void MainSBViewController::actionForPayBtn() { proceed(); }
 
-void MainSBViewController::removeStep(int step) {
-    if (step == 0) {
-        removeAllChildScreens();
-        if (billingOn())
-            showBillingInfo();
-        else if (shippingOn())
-            showShippingInfo();
-        else
-            routeByPaymentType();
-        return;
-    }
-    const StepRule* rule = stepRule(static_cast<CheckoutStep>(step));
-    if (!rule) return;
-    switch (rule->removal) {
-        case Removal::release:
-            rule->holder.release(*this);
-            break;
-        case Removal::releaseBillingChoice:
-            selectedBillingDTO.reset();
-            rule->holder.release(*this);
-            break;
-        case Removal::releaseShippingChoice:
-            selectedShippingDTO.reset();
-            rule->holder.release(*this);
-            break;
-        case Removal::dropViewKeepScreen:
-            // The saved cards alone keep their screen; a new view is built when it shows again.
-            if (savedCardVC) {
-                if (auto v = savedCardVC->viewIfLoaded()) v->removeFromSuperview();
-                savedCardVC->unloadView();
-            }
-            break;
-        case Removal::releaseCard:
-            removeCardScreen();
-            break;
-        case Removal::releaseUPI:
-            removeUPIScreen();
-            break;
-    }
-}
-
-void MainSBViewController::removeOTPScreen() { remove(otpVC); }
-
-void MainSBViewController::removeCardScreen() {
-    if (cardVC) cardVC->detachTextFieldDelegates();
-    remove(cardVC);
-}
-
-void MainSBViewController::removeUPIScreen() {
-    if (upiVC) {
-        if (auto field = upiVC->upiIDTF.lock()) {
-            field->setDelegate({});
-            field->setCustomDelegate({});
-        }
-    }
-    setHidden(upiTitleImageV, true);
-    remove(upiVC);
-}
+void MainSBViewController::removeOTPScreen() { drop(otpVC); }
 
 void MainSBViewController::removeAllChildScreens() {
-    if (auto container = containerView.lock()) {
-        const auto snapshot = container->subviews();
-        for (const auto& v : snapshot) {
-            const int step = stepForTag(v->tag());
-            if (step != 0) removeStep(step);
-        }
-    }
+    stepHost_.removeAllSteps();
     dismissPromotions();
 
     auto weakSelf = this->weakSelf();

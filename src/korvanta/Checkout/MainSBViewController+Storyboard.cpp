@@ -183,6 +183,7 @@ void MainSBViewController::loadView() {
     });
 
     setView(root);
+    stepHost_.attach(containerView, {titleLbl, backBtnV, accountBtnV, upiTitleImageV, payBtn});
     connectHeaderActions();
 }
 

@@ -40,6 +40,7 @@
 #include "korvanta/Checkout/PaymentWebViewHost.h"
 #include "korvanta/Checkout/PromotionViewControllerDelegate.h"
 #include "korvanta/Checkout/RequestSequence.h"
+#include "korvanta/Checkout/StepHost.h"
 #include "korvanta/Checkout/ViewDetailsDelegate.h"
 #include "korvanta/Customer/AccountViewControllerDelegate.h"
 #include "korvanta/Customer/BillingInfoViewControllerDelegate.h"
@@ -290,28 +291,21 @@ class MainSBViewController : public kit::ViewController,
 
   public:
     // ---- Step hosting and navigation ----
-    // Step screens lie in containerView, each root view tagged 200 + its step (1...22); the last one
-    // is the step in front. Sheets and the payment web view lie on the root view and are no step.
-    // The screens are held by the HeldScreens members; each step's rules are its row in
-    // checkoutSteps().
+    // The step screens, the step in front and the header that follows it live in stepHost(); these
+    // forward to it. Sheets and the payment web view lie on the root view and are no step.
+    StepHost& stepHost() { return stepHost_; }
+    static int stepForTag(int tag) { return StepHost::stepForTag(tag); }
+    int currentStep() const { return stepHost_.currentStep(); }
+    void embedStepScreen(const std::shared_ptr<kit::View>& view) { stepHost_.embedStepScreen(view); }
+    void removeStep(int step) { stepHost_.removeStep(step); }
+    void removeCardScreen() { stepHost_.removeCardScreen(); }
+    void removeUPIScreen() { stepHost_.removeUPIScreen(); }
+    void goBack() { stepHost_.goBack(); }
 
-    // The step of a view tag: tag - 200 when that lies in 0...22, else 0 (no step).
-    static int stepForTag(int tag);
-    // The step of the last view in containerView; 0 when it is empty or has no step tag.
-    int currentStep() const;
-
-    // Places a step screen's view as the last view of containerView, pinned to its four edges.
-    void embedStepScreen(const std::shared_ptr<kit::View>& view);
     // Places a sheet's view as the last view of the root view, pinned to its sides and bottom and to
     // its top (the safe area's top when `belowSafeArea`).
     void embedChildScreen(const std::shared_ptr<kit::View>& view, bool belowSafeArea = false);
-
-    // Removes the screen of one step (1...22); step 0 removes everything and shows the first step
-    // after login again. Any other number changes nothing. The screens below are left alone.
-    void removeStep(int step);
     void removeOTPScreen();
-    void removeCardScreen();
-    void removeUPIScreen();
     // Takes the held sheet's view out of the view tree and releases the sheet.
     template <class T>
     void removeChildScreen(std::shared_ptr<T> HeldScreens::*holder) {
@@ -323,9 +317,13 @@ class MainSBViewController : public kit::ViewController,
     }
     // Closes the offers sheet: slid down inside the checkout in dialog mode, else dismissed.
     void dismissPromotions() override;
-    // The back action: removes the step in front, then the header follows the step uncovered.
-    void goBack();
 
+  private:
+    // What the step host asks of this screen (MainSBViewController+Navigation.cpp).
+    std::unique_ptr<StepHost::Context> makeStepHostContext();
+    StepHost stepHost_{*this, makeStepHostContext()};
+
+  public:
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
     // without animation from the top-most screen. `onConfirm` runs on the main queue.
     void showCancelTransactionAlert(std::function<void()> onConfirm);
