@@ -2,9 +2,9 @@
 // wired back to the checkout, tagged, placed and given what it needs; a storyboard that yields another
 // class leaves the holder empty and places nothing.
 #include <gtest/gtest.h>
+
 #include <functional>
 #include <set>
-#include <type_traits>
 #include <type_traits>
 
 #include "Checkout/StepsFixture.h"
