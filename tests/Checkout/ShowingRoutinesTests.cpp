@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <set>
+#include <type_traits>
 
 #include "Checkout/StepsFixture.h"
 #include "kit/Storyboard.h"
@@ -75,7 +76,8 @@ Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
         bool delegate = false, common = false;
         if constexpr (requires { screen->delegate; }) {
             using D = typename decltype(screen->delegate)::element_type;
-            delegate = screen->delegate.lock().get() == static_cast<D*>(&s);
+            if constexpr (std::is_base_of_v<D, MainSBViewController>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s);
         }
         if constexpr (requires { screen->commonDelegate; }) {
             common = screen->commonDelegate.lock().get() == static_cast<CommonDelegate*>(&s);
@@ -134,8 +136,9 @@ std::vector<Routine> routines() {
                             none, true, true}),
         on(&H::plOTPVC, {"pay-later OTP", [](auto& s) { s.showPayLaterOTP(); }, 218, Place::container,
                          nullptr, PayState{"PAY_NOW", true}, true, true}),
+        // Bharat QR's panel links back to its flow, not to the checkout screen.
         on(&H::bharatQRVC, {"Bharat QR", [](auto& s) { s.showBharatQR(); }, 219, Place::container, nullptr,
-                            none, true, true}),
+                            none, false, true}),
         on(&H::gstDetailsVC, {"GST", [](auto& s) { s.showGSTDetails(); }, 220, Place::container, "GST_INFO",
                               PayState{"PROCEED", false}, false, true}),
         on(&H::bankListVC, {"bank list", [](auto& s) { s.showNetBankingBankList(); }, 221, Place::container,

@@ -6,6 +6,7 @@
 #include "kit/Strings.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -106,7 +107,7 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
         setPayButtonTitle(PayButtonTitleKind::proceedToPay);
         showPayLater();
     } else if (code == optionCode::bharatQR) {
-        showBharatQR();
+        bharatQRFlow_->showBharatQR();
     }
     updateHeaderForCurrentStep();
 }
@@ -292,6 +293,36 @@ void MainSBViewController::didSelectPrivacyPolicy() {
 
 void MainSBViewController::didClosePLOTPViewController() { removeChildScreen(&HeldScreens::plOTPVC); }
 
-void MainSBViewController::didCloseBharatQRViewController() { removeChildScreen(&HeldScreens::bharatQRVC); }
+void MainSBViewController::didCloseBharatQRViewController() {
+    bharatQRFlow_->didCloseBharatQRViewController();
+}
+
+namespace {
+
+// The checkout screen as its flows see it.
+class ScreenFlowContext final : public FlowContext {
+  public:
+    explicit ScreenFlowContext(MainSBViewController& screen) : screen_(screen) {}
+
+    HeldScreens& heldScreens() override { return screen_; }
+    std::weak_ptr<CommonDelegate> commonDelegate() override {
+        return std::dynamic_pointer_cast<MainSBViewController>(screen_.shared_from_this());
+    }
+    void embedStepScreen(const std::shared_ptr<kit::View>& view) override { screen_.embedStepScreen(view); }
+    void removeStep(CheckoutStep step) override { screen_.removeStep(static_cast<int>(step)); }
+
+  private:
+    MainSBViewController& screen_;
+};
+
+}  // namespace
+
+std::unique_ptr<FlowContext> MainSBViewController::makeFlowContext() {
+    return std::make_unique<ScreenFlowContext>(*this);
+}
+
+std::shared_ptr<BharatQRFlow> MainSBViewController::makeBharatQRFlow() {
+    return std::make_shared<BharatQRFlow>(*flowContext_);
+}
 
 }  // namespace korvanta

@@ -12,6 +12,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromotionViewController.h"
@@ -371,10 +372,7 @@ void MainSBViewController::showPayLaterOTP() {
     embedStepScreen(plOTPVC->view());
 }
 
-void MainSBViewController::showBharatQR() {
-    if (!create(bharatQRVC, CheckoutStep::bharatQR, self())) return;
-    embedStepScreen(bharatQRVC->view());
-}
+void MainSBViewController::showBharatQR() { bharatQRFlow_->showBharatQR(); }
 
 // ---- Sheets ----
 

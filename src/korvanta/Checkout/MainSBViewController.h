@@ -36,6 +36,7 @@
 #include "korvanta/Checkout/CheckoutSession.h"
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
 #include "korvanta/Checkout/PaymentWebViewHost.h"
 #include "korvanta/Checkout/PromotionViewControllerDelegate.h"
@@ -69,7 +70,6 @@
 #include "korvanta/Network/APIEndpoint.h"
 #include "korvanta/Network/FormBody.h"
 #include "korvanta/PaymentModes/BankListViewControllerDelegate.h"
-#include "korvanta/PaymentModes/BharatQRViewControllerDelegate.h"
 #include "korvanta/PaymentModes/NBBLViewControllerDelegate.h"
 #include "korvanta/PaymentModes/NetBankingViewControllerDelegate.h"
 #include "korvanta/PaymentModes/PLOTPViewControllerDelegate.h"
@@ -86,6 +86,7 @@
 namespace korvanta {
 
 // The screens are only held here (HeldScreens); the files that use one include its header.
+class BharatQRFlow;
 class CardScannerController;
 
 class MainSBViewController : public kit::ViewController,
@@ -117,7 +118,6 @@ class MainSBViewController : public kit::ViewController,
                              public QuivoUPIBankAccountDelegate,
                              public QuivoUPIBankListControllerDelegate,
                              public BankListViewControllerDelegate,
-                             public BharatQRViewControllerDelegate,
                              public NBBLViewControllerDelegate,
                              public NetBankingViewControllerDelegate,
                              public PLOTPViewControllerDelegate,
@@ -322,6 +322,12 @@ class MainSBViewController : public kit::ViewController,
     // What the step host asks of this screen (MainSBViewController+Navigation.cpp).
     std::unique_ptr<StepHost::Context> makeStepHostContext();
     StepHost stepHost_{*this, makeStepHostContext()};
+    // What the flows ask of this screen (MainSBViewController+Selection.cpp). The flows come after it
+    // so that they go first.
+    std::unique_ptr<FlowContext> makeFlowContext();
+    std::unique_ptr<FlowContext> flowContext_{makeFlowContext()};
+    std::shared_ptr<BharatQRFlow> makeBharatQRFlow();
+    std::shared_ptr<BharatQRFlow> bharatQRFlow_{makeBharatQRFlow()};
 
   public:
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
@@ -360,6 +366,7 @@ class MainSBViewController : public kit::ViewController,
     void showWallet();
     void showPayLater();
     void showPayLaterOTP();
+    // Forwards to the Bharat QR flow.
     void showBharatQR();
     void showViewDetails();
     void showAccount();
@@ -412,7 +419,8 @@ class MainSBViewController : public kit::ViewController,
     void didSelectTermsAndCondition() override;
     void didSelectPrivacyPolicy() override;
     void didClosePLOTPViewController() override;
-    void didCloseBharatQRViewController() override;
+    // Forwards to the Bharat QR flow, which is the panel's delegate.
+    void didCloseBharatQRViewController();
 
     // ---- Steps: what the steps call in work that is still to come ----
     // Each has an empty body until its own work lands (MainSBViewController+Waiting.cpp).

@@ -1,0 +1,34 @@
+// BharatQRFlow: shows and closes the Bharat QR panel.
+#include "korvanta/Checkout/Flows/BharatQRFlow.h"
+
+#include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
+#include "korvanta/PaymentModes/BharatQRViewController.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
+
+namespace korvanta {
+
+BharatQRFlow::BharatQRFlow(FlowContext& context) : context_(context) {}
+
+void BharatQRFlow::showBharatQR() {
+    auto& held = context_.heldScreens().bharatQRVC;
+    mainSBStoryboard();  // registers every step screen
+    auto board = storyboard(BharatQRViewController::storyboardName);
+    held = board ? board->instantiate<BharatQRViewController>(BharatQRViewController::storyboardIdentifier)
+                 : nullptr;
+    if (!held) return;
+    held->view()->setTag(tagOf(CheckoutStep::bharatQR));
+    held->delegate = weak_from_this();
+    held->commonDelegate = context_.commonDelegate();
+    context_.embedStepScreen(held->view());
+}
+
+void BharatQRFlow::didCloseBharatQRViewController() {
+    auto& held = context_.heldScreens().bharatQRVC;
+    if (held) {
+        if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
+    }
+    held.reset();
+}
+
+}  // namespace korvanta
