@@ -76,12 +76,10 @@ TEST_F(DispatchTest, RunUntilReturnsWhileTasksAndZeroDelaysKeepComing) {
     };
     main.async(task);
     main.asyncAfter(0, delay);
-    // Both chains run on, yet the pump comes back: at its deadline, and as soon as the predicate holds.
-    EXPECT_FALSE(main.runUntil([] { return false; }, 0.5));
-    EXPECT_GT(tasks, 0u);
-    EXPECT_GT(delays, 0u);
-    const size_t before = tasks;
-    EXPECT_TRUE(main.runUntil([&] { return tasks >= before + 100; }, 30));
+    // Both chains run on, yet the pump comes back as soon as the predicate holds, and at its deadline
+    // (a short one: the chains keep the queue busy however long it is).
+    EXPECT_TRUE(main.runUntil([&] { return tasks >= 100 && delays > 0; }, 30));
+    EXPECT_FALSE(main.runUntil([] { return false; }, 0.01));
     stop = true;
     main.runUntilIdle();
 }
