@@ -319,12 +319,7 @@ std::string CardViewController::typedDigits() const {
 }
 
 void CardViewController::setPayButtonEnabled(bool enabled) {
-    auto owner = commonDelegate.lock();
-    if (!owner) return;
-    if (auto button = owner->payBtn.lock()) {
-        button->setEnabled(enabled);
-        button->setAlpha(enabled ? 1.0 : 0.3);
-    }
+    if (auto owner = commonDelegate.lock()) owner->setPayButtonEnabled(enabled);
 }
 
 void CardViewController::detachTextFieldDelegates() {

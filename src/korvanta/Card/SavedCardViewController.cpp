@@ -419,11 +419,7 @@ std::string upper(std::string text) {
 }
 
 void setPayButton(const std::weak_ptr<CommonDelegate>& owner, bool enabled) {
-    auto common = owner.lock();
-    auto button = common ? common->payBtn.lock() : nullptr;
-    if (!button) return;
-    button->setEnabled(enabled);
-    button->setAlpha(enabled ? 1.0 : 0.3);
+    if (auto common = owner.lock()) common->setPayButtonEnabled(enabled);
 }
 }  // namespace
 

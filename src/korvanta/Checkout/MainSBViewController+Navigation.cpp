@@ -177,7 +177,7 @@ void MainSBViewController::proceed() {
             }
             break;
         case S::paymentOptions:
-            setPayEnabled(payBtn, false);
+            setPayButtonEnabled(false);
             break;
         case S::savedCards:
             payWithSavedCard();

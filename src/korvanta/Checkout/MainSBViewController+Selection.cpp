@@ -71,7 +71,7 @@ void MainSBViewController::setPayButtonTitle(PayButtonTitleKind kind) { setPayTi
 
 void MainSBViewController::paymentOptionSelected(const std::string& code) {
     setPayButtonTitle(PayButtonTitleKind::payNow);
-    setPayEnabled(payBtn, false);
+    setPayButtonEnabled(false);
     selectedPaymentOptn = code;
     updatePromotionBanner();
 
@@ -115,7 +115,7 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
 // ---- Saved cards and card entry ----
 
 void MainSBViewController::showCardEntryFromSavedCards() {
-    setPayEnabled(payBtn, false);
+    setPayButtonEnabled(false);
     if (savedCardVC) {
         if (auto v = savedCardVC->viewIfLoaded()) v->removeFromSuperview();
         savedCardVC->unloadView();
@@ -127,7 +127,7 @@ void MainSBViewController::showCardEntryFromSavedCards() {
 
 void MainSBViewController::showSavedCardsFromCardEntry() {
     if (saveCardArray.empty()) return;
-    setPayEnabled(payBtn, false);
+    setPayButtonEnabled(false);
     removeCardScreen();
     showSavedCards();
     resetFees();
@@ -310,6 +310,38 @@ class ScreenFlowContext final : public FlowContext {
     }
     void embedStepScreen(const std::shared_ptr<kit::View>& view) override { screen_.embedStepScreen(view); }
     void removeStep(CheckoutStep step) override { screen_.removeStep(static_cast<int>(step)); }
+
+    OrderValues& orderValues() override { return screen_; }
+    TransactionValues& transactionValues() override { return screen_; }
+    StandingInstructionValues& standingInstructionValues() override { return screen_; }
+    OfferValues& offerValues() override { return screen_; }
+    CustomerChoices& customerChoices() override { return screen_; }
+    OptionLists& optionLists() override { return screen_; }
+
+    CheckoutGateway& gateway() override { return screen_.checkoutGateway(); }
+    FormBody commonRequestParameters() const override { return screen_.commonRequestParameters(); }
+    std::shared_ptr<kit::ViewController> checkoutScreen() override { return screen_.shared_from_this(); }
+    bool hasEnded() const override { return screen_.hasEnded(); }
+
+    void setPayButtonEnabled(bool enabled) override { screen_.setPayButtonEnabled(enabled); }
+    void setPayButtonTitle(PayButtonTitleKind kind) override { screen_.setPayButtonTitle(kind); }
+
+    void showAlert(const std::string& title, const std::optional<std::string>& message,
+                   const std::string& buttonTitle) override {
+        screen_.showAlert(title, message, buttonTitle);
+    }
+    void showToast(const std::optional<std::string>& message, ToastPosition position) override {
+        screen_.showToast(message, position);
+    }
+
+    void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
+                             const std::string& cardType, const std::string& customerToken,
+                             const std::string& cvvLessMid, const std::string& paymentOption,
+                             bool removePromotion) override {
+        screen_.getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid, paymentOption,
+                                    removePromotion);
+    }
+    void openPaymentWebView() override { screen_.openPaymentWebView(); }
 
   private:
     MainSBViewController& screen_;

@@ -294,6 +294,7 @@ class MainSBViewController : public kit::ViewController,
     // The step screens, the step in front and the header that follows it live in stepHost(); these
     // forward to it. Sheets and the payment web view lie on the root view and are no step.
     StepHost& stepHost() { return stepHost_; }
+    CheckoutGateway& checkoutGateway() { return gateway_; }
     static int stepForTag(int tag) { return StepHost::stepForTag(tag); }
     int currentStep() const { return stepHost_.currentStep(); }
     void embedStepScreen(const std::shared_ptr<kit::View>& view) { stepHost_.embedStepScreen(view); }

@@ -311,11 +311,7 @@ void NetBankingViewController::selectAccountType(AccountType kind) {
 }
 
 void NetBankingViewController::setPayButtonEnabled(bool enabled) {
-    auto common = commonDelegate.lock();
-    auto button = common ? common->payBtn.lock() : nullptr;
-    if (!button) return;
-    button->setEnabled(enabled);
-    button->setAlpha(enabled ? 1.0 : 0.3);
+    if (auto common = commonDelegate.lock()) common->setPayButtonEnabled(enabled);
 }
 
 void NetBankingViewController::requestCharges() {

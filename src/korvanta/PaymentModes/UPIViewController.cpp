@@ -500,11 +500,7 @@ void UPIViewController::resetVPAEntry() {
 }
 
 void UPIViewController::setPayButton(bool enabled) {
-    auto owner = commonDelegate.lock();
-    auto button = owner ? owner->payBtn.lock() : nullptr;
-    if (!button) return;
-    button->setEnabled(enabled);
-    button->setAlpha(enabled ? 1.0 : 0.3);
+    if (auto owner = commonDelegate.lock()) owner->setPayButtonEnabled(enabled);
 }
 
 void UPIViewController::updatePayButton() {

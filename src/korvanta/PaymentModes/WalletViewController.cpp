@@ -322,11 +322,7 @@ WalletViewController::SelectedWalletCell& WalletViewController::selectedWalletCe
 }
 
 void WalletViewController::setPayButtonEnabled(bool enabled) {
-    auto common = commonDelegate.lock();
-    auto button = common ? common->payBtn.lock() : nullptr;
-    if (!button) return;
-    button->setEnabled(enabled);
-    button->setAlpha(enabled ? 1.0 : 0.3);
+    if (auto common = commonDelegate.lock()) common->setPayButtonEnabled(enabled);
 }
 
 void WalletViewController::selectOption(const std::optional<CardNameObjectPOJO>& option) {

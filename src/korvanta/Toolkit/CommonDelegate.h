@@ -20,6 +20,14 @@ class CommonDelegate {
     // The bottom bar; its height sizes the keyboard insets of the forms.
     std::weak_ptr<kit::View> bottomView;
 
+    // The pay button enabled at full strength, or disabled and faded; nothing without a button.
+    void setPayButtonEnabled(bool enabled) const {
+        if (auto button = payBtn.lock()) {
+            button->setEnabled(enabled);
+            button->setAlpha(enabled ? 1.0 : 0.3);
+        }
+    }
+
   protected:
     CommonDelegate() = default;
     CommonDelegate(const CommonDelegate&) = default;

@@ -8,12 +8,21 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
+#include "kit/SensitiveString.h"
 #include "kit/View.h"
+#include "kit/ViewController.h"
+#include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Network/FormBody.h"
+#include "korvanta/Toolkit/PayButtonTitleKind.h"
+#include "korvanta/Toolkit/Toast.h"
 
 namespace korvanta {
 
+class CheckoutGateway;
 class CommonDelegate;
 
 class FlowContext {
@@ -30,6 +39,39 @@ class FlowContext {
     virtual void embedStepScreen(const std::shared_ptr<kit::View>& view) = 0;
     // Removes the screen of one step as its row says (see StepHost::removeStep).
     virtual void removeStep(CheckoutStep step) = 0;
+
+    // The checkout's values. They still live on the checkout screen; flows reach them only here.
+    virtual OrderValues& orderValues() = 0;
+    virtual TransactionValues& transactionValues() = 0;
+    virtual StandingInstructionValues& standingInstructionValues() = 0;
+    virtual OfferValues& offerValues() = 0;
+    virtual CustomerChoices& customerChoices() = 0;
+    virtual OptionLists& optionLists() = 0;
+
+    // Every gateway request of the checkout goes through it (ending check, sequences, overlay).
+    virtual CheckoutGateway& gateway() = 0;
+    // The fields every form request on the API base starts with.
+    virtual FormBody commonRequestParameters() const = 0;
+    // The checkout screen as the screen sheets and alerts are presented from and overlays cover.
+    virtual std::shared_ptr<kit::ViewController> checkoutScreen() = 0;
+    virtual bool hasEnded() const = 0;
+
+    // The pay button's verbs.
+    virtual void setPayButtonEnabled(bool enabled) = 0;
+    virtual void setPayButtonTitle(PayButtonTitleKind kind) = 0;
+
+    // A plain alert with one button that only closes it, shown on the top-most screen.
+    virtual void showAlert(const std::string& title, const std::optional<std::string>& message,
+                           const std::string& buttonTitle) = 0;
+    virtual void showToast(const std::optional<std::string>& message, ToastPosition position) = 0;
+
+    // Asks the gateway what the chosen mode costs (see MainSBViewController::getChargeToCustomer).
+    virtual void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
+                                     const std::string& cardType, const std::string& customerToken,
+                                     const std::string& cvvLessMid, const std::string& paymentOption,
+                                     bool removePromotion) = 0;
+    // Stops the countdown, lays the payment web view over the checkout and posts the transaction form.
+    virtual void openPaymentWebView() = 0;
 };
 
 }  // namespace korvanta
