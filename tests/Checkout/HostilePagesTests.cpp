@@ -4,6 +4,7 @@
 // the customer goes back to the steps, and closing the checkout then gives exactly one result.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -49,7 +50,9 @@ TEST_F(HostilePagesTest, EachEndsAtItsBoundWithThePageFailureAlertAndALaterClose
         auto& bounds = screen->paymentWebViewConfiguration;
         bounds.scriptTimeLimit = 0.4;
         bounds.scriptTotalTimeLimit = 0.8;
-        bounds.pageLoadTimeLimit = 2;
+        // Long enough for the trickled page's first bytes to arrive on a loaded machine, so that it
+        // fails as a started page.
+        bounds.pageLoadTimeLimit = 10;
         PaymentPageSettings settings;
         settings.hostileBankPage = page;
         settings.hostileTaskSeconds = 0.15;
@@ -61,7 +64,8 @@ TEST_F(HostilePagesTest, EachEndsAtItsBoundWithThePageFailureAlertAndALaterClose
         for (;;) {
             // Page timers wait for the manual clock, so it moves on while the page runs.
             const auto shown = [&] { return shownAlert() != nullptr; };
-            for (int turn = 0; turn < 3000 && !shown(); ++turn) {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!shown() && std::chrono::steady_clock::now() < giveUp) {
                 kit::MainQueue::shared().runFor(0.1);
                 kit::MainQueue::shared().runUntil(shown, 0.01);
             }

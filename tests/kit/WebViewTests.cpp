@@ -3,6 +3,8 @@
 // a page commits, script budgets, and a web view that goes away.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "Settle.h"
 #include "kit/Describe.h"
 #include "kit/View.h"
@@ -414,9 +416,11 @@ TEST_F(WebViewTest, AHostilePageStopsAsAFailedLoadAtItsBound) {
     WebViewConfiguration small;
     small.scriptTimeLimit = 0.4;
     small.scriptTotalTimeLimit = 0.8;
-    small.pageLoadTimeLimit = 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure + std::string(" for page ") + std::to_string(int(c.page)));
+        // Only the trickled page is meant to meet the load bound; a loaded machine must not let it
+        // overtake the size bound of the endless and oversized pages.
+        small.pageLoadTimeLimit = c.page == Hostile::trickled ? 10 : 600;
         webView = makeWebView(small);
         recorder->events.clear();
         gateway.setPaymentPageSettings(pages([&](auto& p) {
@@ -426,7 +430,8 @@ TEST_F(WebViewTest, AHostilePageStopsAsAFailedLoadAtItsBound) {
         webView->load(transactionPost());
         // Page timers wait for the manual clock, so it moves on while the page runs.
         const auto failed = [&] { return recorder->count("fail") > 0; };
-        for (int turn = 0; turn < 3000 && !failed(); ++turn) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!failed() && std::chrono::steady_clock::now() < giveUp) {
             MainQueue::shared().runFor(0.1);
             MainQueue::shared().runUntil(failed, 0.01);
         }
