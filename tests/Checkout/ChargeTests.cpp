@@ -17,6 +17,7 @@
 #include "kit/AlertController.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceRequest.h"
@@ -575,7 +576,7 @@ TEST_F(ChargeTest, ThePromoCodeARequestCarries) {
             offer("OPTCRDC", "SAVE10", std::nullopt)};
         screen->isPromoApplyFromList = c.fromList;
         screen->promoCode = "save10";
-        EXPECT_EQ(screen->promoParameters(c.option, c.cardName), c.expected);
+        EXPECT_EQ(screen->offersFlow().promoParameters(c.option, c.cardName), c.expected);
         screen->view()->removeFromSuperview();
     }
 }

@@ -16,6 +16,7 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromoAppliedViewController.h"
@@ -273,7 +274,7 @@ TEST_F(OffersTest, TheBanner) {
         screen->paymentOptnsArray = {row(c.option, c.count)};
         screen->promoCode = c.promo;
         screen->discountCode = c.discount;
-        screen->updatePromotionBanner();
+        screen->offersFlow().updatePromotionBanner();
         EXPECT_EQ(screen->promotionView.lock()->isHidden(), c.hidden);
         if (c.hidden) continue;
         EXPECT_EQ(banner(), c.text);
@@ -290,7 +291,7 @@ TEST_F(OffersTest, TheBanner) {
     open("OPTWLT", "HOST5");
     screen->isPromotionSettingEnabled = true;
     screen->promotionListArray = {offer("SAVE10", "OPTWLT")};
-    screen->refreshPromotionBanner();
+    screen->offersFlow().refreshPromotionBanner();
     EXPECT_EQ(screen->promoCode, "HOST5");
     EXPECT_EQ(banner(), "HOST5");
 }
@@ -319,7 +320,7 @@ TEST_F(OffersTest, TheAppliedPopupText) {
         screen->discountListArray = {DiscountCouponList{}, coupon("FLAT10", "10.00", "USD"),
                                      coupon("WELCOME", "100")};
         screen->showPromoApplyPopup = true;
-        screen->promoAppliedPopup(c.offerCode, c.couponCode, c.option);
+        screen->offersFlow().promoAppliedPopup(c.offerCode, c.couponCode, c.option);
         ASSERT_EQ(screen->promoAppliedVC != nullptr, c.message.has_value());
         if (!c.message) continue;
         EXPECT_EQ(screen->promoAppliedVC->discountMsgLbl.lock()->text(), *c.message);
@@ -328,7 +329,7 @@ TEST_F(OffersTest, TheAppliedPopupText) {
     // Only while a choice waits for its confirmation.
     open("OPTWLT");
     screen->discountListArray = {coupon("FLAT10", "10.00")};
-    screen->promoAppliedPopup("", "FLAT10", "OPTWLT");
+    screen->offersFlow().promoAppliedPopup("", "FLAT10", "OPTWLT");
     EXPECT_FALSE(screen->promoAppliedVC);
 }
 
@@ -343,24 +344,24 @@ TEST_F(OffersTest, TheOrderSummaryOfAChoice) {
     };
     open("OPTWLT");
     screen->amount = "100.00";
-    screen->showPromotionMessage(offer("SAVE10", "OPTWLT"));
+    screen->offersFlow().showPromotionMessage(offer("SAVE10", "OPTWLT"));
     testing::waitUntilSettled();
     EXPECT_EQ(screen->viewDetailsDict,
               with({{"promoDiscountValue", "10.00"}, {"promoType", discount}, {"netAmt", "90.00"}}));
     EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 90.00");
 
-    screen->showPromotionMessage(offer("CASH", "OPTWLT", {}, "Cashback", std::nullopt));
+    screen->offersFlow().showPromotionMessage(offer("CASH", "OPTWLT", {}, "Cashback", std::nullopt));
     testing::waitUntilSettled();
     EXPECT_EQ(screen->viewDetailsDict, with({{"cashbackMessage", "Cashback of \u20B9 0.00 applies."}}));
 
-    screen->showDiscountMessage(coupon("FLAT25", "25.00"));
+    screen->offersFlow().showDiscountMessage(coupon("FLAT25", "25.00"));
     testing::waitUntilSettled();
     EXPECT_EQ(screen->viewDetailsDict,
               with({{"promoDiscountValue", "25.00"}, {"promoType", discount}, {"netAmt", "75.00"}}));
 
     // An amount that does not read counts as 0.
     screen->amount = "abc";
-    screen->showPromotionMessage(offer("SAVE10", "OPTWLT"));
+    screen->offersFlow().showPromotionMessage(offer("SAVE10", "OPTWLT"));
     testing::waitUntilSettled();
     ASSERT_TRUE(screen->viewDetailsDict);
     EXPECT_EQ(screen->viewDetailsDict->at("netAmt"), "-10.00");
@@ -398,7 +399,7 @@ TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
 
     // An offer of another mode rebuilds the screens and prices the wallet it names with its code.
     onWallet();
-    screen->applyPromotion(screen->promotionListArray[0]);
+    screen->offersFlow().applyPromotion(screen->promotionListArray[0]);
     testing::waitUntilSettled(*gateway);
     EXPECT_EQ(screen->selectedPaymentOptn, "OPTWLT");
     ASSERT_TRUE(screen->walletVC);
@@ -416,7 +417,7 @@ TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
     EXPECT_EQ(screen->promoAppliedVC->discountMsgLbl.lock()->text(), "Get \u20B950.00 cashback");
 
     // Removing it prices the same wallet again without the offer.
-    screen->actionForRemovePromotions();
+    screen->offersFlow().actionForRemovePromotions();
     testing::waitUntilSettled(*gateway);
     sent = bodies();
     ASSERT_EQ(sent.size(), 2u);
@@ -427,7 +428,7 @@ TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
     EXPECT_EQ(banner(), "2 " + localized("OFFERS_ON") + " " + MainModel::shared().titleKey("OPTWLT"));
 
     // A coupon on the wallet: the wallet the customer chose, with an empty offer code.
-    screen->applyDiscountCoupon(coupon("FLAT25", "25.00"));
+    screen->offersFlow().applyDiscountCoupon(coupon("FLAT25", "25.00"));
     testing::waitUntilSettled(*gateway);
     sent = bodies();
     ASSERT_EQ(sent.size(), 3u);
@@ -436,7 +437,7 @@ TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
     EXPECT_EQ(field(sent[2], "cardName"), "Paytm%20Wallet");
 
     // An offer whose wallets are not in the list is dropped and nothing is sent.
-    screen->applyPromotion(screen->promotionListArray[1]);
+    screen->offersFlow().applyPromotion(screen->promotionListArray[1]);
     testing::waitUntilSettled(*gateway);
     EXPECT_EQ(bodies().size(), 3u);
     EXPECT_EQ(screen->promoCode, "");
@@ -495,7 +496,7 @@ TEST_F(OffersTest, ANetBankingOfferPricesTheBankItNames) {
         testing::waitUntilSettled(*gateway);
         gateway->clearRequests();
 
-        screen->applyPromotion(screen->promotionListArray[0]);
+        screen->offersFlow().applyPromotion(screen->promotionListArray[0]);
         testing::waitUntilSettled(*gateway);
         const auto sent = bodies();
         if (!c.priced) {
@@ -510,7 +511,7 @@ TEST_F(OffersTest, ANetBankingOfferPricesTheBankItNames) {
 
     // Removing the offer prices the corporate account by its own name too.
     gateway->clearRequests();
-    screen->actionForRemovePromotions();
+    screen->offersFlow().actionForRemovePromotions();
     testing::waitUntilSettled(*gateway);
     const auto sent = bodies();
     ASSERT_EQ(sent.size(), 1u);
@@ -540,10 +541,10 @@ TEST_F(OffersTest, TheChosenSavedCardIsPricedAgainAfterACardAboveItIsDeleted) {
         SavedCardViewController::SelectedSavedCell{"Visa", "411111XXXXXX2222", "2222", true};
     saved.setSavedCards({card("2222", "tok-second")});
 
-    screen->reapplySelectedOption("", true);
+    screen->offersFlow().reapplySelectedOption("", true);
     // Answered before the next request leaves, so the two arrive in order.
     testing::waitUntilSettled(*gateway);
-    screen->removePromotion();
+    screen->offersFlow().removePromotion();
     testing::waitUntilSettled(*gateway);
     const auto sent = bodies();
     ASSERT_EQ(sent.size(), 2u);
@@ -564,13 +565,13 @@ TEST_F(OffersTest, NothingIsSentWithoutAFullChoice) {
     ASSERT_TRUE(number);
     for (const char* typed : {"4111 1111 1111 1", "4111 1111 1111 12"}) {
         number->setText(typed);
-        screen->removePromotion();
-        screen->reapplySelectedOption("", true);
+        screen->offersFlow().removePromotion();
+        screen->offersFlow().reapplySelectedOption("", true);
     }
     testing::waitUntilSettled(*gateway);
     EXPECT_TRUE(bodies().empty());
     number->setText("3056 9309 0259 04");  // 14 digits passing Luhn
-    screen->removePromotion();
+    screen->offersFlow().removePromotion();
     testing::waitUntilSettled(*gateway);
     auto sent = bodies();
     ASSERT_EQ(sent.size(), 1u);
@@ -582,8 +583,8 @@ TEST_F(OffersTest, NothingIsSentWithoutAFullChoice) {
     for (const char* option : {"OPTUPI", "OPTWLT", "OPTNBK", "OPTEMI", "OPTBQR"}) {
         open(option);
         if (std::string(option) == "OPTWLT") screen->walletVC = std::make_shared<WalletViewController>();
-        screen->reapplySelectedOption("", false);
-        screen->removePromotion();
+        screen->offersFlow().reapplySelectedOption("", false);
+        screen->offersFlow().removePromotion();
     }
     testing::waitUntilSettled(*gateway);
     EXPECT_EQ(bodies().size(), 1u);
@@ -591,7 +592,7 @@ TEST_F(OffersTest, NothingIsSentWithoutAFullChoice) {
     // With an app row UPI is priced.
     open("OPTUPI");
     screen->upiOptionArray = {instrument("GPay", "UPI", "OPTUPI")};
-    screen->reapplySelectedOption("", false);
+    screen->offersFlow().reapplySelectedOption("", false);
     testing::waitUntilSettled(*gateway);
     sent = bodies();
     ASSERT_EQ(sent.size(), 2u);

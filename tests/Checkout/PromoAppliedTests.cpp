@@ -7,6 +7,7 @@
 #include "CheckoutFixture.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/Window.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromoAppliedViewController.h"
@@ -147,7 +148,7 @@ TEST_F(PromoAppliedTest, LoadingDimsTheScreenTintsTheBadgeAndPlaysTheSparkleBehi
 TEST_F(PromoAppliedTest, ClosesByItselfOnceTheSparkleHasPlayedAndTheCardHasSlidAway) {
     openCheckout();
     screen->showPromoApplyPopup = true;
-    screen->showPromoApplied({"HDFC", "ICICI", "SBI"}, "Get ₹50 discount", false);
+    screen->offersFlow().showPromoApplied({"HDFC", "ICICI", "SBI"}, "Get ₹50 discount", false);
     auto popup = screen->promoAppliedVC;
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->bankCardLbl.lock()->text(), "HDFC, ICICI and SBI");
@@ -172,7 +173,7 @@ TEST_F(PromoAppliedTest, ClosesByItselfOnceTheSparkleHasPlayedAndTheCardHasSlidA
 TEST_F(PromoAppliedTest, OnlyATapOnTheDimmedAreaClosesItAndOnlyOnce) {
     openCheckout();
     screen->showPromoApplyPopup = true;
-    screen->showPromoApplied({"HDFC"}, "Get ₹50 discount", false);
+    screen->offersFlow().showPromoApplied({"HDFC"}, "Get ₹50 discount", false);
     auto popup = screen->promoAppliedVC;
     auto popupView = popup->view();
     popupView->layoutIfNeeded();

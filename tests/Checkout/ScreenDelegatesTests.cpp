@@ -7,6 +7,7 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
@@ -95,7 +96,9 @@ TEST_F(ScreenDelegatesTest, TheCheckoutScreenIsTheDelegateOfEveryScreenItShows) 
          static_cast<BillingInfoViewControllerDelegate*>(screen.get()),
          [&] { return held(screen->billingVC->delegate); },
          [&] { return held(screen->billingVC->commonDelegate); }},
-        {"wallet", [&] { screen->showWallet(); }, static_cast<WalletViewControllerDelegate*>(screen.get()),
+        // The wallet screen's own interface is its flow's.
+        {"wallet", [&] { screen->walletFlow().showWallet(); },
+         static_cast<WalletViewControllerDelegate*>(&screen->walletFlow()),
          [&] { return held(screen->walletVC->delegate); },
          [&] { return held(screen->walletVC->commonDelegate); }},
         {"EMI", [&] { screen->showEMI(); }, static_cast<EMIViewControllerDelegate*>(screen.get()),

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Checkout/StartFixture.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/State/ModuleState.h"
@@ -23,7 +24,7 @@ TEST_F(SheetEndingTest, AnEndingWhileTheOffersSheetIsOpenLeavesTheHostsControlle
         host = std::make_shared<testing::RecordingHost>();
         startCheckout(orderWith([&](KorvantaOrder& order) { order.displayDialog = dialog; }));
         ASSERT_TRUE(screen && screen->timer);
-        screen->showPromotions();
+        screen->offersFlow().showPromotions();
         kit::MainQueue::shared().runFor(0.5);
         auto sheet = screen->promotionVC;
         ASSERT_TRUE(sheet);

@@ -12,6 +12,8 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -76,8 +78,13 @@ Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
         bool delegate = false, common = false;
         if constexpr (requires { screen->delegate; }) {
             using D = typename decltype(screen->delegate)::element_type;
+            // The screens of a mode with a flow link back to that flow.
             if constexpr (std::is_base_of_v<D, MainSBViewController>)
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s);
+            else if constexpr (std::is_base_of_v<D, WalletFlow>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s.walletFlow());
+            else if constexpr (std::is_base_of_v<D, OffersFlow>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s.offersFlow());
         }
         if constexpr (requires { screen->commonDelegate; }) {
             common = screen->commonDelegate.lock().get() == static_cast<CommonDelegate*>(&s);
@@ -128,14 +135,14 @@ std::vector<Routine> routines() {
                               nullptr, none, true, true}),
         on(&H::upiVC,
            {"UPI", [](auto& s) { s.showUPI(); }, 214, Place::container, nullptr, none, true, true}),
-        on(&H::walletVC,
-           {"wallet", [](auto& s) { s.showWallet(); }, 215, Place::container, nullptr, none, true, true}),
+        on(&H::walletVC, {"wallet", [](auto& s) { s.walletFlow().showWallet(); }, 215, Place::container,
+                          nullptr, none, true, true}),
         on(&H::netBankingVC, {"NEFT/RTGS", [](auto& s) { s.showNetBanking(true); }, 216, Place::container,
                               nullptr, none, true, true}),
-        on(&H::payLaterVC, {"pay later", [](auto& s) { s.showPayLater(); }, 217, Place::container, nullptr,
-                            none, true, true}),
-        on(&H::plOTPVC, {"pay-later OTP", [](auto& s) { s.showPayLaterOTP(); }, 218, Place::container,
-                         nullptr, PayState{"PAY_NOW", true}, true, true}),
+        on(&H::payLaterVC, {"pay later", [](auto& s) { s.walletFlow().showPayLater(); }, 217,
+                            Place::container, nullptr, none, true, true}),
+        on(&H::plOTPVC, {"pay-later OTP", [](auto& s) { s.walletFlow().showPayLaterOTP(); }, 218,
+                         Place::container, nullptr, PayState{"PAY_NOW", true}, true, true}),
         // Bharat QR's panel links back to its flow, not to the checkout screen.
         on(&H::bharatQRVC, {"Bharat QR", [](auto& s) { s.showBharatQR(); }, 219, Place::container, nullptr,
                             none, false, true}),
@@ -162,8 +169,8 @@ std::vector<Routine> routines() {
                           Place::sheet, nullptr, none, true, false}),
         on(&H::languageVC, {"language picker", [](auto& s) { s.showLanguagePicker(); }, 0, Place::modal,
                             nullptr, none, true, false}),
-        on(&H::promotionVC, {"offers sheet", [](auto& s) { s.showPromotions(); }, 0, Place::modal, nullptr,
-                             none, true, false}),
+        on(&H::promotionVC, {"offers sheet", [](auto& s) { s.offersFlow().showPromotions(); }, 0,
+                             Place::modal, nullptr, none, true, false}),
     };
 }
 
@@ -333,10 +340,10 @@ TEST_F(ShowingRoutinesTest, TheModeScreensGetTheirListsAndSettings) {
     EXPECT_EQ(screen->upiVC->upiItemArray, std::vector<CardNameObjectPOJO>{app});
     EXPECT_TRUE(screen->upiVC->isSIEnabled);
     EXPECT_EQ(screen->upiVC->allowNonSiTxns, "N");
-    screen->showWallet();
+    screen->walletFlow().showWallet();
     EXPECT_EQ(names(screen->walletVC->cardOptionsArray), std::vector<std::string>{"Wallet"});
     EXPECT_FALSE(screen->walletVC->isPayLater);
-    screen->showPayLater();
+    screen->walletFlow().showPayLater();
     EXPECT_EQ(names(screen->payLaterVC->cardOptionsArray), std::vector<std::string>{"Later"});
     EXPECT_TRUE(screen->payLaterVC->isPayLater);
     EXPECT_NE(screen->payLaterVC, screen->walletVC);
@@ -422,7 +429,7 @@ TEST_F(ShowingRoutinesTest, TheOffersSheetShowsTheChosenModesOffersAndCountsThem
         selectedRow.promoCount = c.promoCount;
         screen->paymentOptnsArray = {row("OPTNBK"), selectedRow};
         screen->selectedPaymentOptn = c.selected;
-        screen->showPromotions();
+        screen->offersFlow().showPromotions();
         auto sheet = screen->promotionVC;
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->promotionDataArray.value_or(std::vector<PromotionList>{}).size(), c.offersShown);

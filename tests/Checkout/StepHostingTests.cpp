@@ -12,6 +12,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromotionViewController.h"
@@ -255,10 +256,10 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
         {S::emiCard, [](auto& s) { s.showEMICard(); }},
         {S::netBanking, [](auto& s) { s.showNetBanking(false); }},
         {S::upi, [](auto& s) { s.showUPI(); }},
-        {S::wallet, [](auto& s) { s.showWallet(); }},
+        {S::wallet, [](auto& s) { s.walletFlow().showWallet(); }},
         {S::neftRTGS, [](auto& s) { s.showNetBanking(true); }},
-        {S::payLater, [](auto& s) { s.showPayLater(); }},
-        {S::payLaterOTP, [](auto& s) { s.showPayLaterOTP(); }},
+        {S::payLater, [](auto& s) { s.walletFlow().showPayLater(); }},
+        {S::payLaterOTP, [](auto& s) { s.walletFlow().showPayLaterOTP(); }},
         {S::bharatQR, [](auto& s) { s.showBharatQR(); }},
         {S::gstDetails, [](auto& s) { s.showGSTDetails(); }},
         {S::bankList, [](auto& s) { s.showNetBankingBankList(); }},

@@ -8,6 +8,8 @@
 #include "kit/Storyboard.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Customer/AccountViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
 #include "korvanta/Customer/GSTDetailsViewController.h"
@@ -289,7 +291,7 @@ TEST_F(StepNavigationTest, ThePayButtonDoesNothingOnTheStepsWithoutAPayAction) {
     const std::pair<const char*, std::function<void(MainSBViewController&)>> steps[] = {
         {"EMI chooser", [](auto& s) { s.showEMI(); }},
         {"NEFT/RTGS", [](auto& s) { s.showNetBanking(true); }},
-        {"pay-later OTP", [](auto& s) { s.showPayLaterOTP(); }},
+        {"pay-later OTP", [](auto& s) { s.walletFlow().showPayLaterOTP(); }},
         {"Bharat QR", [](auto& s) { s.showBharatQR(); }},
         {"bank list", [](auto& s) { s.showNetBankingBankList(); }},
         {"net banking without a bank", [](auto& s) { s.showNetBanking(false); }},
@@ -338,7 +340,7 @@ TEST_F(StepNavigationTest, ThePayButtonMovesOnFromTheStepsThatOpenAnotherScreen)
     EXPECT_EQ(stack(), (std::vector<int>{211, 212, 211}));
 
     // Pay later asks for its OTP.
-    screen->showPayLater();
+    screen->walletFlow().showPayLater();
     screen->proceed();
     EXPECT_EQ(stack().back(), 218);
 
@@ -395,13 +397,13 @@ TEST_F(StepNavigationTest, AWalletChoiceBecomesTheTransactionsValues) {
         {"KORVANTA", "Y"}, {"korvanta", "Y"}, {"Korvanta ", "N"}, {std::nullopt, "N"}};
     for (const auto& [dataAt, accepted] : cases) {
         wallet.account_data_at = dataAt;
-        screen->getChargeForWallet(wallet);
+        screen->walletFlow().getChargeForWallet(wallet);
         EXPECT_EQ(screen->cardName, "PayZap");
         EXPECT_EQ(screen->cardType, "WLT");
         EXPECT_EQ(screen->payOption, "OPTWLT");
         EXPECT_EQ(screen->dataAcceptedAt, accepted);
     }
-    screen->getChargeForWallet(std::nullopt);
+    screen->walletFlow().getChargeForWallet(std::nullopt);
     EXPECT_EQ(screen->cardName, "");
     EXPECT_EQ(screen->payOption, "");
     EXPECT_EQ(screen->dataAcceptedAt, "N");
@@ -484,10 +486,10 @@ TEST_F(StepNavigationTest, TheAccountSheetsActionsSlideItDownThenActOnTheirChoic
 TEST_F(StepNavigationTest, ThePanelsCloseWithoutTouchingTheHeader) {
     openWithTwoOptions();
     screen->paymentOptionSelected("OPTBQR");
-    screen->showPayLater();
-    screen->showPayLaterOTP();
+    screen->walletFlow().showPayLater();
+    screen->walletFlow().showPayLaterOTP();
     screen->titleLbl.lock()->setText("earlier");
-    screen->didClosePLOTPViewController();
+    screen->walletFlow().didClosePLOTPViewController();
     EXPECT_FALSE(screen->plOTPVC);
     EXPECT_EQ(stack(), (std::vector<int>{219, 217}));
     screen->didCloseBharatQRViewController();
@@ -507,7 +509,7 @@ TEST_F(StepNavigationTest, AnOfferOfAnotherModeRebuildsTheStepsAndOneOfTheSameMo
     offer.promoCode = "NB50";
     offer.promoSKUCode = "SKU-9";
     screen->discountCode = "OLD";
-    screen->applyPromotion(offer);
+    screen->offersFlow().applyPromotion(offer);
     EXPECT_EQ(stack(), (std::vector<int>{207, 213}));  // same mode: the bank list closes
     EXPECT_FALSE(screen->bankListVC);
     EXPECT_EQ(screen->promoCode, "NB50");
@@ -520,14 +522,14 @@ TEST_F(StepNavigationTest, AnOfferOfAnotherModeRebuildsTheStepsAndOneOfTheSameMo
     // A debit-card offer picks the card pair and starts again from the option list.
     offer.promoPayOptType = "OPTDBCRD";
     offer.promoSKUCode.reset();
-    screen->applyPromotion(offer);
+    screen->offersFlow().applyPromotion(offer);
     EXPECT_EQ(screen->selectedPaymentOptn, "OPTCRDC|OPTDBCRD");
     EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
     EXPECT_EQ(screen->skuCode, "");
 
     DiscountCouponList coupon;
     coupon.couponCode = "SAVE10";
-    screen->applyDiscountCoupon(coupon);
+    screen->offersFlow().applyDiscountCoupon(coupon);
     EXPECT_EQ(screen->discountCode, "SAVE10");
     EXPECT_EQ(screen->promoCode, "");
     EXPECT_FALSE(screen->isPromoApplyFromList);

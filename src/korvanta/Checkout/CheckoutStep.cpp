@@ -6,6 +6,7 @@
 #include "kit/Image.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
 #include "korvanta/Customer/GSTDetailsViewController.h"
@@ -66,7 +67,7 @@ void loginToFront(MainSBViewController& s) {
 void paymentOptionsToFront(MainSBViewController& s) {
     s.selectedPaymentOptn.clear();
     s.resetFees();
-    s.refreshPromotionBanner();
+    s.offersFlow().refreshPromotionBanner();
 }
 
 void cardsToFront(MainSBViewController& s) { s.selectedPaymentOptn = optionCode::cardPair; }

@@ -1,5 +1,5 @@
 // MainSBViewController: the charge to the customer (what the chosen mode costs), the figures it puts
-// in the header and the order summary, and the plain alert the step screens share.
+// in the header and the order summary, and the plain alert and toast the step screens share.
 #include <nlohmann/json.hpp>
 
 #include "kit/AlertController.h"
@@ -9,6 +9,8 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
@@ -22,6 +24,7 @@
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
+#include "korvanta/Toolkit/Toast.h"
 
 namespace korvanta {
 
@@ -81,7 +84,7 @@ FormBody MainSBViewController::chargeRequestBody(const kit::SensitiveString& car
         .add("settingSeamlessIntegration", "N")
         .add("settingFeeCharged", isChargeToCustomer ? "customer" : "merchant")
         .add("customerToken", customerToken)
-        .add("promoCode", promoParameters(paymentOption, cardName))
+        .add("promoCode", offersFlow_->promoParameters(paymentOption, cardName))
         .add("display_promo", displayPromo ? "Y" : "N")
         .add("cvvLessMid", cvvLessMid)
         .add("promoSkuCode", skuCode)
@@ -120,7 +123,7 @@ void MainSBViewController::chargeDidComplete(bool ok, const std::string& payment
                                              const ChargeToCustomer& charge, const std::string& message) {
     LoadingOverlay::shared().hideOverlay();
     if (!ok) {
-        refreshPromotionBanner();
+        offersFlow_->refreshPromotionBanner();
         resetFees();
         applyChargeResultCard(message);
         gstInvoiceEnabled.clear();
@@ -134,7 +137,7 @@ void MainSBViewController::chargeDidComplete(bool ok, const std::string& payment
         const std::string allowed = MainModel::shared().optionCode(paymentType);
         const bool restricted = allowed == optionCode::creditCard || allowed == optionCode::debitCard;
         if (restricted && (!charge.paymentOption || kit::uppercased(*charge.paymentOption) != allowed)) {
-            refreshPromotionBanner();
+            offersFlow_->refreshPromotionBanner();
             resetFees();
             const bool debit = kit::uppercased(kit::valueOrEmpty(charge.cardType)) == "DBCRD";
             applyChargeResultCard(kit::valueOrEmpty(charge.cardName) + " " +
@@ -157,15 +160,15 @@ void MainSBViewController::chargeDidComplete(bool ok, const std::string& payment
         discountCode.clear();
         takeCode(charge.promoCode, promoCode);
         takeCode(charge.promoSkuCode, skuCode);
-        updatePromotionBanner();
-        promoAppliedPopup(promoCode, "", paymentOption);
+        offersFlow_->updatePromotionBanner();
+        offersFlow_->promoAppliedPopup(promoCode, "", paymentOption);
     } else if (charge.discountCouponValue && *charge.discountCouponValue > 0) {
         promoCode.clear();
         takeCode(charge.discountCoupon, discountCode);
-        updatePromotionBanner();
-        promoAppliedPopup("", discountCode, paymentOption);
+        offersFlow_->updatePromotionBanner();
+        offersFlow_->promoAppliedPopup("", discountCode, paymentOption);
     } else {
-        refreshPromotionBanner();
+        offersFlow_->refreshPromotionBanner();
     }
 
     if (selectedPaymentOptn == optionCode::cardPair) {
@@ -183,7 +186,7 @@ void MainSBViewController::applyChargeResultBankOrWallet() {
     if (selectedPaymentOptn == optionCode::netBanking) {
         if (netBankingVC) netBankingVC->updatePayButton();
     } else if (selectedPaymentOptn == optionCode::wallet) {
-        if (walletVC) setPayButton(payBtn.lock().get(), true);
+        walletFlow_->applyChargeResult();
     }
 }
 
@@ -260,28 +263,7 @@ void MainSBViewController::setNetAmount(const std::map<std::string, std::string>
         });
 }
 
-std::string MainSBViewController::promoParameters(const std::string& option,
-                                                  const std::string& cardName) const {
-    const auto& order = currentOrder();
-    if (order && !kit::valueOrEmpty(order->promoCode).empty()) return *order->promoCode;
-    if (!isPromoApplyFromList) return "";
-    if (promoCode.empty()) return promoCode;
-    if (option != optionCode::netBanking && option != optionCode::wallet) return promoCode;
-
-    const std::string wanted = kit::uppercased(promoCode);
-    for (const auto& offer : promotionListArray) {
-        if (offer.promoPayOptType != option) continue;
-        if (kit::uppercased(kit::valueOrEmpty(offer.promoCode)) != wanted) continue;
-        if (!offer.promoCardName) return "";
-        const std::string name = kit::uppercased(cardName);
-        for (const auto& part : kit::split(*offer.promoCardName, "|"))
-            if (kit::uppercased(part) == name) return promoCode;
-        return "";
-    }
-    return "";
-}
-
-// ---- The alert the step screens share ----
+// ---- The alert and the toast the step screens share ----
 
 void MainSBViewController::showAlert(const std::string& title, const std::optional<std::string>& message,
                                      const std::string& buttonTitle) {
@@ -292,6 +274,18 @@ void MainSBViewController::showAlert(const std::string& title, const std::option
     std::shared_ptr<kit::ViewController> presenter = topMostViewController();
     if (!presenter) presenter = shared_from_this();
     presenter->present(alert, false);
+}
+
+void MainSBViewController::showToast(const std::optional<std::string>& message, ToastPosition position) {
+    auto root = viewIfLoaded();
+    if (!root) return;
+    ToastStyle style;
+    style.backgroundColor = kit::Color::black().withAlphaComponent(0.8);
+    style.messageColor = kit::Color::white();
+    auto toast = toastViewForMessage(*root, message, std::nullopt, std::nullopt, style);
+    if (!toast) return;  // nothing to show is not worth a report
+    auto view = toast.value();
+    korvanta::showToast(root, view, 1.0, centerPoint(*root, position, *view));
 }
 
 }  // namespace korvanta

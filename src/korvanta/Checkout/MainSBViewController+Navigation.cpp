@@ -7,8 +7,9 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
-#include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
 #include "korvanta/Customer/AccountViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
@@ -29,10 +30,8 @@
 #include "korvanta/PaymentModes/BharatQRViewController.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
-#include "korvanta/PaymentModes/PLOTPViewController.h"
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
-#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
@@ -117,7 +116,8 @@ std::optional<T> entryAt(const std::vector<T>& list, int index) {
 
 void MainSBViewController::proceed() {
     using S = CheckoutStep;
-    switch (static_cast<S>(currentStep())) {
+    const S step = static_cast<S>(currentStep());
+    switch (step) {
         case S::login:
             if (shouldShowLogin())
                 proceedFromLogin();
@@ -208,11 +208,8 @@ void MainSBViewController::proceed() {
             payWithUPI();
             break;
         case S::wallet:
-            // The wallet's values were kept when it was priced.
-            openPaymentWebView();
-            break;
         case S::payLater:
-            showPayLaterOTP();
+            walletFlow_->proceed(step);
             break;
         case S::gstDetails: {
             if (gstDetailsVC) {
@@ -247,7 +244,7 @@ void MainSBViewController::removeOTPScreen() { drop(otpVC); }
 
 void MainSBViewController::removeAllChildScreens() {
     stepHost_.removeAllSteps();
-    dismissPromotions();
+    offersFlow_->dismissPromotions();
 
     auto weakSelf = this->weakSelf();
     // Slides a sheet's panel down for 0.3 s and releases the sheet when the slide ends; the holder
@@ -278,35 +275,6 @@ void MainSBViewController::removeAllChildScreens() {
 
     removeChildScreen(&MainSBViewController::bhimMobileVC);
     removeChildScreen(&MainSBViewController::quivoUPIBankAccountVC);
-}
-
-void MainSBViewController::dismissPromotions() {
-    if (!promotionVC) return;
-    // Goes by how the sheet is shown, not by the order: tear-down clears the order first, and a
-    // dismiss from a child would reach the host's presentation.
-    if (promotionVC->parent()) {
-        auto sheet = promotionVC;
-        auto sheetView = sheet->viewIfLoaded();
-        auto root = viewIfLoaded();
-        if (!sheetView || !root) return;
-        const double height = root->frame().height();
-        // The holder keeps the sheet; it leaves the checkout once it is out of sight.
-        kit::animate(
-            0.25,
-            [sheetView, height] {
-                auto frame = sheetView->frame();
-                sheetView->setFrame(kit::Rect(frame.origin.x, height, frame.width(), frame.height()));
-            },
-            [sheet, sheetView](bool) {
-                sheet->willMove(nullptr);
-                sheetView->removeFromSuperview();
-                sheet->removeFromParent();
-            });
-        return;
-    }
-    if (promotionVC->presentingViewController()) promotionVC->dismiss(true);
-    if (auto v = promotionVC->viewIfLoaded()) v->removeFromSuperview();
-    promotionVC.reset();
 }
 
 void MainSBViewController::showCancelTransactionAlert(std::function<void()> onConfirm) {
@@ -342,7 +310,6 @@ void MainSBViewController::actionForBackBtn() { goBack(); }
 void MainSBViewController::actionForLanguageChange() { showLanguagePicker(); }
 void MainSBViewController::actionForViewDetails() { showViewDetails(); }
 void MainSBViewController::actionForAccountBtn() { showAccount(); }
-void MainSBViewController::actionForPromotionBtn() { showPromotions(); }
 
 // ---- Language ----
 

@@ -1,29 +1,22 @@
-// MainSBViewController: pricing the current mode again after an offer or coupon is applied or removed,
-// from what the step screen for that mode holds.
+// MainSBViewController: pricing the chosen mode again after an offer or coupon is applied or removed,
+// from what the step screen for that mode holds, as the offers flow asks through its context.
 #include <algorithm>
 
 #include "kit/Strings.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
-#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CardRules.h"
 
 namespace korvanta {
 
 namespace {
-
-std::vector<std::string> splitNames(const std::string& text) {
-    std::vector<std::string> names;
-    for (auto& name : kit::split(text, "|"))
-        if (!name.empty()) names.push_back(name);
-    return names;
-}
 
 // The first entry whose card_name, upper-cased, equals `name` upper-cased.
 const CardNameObjectPOJO* findByName(const std::vector<CardNameObjectPOJO>& list, const std::string& name) {
@@ -57,13 +50,6 @@ static std::optional<kit::SensitiveString> fullCardNumber(const CardViewControll
     return digits;
 }
 
-std::optional<CardNameObjectPOJO> MainSBViewController::chosenWallet() const {
-    if (!walletVC) return std::nullopt;
-    for (const auto& option : walletVC->cardOptionsArray)
-        if (option.card_name && *option.card_name == walletVC->selectedWalletName) return option;
-    return std::nullopt;
-}
-
 bool MainSBViewController::chargeSavedCardAgain(bool removePromotion) {
     if (!savedCardVC) return false;
     // By the chosen card's id: a card deleted since the choice may have moved its row.
@@ -92,9 +78,44 @@ bool MainSBViewController::chargeEMICardAgain(bool removePromotion) {
     return true;
 }
 
-void MainSBViewController::reapplySelectedOption(const std::string& offerCardNames, bool isCoupon) {
-    const auto names = splitNames(offerCardNames);
-    const bool namedOffer = !offerCardNames.empty() && !isCoupon;
+void MainSBViewController::priceSelectedModeAgain(bool removePromotion) {
+    if (removePromotion)
+        priceAgainWithoutOffer();
+    else
+        priceAgain();
+}
+
+bool MainSBViewController::selectOfferedInstrument(const std::vector<std::string>& names) {
+    if (selectedPaymentOptn == optionCode::wallet) return walletFlow_->selectOfferedWallet(names);
+    if (selectedPaymentOptn != optionCode::netBanking) return false;
+    const std::vector<CardNameObjectPOJO>* banks = &retailCorpMergedBanksArray;
+    for (const auto& row : paymentOptnsArray) {
+        if (row.payOpt == selectedPaymentOptn && row.cardsList) {
+            banks = &*row.cardsList;
+            break;
+        }
+    }
+    if (netBankingVC) {
+        // The name of the account kind chosen: a corporate account goes by its own name.
+        const std::string chosen = kit::uppercased(netBankingVC->bankNameForAccountType());
+        for (const auto& name : names) {
+            if (kit::uppercased(name) != chosen) continue;
+            if (auto bank = findByName(*banks, name)) {
+                selectNetBankingBank(*bank);
+                return true;
+            }
+        }
+    }
+    for (const auto& name : names) {
+        if (auto bank = findByName(*banks, name)) {
+            selectNetBankingBank(*bank);
+            return true;
+        }
+    }
+    return false;
+}
+
+void MainSBViewController::priceAgain() {
     const std::string& option = selectedPaymentOptn;
 
     if (option == optionCode::cardPair) {
@@ -109,58 +130,13 @@ void MainSBViewController::reapplySelectedOption(const std::string& offerCardNam
         } else {
             chargeSavedCardAgain(false);
         }
-    } else if (option == optionCode::netBanking && namedOffer) {
-        const std::vector<CardNameObjectPOJO>* banks = &retailCorpMergedBanksArray;
-        for (const auto& row : paymentOptnsArray) {
-            if (row.payOpt == option && row.cardsList) {
-                banks = &*row.cardsList;
-                break;
-            }
-        }
-        if (netBankingVC) {
-            // The name of the account kind chosen: a corporate account goes by its own name.
-            const std::string chosen = kit::uppercased(netBankingVC->bankNameForAccountType());
-            for (const auto& name : names) {
-                if (kit::uppercased(name) != chosen) continue;
-                if (auto bank = findByName(*banks, name)) {
-                    selectNetBankingBank(*bank);
-                    return;
-                }
-            }
-        }
-        for (const auto& name : names) {
-            if (auto bank = findByName(*banks, name)) {
-                selectNetBankingBank(*bank);
-                return;
-            }
-        }
-        refreshPromotionBanner();
     } else if (option == optionCode::netBanking) {
         if (!netBankingVC || !netBankingVC->selectedNBKObj) return;
         const auto& bank = *netBankingVC->selectedNBKObj;
         getChargeToCustomer(kit::SensitiveString(), bank.card_name.value_or(""), bank.card_type.value_or(""),
                             "", "N", option, false);
-    } else if (option == optionCode::wallet && namedOffer) {
-        if (walletVC) {
-            const auto chosen = walletVC->selectedOption();
-            const std::string chosenName = chosen ? kit::uppercased(chosen->card_name.value_or("")) : "";
-            for (const auto& name : names) {
-                if (!chosen || !chosen->card_name || kit::uppercased(name) != chosenName) continue;
-                if (auto wallet = findByName(walletOptnArray, name)) {
-                    walletVC->selectOption(*wallet);
-                    return;
-                }
-            }
-        }
-        for (const auto& name : names) {
-            if (auto wallet = findByName(walletOptnArray, name)) {
-                if (walletVC) walletVC->selectOption(*wallet);
-                return;
-            }
-        }
-        refreshPromotionBanner();
     } else if (option == optionCode::wallet) {
-        if (auto wallet = chosenWallet()) getChargeForWallet(*wallet);
+        walletFlow_->priceAgain(false);
     } else if (option == optionCode::upi) {
         if (!upiMayBePriced(upiOptionArray)) return;
         getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, false);
@@ -169,7 +145,7 @@ void MainSBViewController::reapplySelectedOption(const std::string& offerCardNam
     }
 }
 
-void MainSBViewController::removePromotion() {
+void MainSBViewController::priceAgainWithoutOffer() {
     const std::string& option = selectedPaymentOptn;
     if (option == optionCode::cardPair) {
         if (emiPlanVC) {
@@ -200,9 +176,7 @@ void MainSBViewController::removePromotion() {
             getChargeToCustomer(kit::SensitiveString(), name, bank ? bank->card_type.value_or("") : "", "",
                                 "N", option, true);
     } else if (option == optionCode::wallet) {
-        if (auto wallet = chosenWallet())
-            getChargeToCustomer(kit::SensitiveString(), wallet->card_name.value_or(""),
-                                wallet->card_type.value_or(""), "", "N", option, true);
+        walletFlow_->priceAgain(true);
     } else if (option == optionCode::upi) {
         if (!upiMayBePriced(upiOptionArray)) return;
         getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, true);

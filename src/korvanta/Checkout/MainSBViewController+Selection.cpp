@@ -7,6 +7,9 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
+#include "korvanta/Checkout/Flows/OfferBanner.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -14,10 +17,10 @@
 #include "korvanta/Customer/OTPViewController.h"
 #include "korvanta/PaymentModes/BankListViewController.h"
 #include "korvanta/PaymentModes/BharatQRViewController.h"
-#include "korvanta/PaymentModes/PLOTPViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
+#include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
 
@@ -73,7 +76,7 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     setPayButtonTitle(PayButtonTitleKind::payNow);
     setPayButtonEnabled(false);
     selectedPaymentOptn = code;
-    updatePromotionBanner();
+    offersFlow_->updatePromotionBanner();
 
     for (const auto& values : optionValues) {
         if (code != values.code) continue;
@@ -93,7 +96,7 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     } else if (code == optionCode::neft) {
         showNetBanking(true);
     } else if (code == optionCode::wallet) {
-        showWallet();
+        walletFlow_->paymentOptionSelected(code);
     } else if (code == optionCode::upi) {
         showUPI();
         // Apps that may carry a fee are priced at once; a typed UPI ID always may.
@@ -104,8 +107,7 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     } else if (code == optionCode::emi) {
         showEMI();
     } else if (code == optionCode::payLater) {
-        setPayButtonTitle(PayButtonTitleKind::proceedToPay);
-        showPayLater();
+        walletFlow_->paymentOptionSelected(code);
     } else if (code == optionCode::bharatQR) {
         bharatQRFlow_->showBharatQR();
     }
@@ -122,7 +124,7 @@ void MainSBViewController::showCardEntryFromSavedCards() {
     }
     showCard();
     resetFees();
-    refreshPromotionBanner();
+    offersFlow_->refreshPromotionBanner();
 }
 
 void MainSBViewController::showSavedCardsFromCardEntry() {
@@ -131,20 +133,10 @@ void MainSBViewController::showSavedCardsFromCardEntry() {
     removeCardScreen();
     showSavedCards();
     resetFees();
-    refreshPromotionBanner();
+    offersFlow_->refreshPromotionBanner();
 }
 
 // ---- Pricing a chosen instrument ----
-
-void MainSBViewController::getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) {
-    const CardNameObjectPOJO none;
-    const CardNameObjectPOJO& o = option ? *option : none;
-    cardName = o.card_name.value_or("");
-    cardType = o.card_type.value_or("");
-    payOption = o.pay_opt_type.value_or("");
-    dataAcceptedAt = kit::lowercased(o.account_data_at.value_or("")) == "korvanta" ? "Y" : "N";
-    getChargeToCustomer(kit::SensitiveString(), cardName, cardType, "", "N", selectedPaymentOptn, false);
-}
 
 void MainSBViewController::getChargeForSavedCard(const VaultSettingList& card,
                                                  const std::string& cvvLessMid) {
@@ -168,54 +160,6 @@ void MainSBViewController::didSelectEMIPlan(const std::string& emiPlanId,
 void MainSBViewController::bankListDidSelectBank(const CardNameObjectPOJO& bank) {
     removeChildScreen(&HeldScreens::bankListVC);
     if (netBankingVC) selectNetBankingBank(bank);
-}
-
-// ---- Offers and coupons ----
-
-void MainSBViewController::applyPromotion(const std::optional<PromotionList>& offer) {
-    showPromotionMessage(offer);
-    dismissPromotions();
-
-    std::string target;
-    if (offer && offer->promoPayOptType) {
-        const std::string& type = *offer->promoPayOptType;
-        target = optionCode::isCardCode(type) ? std::string(optionCode::cardPair) : type;
-    }
-    if (target != selectedPaymentOptn) {
-        removeAllChildScreens();
-        showPaymentOptions();
-        resetFees();
-        refreshPromotionBanner();
-        paymentOptionSelected(target);
-    } else if (selectedPaymentOptn == optionCode::netBanking) {
-        removeChildScreen(&HeldScreens::bankListVC);
-    }
-
-    const std::string code = offer ? offer->promoCode.value_or("") : "";
-    if (auto label = promoCodeLbl.lock()) label->setText(code);
-    promoCode = code;
-    discountCode.clear();
-    skuCode = offer ? offer->promoSKUCode.value_or("") : "";
-
-    updatePromotionBanner();
-    isPromoApplyFromList = true;
-    showPromoApplyPopup = true;
-    reapplySelectedOption(offer ? offer->promoCardName.value_or("") : "", false);
-}
-
-void MainSBViewController::applyDiscountCoupon(const std::optional<DiscountCouponList>& coupon) {
-    showDiscountMessage(coupon);
-    const std::string code = coupon ? coupon->couponCode.value_or("") : "";
-    if (auto label = promoCodeLbl.lock()) label->setText(code);
-    discountCode = code;
-    promoCode.clear();
-    isPromoApplyFromList = false;
-    showPromoApplyPopup = true;
-    skuCode = currentOrder() ? currentOrder()->skuCode.value_or("") : "";
-
-    dismissPromotions();
-    updatePromotionBanner();
-    reapplySelectedOption("", true);
 }
 
 // ---- The OTP screen ----
@@ -291,8 +235,6 @@ void MainSBViewController::didSelectPrivacyPolicy() {
     if (!url.empty()) showWebPage(url, localized("PRIVACY_POLICY"));
 }
 
-void MainSBViewController::didClosePLOTPViewController() { removeChildScreen(&HeldScreens::plOTPVC); }
-
 void MainSBViewController::didCloseBharatQRViewController() {
     bharatQRFlow_->didCloseBharatQRViewController();
 }
@@ -300,7 +242,7 @@ void MainSBViewController::didCloseBharatQRViewController() {
 namespace {
 
 // The checkout screen as its flows see it.
-class ScreenFlowContext final : public FlowContext {
+class ScreenFlowContext final : public FlowContext, public OfferBanner {
   public:
     explicit ScreenFlowContext(MainSBViewController& screen) : screen_(screen) {}
 
@@ -343,6 +285,42 @@ class ScreenFlowContext final : public FlowContext {
     }
     void openPaymentWebView() override { screen_.openPaymentWebView(); }
 
+    // ---- WalletFlow ----
+    void setHeaderOnShow(CheckoutStep step) override { screen_.setHeaderOnShow(step); }
+
+    // ---- OffersFlow ----
+    OfferBanner& offerBanner() override { return *this; }
+    void setBannerHidden(bool hidden) override { setHidden(screen_.promotionView, hidden); }
+    void setBannerText(const std::string& text) override {
+        if (auto label = screen_.promoCodeLbl.lock()) label->setText(text);
+    }
+    void setBannerEnd(End end) override {
+        setHidden(screen_.selectPromotionBtn, end != End::inviting);
+        setHidden(screen_.removePromotionBtn, end != End::removable);
+        if (auto icon = screen_.removePromotionsImageV.lock()) {
+            icon->setHidden(end == End::fixed);
+            if (end == End::fixed)
+                icon->setImage(std::nullopt);
+            else
+                icon->setImage(kit::Image::systemNamed(end == End::removable ? "xmark" : "chevron.forward"));
+            icon->setTintColor(ThemeManager::shared().fontColor());
+        }
+    }
+    void embedChildScreen(const std::shared_ptr<kit::View>& view) override { screen_.embedChildScreen(view); }
+    void resetFees() override { screen_.resetFees(); }
+    void setNetAmount(const std::map<std::string, std::string>& figures) override {
+        screen_.setNetAmount(figures);
+    }
+    void removeAllChildScreens() override { screen_.removeAllChildScreens(); }
+    void showPaymentOptions() override { screen_.showPaymentOptions(); }
+    void paymentOptionSelected(const std::string& code) override { screen_.paymentOptionSelected(code); }
+    void priceSelectedModeAgain(bool removePromotion) override {
+        screen_.priceSelectedModeAgain(removePromotion);
+    }
+    bool selectOfferedInstrument(const std::vector<std::string>& names) override {
+        return screen_.selectOfferedInstrument(names);
+    }
+
   private:
     MainSBViewController& screen_;
 };
@@ -355,6 +333,14 @@ std::unique_ptr<FlowContext> MainSBViewController::makeFlowContext() {
 
 std::shared_ptr<BharatQRFlow> MainSBViewController::makeBharatQRFlow() {
     return std::make_shared<BharatQRFlow>(*flowContext_);
+}
+
+std::shared_ptr<WalletFlow> MainSBViewController::makeWalletFlow() {
+    return std::make_shared<WalletFlow>(*flowContext_);
+}
+
+std::shared_ptr<OffersFlow> MainSBViewController::makeOffersFlow() {
+    return std::make_shared<OffersFlow>(*flowContext_);
 }
 
 }  // namespace korvanta

@@ -5,7 +5,6 @@
 #include <limits>
 #include <set>
 
-#include "kit/Animation.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "kit/TableView.h"
@@ -13,9 +12,9 @@
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
 #include "korvanta/Customer/AccountViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
@@ -35,10 +34,8 @@
 #include "korvanta/PaymentModes/BharatQRViewController.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
-#include "korvanta/PaymentModes/PLOTPViewController.h"
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
-#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -243,14 +240,14 @@ void MainSBViewController::showPaymentOptions() {
     setHidden(upiTitleImageV, true);
     selectedPaymentOptn.clear();
     resetFees();
-    refreshPromotionBanner();
+    offersFlow_->refreshPromotionBanner();
     if (!create(paymentOptionVC, CheckoutStep::paymentOptions, self())) return;
     paymentOptionVC->paymentOptnsArray = paymentOptnsArray;
     paymentOptionVC->isPromoSettingEnable = isPromotionSettingEnabled;
     embedStepScreen(paymentOptionVC->view());
     // Laid out now, as the next display pass would, so that the list reads its rows.
     paymentOptionVC->view()->layoutIfNeeded();
-    updatePromotionBanner();
+    offersFlow_->updatePromotionBanner();
 }
 
 void MainSBViewController::showSavedCards() {
@@ -353,25 +350,6 @@ void MainSBViewController::showUPI() {
     upiVC->configure(upiOptionArray, saveSiDetails == "on", allowNonSiTxns);
 }
 
-void MainSBViewController::showWallet() {
-    if (!create(walletVC, CheckoutStep::wallet, self())) return;
-    walletVC->cardOptionsArray = walletOptnArray;
-    embedStepScreen(walletVC->view());
-}
-
-void MainSBViewController::showPayLater() {
-    if (!create(payLaterVC, CheckoutStep::payLater, self())) return;
-    payLaterVC->isPayLater = true;
-    payLaterVC->cardOptionsArray = payLaterOptnArray;
-    embedStepScreen(payLaterVC->view());
-}
-
-void MainSBViewController::showPayLaterOTP() {
-    if (!create(plOTPVC, CheckoutStep::payLaterOTP, self())) return;
-    setHeaderOnShow(CheckoutStep::payLaterOTP);
-    embedStepScreen(plOTPVC->view());
-}
-
 void MainSBViewController::showBharatQR() { bharatQRFlow_->showBharatQR(); }
 
 // ---- Sheets ----
@@ -410,61 +388,6 @@ void MainSBViewController::showAccount() {
     accountVC->isOneClickEnabled = shouldShowLogin() && !billingTel.empty();
     accountVC->isOTPSKIP = isOTPVerificationSkip;
     embedChildScreen(accountVC->view());
-}
-
-void MainSBViewController::showPromotions() {
-    // The offers of the chosen mode, in list order; all of them before a mode is chosen.
-    std::vector<PromotionList> offers;
-    for (const auto& offer : promotionListArray) {
-        const std::string type = offer.promoPayOptType.value_or("");
-        const bool matches =
-            selectedPaymentOptn.empty() ||
-            (selectedPaymentOptn == optionCode::cardPair ? optionCode::isCardCode(type)
-                                                         : offer.promoPayOptType == selectedPaymentOptn);
-        if (matches) offers.push_back(offer);
-    }
-    int64_t count = 0;
-    for (const auto& row : paymentOptnsArray) {
-        if (row.payOpt != selectedPaymentOptn) continue;
-        count = row.promoCount.value_or(0);
-        break;
-    }
-
-    if (!create(promotionVC, CheckoutStep::none, self())) return;
-    auto root = viewIfLoaded();
-    if (isDialogMode() && root) {
-        // Slides up from below inside the checkout screen.
-        const double width = root->frame().width(), height = root->frame().height();
-        addChild(promotionVC);
-        auto sheetView = promotionVC->view();
-        sheetView->setFrame(kit::Rect(0, height, width, height));
-        root->addSubview(sheetView);
-        promotionVC->didMove(shared_from_this());
-        kit::animateWithSpring(0.3, 0, 0.9, 0.6, kit::animationCurveEaseOut, [sheetView, width, height] {
-            sheetView->setFrame(kit::Rect(0, 0, width, height));
-        });
-    } else {
-        promotionVC->setModalPresentationStyle(kit::ModalPresentationStyle::custom);
-        std::shared_ptr<kit::ViewController> presenter = topMostViewController();
-        if (!presenter) presenter = shared_from_this();
-        presenter->present(promotionVC, true);
-    }
-
-    promotionVC->promotionDataArray = offers;
-    promotionVC->discountDataArray = discountListArray;
-    promotionVC->loadViewIfNeeded();
-    auto header = promotionVC->headerLbl.lock();
-    auto allOffers = promotionVC->viewAllOffersBtn.lock();
-    if (selectedPaymentOptn.empty() || count == 0) {
-        if (header) header->setText(localized("APPLY_COUPONS_OFFERS"));
-        if (allOffers) allOffers->setHidden(true);
-    } else {
-        if (header)
-            header->setText(std::to_string(count) + " " + localized(count < 2 ? "OFFER_ON" : "OFFERS_ON") +
-                            " " + MainModel::shared().titleKey(selectedPaymentOptn));
-        if (allOffers) allOffers->setHidden(count == static_cast<int64_t>(promotionListArray.size()));
-    }
-    promotionVC->reloadOffers();
 }
 
 }  // namespace korvanta

@@ -8,6 +8,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromoAppliedViewController.h"
@@ -202,8 +203,16 @@ void MainSBViewController::connectHeaderActions() {
     connect(payBtn, &MainSBViewController::actionForPayBtn);
     connect(viewDetailsBtn, &MainSBViewController::actionForViewDetails);
     connect(accountBtn, &MainSBViewController::actionForAccountBtn);
-    connect(selectPromotionBtn, &MainSBViewController::actionForPromotionBtn);
-    connect(removePromotionBtn, &MainSBViewController::actionForRemovePromotions);
+    // The offer banner's buttons belong to the offers flow.
+    auto connectOffers = [&](const std::weak_ptr<kit::Button>& outlet, void (OffersFlow::*action)()) {
+        if (auto button = outlet.lock()) {
+            button->addAction(kit::ControlEvent::touchUpInside, [weakSelf, action] {
+                if (auto self = weakSelf.lock()) (self->offersFlow().*action)();
+            });
+        }
+    };
+    connectOffers(selectPromotionBtn, &OffersFlow::actionForPromotionBtn);
+    connectOffers(removePromotionBtn, &OffersFlow::actionForRemovePromotions);
     // The language box is tapped as a whole.
     if (auto language = languageView.lock()) {
         kit::addGestureRecognizer(

@@ -39,7 +39,6 @@
 #include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
 #include "korvanta/Checkout/PaymentWebViewHost.h"
-#include "korvanta/Checkout/PromotionViewControllerDelegate.h"
 #include "korvanta/Checkout/RequestSequence.h"
 #include "korvanta/Checkout/StepHost.h"
 #include "korvanta/Checkout/ViewDetailsDelegate.h"
@@ -72,10 +71,8 @@
 #include "korvanta/PaymentModes/BankListViewControllerDelegate.h"
 #include "korvanta/PaymentModes/NBBLViewControllerDelegate.h"
 #include "korvanta/PaymentModes/NetBankingViewControllerDelegate.h"
-#include "korvanta/PaymentModes/PLOTPViewControllerDelegate.h"
 #include "korvanta/PaymentModes/PaymentOptionsControllerDelegate.h"
 #include "korvanta/PaymentModes/UPIViewControllerDelegate.h"
-#include "korvanta/PaymentModes/WalletViewControllerDelegate.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/KRTimerModel.h"
@@ -88,6 +85,8 @@ namespace korvanta {
 // The screens are only held here (HeldScreens); the files that use one include its header.
 class BharatQRFlow;
 class CardScannerController;
+class OffersFlow;
+class WalletFlow;
 
 class MainSBViewController : public kit::ViewController,
                              public KRTimerModelDelegate,
@@ -120,11 +119,8 @@ class MainSBViewController : public kit::ViewController,
                              public BankListViewControllerDelegate,
                              public NBBLViewControllerDelegate,
                              public NetBankingViewControllerDelegate,
-                             public PLOTPViewControllerDelegate,
                              public PaymentOptionsControllerDelegate,
                              public UPIViewControllerDelegate,
-                             public WalletViewControllerDelegate,
-                             public PromotionViewControllerDelegate,
                              public ViewDetailsDelegate,
                              public PaymentWebViewHost::Owner {
   public:
@@ -316,8 +312,6 @@ class MainSBViewController : public kit::ViewController,
         }
         held.reset();
     }
-    // Closes the offers sheet: slid down inside the checkout in dialog mode, else dismissed.
-    void dismissPromotions() override;
 
   private:
     // What the step host asks of this screen (MainSBViewController+Navigation.cpp).
@@ -329,8 +323,18 @@ class MainSBViewController : public kit::ViewController,
     std::unique_ptr<FlowContext> flowContext_{makeFlowContext()};
     std::shared_ptr<BharatQRFlow> makeBharatQRFlow();
     std::shared_ptr<BharatQRFlow> bharatQRFlow_{makeBharatQRFlow()};
+    // Wallets and pay later.
+    std::shared_ptr<WalletFlow> makeWalletFlow();
+    std::shared_ptr<WalletFlow> walletFlow_{makeWalletFlow()};
+    // Offers and coupons.
+    std::shared_ptr<OffersFlow> makeOffersFlow();
+    std::shared_ptr<OffersFlow> offersFlow_{makeOffersFlow()};
 
   public:
+    // The flows' own operations are reached on the flows.
+    WalletFlow& walletFlow() { return *walletFlow_; }
+    OffersFlow& offersFlow() { return *offersFlow_; }
+
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
     // without animation from the top-most screen. `onConfirm` runs on the main queue.
     void showCancelTransactionAlert(std::function<void()> onConfirm);
@@ -343,7 +347,6 @@ class MainSBViewController : public kit::ViewController,
     void actionForLanguageChange();
     void actionForViewDetails();
     void actionForAccountBtn();
-    void actionForPromotionBtn();
 
     // Screens of the steps and sheets: each creates its screen from its storyboard, holds it, tags
     // and places it and sets the header parts of its step.
@@ -364,15 +367,11 @@ class MainSBViewController : public kit::ViewController,
     void showNetBanking(bool isNEFT);
     void showNetBankingBankList() override;
     void showUPI();
-    void showWallet();
-    void showPayLater();
-    void showPayLaterOTP();
     // Forwards to the Bharat QR flow.
     void showBharatQR();
     void showViewDetails();
     void showAccount();
     void showLanguagePicker();
-    void showPromotions();
     void showInternationalCard(const VaultSettingList& card, const std::string& label) override;
     void showNBBL();
     void showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
@@ -403,14 +402,10 @@ class MainSBViewController : public kit::ViewController,
     // The saved cards give way to card entry (their screen object stays held), and back again.
     void showCardEntryFromSavedCards() override;
     void showSavedCardsFromCardEntry() override;
-    // Keeps the chosen wallet or pay-later provider as the transaction's values and prices it.
-    void getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) override;
     void getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) override;
     void didSelectEMIPlan(const std::string& emiPlanId, const std::optional<EmiPlanDetail>& planDetail,
                           const std::string& cardType) override;
     void bankListDidSelectBank(const CardNameObjectPOJO& bank) override;
-    void applyPromotion(const std::optional<PromotionList>& offer) override;
-    void applyDiscountCoupon(const std::optional<DiscountCouponList>& coupon) override;
     void didSelectSkipBtn() override;
     void resendOTPWithCompletionHandler(std::function<void(bool)> completion) override;
     // The sheets' close actions slide the sheet down for 0.3 s and release it when the slide ends.
@@ -419,7 +414,6 @@ class MainSBViewController : public kit::ViewController,
     void didTappedOnLogOutBtn() override;
     void didSelectTermsAndCondition() override;
     void didSelectPrivacyPolicy() override;
-    void didClosePLOTPViewController() override;
     // Forwards to the Bharat QR flow, which is the panel's delegate.
     void didCloseBharatQRViewController();
 
@@ -442,14 +436,7 @@ class MainSBViewController : public kit::ViewController,
     void timerDidUpdate(const std::string& text) override;
     void timerDidFinish() override;
 
-    // ---- Offer-applied popup and card scanner ----
-    // Lays the popup over this screen, fills it and closes it when it reports that it is done.
-    void showPromoApplied(const std::vector<std::string>& names, const std::string& message, bool isCoupon);
-    // Slides the popup's card away (0.3 s, ease-in), then removePromoApplied(). Nothing without a popup
-    // or while one is already going away.
-    void closePromoApplied();
-    // Takes the popup's view away and clears promoAppliedVC and showPromoApplyPopup.
-    void removePromoApplied();
+    // ---- Card scanner ----
     // What the card screen is handed back: the card's digits and expiry, or two empty texts.
     using ScanCompletion = std::function<void(const kit::SensitiveString& number, const std::string& expiry)>;
     // Presents a new card scanner from the top-most screen; its one report reaches `completion` on
@@ -523,41 +510,25 @@ class MainSBViewController : public kit::ViewController,
     // On the next turn of the main queue: the amount label shows "₹ " and the figures' "netAmt", and
     // the figures replace viewDetailsDict. Figures without "netAmt" change nothing.
     void setNetAmount(const std::map<std::string, std::string>& figures);
-    // The offer code a charge request for this option and bank or wallet name carries.
-    std::string promoParameters(const std::string& option, const std::string& cardName) const;
     // A plain alert with one button that only closes it, shown on the top-most screen.
     void showAlert(const std::string& title, const std::optional<std::string>& message,
                    const std::string& buttonTitle) override;
 
-    // The offer banner, the applied pop-up and the toast the charge answer drives.
-    // Drops the applied offer and coupon (the order's SKU code comes back) and redraws the banner.
-    void refreshPromotionBanner();
-    void updatePromotionBanner();
-    void promoAppliedPopup(const std::string& offerCode, const std::string& couponCode,
-                           const std::string& paymentOption);
+    // A toast over the checkout screen (black at 0.8, white text, one second); nothing for no message.
     void showToast(const std::optional<std::string>& message, ToastPosition position = ToastPosition::Center);
 
-    // ---- Offers and coupons: the banner, the order summary of a choice and pricing again ----
-    // The banner when no list offer is applied: the applied coupon, an invitation, or hidden.
-    void setupOffersView();
-    // The offers of promotionListArray that belong to selectedPaymentOptn, in list order.
-    std::vector<PromotionList> offersForSelectedOption() const;
-    // The banner's remove button: drops the offer or coupon, resets the fees and prices again.
-    void actionForRemovePromotions();
-    // The order summary with the chosen offer's or coupon's discount (or cashback line).
-    void showPromotionMessage(const std::optional<PromotionList>& offer);
-    void showDiscountMessage(const std::optional<DiscountCouponList>& coupon);
-    // Prices the current mode again after a choice: re-selects the bank or wallet an offer names
-    // (`offerCardNames`, "|"-separated), or asks the charge with what the step screen holds. An offer
-    // whose names match nothing is dropped. Nothing is sent when the screen holds no full choice.
-    void reapplySelectedOption(const std::string& offerCardNames, bool isCoupon);
-    // The same after removal, each request marked as removing the offer.
-    void removePromotion();
-    const std::vector<PromotionList>& allPromotions() const override { return promotionListArray; }
+    // ---- Pricing the chosen mode again after an offer change (OffersFlow asks through its context) ----
+    // Prices the chosen mode again from what its step screen holds; nothing is sent when the screen
+    // holds no full choice.
+    void priceSelectedModeAgain(bool removePromotion);
+    // Selects again the bank or wallet an offer names (the customer's own choice first), which prices
+    // it; false when none of `names` is in the chosen mode's list.
+    bool selectOfferedInstrument(const std::vector<std::string>& names);
 
   private:
-    // The wallet screen's entry for its chosen wallet; none without screen or match.
-    std::optional<CardNameObjectPOJO> chosenWallet() const;
+    // priceSelectedModeAgain() as a new choice, and with the offer removed.
+    void priceAgain();
+    void priceAgainWithoutOffer();
     // Each sends one charge request and says so; false when the screen lacks what it needs.
     bool chargeSavedCardAgain(bool removePromotion);
     bool chargeEMICardAgain(bool removePromotion);

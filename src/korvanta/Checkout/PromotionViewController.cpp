@@ -361,6 +361,11 @@ void PromotionViewController::showAllOffers() {
     reloadOffers();
 }
 
+void PromotionViewController::setHeader(const std::string& text, bool allOffersShown) {
+    with(headerLbl, [&](kit::Label& l) { l.setText(text); });
+    with(viewAllOffersBtn, [&](kit::Button& b) { b.setHidden(!allOffersShown); });
+}
+
 void PromotionViewController::updateRowHeights() {
     with(tableView, [](kit::TableView& t) {
         t.beginUpdates();

@@ -109,6 +109,8 @@ class PromotionViewController : public kit::ViewController,
     void applyEnteredCoupon();
     // Every offer of the order, under the general header.
     void showAllOffers();
+    // The header's text, and whether the button for every offer of the order shows beside it.
+    void setHeader(const std::string& text, bool allOffersShown);
     void updateRowHeights();
 
     void actionForCloseBtn();

@@ -1,5 +1,5 @@
-// PromotionViewControllerDelegate: what PromotionViewController asks of the checkout screen, which implements
-// it: applying an offer or coupon and closing the sheet.
+// PromotionViewControllerDelegate: what PromotionViewController asks of the offers flow (OffersFlow), which
+// implements it: applying an offer or coupon and closing the sheet.
 //
 // Threading: main queue only. The screen calls its delegate from its own main-queue work.
 //

@@ -36,7 +36,7 @@ class PLOTPViewController : public kit::ViewController,
 
     ~PLOTPViewController() override;
 
-    // The checkout screen, which shows and removes this screen.
+    // The wallets and pay-later flow, which shows and removes this screen.
     std::weak_ptr<PLOTPViewControllerDelegate> delegate;
     // The checkout screen's shared parts (pay button, charges, alerts).
     std::weak_ptr<CommonDelegate> commonDelegate;

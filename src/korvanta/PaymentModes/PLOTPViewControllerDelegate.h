@@ -1,5 +1,5 @@
-// PLOTPViewControllerDelegate: what PLOTPViewController asks of the checkout screen, which implements it:
-// closing the panel.
+// PLOTPViewControllerDelegate: what PLOTPViewController asks of the wallets and pay-later flow
+// (WalletFlow), which implements it: closing the panel.
 //
 // Threading: main queue only. The screen calls its delegate from its own main-queue work.
 //
@@ -11,7 +11,7 @@ namespace korvanta {
 
 class PLOTPViewControllerDelegate {
   public:
-    // The back button was pressed; the checkout screen removes the panel. Does nothing unless overridden.
+    // The back button was pressed; the flow removes the panel. Does nothing unless overridden.
     virtual void didClosePLOTPViewController() {}
 
   protected:

@@ -98,7 +98,7 @@ class WalletViewController : public kit::ViewController,
 
     ~WalletViewController() override;
 
-    // The checkout screen, which prices a chosen provider.
+    // The wallets and pay-later flow, which prices a chosen provider.
     std::weak_ptr<WalletViewControllerDelegate> delegate;
     // The checkout screen's shared parts (the pay button).
     std::weak_ptr<CommonDelegate> commonDelegate;

@@ -1,4 +1,5 @@
-// WalletViewControllerDelegate: what WalletViewController asks of the checkout screen, which implements it.
+// WalletViewControllerDelegate: what WalletViewController asks of the wallets and pay-later flow
+// (WalletFlow), which implements it.
 //
 // Threading: main queue only. The screen calls its delegate from its own main-queue work.
 //

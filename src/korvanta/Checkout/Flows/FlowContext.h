@@ -7,9 +7,11 @@
 // is destroyed with the checkout, before the context, so it never calls a context that is gone.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/SensitiveString.h"
 #include "kit/View.h"
@@ -24,6 +26,7 @@ namespace korvanta {
 
 class CheckoutGateway;
 class CommonDelegate;
+class OfferBanner;
 
 class FlowContext {
   public:
@@ -72,6 +75,31 @@ class FlowContext {
                                      bool removePromotion) = 0;
     // Stops the countdown, lays the payment web view over the checkout and posts the transaction form.
     virtual void openPaymentWebView() = 0;
+
+    // ---- WalletFlow ----
+    // The title, back and account buttons and pay button a step's showing routine sets (its row).
+    virtual void setHeaderOnShow(CheckoutStep step) = 0;
+
+    // ---- OffersFlow ----
+    // The offer banner of the checkout's header.
+    virtual OfferBanner& offerBanner() = 0;
+    // Places a sheet's view over the whole checkout screen (see MainSBViewController::embedChildScreen).
+    virtual void embedChildScreen(const std::shared_ptr<kit::View>& view) = 0;
+    // The amount label and the order summary back at the plain order amount.
+    virtual void resetFees() = 0;
+    // The figures (with their "netAmt") become the order summary and the amount label on the next turn.
+    virtual void setNetAmount(const std::map<std::string, std::string>& figures) = 0;
+    // The steps as a new choice of mode finds them: every step and sheet removed, the option list
+    // shown, then `code` chosen there.
+    virtual void removeAllChildScreens() = 0;
+    virtual void showPaymentOptions() = 0;
+    virtual void paymentOptionSelected(const std::string& code) = 0;
+    // Prices the chosen mode again from what its step screen holds, the request marked as removing the
+    // offer when `removePromotion`; nothing is sent when the screen holds no full choice.
+    virtual void priceSelectedModeAgain(bool removePromotion) = 0;
+    // Selects again the bank or wallet of the chosen mode that one of `names` names (the customer's own
+    // choice first), which prices it. False when none of the names is in the mode's list.
+    virtual bool selectOfferedInstrument(const std::vector<std::string>& names) = 0;
 };
 
 }  // namespace korvanta

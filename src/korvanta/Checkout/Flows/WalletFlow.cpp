@@ -1,0 +1,143 @@
+// WalletFlow: shows the wallet and pay-later screens, prices a chosen provider and pays a wallet.
+#include "korvanta/Checkout/Flows/WalletFlow.h"
+
+#include "kit/SensitiveString.h"
+#include "kit/Strings.h"
+#include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
+#include "korvanta/Models/OptionCodes.h"
+#include "korvanta/PaymentModes/PLOTPViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
+
+namespace korvanta {
+
+namespace {
+
+// Holds a new screen from its storyboard in `holder` (releasing the one it replaces), tagged for
+// `step` and linked back to the flow and the checkout. False, with the holder absent, when the
+// storyboard yields no such screen.
+template <class T>
+bool makeWalletScreen(std::shared_ptr<T>& holder, CheckoutStep step, const std::shared_ptr<WalletFlow>& flow,
+                      FlowContext& context) {
+    mainSBStoryboard();  // registers every step screen
+    auto board = storyboard(T::storyboardName);
+    holder = board ? board->template instantiate<T>(T::storyboardIdentifier) : nullptr;
+    if (!holder) return false;
+    holder->view()->setTag(tagOf(step));
+    holder->delegate = flow;
+    holder->commonDelegate = context.commonDelegate();
+    return true;
+}
+
+// The first entry whose card_name, upper-cased, equals `name` upper-cased.
+const CardNameObjectPOJO* walletNamed(const std::vector<CardNameObjectPOJO>& list, const std::string& name) {
+    const std::string wanted = kit::uppercased(name);
+    for (const auto& entry : list)
+        if (entry.card_name && kit::uppercased(*entry.card_name) == wanted) return &entry;
+    return nullptr;
+}
+
+}  // namespace
+
+WalletFlow::WalletFlow(FlowContext& context) : context_(context) {}
+
+void WalletFlow::paymentOptionSelected(const std::string& code) {
+    if (code == optionCode::wallet) {
+        showWallet();
+    } else if (code == optionCode::payLater) {
+        context_.setPayButtonTitle(PayButtonTitleKind::proceedToPay);
+        showPayLater();
+    }
+}
+
+void WalletFlow::showWallet() {
+    auto& held = context_.heldScreens().walletVC;
+    if (!makeWalletScreen(held, CheckoutStep::wallet, shared_from_this(), context_)) return;
+    held->cardOptionsArray = context_.optionLists().walletOptnArray;
+    context_.embedStepScreen(held->view());
+}
+
+void WalletFlow::showPayLater() {
+    auto& held = context_.heldScreens().payLaterVC;
+    if (!makeWalletScreen(held, CheckoutStep::payLater, shared_from_this(), context_)) return;
+    held->isPayLater = true;
+    held->cardOptionsArray = context_.optionLists().payLaterOptnArray;
+    context_.embedStepScreen(held->view());
+}
+
+void WalletFlow::showPayLaterOTP() {
+    auto& held = context_.heldScreens().plOTPVC;
+    if (!makeWalletScreen(held, CheckoutStep::payLaterOTP, shared_from_this(), context_)) return;
+    context_.setHeaderOnShow(CheckoutStep::payLaterOTP);
+    context_.embedStepScreen(held->view());
+}
+
+void WalletFlow::proceed(CheckoutStep step) {
+    if (step == CheckoutStep::wallet)
+        context_.openPaymentWebView();
+    else if (step == CheckoutStep::payLater)
+        showPayLaterOTP();
+}
+
+void WalletFlow::getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) {
+    const CardNameObjectPOJO none;
+    const CardNameObjectPOJO& o = option ? *option : none;
+    auto& transaction = context_.transactionValues();
+    transaction.cardName = o.card_name.value_or("");
+    transaction.cardType = o.card_type.value_or("");
+    transaction.payOption = o.pay_opt_type.value_or("");
+    transaction.dataAcceptedAt = kit::lowercased(o.account_data_at.value_or("")) == "korvanta" ? "Y" : "N";
+    context_.getChargeToCustomer(kit::SensitiveString(), transaction.cardName, transaction.cardType, "", "N",
+                                 transaction.selectedPaymentOptn, false);
+}
+
+void WalletFlow::setPayButtonTitle(PayButtonTitleKind kind) { context_.setPayButtonTitle(kind); }
+
+void WalletFlow::didClosePLOTPViewController() { context_.removeStep(CheckoutStep::payLaterOTP); }
+
+void WalletFlow::applyChargeResult() {
+    if (context_.heldScreens().walletVC) context_.setPayButtonEnabled(true);
+}
+
+std::optional<CardNameObjectPOJO> WalletFlow::chosenWallet() const {
+    const auto& screen = context_.heldScreens().walletVC;
+    return screen ? screen->selectedOption() : std::nullopt;
+}
+
+void WalletFlow::priceAgain(bool removePromotion) {
+    const auto wallet = chosenWallet();
+    if (!wallet) return;
+    if (!removePromotion) {
+        getChargeForWallet(*wallet);
+        return;
+    }
+    context_.getChargeToCustomer(kit::SensitiveString(), wallet->card_name.value_or(""),
+                                 wallet->card_type.value_or(""), "", "N",
+                                 context_.transactionValues().selectedPaymentOptn, true);
+}
+
+bool WalletFlow::selectOfferedWallet(const std::vector<std::string>& names) {
+    const auto& wallets = context_.optionLists().walletOptnArray;
+    const auto& screen = context_.heldScreens().walletVC;
+    if (screen) {
+        const auto chosen = screen->selectedOption();
+        const std::string chosenName = chosen ? kit::uppercased(chosen->card_name.value_or("")) : "";
+        for (const auto& name : names) {
+            if (!chosen || !chosen->card_name || kit::uppercased(name) != chosenName) continue;
+            if (auto wallet = walletNamed(wallets, name)) {
+                screen->selectOption(*wallet);
+                return true;
+            }
+        }
+    }
+    for (const auto& name : names) {
+        if (auto wallet = walletNamed(wallets, name)) {
+            if (screen) screen->selectOption(*wallet);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace korvanta

@@ -1,0 +1,67 @@
+// WalletFlow: wallets and pay later: the wallet list, the pay-later list with its OTP panel, the
+// pricing of a chosen provider and the pay button on their steps.
+//
+// Threading: main queue only. Ownership: the checkout owns the flow (shared, as the screens link back
+// to it weakly as their delegate); the flow holds its context by reference (see FlowContext.h) and
+// keeps its screens in the context's held screens (walletVC, payLaterVC, plOTPVC), where the step
+// table's rows can release them.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/PaymentModes/PLOTPViewControllerDelegate.h"
+#include "korvanta/PaymentModes/WalletViewControllerDelegate.h"
+
+namespace korvanta {
+
+class FlowContext;
+
+class WalletFlow : public WalletViewControllerDelegate,
+                   public PLOTPViewControllerDelegate,
+                   public std::enable_shared_from_this<WalletFlow> {
+  public:
+    explicit WalletFlow(FlowContext& context);
+    ~WalletFlow() override = default;
+
+    // The customer chose the wallet or the pay-later option: its list becomes the step in front.
+    void paymentOptionSelected(const std::string& code);
+    // Each shows its screen as the step in front; nothing when the storyboard yields no screen.
+    void showWallet();
+    void showPayLater();
+    void showPayLaterOTP();
+    // The pay button on the flow's steps: a priced wallet opens the payment web view (its values were
+    // kept when it was priced); pay later asks for its OTP. Other steps are not the flow's.
+    void proceed(CheckoutStep step);
+
+    // ---- WalletViewControllerDelegate ----
+    // Keeps the chosen wallet or pay-later provider as the transaction's values and prices it.
+    void getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) override;
+    void setPayButtonTitle(PayButtonTitleKind kind) override;
+
+    // ---- PLOTPViewControllerDelegate ----
+    // The panel's view leaves the view tree and the panel is released; the header stays.
+    void didClosePLOTPViewController() override;
+
+    // A charge answer for the wallet mode was applied: with its screen held, the wallet may be paid.
+    void applyChargeResult();
+
+    // ---- Pricing again after an offer change ----
+    // The wallet screen's entry for its chosen wallet; none without screen or match.
+    std::optional<CardNameObjectPOJO> chosenWallet() const;
+    // Prices the chosen wallet again: as a new choice, or, when `removePromotion`, only asked with the
+    // offer removed. Nothing is sent without a chosen wallet.
+    void priceAgain(bool removePromotion);
+    // Selects the wallet an offer names (the chosen one first), which prices it. False when none of
+    // `names` is in the wallet list.
+    bool selectOfferedWallet(const std::vector<std::string>& names);
+
+  private:
+    FlowContext& context_;
+};
+
+}  // namespace korvanta
