@@ -9,6 +9,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
@@ -16,7 +17,6 @@
 #include "korvanta/Network/RSAUtils.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/PaymentModes/NetBankingViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -181,7 +181,7 @@ void MainSBViewController::chargeDidComplete(bool ok, const std::string& payment
 
 void MainSBViewController::applyChargeResultBankOrWallet() {
     if (selectedPaymentOptn == optionCode::netBanking) {
-        if (netBankingVC) netBankingVC->updatePayButton();
+        netBankingFlow_->chargeDidComplete();
     } else if (selectedPaymentOptn == optionCode::wallet) {
         if (walletVC) setPayButton(payBtn.lock().get(), true);
     }

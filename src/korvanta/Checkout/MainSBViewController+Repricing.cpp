@@ -5,11 +5,11 @@
 #include "kit/Strings.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
-#include "korvanta/PaymentModes/NetBankingViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CardRules.h"
@@ -110,36 +110,9 @@ void MainSBViewController::reapplySelectedOption(const std::string& offerCardNam
             chargeSavedCardAgain(false);
         }
     } else if (option == optionCode::netBanking && namedOffer) {
-        const std::vector<CardNameObjectPOJO>* banks = &retailCorpMergedBanksArray;
-        for (const auto& row : paymentOptnsArray) {
-            if (row.payOpt == option && row.cardsList) {
-                banks = &*row.cardsList;
-                break;
-            }
-        }
-        if (netBankingVC) {
-            // The name of the account kind chosen: a corporate account goes by its own name.
-            const std::string chosen = kit::uppercased(netBankingVC->bankNameForAccountType());
-            for (const auto& name : names) {
-                if (kit::uppercased(name) != chosen) continue;
-                if (auto bank = findByName(*banks, name)) {
-                    selectNetBankingBank(*bank);
-                    return;
-                }
-            }
-        }
-        for (const auto& name : names) {
-            if (auto bank = findByName(*banks, name)) {
-                selectNetBankingBank(*bank);
-                return;
-            }
-        }
-        refreshPromotionBanner();
+        if (!netBankingFlow_->selectOfferedBank(names)) refreshPromotionBanner();
     } else if (option == optionCode::netBanking) {
-        if (!netBankingVC || !netBankingVC->selectedNBKObj) return;
-        const auto& bank = *netBankingVC->selectedNBKObj;
-        getChargeToCustomer(kit::SensitiveString(), bank.card_name.value_or(""), bank.card_type.value_or(""),
-                            "", "N", option, false);
+        netBankingFlow_->priceChosenBank();
     } else if (option == optionCode::wallet && namedOffer) {
         if (walletVC) {
             const auto chosen = walletVC->selectedOption();
@@ -193,12 +166,7 @@ void MainSBViewController::removePromotion() {
             chargeSavedCardAgain(true);
         }
     } else if (option == optionCode::netBanking) {
-        if (!netBankingVC) return;
-        const std::string name = netBankingVC->bankNameForAccountType();
-        const auto& bank = netBankingVC->selectedNBKObj;
-        if (!name.empty())
-            getChargeToCustomer(kit::SensitiveString(), name, bank ? bank->card_type.value_or("") : "", "",
-                                "N", option, true);
+        netBankingFlow_->priceChosenBankWithoutOffer();
     } else if (option == optionCode::wallet) {
         if (auto wallet = chosenWallet())
             getChargeToCustomer(kit::SensitiveString(), wallet->card_name.value_or(""),

@@ -7,6 +7,8 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
+#include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -48,10 +50,6 @@ constexpr OptionValues optionValues[] = {
     {optionCode::neft, "NEFT", "OPTNEFT", nullptr},
 };
 
-bool contains(const std::vector<std::string>& letters, std::string_view letter) {
-    return std::find(letters.begin(), letters.end(), letter) != letters.end();
-}
-
 const char* titleKey(PayButtonTitleKind kind) {
     switch (kind) {
         case PayButtonTitleKind::proceed:
@@ -89,18 +87,13 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
         else
             showCard();
     } else if (code == optionCode::netBanking) {
-        showNetBanking(false);
+        netBankingFlow_->showNetBanking(false);
     } else if (code == optionCode::neft) {
-        showNetBanking(true);
+        netBankingFlow_->showNetBanking(true);
     } else if (code == optionCode::wallet) {
         showWallet();
     } else if (code == optionCode::upi) {
-        showUPI();
-        // Apps that may carry a fee are priced at once; a typed UPI ID always may.
-        const bool intentOpen = contains(upiOptimFlags, "I") || contains(upiOptimFlags, "B");
-        if (upiCollectAllowed.value_or(false) || (intentOpen && !upiOptionArray.empty()))
-            getChargeToCustomer(kit::SensitiveString(), cardName, cardType, "", "N", selectedPaymentOptn,
-                                false);
+        upiFlow_->paymentOptionSelected();
     } else if (code == optionCode::emi) {
         showEMI();
     } else if (code == optionCode::payLater) {
@@ -163,11 +156,6 @@ void MainSBViewController::didSelectEMIPlan(const std::string& emiPlanId,
     CardViewController::CardDetails card = cardVC ? cardVC->cardDetails() : CardViewController::CardDetails{};
     getChargeToCustomer(card.number, cardBrandDisplayName(kit::lowercased(card.brandName)), cardType, "", "N",
                         std::string(optionCode::emi), false);
-}
-
-void MainSBViewController::bankListDidSelectBank(const CardNameObjectPOJO& bank) {
-    removeChildScreen(&HeldScreens::bankListVC);
-    if (netBankingVC) selectNetBankingBank(bank);
 }
 
 // ---- Offers and coupons ----
@@ -343,6 +331,9 @@ class ScreenFlowContext final : public FlowContext {
     }
     void openPaymentWebView() override { screen_.openPaymentWebView(); }
 
+    // ---- NetBankingFlow ----
+    void embedSheet(const std::shared_ptr<kit::View>& view) override { screen_.embedChildScreen(view); }
+
   private:
     MainSBViewController& screen_;
 };
@@ -355,6 +346,16 @@ std::unique_ptr<FlowContext> MainSBViewController::makeFlowContext() {
 
 std::shared_ptr<BharatQRFlow> MainSBViewController::makeBharatQRFlow() {
     return std::make_shared<BharatQRFlow>(*flowContext_);
+}
+
+// ---- NetBankingFlow ----
+std::shared_ptr<NetBankingFlow> MainSBViewController::makeNetBankingFlow() {
+    return std::make_shared<NetBankingFlow>(*flowContext_);
+}
+
+// ---- UPIFlow ----
+std::shared_ptr<UPIFlow> MainSBViewController::makeUPIFlow() {
+    return std::make_shared<UPIFlow>(*flowContext_);
 }
 
 }  // namespace korvanta

@@ -69,12 +69,8 @@
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Network/APIEndpoint.h"
 #include "korvanta/Network/FormBody.h"
-#include "korvanta/PaymentModes/BankListViewControllerDelegate.h"
-#include "korvanta/PaymentModes/NBBLViewControllerDelegate.h"
-#include "korvanta/PaymentModes/NetBankingViewControllerDelegate.h"
 #include "korvanta/PaymentModes/PLOTPViewControllerDelegate.h"
 #include "korvanta/PaymentModes/PaymentOptionsControllerDelegate.h"
-#include "korvanta/PaymentModes/UPIViewControllerDelegate.h"
 #include "korvanta/PaymentModes/WalletViewControllerDelegate.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
@@ -87,6 +83,8 @@ namespace korvanta {
 
 // The screens are only held here (HeldScreens); the files that use one include its header.
 class BharatQRFlow;
+class NetBankingFlow;
+class UPIFlow;
 class CardScannerController;
 
 class MainSBViewController : public kit::ViewController,
@@ -117,12 +115,8 @@ class MainSBViewController : public kit::ViewController,
                              public QuivoUPIMobileNumberDelegate,
                              public QuivoUPIBankAccountDelegate,
                              public QuivoUPIBankListControllerDelegate,
-                             public BankListViewControllerDelegate,
-                             public NBBLViewControllerDelegate,
-                             public NetBankingViewControllerDelegate,
                              public PLOTPViewControllerDelegate,
                              public PaymentOptionsControllerDelegate,
-                             public UPIViewControllerDelegate,
                              public WalletViewControllerDelegate,
                              public PromotionViewControllerDelegate,
                              public ViewDetailsDelegate,
@@ -264,10 +258,6 @@ class MainSBViewController : public kit::ViewController,
     // After a language change: the header's texts again, then the steps from the payment step on.
     virtual void refreshLanguageTexts();
 
-    // Asks the gateway whether `virtualAddress` is a valid VPA. The answer (that ID, verified, message) goes
-    // to the UPI screen held in upiVC (UPIViewController::showVerifyResult()) on the main queue, and
-    // is dropped when no UPI screen is held by then. A failed request is not verified.
-    void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) override;
     // Looks a postal code of six ASCII digits up; any other code is not sent and fails. The
     // completion runs once on the main queue, with the place on success, except that an answer
     // overtaken by a newer lookup, or arriving after the checkout ended, is dropped.
@@ -329,6 +319,19 @@ class MainSBViewController : public kit::ViewController,
     std::unique_ptr<FlowContext> flowContext_{makeFlowContext()};
     std::shared_ptr<BharatQRFlow> makeBharatQRFlow();
     std::shared_ptr<BharatQRFlow> bharatQRFlow_{makeBharatQRFlow()};
+    // ---- NetBankingFlow ----
+    std::shared_ptr<NetBankingFlow> makeNetBankingFlow();
+    std::shared_ptr<NetBankingFlow> netBankingFlow_{makeNetBankingFlow()};
+    // ---- UPIFlow ----
+    std::shared_ptr<UPIFlow> makeUPIFlow();
+    std::shared_ptr<UPIFlow> upiFlow_{makeUPIFlow()};
+
+  public:
+    // ---- NetBankingFlow ----
+    // Net banking and NEFT/RTGS: the bank screen, the bank list and the bank-app sheet.
+    NetBankingFlow& netBankingFlow() { return *netBankingFlow_; }
+    // ---- UPIFlow ----
+    UPIFlow& upiFlow() { return *upiFlow_; }
 
   public:
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
@@ -361,9 +364,6 @@ class MainSBViewController : public kit::ViewController,
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<std::string>& cardType) override;
     void showEMICard();
-    void showNetBanking(bool isNEFT);
-    void showNetBankingBankList() override;
-    void showUPI();
     void showWallet();
     void showPayLater();
     void showPayLaterOTP();
@@ -374,15 +374,11 @@ class MainSBViewController : public kit::ViewController,
     void showLanguagePicker();
     void showPromotions();
     void showInternationalCard(const VaultSettingList& card, const std::string& label) override;
-    void showNBBL();
     void showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
                          const std::optional<CustomerAddressList>& shippingAddress);
     // The terms or privacy page below the header, in the brand colour, with the loading overlay
     // until the page is in.
     void showWebPage(const std::string& url, const std::string& title);
-    // Hands a bank chosen outside the grid to the net-banking screen, with the account kind it
-    // belongs to.
-    void selectNetBankingBank(const CardNameObjectPOJO& bank);
 
     // ---- Saved cards: the CVV-less check of a chosen card ----
     // Sends the card's CVV-less check (none for an expired card or one missing its expiry, number,
@@ -408,7 +404,6 @@ class MainSBViewController : public kit::ViewController,
     void getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) override;
     void didSelectEMIPlan(const std::string& emiPlanId, const std::optional<EmiPlanDetail>& planDetail,
                           const std::string& cardType) override;
-    void bankListDidSelectBank(const CardNameObjectPOJO& bank) override;
     void applyPromotion(const std::optional<PromotionList>& offer) override;
     void applyDiscountCoupon(const std::optional<DiscountCouponList>& coupon) override;
     void didSelectSkipBtn() override;
@@ -601,10 +596,8 @@ class MainSBViewController : public kit::ViewController,
     void payWithCard();
     void payWithSavedCard();
     void payWithInternationalCard() override;
-    void payWithNetBanking(bool fromBankAppSheet) override;
     void payWithEMICard();
     void payWithEMIPlan();
-    void payWithUPI();
     // Stops the countdown for good, lays the web view with its header over the checkout and posts
     // the transaction form in it.
     void openPaymentWebView();
@@ -646,11 +639,6 @@ class MainSBViewController : public kit::ViewController,
                      const std::optional<kit::WebError>& error);
     // Takes the web view and its holder away; the step screens under them are in front again.
     void closePaymentWebView();
-
-    // ---- Net banking: what the net-banking screen reads of the checkout screen ----
-    std::string netBankingPaymentOption() const override;
-    bool holdsBankAppSheet() const override;
-    void removeBankAppSheet() override;
 
   private:
     // ---- PaymentWebViewHost::Owner ----

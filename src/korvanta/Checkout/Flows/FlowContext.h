@@ -72,6 +72,10 @@ class FlowContext {
                                      bool removePromotion) = 0;
     // Stops the countdown, lays the payment web view over the checkout and posts the transaction form.
     virtual void openPaymentWebView() = 0;
+
+    // ---- NetBankingFlow ----
+    // Lays a sheet's view over the whole checkout, pinned to its edges.
+    virtual void embedSheet(const std::shared_ptr<kit::View>& view) = 0;
 };
 
 }  // namespace korvanta
