@@ -16,6 +16,7 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -489,7 +490,7 @@ TEST_F(OffersTest, ANetBankingOfferPricesTheBankItNames) {
         banks.cardsList = std::vector<CardNameObjectPOJO>{sbi, hdfc, icici, iciciCorporate};
         screen->paymentOptnsArray = {banks};
         screen->promotionListArray = {offer("NB50", "OPTNBK", c.offerNames)};
-        screen->showNetBanking(false);
+        screen->netBankingFlow().showNetBanking(false);
         ASSERT_TRUE(screen->netBankingVC);
         screen->netBankingVC->selectedAccType = c.kind;
         screen->netBankingVC->selectBank(c.chosen);

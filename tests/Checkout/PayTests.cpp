@@ -16,6 +16,8 @@
 #include "kit/Dispatch.h"
 #include "kit/WebView.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
+#include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
@@ -206,7 +208,7 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
         {"bank's app",
          [&] {
              chooseBank(true);
-             screen->payWithNetBanking(true);
+             screen->netBankingFlow().payWithNetBanking(true);
          },
          head("&payment_option=OPTNBK&card_type=NBK&card_name=HDFC Bank&data_accept=Y&issuing_bank="
               "&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id=&virtualAddress=&card_number="
@@ -216,7 +218,7 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
         {"bank's website",
          [&] {
              chooseBank(false);
-             screen->payWithNetBanking(true);
+             screen->netBankingFlow().payWithNetBanking(true);
          },
          head("&payment_option=OPTNBK&card_type=NBK&card_name=HDFC Bank&data_accept=Y&issuing_bank="
               "&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id=&virtualAddress=&card_number="
@@ -242,7 +244,7 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
              app.schemeUrl = "upiapp://";
              upi->selectedUPIitem = app;
              screen->upiVC = upi;
-             screen->payWithUPI();
+             screen->upiFlow().payWithUPI();
              EXPECT_EQ(selectedUPIAppScheme, "upiapp://");
          },
          head("&payment_option=OPTUPI&card_type=UPI&card_name=UPI&data_accept=Y&issuing_bank="
@@ -283,7 +285,7 @@ TEST_F(PayTest, TheReturnMarkerHandsOverTheEncryptedResponseAlone) {
     gateway.setPaymentPageSettings(pages);
     start();
     chooseBank(false);
-    screen->payWithNetBanking(false);
+    screen->netBankingFlow().payWithNetBanking(false);
     waitForBankPage();
     ASSERT_TRUE(screen->webView()->tapElement("pay"));
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
@@ -301,7 +303,7 @@ TEST_F(PayTest, AReturnMarkerWithoutTheFieldLeavesThePageAndTheCloseButtonEndsTh
     gateway.setPaymentPageSettings(pages);
     start(/*withReturnPage=*/false);
     chooseBank(false);
-    screen->payWithNetBanking(false);
+    screen->netBankingFlow().payWithNetBanking(false);
     waitForBankPage();
     ASSERT_TRUE(screen->webView()->tapElement("pay"));
     ASSERT_TRUE(waitFor([&] { return onPage("/transaction/bankResult"); }));
@@ -321,7 +323,7 @@ TEST_F(PayTest, AReturnMarkerWithoutTheFieldLeavesThePageAndTheCloseButtonEndsTh
 TEST_F(PayTest, TheMerchantsReturnPageEndsTheCheckoutWithTheStatusCheckOnce) {
     start();
     chooseBank(false);
-    screen->payWithNetBanking(false);
+    screen->netBankingFlow().payWithNetBanking(false);
     waitForBankPage();
     ASSERT_TRUE(screen->webView()->tapElement("fail"));
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
@@ -374,7 +376,7 @@ TEST_F(PayTest, AReturnAddressThatFailsToLoadStillEndsWithTheStatusCheck) {
         startReturningTo(c.returnPath.empty() ? "https://127.0.0.1:9/return"
                                               : gateway.origin() + c.returnPath);
         chooseBank(false);
-        screen->payWithNetBanking(false);
+        screen->netBankingFlow().payWithNetBanking(false);
         waitForBankPage();
         ASSERT_TRUE(screen->webView()->tapElement(c.button));
         if (c.button == "pay") {
@@ -471,7 +473,7 @@ void PayTest::failThenPayAgain(const std::function<void()>& breakIt, bool pageSt
     start();
     breakIt();
     chooseBank(false);
-    screen->payWithNetBanking(false);
+    screen->netBankingFlow().payWithNetBanking(false);
     const auto firstWebView = screen->webView();
     if (pageStarts) {
         waitForBankPage();
@@ -492,7 +494,7 @@ void PayTest::failThenPayAgain(const std::function<void()>& breakIt, bool pageSt
 
     setBaseURLs(gateway.origin());
     gateway.setPaymentPageSettings({});
-    screen->payWithNetBanking(false);
+    screen->netBankingFlow().payWithNetBanking(false);
     waitForBankPage();
     EXPECT_NE(screen->webView(), firstWebView);
     EXPECT_NE(screen->webViewHolderView->superview(), nullptr);
@@ -522,7 +524,7 @@ TEST_F(PayTest, ADroppedTransactionPostIsSentOnceAndPayingAgainPostsOnceMore) {
     gateway.setPaymentPageSettings(scenario.paymentPages());
     start();
     chooseBank(false);
-    screen->payWithNetBanking(false);
+    screen->netBankingFlow().payWithNetBanking(false);
     ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr || onPage("/transaction/bank"); }));
     waitUntilSettled(gateway);
     EXPECT_EQ(gateway.requests(transactionPath).size(), 1u);
@@ -533,7 +535,7 @@ TEST_F(PayTest, ADroppedTransactionPostIsSentOnceAndPayingAgainPostsOnceMore) {
     EXPECT_EQ(screen->webView(), nullptr);
     EXPECT_TRUE(host->responses.empty());
 
-    screen->payWithNetBanking(false);
+    screen->netBankingFlow().payWithNetBanking(false);
     waitForBankPage();
     EXPECT_EQ(gateway.requests(transactionPath).size(), 2u);
     ASSERT_TRUE(screen->webView()->tapElement("pay"));
@@ -561,7 +563,7 @@ TEST_F(PayTest, PagePanelsAreNativeAlertsWhoseAnswersReachThePage) {
         gateway.setPaymentPageSettings(pages);
         screen->closePaymentWebView();
         chooseBank(false);
-        screen->payWithNetBanking(false);
+        screen->netBankingFlow().payWithNetBanking(false);
         ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr; }));
         EXPECT_EQ(shownAlert()->title(), "");
         ASSERT_TRUE(shownAlert()->tapButton(localized(c.button)));

@@ -6,6 +6,7 @@
 #include "Checkout/CheckoutFixture.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
+#include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
@@ -105,7 +106,7 @@ TEST_F(RequestsTest, EveryRequestStartsWithTheFiveOrderFieldsInOrder) {
         {"/checkStatus", [](auto& s) { s.checkStatus(); }, ""},
         {"/initiateAbort", [](auto& s) { s.initiateAbort(); }, abortSuffix},
         {"/fetchZipDetails", [](auto& s) { s.fetchZipDetails("400001", nullptr); }, "&zipCode=400001"},
-        {"/verifyVPA", [](auto& s) { s.verifyVPA("rahul.s@okbank", "GW7"); },
+        {"/verifyVPA", [](auto& s) { s.upiFlow().verifyVPA("rahul.s@okbank", "GW7"); },
          "&merchantId=M42&cardType=UPI&gatewayId=GW7&paymentOption=OPTUPI&netAmt=100.00&cardName=UPI"
          "&settingAllowvpa=Y&grossAmt=100.00&allowVPA=N&virtualAddress=rahul.s@okbank"},
     };
@@ -126,7 +127,7 @@ TEST_F(RequestsTest, EveryRequestStartsWithTheFiveOrderFieldsInOrder) {
     screen->viewDetailsDict.reset();
     EXPECT_EQ(screen->commonRequestParameters().encoded(),
               "currency=INR&amount=100.00&accessCode=AVAB00KC00AA11ABAA&request_hash=&trackingId=");
-    screen->verifyVPA("a@b", "");
+    screen->upiFlow().verifyVPA("a@b", "");
     waitFor([&] { return gateway.requests(path("/verifyVPA")).size() == 2; });
     EXPECT_EQ(bodies("/verifyVPA").back(),
               "currency=INR&amount=100.00&accessCode=AVAB00KC00AA11ABAA&request_hash=&trackingId="
@@ -160,7 +161,7 @@ TEST_F(RequestsTest, VerifyingAVPA) {
         upi->loadViewIfNeeded();
         upi->upiIDTF.lock()->setText("rahul@okbank");  // an answer applies to the ID still typed
         screen->upiVC = upi;
-        screen->verifyVPA("rahul@okbank", "GW7");
+        screen->upiFlow().verifyVPA("rahul@okbank", "GW7");
         // The UPI screen shows the answer: the verified row, or the message under the field.
         auto verifiedRow = upi->verifyVPAMsgV.lock();
         auto error = upi->upiIdErrorLbl.lock();
@@ -181,7 +182,7 @@ TEST_F(RequestsTest, VerifyingAVPA) {
         upi->loadViewIfNeeded();
         upi->upiIDTF.lock()->setText("rahul@okbank");  // an answer applies to the ID still typed
         screen->upiVC = upi;
-        screen->verifyVPA("rahul@okbank", "GW7");
+        screen->upiFlow().verifyVPA("rahul@okbank", "GW7");
         EXPECT_TRUE(kit::MainQueue::shared().runUntil([] { return LoadingOverlay::shared().isShowing; }, 1));
         waitFor([&] { return upi->upiIdErrorLbl.lock()->text() == "late"; });
         EXPECT_FALSE(LoadingOverlay::shared().isShowing);
@@ -192,7 +193,7 @@ TEST_F(RequestsTest, VerifyingAVPA) {
     auto upi = std::make_shared<UPIViewController>();
     upi->loadViewIfNeeded();
     screen->upiVC = upi;
-    screen->verifyVPA("rahul@okbank", "GW7");
+    screen->upiFlow().verifyVPA("rahul@okbank", "GW7");
     screen->upiVC.reset();
     kit::MainQueue::shared().runUntilIdle();
     waitFor([&] { return !LoadingOverlay::shared().isShowing; });
@@ -358,7 +359,7 @@ TEST_F(RequestsTest, EndingsThatRaceGiveOneResultAndAtMostOneAbort) {
     // Once ended, nothing more is sent.
     screen->initiateAbort();
     screen->checkStatus();
-    screen->verifyVPA("a@b", "");
+    screen->upiFlow().verifyVPA("a@b", "");
     screen->fetchZipDetails("400001", nullptr);
     testing::waitUntilSettled(gateway);
     EXPECT_EQ(gateway.requests().size(), 1u);

@@ -7,6 +7,7 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -82,12 +83,13 @@ TEST_F(ScreenDelegatesTest, TheCheckoutScreenIsTheDelegateOfEveryScreenItShows) 
     struct Case {
         const char* step;
         std::function<void()> show;
-        const void* expected;                   // the checkout screen as the step's own interface
+        const void* expected;  // the checkout screen (or the mode's flow) as the step's own interface
         std::function<const void*()> delegate;  // what the step screen holds as `delegate`
         std::function<const void*()> common;    // and as `commonDelegate`; null: it has none
     };
     const Case cases[] = {
-        {"UPI", [&] { screen->showUPI(); }, static_cast<UPIViewControllerDelegate*>(screen.get()),
+        {"UPI", [&] { screen->upiFlow().showUPI(); },
+         static_cast<UPIViewControllerDelegate*>(&screen->upiFlow()),
          [&] { return held(screen->upiVC->delegate); }, [&] { return held(screen->upiVC->commonDelegate); }},
         {"card", [&] { screen->showCard(); }, static_cast<CardViewControllerDelegate*>(screen.get()),
          [&] { return held(screen->cardVC->delegate); },

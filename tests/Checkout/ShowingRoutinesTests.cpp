@@ -1,6 +1,6 @@
-// The showing routines of the checkout screen: each step screen and sheet is made from its storyboard,
-// wired back to the checkout, tagged, placed and given what it needs; a storyboard that yields another
-// class leaves the holder empty and places nothing.
+// The showing routines of the checkout screen and its flows: each step screen and sheet is made from its
+// storyboard, wired back to the checkout (or its mode's flow), tagged, placed and given what it needs; a
+// storyboard that yields another class leaves the holder empty and places nothing.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,7 +12,9 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/PromotionViewController.h"
@@ -81,6 +83,11 @@ Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
             // The screens of a mode with a flow link back to that flow.
             if constexpr (std::is_base_of_v<D, MainSBViewController>)
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s);
+            // A mode's screens link back to their flow.
+            else if constexpr (std::is_base_of_v<D, NetBankingFlow>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s.netBankingFlow());
+            else if constexpr (std::is_base_of_v<D, UPIFlow>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s.upiFlow());
             else if constexpr (std::is_base_of_v<D, WalletFlow>)
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.walletFlow());
             else if constexpr (std::is_base_of_v<D, OffersFlow>)
@@ -131,14 +138,14 @@ std::vector<Routine> routines() {
                            Place::container, "EMI", PayState{"PAY_NOW", false}, true, true}),
         on(&H::emiCardVC, {"EMI card", [](auto& s) { s.showEMICard(); }, 212, Place::container, nullptr,
                            PayState{"PAY_NOW", false}, true, true}),
-        on(&H::netBankingVC, {"net banking", [](auto& s) { s.showNetBanking(false); }, 213, Place::container,
-                              nullptr, none, true, true}),
+        on(&H::netBankingVC, {"net banking", [](auto& s) { s.netBankingFlow().showNetBanking(false); }, 213,
+                              Place::container, nullptr, none, true, true}),
         on(&H::upiVC,
-           {"UPI", [](auto& s) { s.showUPI(); }, 214, Place::container, nullptr, none, true, true}),
+           {"UPI", [](auto& s) { s.upiFlow().showUPI(); }, 214, Place::container, nullptr, none, true, true}),
         on(&H::walletVC, {"wallet", [](auto& s) { s.walletFlow().showWallet(); }, 215, Place::container,
                           nullptr, none, true, true}),
-        on(&H::netBankingVC, {"NEFT/RTGS", [](auto& s) { s.showNetBanking(true); }, 216, Place::container,
-                              nullptr, none, true, true}),
+        on(&H::netBankingVC, {"NEFT/RTGS", [](auto& s) { s.netBankingFlow().showNetBanking(true); }, 216,
+                              Place::container, nullptr, none, true, true}),
         on(&H::payLaterVC, {"pay later", [](auto& s) { s.walletFlow().showPayLater(); }, 217,
                             Place::container, nullptr, none, true, true}),
         on(&H::plOTPVC, {"pay-later OTP", [](auto& s) { s.walletFlow().showPayLaterOTP(); }, 218,
@@ -148,8 +155,8 @@ std::vector<Routine> routines() {
                             none, false, true}),
         on(&H::gstDetailsVC, {"GST", [](auto& s) { s.showGSTDetails(); }, 220, Place::container, "GST_INFO",
                               PayState{"PROCEED", false}, false, true}),
-        on(&H::bankListVC, {"bank list", [](auto& s) { s.showNetBankingBankList(); }, 221, Place::container,
-                            nullptr, none, true, false}),
+        on(&H::bankListVC, {"bank list", [](auto& s) { s.netBankingFlow().showNetBankingBankList(); }, 221,
+                            Place::container, nullptr, none, true, false}),
         on(&H::editAddressVC, {"address sheet",
                                [](auto& s) {
                                    s.showEditAddress(AddressType::editShipping, std::nullopt,
@@ -163,8 +170,8 @@ std::vector<Routine> routines() {
         on(&H::internationalVC,
            {"CVV sheet", [](auto& s) { s.showInternationalCard(VaultSettingList{}, "VISA 1111"); }, 0,
             Place::sheet, nullptr, none, true, false}),
-        on(&H::nbblVC,
-           {"bank app sheet", [](auto& s) { s.showNBBL(); }, 0, Place::sheet, nullptr, none, true, false}),
+        on(&H::nbblVC, {"bank app sheet", [](auto& s) { s.netBankingFlow().showNBBL(); }, 0, Place::sheet,
+                        nullptr, none, true, false}),
         on(&H::webViewC, {"terms page", [](auto& s) { s.showWebPage("https://127.0.0.1/terms", "Terms"); }, 0,
                           Place::sheet, nullptr, none, true, false}),
         on(&H::languageVC, {"language picker", [](auto& s) { s.showLanguagePicker(); }, 0, Place::modal,
@@ -273,9 +280,9 @@ TEST_F(ShowingRoutinesTest, ThePopularBankGridHoldsTheBanksPlacedBefore20AndACor
     for (const auto& c : cases) {
         open();
         screen->retailCorpMergedBanksArray = c.banks;
-        screen->showNetBanking(false);
+        screen->netBankingFlow().showNetBanking(false);
         EXPECT_EQ(names(screen->netBankingVC->netbankingOptnArray), c.grid);
-        screen->showNetBanking(true);
+        screen->netBankingFlow().showNetBanking(true);
         EXPECT_EQ(names(screen->netBankingVC->netbankingOptnArray), c.grid);
         EXPECT_TRUE(screen->netBankingVC->isNEFT_RTGS);
         EXPECT_TRUE(screen->netBankingVC->accountStackView.lock()->isHidden());
@@ -285,14 +292,14 @@ TEST_F(ShowingRoutinesTest, ThePopularBankGridHoldsTheBanksPlacedBefore20AndACor
 TEST_F(ShowingRoutinesTest, TheBankListTakesTheNetBankingRowsBanksSortedByName) {
     open();
     screen->retailCorpMergedBanksArray = {bank("Merged", "1")};
-    screen->showNetBankingBankList();
+    screen->netBankingFlow().showNetBankingBankList();
     EXPECT_EQ(names(screen->bankListVC->banksNameList), std::vector<std::string>{"Merged"});
 
     UpdatedPaymentOptions netBanking = row("OPTNBK");
     CardNameObjectPOJO unnamed;
     netBanking.cardsList = {bank("Zeta", "1"), unnamed, bank("Axis", "2"), bank("HDFC", "3")};
     screen->paymentOptnsArray = {row("OPTWLT"), netBanking};
-    screen->showNetBankingBankList();
+    screen->netBankingFlow().showNetBankingBankList();
     const std::vector<std::string> sorted{"(none)", "Axis", "HDFC", "Zeta"};
     EXPECT_EQ(names(screen->bankListVC->banksNameList), sorted);
     EXPECT_EQ(names(screen->bankListVC->filterBanksNameList), sorted);
@@ -303,20 +310,20 @@ TEST_F(ShowingRoutinesTest, ABankChosenOutsideTheGridIsMatchedByDisplayNameWithI
     CardNameObjectPOJO retail = bank("SBI", "1"), corporate = bank("State Bank Corporate", "2");
     corporate.card_display_name = "sbi";
     screen->retailCorpMergedBanksArray = {retail, bank("Axis", "3")};
-    screen->selectNetBankingBank(retail);  // no screen: nothing to hand it to
-    screen->showNetBanking(false);
+    screen->netBankingFlow().selectNetBankingBank(retail);  // no screen: nothing to hand it to
+    screen->netBankingFlow().showNetBanking(false);
 
     CardNameObjectPOJO chosen = bank("SBI from the list", "9");
     chosen.card_display_name = "Sbi";
     chosen.account_corp = "y";
-    screen->selectNetBankingBank(chosen);
+    screen->netBankingFlow().selectNetBankingBank(chosen);
     EXPECT_EQ(screen->netBankingVC->selectedNBKObj, retail);  // the one match
     EXPECT_EQ(screen->netBankingVC->selectedAccType, AccountType::corporate);
 
     // Two matches: the chosen bank itself.
     screen->retailCorpMergedBanksArray = {retail, corporate};
     chosen.account_corp = "N";
-    screen->selectNetBankingBank(chosen);
+    screen->netBankingFlow().selectNetBankingBank(chosen);
     EXPECT_EQ(screen->netBankingVC->selectedNBKObj, chosen);
     EXPECT_EQ(screen->netBankingVC->selectedAccType, AccountType::retail);
 }
@@ -336,7 +343,7 @@ TEST_F(ShowingRoutinesTest, TheModeScreensGetTheirListsAndSettings) {
     screen->saveCardArray = {card};
 
     upiOptimFlags = {"I"};  // apps may pay, so the screen keeps them
-    screen->showUPI();
+    screen->upiFlow().showUPI();
     EXPECT_EQ(screen->upiVC->upiItemArray, std::vector<CardNameObjectPOJO>{app});
     EXPECT_TRUE(screen->upiVC->isSIEnabled);
     EXPECT_EQ(screen->upiVC->allowNonSiTxns, "N");

@@ -12,6 +12,8 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
+#include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -254,15 +256,15 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
         {S::emi, [](auto& s) { s.showEMI(); }},
         {S::emiPlans, [](auto& s) { s.showEMIPlans(std::nullopt, false, "CREDIT"); }},
         {S::emiCard, [](auto& s) { s.showEMICard(); }},
-        {S::netBanking, [](auto& s) { s.showNetBanking(false); }},
-        {S::upi, [](auto& s) { s.showUPI(); }},
+        {S::netBanking, [](auto& s) { s.netBankingFlow().showNetBanking(false); }},
+        {S::upi, [](auto& s) { s.upiFlow().showUPI(); }},
         {S::wallet, [](auto& s) { s.walletFlow().showWallet(); }},
-        {S::neftRTGS, [](auto& s) { s.showNetBanking(true); }},
+        {S::neftRTGS, [](auto& s) { s.netBankingFlow().showNetBanking(true); }},
         {S::payLater, [](auto& s) { s.walletFlow().showPayLater(); }},
         {S::payLaterOTP, [](auto& s) { s.walletFlow().showPayLaterOTP(); }},
         {S::bharatQR, [](auto& s) { s.showBharatQR(); }},
         {S::gstDetails, [](auto& s) { s.showGSTDetails(); }},
-        {S::bankList, [](auto& s) { s.showNetBankingBankList(); }},
+        {S::bankList, [](auto& s) { s.netBankingFlow().showNetBankingBankList(); }},
         {S::inAppUPIBankList,
          [](auto& s) {
              s.quivoUPISelectBankVC = std::make_shared<QuivoUPIBankListController>();

@@ -8,6 +8,7 @@
 #include "kit/Storyboard.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Customer/AccountViewController.h"
@@ -290,11 +291,11 @@ TEST_F(StepNavigationTest, TheLoginStepWithoutOneClickEntersTheDataStepsTheSetti
 TEST_F(StepNavigationTest, ThePayButtonDoesNothingOnTheStepsWithoutAPayAction) {
     const std::pair<const char*, std::function<void(MainSBViewController&)>> steps[] = {
         {"EMI chooser", [](auto& s) { s.showEMI(); }},
-        {"NEFT/RTGS", [](auto& s) { s.showNetBanking(true); }},
+        {"NEFT/RTGS", [](auto& s) { s.netBankingFlow().showNetBanking(true); }},
         {"pay-later OTP", [](auto& s) { s.walletFlow().showPayLaterOTP(); }},
         {"Bharat QR", [](auto& s) { s.showBharatQR(); }},
-        {"bank list", [](auto& s) { s.showNetBankingBankList(); }},
-        {"net banking without a bank", [](auto& s) { s.showNetBanking(false); }},
+        {"bank list", [](auto& s) { s.netBankingFlow().showNetBankingBankList(); }},
+        {"net banking without a bank", [](auto& s) { s.netBankingFlow().showNetBanking(false); }},
         {"a foreign view",
          [](auto& s) {
              auto v = std::make_shared<kit::View>();
@@ -348,7 +349,7 @@ TEST_F(StepNavigationTest, ThePayButtonMovesOnFromTheStepsThatOpenAnotherScreen)
     for (const std::string routes : {"B", "I", "NQ"}) {
         SCOPED_TRACE(routes);
         openWithTwoOptions();
-        screen->showNetBanking(false);
+        screen->netBankingFlow().showNetBanking(false);
         CardNameObjectPOJO bank;
         bank.account_upiqr = routes;
         screen->netBankingVC->selectBank(bank);
@@ -412,11 +413,11 @@ TEST_F(StepNavigationTest, AWalletChoiceBecomesTheTransactionsValues) {
 TEST_F(StepNavigationTest, ABankFromTheListClosesItAndGoesToTheNetBankingScreen) {
     openWithTwoOptions();
     screen->paymentOptionSelected("OPTNBK");
-    screen->showNetBankingBankList();
+    screen->netBankingFlow().showNetBankingBankList();
     CardNameObjectPOJO bank;
     bank.card_name = "Axis";
     bank.account_corp = "Y";
-    screen->bankListDidSelectBank(bank);
+    screen->netBankingFlow().bankListDidSelectBank(bank);
     EXPECT_FALSE(screen->bankListVC);
     EXPECT_EQ(stack(), std::vector<int>{213});
     EXPECT_EQ(screen->netBankingVC->selectedNBKObj, bank);
@@ -502,7 +503,7 @@ TEST_F(StepNavigationTest, AnOfferOfAnotherModeRebuildsTheStepsAndOneOfTheSameMo
     openWithTwoOptions();
     screen->showPaymentOptions();
     screen->paymentOptionSelected("OPTNBK");
-    screen->showNetBankingBankList();
+    screen->netBankingFlow().showNetBankingBankList();
 
     PromotionList offer;
     offer.promoPayOptType = "OPTNBK";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Checkout/FakeFlowContext.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
@@ -22,78 +23,7 @@ namespace {
 using testing::CheckoutFixture;
 using End = OfferBanner::End;
 
-struct RecordedCharge {
-    std::string cardName, cardType, paymentOption;
-    bool removePromotion = false;
-};
-
-// Records what a flow asks; the checkout's screens and values are plain members.
-class RecordingFlowContext final : public FlowContext, public OfferBanner {
-  public:
-    HeldScreens screens;
-    OrderValues order;
-    TransactionValues transaction;
-    StandingInstructionValues standingInstruction;
-    OfferValues offers;
-    CustomerChoices choices;
-    OptionLists lists;
-
-    std::vector<RecordedCharge> charges;
-    std::vector<bool> pricedAgain;  // priceSelectedModeAgain's flags
-    std::vector<std::vector<std::string>> offeredNames;
-    bool offeredInstrumentListed = false;  // selectOfferedInstrument's answer
-    int feeResets = 0;
-    std::vector<CheckoutStep> removedSteps;
-    bool bannerHidden = false;
-    std::string bannerText;
-    std::optional<End> bannerEnd;
-
-    HeldScreens& heldScreens() override { return screens; }
-    std::weak_ptr<CommonDelegate> commonDelegate() override { return {}; }
-    void embedStepScreen(const std::shared_ptr<kit::View>&) override {}
-    void removeStep(CheckoutStep step) override { removedSteps.push_back(step); }
-    OrderValues& orderValues() override { return order; }
-    TransactionValues& transactionValues() override { return transaction; }
-    StandingInstructionValues& standingInstructionValues() override { return standingInstruction; }
-    OfferValues& offerValues() override { return offers; }
-    CustomerChoices& customerChoices() override { return choices; }
-    OptionLists& optionLists() override { return lists; }
-    CheckoutGateway& gateway() override { return gateway_; }
-    FormBody commonRequestParameters() const override { return {}; }
-    std::shared_ptr<kit::ViewController> checkoutScreen() override { return screen_; }
-    bool hasEnded() const override { return false; }
-    void setPayButtonEnabled(bool) override {}
-    void setPayButtonTitle(PayButtonTitleKind) override {}
-    void showAlert(const std::string&, const std::optional<std::string>&, const std::string&) override {}
-    void showToast(const std::optional<std::string>&, ToastPosition) override {}
-    void getChargeToCustomer(const kit::SensitiveString&, const std::string& cardName,
-                             const std::string& cardType, const std::string&, const std::string&,
-                             const std::string& paymentOption, bool removePromotion) override {
-        charges.push_back({cardName, cardType, paymentOption, removePromotion});
-    }
-    void openPaymentWebView() override {}
-    void setHeaderOnShow(CheckoutStep) override {}
-    OfferBanner& offerBanner() override { return *this; }
-    void embedChildScreen(const std::shared_ptr<kit::View>&) override {}
-    void resetFees() override { ++feeResets; }
-    void setNetAmount(const std::map<std::string, std::string>&) override {}
-    void removeAllChildScreens() override {}
-    void showPaymentOptions() override {}
-    void paymentOptionSelected(const std::string& code) override { transaction.selectedPaymentOptn = code; }
-    void priceSelectedModeAgain(bool removePromotion) override { pricedAgain.push_back(removePromotion); }
-    bool selectOfferedInstrument(const std::vector<std::string>& names) override {
-        offeredNames.push_back(names);
-        return offeredInstrumentListed;
-    }
-
-    void setBannerHidden(bool hidden) override { bannerHidden = hidden; }
-    void setBannerText(const std::string& text) override { bannerText = text; }
-    void setBannerEnd(End end) override { bannerEnd = end; }
-
-  private:
-    CheckoutGateway gateway_{[] { return false; }, [] { return FormBody(); }};
-    std::shared_ptr<kit::ViewController> screen_ = std::make_shared<kit::ViewController>();
-};
+using RecordingFlowContext = testing::FakeFlowContext;
 
 CardNameObjectPOJO walletEntry(std::string name) {
     CardNameObjectPOJO w;

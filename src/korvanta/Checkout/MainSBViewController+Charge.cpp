@@ -9,6 +9,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -18,7 +19,6 @@
 #include "korvanta/Network/RSAUtils.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/PaymentModes/NetBankingViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -184,7 +184,7 @@ void MainSBViewController::chargeDidComplete(bool ok, const std::string& payment
 
 void MainSBViewController::applyChargeResultBankOrWallet() {
     if (selectedPaymentOptn == optionCode::netBanking) {
-        if (netBankingVC) netBankingVC->updatePayButton();
+        netBankingFlow_->chargeDidComplete();
     } else if (selectedPaymentOptn == optionCode::wallet) {
         walletFlow_->applyChargeResult();
     }

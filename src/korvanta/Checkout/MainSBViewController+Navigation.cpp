@@ -7,7 +7,9 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -30,8 +32,10 @@
 #include "korvanta/PaymentModes/BharatQRViewController.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/PaymentModes/PLOTPViewController.h"
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
@@ -194,18 +198,11 @@ void MainSBViewController::proceed() {
         case S::emiCard:
             payWithEMICard();
             break;
-        case S::netBanking: {
-            if (!netBankingVC || !netBankingVC->selectedNBKObj) return;
-            const std::string routes = netBankingVC->selectedNBKObj->account_upiqr.value_or("");
-            // A bank with an app route lets the customer choose between its app and its website.
-            if (routes.find('I') != std::string::npos || routes.find('B') != std::string::npos)
-                showNBBL();
-            else
-                payWithNetBanking(false);
+        case S::netBanking:
+            netBankingFlow_->proceed();
             break;
-        }
         case S::upi:
-            payWithUPI();
+            upiFlow_->payWithUPI();
             break;
         case S::wallet:
         case S::payLater:

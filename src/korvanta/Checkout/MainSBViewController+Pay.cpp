@@ -9,9 +9,6 @@
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/Network/Environment.h"
-#include "korvanta/PaymentModes/NBBLViewController.h"
-#include "korvanta/PaymentModes/NetBankingViewController.h"
-#include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -20,12 +17,6 @@
 namespace korvanta {
 
 namespace {
-
-constexpr std::string_view gatewayName = "Korvanta";
-
-std::string yesWhenGateway(std::string_view dataAcceptedAt) {
-    return KRVUtilities::equalsIgnoringCase(dataAcceptedAt, gatewayName) ? "Y" : "N";
-}
 
 // A saved card posts only the last four digits of its number.
 std::string lastFour(const std::optional<std::string>& number) {
@@ -94,21 +85,6 @@ void MainSBViewController::payWithInternationalCard() {
     openPaymentWebView();
 }
 
-void MainSBViewController::payWithNetBanking(bool fromBankAppSheet) {
-    const NetBankingViewController::PaymentValues values =
-        netBankingVC ? netBankingVC->paymentValues() : NetBankingViewController::PaymentValues{};
-    cardName = values.cardName;
-    payOption = values.payOption;
-    cardType = values.cardType;
-    dataAcceptedAt = yesWhenGateway(values.dataAcceptedAt);
-    nbblUPIQR.clear();
-    if (fromBankAppSheet && nbblVC) {
-        auto appButton = nbblVC->payUsingAppBtn.lock();
-        if (appButton && appButton->isSelected()) nbblUPIQR = "I";
-    }
-    openPaymentWebView();
-}
-
 void MainSBViewController::payWithEMICard() {
     if (!emiCardVC || !emiCardVC->validateCardForm()) return;
     EMICardViewController::CardDetails details = emiCardVC->cardDetails();
@@ -142,28 +118,6 @@ void MainSBViewController::payWithEMIPlan() {
     expiryYear = std::move(card.expiryYear);
     saveCard = card.saveCard;
     cardName = cardBrandDisplayName(kit::lowercased(card.brandName));
-    openPaymentWebView();
-}
-
-void MainSBViewController::payWithUPI() {
-    if (!upiVC) return;
-    const auto parameters = upiVC->paymentParameters();
-    if (!parameters) return;
-    auto parameter = [&](const char* key) {
-        auto it = parameters->find(key);
-        return it == parameters->end() ? std::string() : it->second;
-    };
-    cardType = "UPI";
-    payOption = "OPTUPI";
-    cardName = "UPI";
-    saveCard = "N";
-    virtualAddress = parameter("virtualAddress");
-    siUPICheckFlag = parameter("siCheckFlag");
-    const auto& app = upiVC->selectedUPIitem;
-    selectedUPIAppScheme = app && app->schemeUrl ? app->schemeUrl : std::nullopt;
-    // A collect request by address has no app entry and counts as accepted by the gateway.
-    dataAcceptedAt =
-        yesWhenGateway(app && app->account_data_at ? *app->account_data_at : std::string(gatewayName));
     openPaymentWebView();
 }
 

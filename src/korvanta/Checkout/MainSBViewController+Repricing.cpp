@@ -5,26 +5,20 @@
 #include "kit/Strings.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CardRules.h"
 
 namespace korvanta {
 
 namespace {
-
-// The first entry whose card_name, upper-cased, equals `name` upper-cased.
-const CardNameObjectPOJO* findByName(const std::vector<CardNameObjectPOJO>& list, const std::string& name) {
-    const std::string wanted = kit::uppercased(name);
-    for (const auto& entry : list)
-        if (entry.card_name && kit::uppercased(*entry.card_name) == wanted) return &entry;
-    return nullptr;
-}
 
 // UPI is priced unless collect is closed and no intent app can be used instead.
 bool upiMayBePriced(const std::vector<CardNameObjectPOJO>& upiOptions) {
@@ -87,31 +81,7 @@ void MainSBViewController::priceSelectedModeAgain(bool removePromotion) {
 
 bool MainSBViewController::selectOfferedInstrument(const std::vector<std::string>& names) {
     if (selectedPaymentOptn == optionCode::wallet) return walletFlow_->selectOfferedWallet(names);
-    if (selectedPaymentOptn != optionCode::netBanking) return false;
-    const std::vector<CardNameObjectPOJO>* banks = &retailCorpMergedBanksArray;
-    for (const auto& row : paymentOptnsArray) {
-        if (row.payOpt == selectedPaymentOptn && row.cardsList) {
-            banks = &*row.cardsList;
-            break;
-        }
-    }
-    if (netBankingVC) {
-        // The name of the account kind chosen: a corporate account goes by its own name.
-        const std::string chosen = kit::uppercased(netBankingVC->bankNameForAccountType());
-        for (const auto& name : names) {
-            if (kit::uppercased(name) != chosen) continue;
-            if (auto bank = findByName(*banks, name)) {
-                selectNetBankingBank(*bank);
-                return true;
-            }
-        }
-    }
-    for (const auto& name : names) {
-        if (auto bank = findByName(*banks, name)) {
-            selectNetBankingBank(*bank);
-            return true;
-        }
-    }
+    if (selectedPaymentOptn == optionCode::netBanking) return netBankingFlow_->selectOfferedBank(names);
     return false;
 }
 
@@ -131,10 +101,7 @@ void MainSBViewController::priceAgain() {
             chargeSavedCardAgain(false);
         }
     } else if (option == optionCode::netBanking) {
-        if (!netBankingVC || !netBankingVC->selectedNBKObj) return;
-        const auto& bank = *netBankingVC->selectedNBKObj;
-        getChargeToCustomer(kit::SensitiveString(), bank.card_name.value_or(""), bank.card_type.value_or(""),
-                            "", "N", option, false);
+        netBankingFlow_->priceChosenBank();
     } else if (option == optionCode::wallet) {
         walletFlow_->priceAgain(false);
     } else if (option == optionCode::upi) {
@@ -169,12 +136,7 @@ void MainSBViewController::priceAgainWithoutOffer() {
             chargeSavedCardAgain(true);
         }
     } else if (option == optionCode::netBanking) {
-        if (!netBankingVC) return;
-        const std::string name = netBankingVC->bankNameForAccountType();
-        const auto& bank = netBankingVC->selectedNBKObj;
-        if (!name.empty())
-            getChargeToCustomer(kit::SensitiveString(), name, bank ? bank->card_type.value_or("") : "", "",
-                                "N", option, true);
+        netBankingFlow_->priceChosenBankWithoutOffer();
     } else if (option == optionCode::wallet) {
         walletFlow_->priceAgain(true);
     } else if (option == optionCode::upi) {

@@ -1,5 +1,5 @@
 // MainSBViewController: the request prefix every form request shares, and the gateway requests of the
-// checkout screen itself: VPA verification, zip lookup, abort and status check.
+// checkout screen itself: zip lookup, abort and status check.
 #include <nlohmann/json.hpp>
 
 #include "kit/Dispatch.h"
@@ -9,7 +9,6 @@
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 
@@ -18,13 +17,6 @@ namespace korvanta {
 namespace {
 
 constexpr std::string_view abortReason = "Wish to pay through another payment mode";
-
-// The summary's gross amount as text: a text entry unchanged, empty when absent.
-std::string grossAmountOf(const std::optional<std::map<std::string, std::string>>& summary) {
-    if (!summary) return "";
-    auto it = summary->find("grossAmt");
-    return it == summary->end() ? "" : it->second;
-}
 
 bool isSixAsciiDigits(const std::string& text) {
     if (text.size() != 6) return false;
@@ -47,30 +39,6 @@ FormBody MainSBViewController::commonRequestParameters() const {
 }
 
 OverlayToken MainSBViewController::showOverlaySoon() { return gateway_.showOverlay(self()); }
-
-void MainSBViewController::verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) {
-    if (gateway_.hasEnded()) return;
-    const auto& settings = currentMerchantSettings;
-    FormBody body = gateway_.commonFields();
-    body.add("merchantId", merchantId)
-        .add("cardType", "UPI")
-        .add("gatewayId", gatewayId)
-        .add("paymentOption", optionCode::upi)
-        .add("netAmt", amount)
-        .add("cardName", "UPI")
-        .add("settingAllowvpa", settings ? settings->settingAllowVpa.value_or("") : "")
-        .add("grossAmt", grossAmountOf(viewDetailsDict))
-        .add("allowVPA", settings ? settings->allowVerifyVPAs.value_or("") : "")
-        .add("virtualAddress", virtualAddress);
-
-    // Strong: the answer must come back to hide the overlay this request showed, even when the
-    // screen is let go meanwhile.
-    gateway_.send(self(), ServiceRequest().formRequest(APIEndpoint::verifyVPA, body),
-                  &ServiceInterface::handleVerifyVPAResponse, {.overlay = showOverlaySoon()},
-                  [virtualAddress](MainSBViewController& screen, bool verified, std::string message) {
-                      if (screen.upiVC) screen.upiVC->showVerifyResult(virtualAddress, verified, message);
-                  });
-}
 
 void MainSBViewController::fetchZipDetails(const std::string& zipCode, ZipCompletion completion) {
     const uint64_t lookup = gateway_.next(CheckoutGateway::Sequence::zipLookup);

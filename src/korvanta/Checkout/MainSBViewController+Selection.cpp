@@ -7,8 +7,10 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -51,10 +53,6 @@ constexpr OptionValues optionValues[] = {
     {optionCode::neft, "NEFT", "OPTNEFT", nullptr},
 };
 
-bool contains(const std::vector<std::string>& letters, std::string_view letter) {
-    return std::find(letters.begin(), letters.end(), letter) != letters.end();
-}
-
 const char* titleKey(PayButtonTitleKind kind) {
     switch (kind) {
         case PayButtonTitleKind::proceed:
@@ -92,18 +90,13 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
         else
             showCard();
     } else if (code == optionCode::netBanking) {
-        showNetBanking(false);
+        netBankingFlow_->showNetBanking(false);
     } else if (code == optionCode::neft) {
-        showNetBanking(true);
+        netBankingFlow_->showNetBanking(true);
     } else if (code == optionCode::wallet) {
         walletFlow_->paymentOptionSelected(code);
     } else if (code == optionCode::upi) {
-        showUPI();
-        // Apps that may carry a fee are priced at once; a typed UPI ID always may.
-        const bool intentOpen = contains(upiOptimFlags, "I") || contains(upiOptimFlags, "B");
-        if (upiCollectAllowed.value_or(false) || (intentOpen && !upiOptionArray.empty()))
-            getChargeToCustomer(kit::SensitiveString(), cardName, cardType, "", "N", selectedPaymentOptn,
-                                false);
+        upiFlow_->paymentOptionSelected();
     } else if (code == optionCode::emi) {
         showEMI();
     } else if (code == optionCode::payLater) {
@@ -155,11 +148,6 @@ void MainSBViewController::didSelectEMIPlan(const std::string& emiPlanId,
     CardViewController::CardDetails card = cardVC ? cardVC->cardDetails() : CardViewController::CardDetails{};
     getChargeToCustomer(card.number, cardBrandDisplayName(kit::lowercased(card.brandName)), cardType, "", "N",
                         std::string(optionCode::emi), false);
-}
-
-void MainSBViewController::bankListDidSelectBank(const CardNameObjectPOJO& bank) {
-    removeChildScreen(&HeldScreens::bankListVC);
-    if (netBankingVC) selectNetBankingBank(bank);
 }
 
 // ---- The OTP screen ----
@@ -341,6 +329,16 @@ std::shared_ptr<WalletFlow> MainSBViewController::makeWalletFlow() {
 
 std::shared_ptr<OffersFlow> MainSBViewController::makeOffersFlow() {
     return std::make_shared<OffersFlow>(*flowContext_);
+}
+
+// ---- NetBankingFlow ----
+std::shared_ptr<NetBankingFlow> MainSBViewController::makeNetBankingFlow() {
+    return std::make_shared<NetBankingFlow>(*flowContext_);
+}
+
+// ---- UPIFlow ----
+std::shared_ptr<UPIFlow> MainSBViewController::makeUPIFlow() {
+    return std::make_shared<UPIFlow>(*flowContext_);
 }
 
 }  // namespace korvanta

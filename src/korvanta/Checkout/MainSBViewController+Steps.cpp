@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <set>
 
+#include "kit/Animation.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
-#include "kit/TableView.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
@@ -30,12 +29,13 @@
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/EMI/EMIViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
-#include "korvanta/PaymentModes/BankListViewController.h"
 #include "korvanta/PaymentModes/BharatQRViewController.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
+#include "korvanta/PaymentModes/PLOTPViewController.h"
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -136,27 +136,6 @@ bool create(std::shared_ptr<T>& holder, CheckoutStep step,
     if constexpr (requires { holder->delegate; }) holder->delegate = self;
     if constexpr (requires { holder->commonDelegate; }) holder->commonDelegate = self;
     return true;
-}
-
-// The banks of the popular-bank grid: those placed before 20, and a bank placed there only by its
-// corporate entry once per display name.
-std::vector<CardNameObjectPOJO> popularBanks(const std::vector<CardNameObjectPOJO>& banks) {
-    std::vector<CardNameObjectPOJO> grid;
-    std::set<std::string> seen;
-    for (const auto& bank : banks) {
-        const int64_t retail = kit::parseInt64(bank.card_disp_order.value_or("20")).value_or(20);
-        if (retail <= 19) {
-            grid.push_back(bank);
-            continue;
-        }
-        std::string corporateText = "20";
-        if (bank.corpBankObj && bank.corpBankObj->card_disp_order)
-            corporateText = *bank.corpBankObj->card_disp_order;
-        const auto corporate = kit::parseInt64(corporateText);
-        if (!corporate || *corporate > 19) continue;
-        if (seen.insert(bank.card_display_name.value_or("")).second) grid.push_back(bank);
-    }
-    return grid;
 }
 
 }  // namespace
@@ -295,59 +274,6 @@ void MainSBViewController::showEMICard() {
                             ? planScreen->selectedBankAndPlan()
                             : std::pair<std::optional<EMIOptionCardNamePOJO>, std::optional<EmiPlanDetail>>{};
     emiCardVC->configure(bank, plan, isSaveCardAllowed());
-}
-
-void MainSBViewController::showNetBanking(bool isNEFT) {
-    if (!create(netBankingVC, isNEFT ? CheckoutStep::neftRTGS : CheckoutStep::netBanking, self())) return;
-    netBankingVC->isNEFT_RTGS = isNEFT;
-    if (isNEFT) setHidden(netBankingVC->accountStackView, true);
-    netBankingVC->setBanks(popularBanks(retailCorpMergedBanksArray));
-    embedStepScreen(netBankingVC->view());
-}
-
-void MainSBViewController::selectNetBankingBank(const CardNameObjectPOJO& bank) {
-    const std::string name = kit::lowercased(bank.card_display_name.value_or(""));
-    const CardNameObjectPOJO* match = nullptr;
-    int matches = 0;
-    for (const auto& candidate : retailCorpMergedBanksArray) {
-        if (candidate.card_display_name.has_value() != bank.card_display_name.has_value()) continue;
-        if (kit::lowercased(candidate.card_display_name.value_or("")) != name) continue;
-        if (++matches == 1) match = &candidate;
-    }
-    if (!netBankingVC) return;
-    netBankingVC->selectedAccType =
-        kit::uppercased(bank.account_corp.value_or("")) == "Y" ? AccountType::corporate : AccountType::retail;
-    netBankingVC->selectBank(matches == 1 ? *match : bank);
-}
-
-void MainSBViewController::showNetBankingBankList() {
-    if (!create(bankListVC, CheckoutStep::bankList, self())) return;
-    embedStepScreen(bankListVC->view());
-    std::vector<CardNameObjectPOJO> banks = retailCorpMergedBanksArray;
-    for (const auto& row : paymentOptnsArray) {
-        if (row.payOpt != optionCode::netBanking) continue;
-        if (row.cardsList) banks = *row.cardsList;
-        break;
-    }
-    std::stable_sort(banks.begin(), banks.end(), [](const auto& a, const auto& b) {
-        return a.card_name.value_or("") < b.card_name.value_or("");
-    });
-    bankListVC->banksNameList = banks;
-    bankListVC->filterBanksNameList = std::move(banks);
-    if (auto table = bankListVC->bankListTableView.lock()) table->reloadData();
-    // Laid out now, as the next display pass would: the list's height follows its banks.
-    bankListVC->view()->layoutIfNeeded();
-}
-
-void MainSBViewController::showNBBL() {
-    if (!create(nbblVC, CheckoutStep::none, self())) return;
-    embedChildScreen(nbblVC->view());
-}
-
-void MainSBViewController::showUPI() {
-    if (!create(upiVC, CheckoutStep::upi, self())) return;
-    embedStepScreen(upiVC->view());
-    upiVC->configure(upiOptionArray, saveSiDetails == "on", allowNonSiTxns);
 }
 
 void MainSBViewController::showBharatQR() { bharatQRFlow_->showBharatQR(); }

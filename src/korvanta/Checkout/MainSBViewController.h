@@ -68,11 +68,7 @@
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Network/APIEndpoint.h"
 #include "korvanta/Network/FormBody.h"
-#include "korvanta/PaymentModes/BankListViewControllerDelegate.h"
-#include "korvanta/PaymentModes/NBBLViewControllerDelegate.h"
-#include "korvanta/PaymentModes/NetBankingViewControllerDelegate.h"
 #include "korvanta/PaymentModes/PaymentOptionsControllerDelegate.h"
-#include "korvanta/PaymentModes/UPIViewControllerDelegate.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/KRTimerModel.h"
@@ -84,6 +80,8 @@ namespace korvanta {
 
 // The screens are only held here (HeldScreens); the files that use one include its header.
 class BharatQRFlow;
+class NetBankingFlow;
+class UPIFlow;
 class CardScannerController;
 class OffersFlow;
 class WalletFlow;
@@ -116,11 +114,7 @@ class MainSBViewController : public kit::ViewController,
                              public QuivoUPIMobileNumberDelegate,
                              public QuivoUPIBankAccountDelegate,
                              public QuivoUPIBankListControllerDelegate,
-                             public BankListViewControllerDelegate,
-                             public NBBLViewControllerDelegate,
-                             public NetBankingViewControllerDelegate,
                              public PaymentOptionsControllerDelegate,
-                             public UPIViewControllerDelegate,
                              public ViewDetailsDelegate,
                              public PaymentWebViewHost::Owner {
   public:
@@ -260,10 +254,6 @@ class MainSBViewController : public kit::ViewController,
     // After a language change: the header's texts again, then the steps from the payment step on.
     virtual void refreshLanguageTexts();
 
-    // Asks the gateway whether `virtualAddress` is a valid VPA. The answer (that ID, verified, message) goes
-    // to the UPI screen held in upiVC (UPIViewController::showVerifyResult()) on the main queue, and
-    // is dropped when no UPI screen is held by then. A failed request is not verified.
-    void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) override;
     // Looks a postal code of six ASCII digits up; any other code is not sent and fails. The
     // completion runs once on the main queue, with the place on success, except that an answer
     // overtaken by a newer lookup, or arriving after the checkout ended, is dropped.
@@ -330,10 +320,19 @@ class MainSBViewController : public kit::ViewController,
     std::shared_ptr<OffersFlow> makeOffersFlow();
     std::shared_ptr<OffersFlow> offersFlow_{makeOffersFlow()};
 
+    // Net banking and NEFT/RTGS: the bank screen, the bank list and the bank-app sheet.
+    std::shared_ptr<NetBankingFlow> makeNetBankingFlow();
+    std::shared_ptr<NetBankingFlow> netBankingFlow_{makeNetBankingFlow()};
+    // UPI by app or by ID.
+    std::shared_ptr<UPIFlow> makeUPIFlow();
+    std::shared_ptr<UPIFlow> upiFlow_{makeUPIFlow()};
+
   public:
     // The flows' own operations are reached on the flows.
     WalletFlow& walletFlow() { return *walletFlow_; }
     OffersFlow& offersFlow() { return *offersFlow_; }
+    NetBankingFlow& netBankingFlow() { return *netBankingFlow_; }
+    UPIFlow& upiFlow() { return *upiFlow_; }
 
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
     // without animation from the top-most screen. `onConfirm` runs on the main queue.
@@ -364,24 +363,17 @@ class MainSBViewController : public kit::ViewController,
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<std::string>& cardType) override;
     void showEMICard();
-    void showNetBanking(bool isNEFT);
-    void showNetBankingBankList() override;
-    void showUPI();
     // Forwards to the Bharat QR flow.
     void showBharatQR();
     void showViewDetails();
     void showAccount();
     void showLanguagePicker();
     void showInternationalCard(const VaultSettingList& card, const std::string& label) override;
-    void showNBBL();
     void showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
                          const std::optional<CustomerAddressList>& shippingAddress);
     // The terms or privacy page below the header, in the brand colour, with the loading overlay
     // until the page is in.
     void showWebPage(const std::string& url, const std::string& title);
-    // Hands a bank chosen outside the grid to the net-banking screen, with the account kind it
-    // belongs to.
-    void selectNetBankingBank(const CardNameObjectPOJO& bank);
 
     // ---- Saved cards: the CVV-less check of a chosen card ----
     // Sends the card's CVV-less check (none for an expired card or one missing its expiry, number,
@@ -405,7 +397,6 @@ class MainSBViewController : public kit::ViewController,
     void getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) override;
     void didSelectEMIPlan(const std::string& emiPlanId, const std::optional<EmiPlanDetail>& planDetail,
                           const std::string& cardType) override;
-    void bankListDidSelectBank(const CardNameObjectPOJO& bank) override;
     void didSelectSkipBtn() override;
     void resendOTPWithCompletionHandler(std::function<void(bool)> completion) override;
     // The sheets' close actions slide the sheet down for 0.3 s and release it when the slide ends.
@@ -572,10 +563,8 @@ class MainSBViewController : public kit::ViewController,
     void payWithCard();
     void payWithSavedCard();
     void payWithInternationalCard() override;
-    void payWithNetBanking(bool fromBankAppSheet) override;
     void payWithEMICard();
     void payWithEMIPlan();
-    void payWithUPI();
     // Stops the countdown for good, lays the web view with its header over the checkout and posts
     // the transaction form in it.
     void openPaymentWebView();
@@ -617,11 +606,6 @@ class MainSBViewController : public kit::ViewController,
                      const std::optional<kit::WebError>& error);
     // Takes the web view and its holder away; the step screens under them are in front again.
     void closePaymentWebView();
-
-    // ---- Net banking: what the net-banking screen reads of the checkout screen ----
-    std::string netBankingPaymentOption() const override;
-    bool holdsBankAppSheet() const override;
-    void removeBankAppSheet() override;
 
   private:
     // ---- PaymentWebViewHost::Owner ----

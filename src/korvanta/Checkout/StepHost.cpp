@@ -91,12 +91,7 @@ void StepHost::removeCardScreen() {
 }
 
 void StepHost::removeUPIScreen() {
-    if (screens_.upiVC) {
-        if (auto field = screens_.upiVC->upiIDTF.lock()) {
-            field->setDelegate({});
-            field->setCustomDelegate({});
-        }
-    }
+    if (screens_.upiVC) screens_.upiVC->detachTextFieldDelegates();
     setHidden(header_.upiTitleImageV, true);
     stepRule(CheckoutStep::upi)->holder.release(screens_);
 }

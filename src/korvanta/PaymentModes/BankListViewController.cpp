@@ -143,6 +143,12 @@ void BankListViewController::viewWillLayoutSubviews() {
     fitTableHeightAfterLayout(bankListTableView, tableViewHeightConstraint);
 }
 
+void BankListViewController::setBanks(std::vector<CardNameObjectPOJO> banks) {
+    banksNameList = banks;
+    filterBanksNameList = std::move(banks);
+    if (auto table = bankListTableView.lock()) table->reloadData();
+}
+
 void BankListViewController::filterBanks() {
     auto field = searchTF.lock();
     const std::string text = field ? field->text() : "";

@@ -75,6 +75,8 @@ class BankListViewController : public kit::ViewController,
 
     void applyTheme();
     void addSecuredByFooter();
+    // Every bank of the list, in this order, none filtered out yet.
+    void setBanks(std::vector<CardNameObjectPOJO> banks);
     // Keeps the banks whose card_name, lower-cased, holds the lower-cased search text (untrimmed).
     void filterBanks();
 

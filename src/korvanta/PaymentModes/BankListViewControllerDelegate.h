@@ -1,5 +1,5 @@
-// BankListViewControllerDelegate: what BankListViewController asks of the checkout screen, which implements
-// it: the chosen bank.
+// BankListViewControllerDelegate: what BankListViewController asks of its owner, the net-banking flow,
+// which implements it: the chosen bank.
 //
 // Threading: main queue only. The screen calls its delegate from its own main-queue work.
 //

@@ -156,6 +156,11 @@ void NBBLViewController::selectChoice(const std::weak_ptr<kit::Button>& chosen,
     updateChoiceImages();
 }
 
+bool NBBLViewController::paysInBankApp() const {
+    auto button = payUsingAppBtn.lock();
+    return button && button->isSelected();
+}
+
 void NBBLViewController::actionForPayNowBtn() {
     if (auto owner = delegate.lock()) owner->payWithNetBanking(true);
 }

@@ -54,6 +54,8 @@ class NBBLViewController : public kit::ViewController {
     void updateChoiceImages();
     // Selects `chosen` and deselects `other` (a tap on the chosen one keeps it).
     void selectChoice(const std::weak_ptr<kit::Button>& chosen, const std::weak_ptr<kit::Button>& other);
+    // Whether the customer chose to pay in the bank's app (else on its website).
+    bool paysInBankApp() const;
     // The sheet's pay button: the checkout screen pays by the chosen route.
     void actionForPayNowBtn();
     // Slides the panel away and has the checkout screen remove the sheet.

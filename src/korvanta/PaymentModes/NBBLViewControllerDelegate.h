@@ -1,5 +1,5 @@
-// NBBLViewControllerDelegate: what NBBLViewController asks of the checkout screen, which implements it:
-// paying by the bank's app or website, and taking the sheet away.
+// NBBLViewControllerDelegate: what NBBLViewController asks of its owner, the net-banking flow, which
+// implements it: paying by the bank's app or website, and taking the sheet away.
 //
 // Threading: main queue only. The screen calls its delegate from its own main-queue work.
 //
@@ -13,7 +13,7 @@ class NBBLViewControllerDelegate {
   public:
     // Pays by net banking; `fromBankAppSheet` is true when this sheet asks.
     virtual void payWithNetBanking(bool fromBankAppSheet) = 0;
-    // Whether the checkout screen holds a bank-app sheet (nbblVC) now.
+    // Whether the checkout holds a bank-app sheet (nbblVC) now.
     virtual bool holdsBankAppSheet() const = 0;
     // Removes the held sheet: its view leaves the screen and nbblVC is cleared.
     virtual void removeBankAppSheet() = 0;

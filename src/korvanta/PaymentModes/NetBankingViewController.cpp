@@ -219,6 +219,12 @@ void NetBankingViewController::setupTexts() {
     if (auto label = corporateAccountLbl.lock()) label->setText(localized("CORPORATE_ACCOUNT"));
 }
 
+void NetBankingViewController::configure(const std::vector<CardNameObjectPOJO>& banks, bool isNEFT) {
+    isNEFT_RTGS = isNEFT;
+    if (isNEFT) setHidden(accountStackView, true);
+    setBanks(banks);
+}
+
 void NetBankingViewController::setBanks(const std::vector<CardNameObjectPOJO>& banks) {
     netbankingOptnArray = banks;
     auto height = bankCollectionViewHeightConstraint.lock();

@@ -98,6 +98,9 @@ class NetBankingViewController : public kit::ViewController,
     void viewDidLoad() override;
 
     void addSecuredByFooter();
+    // Right after the screen is made: NEFT/RTGS (which has no account choice) or net banking, and the
+    // banks of the popular-bank grid.
+    void configure(const std::vector<CardNameObjectPOJO>& banks, bool isNEFT);
     void setBanks(const std::vector<CardNameObjectPOJO>& banks);
     void setupViews();
     void applyTheme();
@@ -109,7 +112,7 @@ class NetBankingViewController : public kit::ViewController,
     void setPayButtonEnabled(bool enabled);
     void requestCharges();
 
-    // ---- Read by the checkout screen's net-banking pay routine ----
+    // ---- Read by the net-banking flow's pay routine ----
     struct PaymentValues {
         std::string cardName;
         std::string payOption;

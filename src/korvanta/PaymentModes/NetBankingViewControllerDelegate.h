@@ -1,5 +1,5 @@
-// NetBankingViewControllerDelegate: what NetBankingViewController asks of the checkout screen, which
-// implements it: the bank list and charges.
+// NetBankingViewControllerDelegate: what NetBankingViewController asks of its owner, the net-banking
+// flow, which implements it: the bank list and charges.
 //
 // Threading: main queue only. The screen calls its delegate from its own main-queue work.
 //

@@ -612,6 +612,13 @@ void UPIViewController::showVerifyResult(const std::string& virtualAddress, bool
     setHidden(verifyVPABtn, false);
 }
 
+void UPIViewController::detachTextFieldDelegates() {
+    if (auto field = upiIDTF.lock()) {
+        field->setDelegate({});
+        field->setCustomDelegate({});
+    }
+}
+
 // ---- Standing-instruction consent ----
 
 void UPIViewController::setConsentTicked(bool ticked) {

@@ -114,6 +114,8 @@ class UPIViewController : public kit::ViewController,
     // The gateway's answer to the verification of `virtualAddress`, with its message. It applies only
     // while the field still holds that ID; a field changed meanwhile keeps its ID unverified.
     void showVerifyResult(const std::string& virtualAddress, bool success, const std::string& message);
+    // Before the screen is released: the UPI ID field no longer calls back into it.
+    void detachTextFieldDelegates();
 
     // ---- Actions ----
     void actionForVerifyVPA();

@@ -1,4 +1,4 @@
-// UPIViewControllerDelegate: what UPIViewController asks of the checkout screen, which implements it.
+// UPIViewControllerDelegate: what UPIViewController asks of its owner, the UPI flow, which implements it.
 //
 // Threading: main queue only. The screen calls its delegate from its own main-queue work.
 //
@@ -15,7 +15,7 @@ class UPIViewControllerDelegate {
   public:
     // Asks the gateway whether `virtualAddress` is a valid UPI ID, checked by `gatewayId`. The answer
     // comes back through UPIViewController::showVerifyResult() on the main queue, while the checkout
-    // screen still holds this screen.
+    // still holds this screen.
     virtual void verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) = 0;
     // A plain alert with one button that only closes it.
     virtual void showAlert(const std::string& title, const std::optional<std::string>& message,

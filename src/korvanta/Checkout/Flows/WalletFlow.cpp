@@ -87,7 +87,8 @@ void WalletFlow::getChargeForWallet(const std::optional<CardNameObjectPOJO>& opt
     transaction.cardName = o.card_name.value_or("");
     transaction.cardType = o.card_type.value_or("");
     transaction.payOption = o.pay_opt_type.value_or("");
-    transaction.dataAcceptedAt = kit::lowercased(o.account_data_at.value_or("")) == "korvanta" ? "Y" : "N";
+    const bool acceptedAtKorvanta = kit::lowercased(o.account_data_at.value_or("")) == "korvanta";
+    transaction.dataAcceptedAt = std::string(acceptedAtKorvanta ? "Y" : "N");
     context_.getChargeToCustomer(kit::SensitiveString(), transaction.cardName, transaction.cardType, "", "N",
                                  transaction.selectedPaymentOptn, false);
 }

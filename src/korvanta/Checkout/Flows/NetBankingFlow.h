@@ -1,0 +1,77 @@
+// NetBankingFlow: net banking and NEFT/RTGS: the bank screen with its popular-bank grid, the full bank
+// list, the sheet that lets a bank with an app route pay in its app or on its website, pricing the
+// chosen bank and paying with it.
+//
+// Threading: main queue only. Ownership: the checkout owns the flow (shared, as its screens link back
+// to it weakly as their delegate); the flow holds its context by reference (see FlowContext.h) and
+// keeps its screens in the context's held screens, where the step table's rows release them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/PaymentModes/BankListViewControllerDelegate.h"
+#include "korvanta/PaymentModes/NBBLViewControllerDelegate.h"
+#include "korvanta/PaymentModes/NetBankingViewControllerDelegate.h"
+
+namespace korvanta {
+
+class FlowContext;
+
+class NetBankingFlow : public NetBankingViewControllerDelegate,
+                       public BankListViewControllerDelegate,
+                       public NBBLViewControllerDelegate,
+                       public std::enable_shared_from_this<NetBankingFlow> {
+  public:
+    explicit NetBankingFlow(FlowContext& context);
+    ~NetBankingFlow() override = default;
+
+    // The bank screen as the step in front, with the popular banks; NEFT/RTGS hides the account choice.
+    void showNetBanking(bool isNEFT);
+    // The full bank list over the bank screen: the net-banking row's banks (else the merged ones),
+    // sorted by name.
+    void showNetBankingBankList() override;
+    // The bank-app sheet over the checkout.
+    void showNBBL();
+    // Hands a bank chosen outside the grid to the bank screen, with the account kind it belongs to.
+    void selectNetBankingBank(const CardNameObjectPOJO& bank);
+
+    // The pay button on the bank screen: a bank with an app route opens the bank-app sheet, any other
+    // chosen bank pays. Nothing without a chosen bank.
+    void proceed();
+    // Copies the chosen bank's values into the transaction and opens the payment web view; from the
+    // sheet, the app route is kept when the customer chose the app.
+    void payWithNetBanking(bool fromBankAppSheet) override;
+
+    // A charge answer for net banking: the bank screen updates its pay button.
+    void chargeDidComplete();
+    // Pricing again after an offer or coupon: the first bank an offer names is chosen, one of the
+    // chosen account kind's name first; false when it names none of the banks.
+    bool selectOfferedBank(const std::vector<std::string>& names);
+    // The chosen bank priced again; nothing without one.
+    void priceChosenBank();
+    // The same after the offer's removal, by the chosen account kind's bank name (none: nothing).
+    void priceChosenBankWithoutOffer();
+
+    // ---- BankListViewControllerDelegate ----
+    // The list closes; the bank goes to the bank screen when one is held.
+    void bankListDidSelectBank(const CardNameObjectPOJO& bank) override;
+
+    // ---- NetBankingViewControllerDelegate ----
+    void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
+                             const std::string& cardType, const std::string& customerToken,
+                             const std::string& cvvLessMid, const std::string& paymentOption,
+                             bool removePromotion) override;
+    std::string netBankingPaymentOption() const override;
+
+    // ---- NBBLViewControllerDelegate ----
+    bool holdsBankAppSheet() const override;
+    void removeBankAppSheet() override;
+
+  private:
+    FlowContext& context_;
+};
+
+}  // namespace korvanta

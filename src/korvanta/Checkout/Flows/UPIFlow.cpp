@@ -1,0 +1,129 @@
+// UPIFlow: the UPI screen, its pricing, the UPI ID check and paying by UPI.
+#include "korvanta/Checkout/Flows/UPIFlow.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
+#include "korvanta/Models/MerchantSettings.h"
+#include "korvanta/Models/OptionCodes.h"
+#include "korvanta/Network/ServiceInterface.h"
+#include "korvanta/Network/ServiceRequest.h"
+#include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
+
+namespace korvanta {
+
+namespace {
+
+constexpr std::string_view acceptingGateway = "Korvanta";
+
+bool hasLetter(const std::vector<std::string>& letters, std::string_view letter) {
+    return std::find(letters.begin(), letters.end(), letter) != letters.end();
+}
+
+// The summary's gross amount as text: a text entry unchanged, empty when absent.
+std::string grossAmountOf(const std::optional<std::map<std::string, std::string>>& summary) {
+    if (!summary) return "";
+    auto it = summary->find("grossAmt");
+    return it == summary->end() ? "" : it->second;
+}
+
+}  // namespace
+
+UPIFlow::UPIFlow(FlowContext& context) : context_(context) {}
+
+void UPIFlow::showUPI() {
+    auto& screen = context_.heldScreens().upiVC;
+    mainSBStoryboard();  // registers every step screen
+    auto board = storyboard(UPIViewController::storyboardName);
+    screen = board ? board->instantiate<UPIViewController>(UPIViewController::storyboardIdentifier) : nullptr;
+    if (!screen) return;
+    screen->view()->setTag(tagOf(CheckoutStep::upi));
+    screen->delegate = weak_from_this();
+    screen->commonDelegate = context_.commonDelegate();
+    context_.embedStepScreen(screen->view());
+    const OrderValues& order = context_.orderValues();
+    screen->configure(context_.optionLists().upiOptionArray, order.saveSiDetails == "on",
+                      order.allowNonSiTxns);
+}
+
+void UPIFlow::paymentOptionSelected() {
+    showUPI();
+    // Apps that may carry a fee are priced at once; a typed UPI ID always may.
+    const bool intentOpen = hasLetter(upiOptimFlags, "I") || hasLetter(upiOptimFlags, "B");
+    if (upiCollectAllowed.value_or(false) || (intentOpen && !context_.optionLists().upiOptionArray.empty())) {
+        const TransactionValues& transaction = context_.transactionValues();
+        context_.getChargeToCustomer(kit::SensitiveString(), transaction.cardName, transaction.cardType, "",
+                                     "N", transaction.selectedPaymentOptn, false);
+    }
+}
+
+void UPIFlow::payWithUPI() {
+    const auto& screen = context_.heldScreens().upiVC;
+    if (!screen) return;
+    const auto parameters = screen->paymentParameters();
+    if (!parameters) return;
+    auto parameter = [&](const char* key) {
+        auto it = parameters->find(key);
+        return it == parameters->end() ? std::string() : it->second;
+    };
+    TransactionValues& transaction = context_.transactionValues();
+    transaction.cardType = "UPI";
+    transaction.payOption = "OPTUPI";
+    transaction.cardName = "UPI";
+    transaction.saveCard = "N";
+    transaction.virtualAddress = parameter("virtualAddress");
+    transaction.siUPICheckFlag = parameter("siCheckFlag");
+    const auto& app = screen->selectedUPIitem;
+    selectedUPIAppScheme = app && app->schemeUrl ? app->schemeUrl : std::nullopt;
+    // A collect request by address has no app entry and counts as accepted by the gateway.
+    const std::string acceptedAt =
+        app && app->account_data_at ? *app->account_data_at : std::string(acceptingGateway);
+    transaction.dataAcceptedAt = KRVUtilities::equalsIgnoringCase(acceptedAt, acceptingGateway) ? "Y" : "N";
+    context_.openPaymentWebView();
+}
+
+void UPIFlow::verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) {
+    CheckoutGateway& gateway = context_.gateway();
+    if (gateway.hasEnded()) return;
+    const auto& settings = currentMerchantSettings;
+    const OrderValues& order = context_.orderValues();
+    FormBody body = gateway.commonFields();
+    body.add("merchantId", order.merchantId)
+        .add("cardType", "UPI")
+        .add("gatewayId", gatewayId)
+        .add("paymentOption", optionCode::upi)
+        .add("netAmt", order.amount)
+        .add("cardName", "UPI")
+        .add("settingAllowvpa", settings ? settings->settingAllowVpa.value_or("") : "")
+        .add("grossAmt", grossAmountOf(context_.offerValues().viewDetailsDict))
+        .add("allowVPA", settings ? settings->allowVerifyVPAs.value_or("") : "")
+        .add("virtualAddress", virtualAddress);
+
+    // The checkout is held strongly: the answer must come back to hide the overlay this request
+    // showed, even when the checkout is let go meanwhile, and the gateway lives as long as it does.
+    // The flow is a member of the checkout, so while the hold lasts it lives too.
+    auto checkout = context_.checkoutScreen();
+    gateway.send(
+        checkout, ServiceRequest().formRequest(APIEndpoint::verifyVPA, body),
+        &ServiceInterface::handleVerifyVPAResponse, {.overlay = gateway.showOverlay(checkout)},
+        [flow = weak_from_this(), virtualAddress](kit::ViewController&, bool verified, std::string message) {
+            auto self = flow.lock();
+            if (!self) return;
+            if (const auto& screen = self->context_.heldScreens().upiVC)
+                screen->showVerifyResult(virtualAddress, verified, message);
+        });
+}
+
+void UPIFlow::showAlert(const std::string& title, const std::optional<std::string>& message,
+                        const std::string& buttonTitle) {
+    context_.showAlert(title, message, buttonTitle);
+}
+
+}  // namespace korvanta

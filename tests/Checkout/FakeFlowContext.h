@@ -1,0 +1,117 @@
+// A stand-in for the checkout as its flows see it: it holds the screens and values, places screens
+// in views of its own, sends through a gateway of its own and records what it is asked.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/Button.h"
+#include "kit/View.h"
+#include "kit/ViewController.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/Flows/OfferBanner.h"
+#include "korvanta/Toolkit/CommonDelegate.h"
+
+namespace korvanta::testing {
+
+// What the context is asked to price.
+struct AskedCharge {
+    std::string cardName, cardType, paymentOption;
+    bool removePromotion = false;
+    bool operator==(const AskedCharge&) const = default;
+};
+
+class FakeFlowContext : public FlowContext, public OfferBanner {
+  public:
+    struct Common : CommonDelegate {};
+
+    FakeFlowContext() {
+        common->payBtn = payButton;
+        checkout->view()->addSubview(container);
+    }
+
+    HeldScreens& heldScreens() override { return screens; }
+    std::weak_ptr<CommonDelegate> commonDelegate() override { return common; }
+    void embedStepScreen(const std::shared_ptr<kit::View>& view) override { container->addSubview(view); }
+    void removeStep(CheckoutStep step) override { removedSteps.push_back(step); }
+    OrderValues& orderValues() override { return order; }
+    TransactionValues& transactionValues() override { return transaction; }
+    StandingInstructionValues& standingInstructionValues() override { return standingInstruction; }
+    OfferValues& offerValues() override { return offers; }
+    CustomerChoices& customerChoices() override { return choices; }
+    OptionLists& optionLists() override { return lists; }
+    CheckoutGateway& gateway() override { return gateway_; }
+    FormBody commonRequestParameters() const override { return gateway_.commonFields(); }
+    std::shared_ptr<kit::ViewController> checkoutScreen() override { return checkout; }
+    bool hasEnded() const override { return false; }
+    void setPayButtonEnabled(bool enabled) override { common->setPayButtonEnabled(enabled); }
+    void setPayButtonTitle(PayButtonTitleKind) override {}
+    void showAlert(const std::string& title, const std::optional<std::string>& message,
+                   const std::string&) override {
+        alerts.push_back(title + ": " + message.value_or(""));
+    }
+    void showToast(const std::optional<std::string>&, ToastPosition) override {}
+    void getChargeToCustomer(const kit::SensitiveString&, const std::string& cardName,
+                             const std::string& cardType, const std::string&, const std::string&,
+                             const std::string& paymentOption, bool removePromotion) override {
+        charges.push_back({cardName, cardType, paymentOption, removePromotion});
+    }
+    void openPaymentWebView() override { ++paymentsOpened; }
+    void setHeaderOnShow(CheckoutStep) override {}
+    OfferBanner& offerBanner() override { return *this; }
+    void embedChildScreen(const std::shared_ptr<kit::View>& view) override {
+        checkout->view()->addSubview(view);
+    }
+    void resetFees() override { ++feeResets; }
+    void setNetAmount(const std::map<std::string, std::string>&) override {}
+    void removeAllChildScreens() override {}
+    void showPaymentOptions() override {}
+    void paymentOptionSelected(const std::string& code) override { transaction.selectedPaymentOptn = code; }
+    void priceSelectedModeAgain(bool removePromotion) override { pricedAgain.push_back(removePromotion); }
+    bool selectOfferedInstrument(const std::vector<std::string>& names) override {
+        offeredNames.push_back(names);
+        return offeredInstrumentListed;
+    }
+
+    void setBannerHidden(bool hidden) override { bannerHidden = hidden; }
+    void setBannerText(const std::string& text) override { bannerText = text; }
+    void setBannerEnd(End end) override { bannerEnd = end; }
+
+    HeldScreens screens;
+    OrderValues order;
+    TransactionValues transaction;
+    StandingInstructionValues standingInstruction;
+    OfferValues offers;
+    CustomerChoices choices;
+    OptionLists lists;
+    std::shared_ptr<Common> common = std::make_shared<Common>();
+    std::shared_ptr<kit::Button> payButton = std::make_shared<kit::Button>();
+    std::shared_ptr<kit::ViewController> checkout = std::make_shared<kit::ViewController>();
+    std::shared_ptr<kit::View> container = std::make_shared<kit::View>();
+
+    std::vector<AskedCharge> charges;
+    int paymentsOpened = 0;
+    std::vector<std::string> alerts;
+    std::vector<CheckoutStep> removedSteps;
+    std::vector<bool> pricedAgain;  // priceSelectedModeAgain's flags
+    std::vector<std::vector<std::string>> offeredNames;
+    bool offeredInstrumentListed = false;  // selectOfferedInstrument's answer
+    int feeResets = 0;
+    bool bannerHidden = false;
+    std::string bannerText;
+    std::optional<End> bannerEnd;
+
+  private:
+    CheckoutGateway gateway_{[] { return false; },
+                             [] {
+                                 FormBody body;
+                                 body.add("currency", "INR").add("amount", "100.00");
+                                 return body;
+                             }};
+};
+
+}  // namespace korvanta::testing
