@@ -7,6 +7,7 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
@@ -88,7 +89,8 @@ TEST_F(ScreenDelegatesTest, TheCheckoutScreenIsTheDelegateOfEveryScreenItShows) 
     const Case cases[] = {
         {"UPI", [&] { screen->showUPI(); }, static_cast<UPIViewControllerDelegate*>(screen.get()),
          [&] { return held(screen->upiVC->delegate); }, [&] { return held(screen->upiVC->commonDelegate); }},
-        {"card", [&] { screen->showCard(); }, static_cast<CardViewControllerDelegate*>(screen.get()),
+        {"card", [&] { screen->cardFlow().showCard(); },
+         static_cast<CardViewControllerDelegate*>(&screen->cardFlow()),
          [&] { return held(screen->cardVC->delegate); },
          [&] { return held(screen->cardVC->commonDelegate); }},
         {"billing", [&] { screen->showBillingInfo(); },

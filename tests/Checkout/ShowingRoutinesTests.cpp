@@ -12,6 +12,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -110,14 +111,15 @@ std::vector<Routine> routines() {
                             "SHIPPING", PayState{"PROCEED", true}, true, true}),
         on(&H::paymentOptionVC, {"options", [](auto& s) { s.showPaymentOptions(); }, 207, Place::container,
                                  "PAYMENT_OPTIONS", PayState{"PAY_NOW", false}, true, true}),
+        // The card screens link back to the card flow, not to the checkout screen.
         on(&H::savedCardVC, {"saved cards",
                              [](auto& s) {
                                  s.saveCardArray = {VaultSettingList{}};
-                                 s.showSavedCards();
+                                 s.cardFlow().showSavedCards();
                              },
-                             208, Place::container, nullptr, none, true, true}),
-        on(&H::cardVC,
-           {"card", [](auto& s) { s.showCard(); }, 209, Place::container, nullptr, none, true, true}),
+                             208, Place::container, nullptr, none, false, true}),
+        on(&H::cardVC, {"card", [](auto& s) { s.cardFlow().showCard(); }, 209, Place::container, nullptr,
+                        none, false, true}),
         on(&H::emiVC, {"EMI", [](auto& s) { s.showEMI(); }, 210, Place::container, nullptr,
                        PayState{"PAY_NOW", false}, true, false}),
         on(&H::emiPlanVC, {"EMI plans", [](auto& s) { s.showEMIPlans(std::nullopt, false, "CRDC"); }, 211,
@@ -154,8 +156,8 @@ std::vector<Routine> routines() {
         on(&H::accountVC,
            {"account", [](auto& s) { s.showAccount(); }, 0, Place::sheet, nullptr, none, true, false}),
         on(&H::internationalVC,
-           {"CVV sheet", [](auto& s) { s.showInternationalCard(VaultSettingList{}, "VISA 1111"); }, 0,
-            Place::sheet, nullptr, none, true, false}),
+           {"CVV sheet", [](auto& s) { s.cardFlow().showInternationalCard(VaultSettingList{}, "VISA 1111"); },
+            0, Place::sheet, nullptr, none, false, false}),
         on(&H::nbblVC,
            {"bank app sheet", [](auto& s) { s.showNBBL(); }, 0, Place::sheet, nullptr, none, true, false}),
         on(&H::webViewC, {"terms page", [](auto& s) { s.showWebPage("https://127.0.0.1/terms", "Terms"); }, 0,
@@ -340,7 +342,7 @@ TEST_F(ShowingRoutinesTest, TheModeScreensGetTheirListsAndSettings) {
     EXPECT_EQ(names(screen->payLaterVC->cardOptionsArray), std::vector<std::string>{"Later"});
     EXPECT_TRUE(screen->payLaterVC->isPayLater);
     EXPECT_NE(screen->payLaterVC, screen->walletVC);
-    screen->showSavedCards();
+    screen->cardFlow().showSavedCards();
     EXPECT_EQ(screen->savedCardVC->savedCardArray, std::vector<VaultSettingList>{card});
     screen->showEMI();
     EXPECT_TRUE(screen->emiVC->emiOptnGroupList);
@@ -371,7 +373,7 @@ TEST_F(ShowingRoutinesTest, SheetsGetTheirValuesAndTheTermsPageLoadsUnderTheOver
     open();
     VaultSettingList card;
     card.customer_card_id = "c-7";
-    screen->showInternationalCard(card, "VISA ending 1111");
+    screen->cardFlow().showInternationalCard(card, "VISA ending 1111");
     EXPECT_EQ(screen->internationalVC->savedCardData, card);
     EXPECT_EQ(screen->internationalVC->saveCardName, "VISA ending 1111");
 

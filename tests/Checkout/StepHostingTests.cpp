@@ -12,6 +12,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromotionViewController.h"
@@ -247,9 +248,9 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
          [](auto& s) {
              // An empty list would give way to card entry.
              s.saveCardArray = {VaultSettingList{}};
-             s.showSavedCards();
+             s.cardFlow().showSavedCards();
          }},
-        {S::card, [](auto& s) { s.showCard(); }},
+        {S::card, [](auto& s) { s.cardFlow().showCard(); }},
         {S::emi, [](auto& s) { s.showEMI(); }},
         {S::emiPlans, [](auto& s) { s.showEMIPlans(std::nullopt, false, "CREDIT"); }},
         {S::emiCard, [](auto& s) { s.showEMICard(); }},

@@ -4,9 +4,8 @@
 #include "kit/Animation.h"
 #include "kit/Layout.h"
 #include "kit/UserDefaults.h"
-#include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
-#include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -180,10 +179,10 @@ void MainSBViewController::proceed() {
             setPayButtonEnabled(false);
             break;
         case S::savedCards:
-            payWithSavedCard();
+            cardFlow_->payWithSavedCard();
             break;
         case S::card:
-            payWithCard();
+            cardFlow_->payWithCard();
             break;
         case S::emiPlans:
             if (emiPlanVC && emiPlanVC->isPaymentOptionCard)

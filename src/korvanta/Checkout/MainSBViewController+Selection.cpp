@@ -5,8 +5,8 @@
 #include "kit/Animation.h"
 #include "kit/Strings.h"
 #include "korvanta/Card/CardViewController.h"
-#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -84,10 +84,7 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     }
 
     if (code == optionCode::cardPair) {
-        if (!saveCardArray.empty() && isVaultEnabled == "Y")
-            showSavedCards();
-        else
-            showCard();
+        cardFlow_->showCards();
     } else if (code == optionCode::netBanking) {
         showNetBanking(false);
     } else if (code == optionCode::neft) {
@@ -112,28 +109,6 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     updateHeaderForCurrentStep();
 }
 
-// ---- Saved cards and card entry ----
-
-void MainSBViewController::showCardEntryFromSavedCards() {
-    setPayButtonEnabled(false);
-    if (savedCardVC) {
-        if (auto v = savedCardVC->viewIfLoaded()) v->removeFromSuperview();
-        savedCardVC->unloadView();
-    }
-    showCard();
-    resetFees();
-    refreshPromotionBanner();
-}
-
-void MainSBViewController::showSavedCardsFromCardEntry() {
-    if (saveCardArray.empty()) return;
-    setPayButtonEnabled(false);
-    removeCardScreen();
-    showSavedCards();
-    resetFees();
-    refreshPromotionBanner();
-}
-
 // ---- Pricing a chosen instrument ----
 
 void MainSBViewController::getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) {
@@ -144,14 +119,6 @@ void MainSBViewController::getChargeForWallet(const std::optional<CardNameObject
     payOption = o.pay_opt_type.value_or("");
     dataAcceptedAt = kit::lowercased(o.account_data_at.value_or("")) == "korvanta" ? "Y" : "N";
     getChargeToCustomer(kit::SensitiveString(), cardName, cardType, "", "N", selectedPaymentOptn, false);
-}
-
-void MainSBViewController::getChargeForSavedCard(const VaultSettingList& card,
-                                                 const std::string& cvvLessMid) {
-    getChargeToCustomer(kit::SensitiveString(card.customer_card_no.value_or("")),
-                        card.customer_card_name.value_or(""), card.customer_card_type.value_or(""),
-                        card.customer_token.value_or(""), cvvLessMid, card.customer_pay_opt_type.value_or(""),
-                        false);
 }
 
 void MainSBViewController::didSelectEMIPlan(const std::string& emiPlanId,
@@ -343,6 +310,21 @@ class ScreenFlowContext final : public FlowContext {
     }
     void openPaymentWebView() override { screen_.openPaymentWebView(); }
 
+    // ---- CardFlow ----
+    void embedSheet(const std::shared_ptr<kit::View>& view) override { screen_.embedChildScreen(view); }
+    void resetFees() override { screen_.resetFees(); }
+    void refreshPromotionBanner() override { screen_.refreshPromotionBanner(); }
+    bool isSaveCardAllowed() const override { return screen_.isSaveCardAllowed(); }
+    void getEmiPlans(
+        const kit::SensitiveString& cardNumber,
+        std::function<void(bool, const std::optional<EMIOptionCardNamePOJO>&)> completion) override {
+        screen_.getEmiPlans(cardNumber, std::move(completion));
+    }
+    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
+                      const std::optional<std::string>& cardType) override {
+        screen_.showEMIPlans(emiOption, isPaymentOptionCard, cardType);
+    }
+
   private:
     MainSBViewController& screen_;
 };
@@ -355,6 +337,10 @@ std::unique_ptr<FlowContext> MainSBViewController::makeFlowContext() {
 
 std::shared_ptr<BharatQRFlow> MainSBViewController::makeBharatQRFlow() {
     return std::make_shared<BharatQRFlow>(*flowContext_);
+}
+
+std::shared_ptr<CardFlow> MainSBViewController::makeCardFlow() {
+    return std::make_shared<CardFlow>(*flowContext_);
 }
 
 }  // namespace korvanta

@@ -29,9 +29,6 @@
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "kit/WebView.h"
-#include "korvanta/Card/CardViewControllerDelegate.h"
-#include "korvanta/Card/InternationalCardDelegate.h"
-#include "korvanta/Card/SavedCardVCDelegate.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/CheckoutSession.h"
 #include "korvanta/Checkout/CheckoutState.h"
@@ -63,7 +60,6 @@
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Models/PromotionList.h"
-#include "korvanta/Models/ValidateCardModel.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Models/ZipLookupModel.h"
@@ -87,7 +83,7 @@ namespace korvanta {
 
 // The screens are only held here (HeldScreens); the files that use one include its header.
 class BharatQRFlow;
-class CardScannerController;
+class CardFlow;
 
 class MainSBViewController : public kit::ViewController,
                              public KRTimerModelDelegate,
@@ -100,9 +96,6 @@ class MainSBViewController : public kit::ViewController,
                              public CustomerChoices,
                              public OptionLists,
                              public CommonDelegate,
-                             public CardViewControllerDelegate,
-                             public InternationalCardDelegate,
-                             public SavedCardVCDelegate,
                              public AccountViewControllerDelegate,
                              public BillingInfoViewControllerDelegate,
                              public EditOneClickAddrDelegate,
@@ -329,6 +322,12 @@ class MainSBViewController : public kit::ViewController,
     std::unique_ptr<FlowContext> flowContext_{makeFlowContext()};
     std::shared_ptr<BharatQRFlow> makeBharatQRFlow();
     std::shared_ptr<BharatQRFlow> bharatQRFlow_{makeBharatQRFlow()};
+    std::shared_ptr<CardFlow> makeCardFlow();
+    std::shared_ptr<CardFlow> cardFlow_{makeCardFlow()};
+
+  public:
+    // The card mode: card entry, the saved cards, the CVV sheet and the scanner.
+    CardFlow& cardFlow() { return *cardFlow_; }
 
   public:
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
@@ -355,8 +354,6 @@ class MainSBViewController : public kit::ViewController,
     void showBillingAddressList();
     void showShippingAddressList();
     void showGSTDetails();
-    void showSavedCards();
-    void showCard();
     void showEMI();
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<std::string>& cardType) override;
@@ -373,7 +370,6 @@ class MainSBViewController : public kit::ViewController,
     void showAccount();
     void showLanguagePicker();
     void showPromotions();
-    void showInternationalCard(const VaultSettingList& card, const std::string& label) override;
     void showNBBL();
     void showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
                          const std::optional<CustomerAddressList>& shippingAddress);
@@ -384,15 +380,6 @@ class MainSBViewController : public kit::ViewController,
     // belongs to.
     void selectNetBankingBank(const CardNameObjectPOJO& bank);
 
-    // ---- Saved cards: the CVV-less check of a chosen card ----
-    // Sends the card's CVV-less check (none for an expired card or one missing its expiry, number,
-    // name or token: "N" at once); the answer, "N" for any failure, reaches `screen` on the main
-    // queue after the overlay is hidden, unless the screen is gone.
-    void checkCvvLessMid(const VaultSettingList& card,
-                         std::weak_ptr<SavedCardViewController> screen) override;
-    // Slides the CVV sheet down for 0.3 s and removes it when the slide ends.
-    void didCloseInternationalCard() override;
-
     // ---- Steps: the choice of a payment option, the pay button and the step screens' entry points ----
     // Sets the pay button's title (normal state) to the localized text of `kind`; its state is kept.
     void setPayButtonTitle(PayButtonTitleKind kind) override;
@@ -400,12 +387,8 @@ class MainSBViewController : public kit::ViewController,
     // step, or pay). Steps without a pay action, and no step, do nothing.
     void proceed();
     void actionForPayBtn();
-    // The saved cards give way to card entry (their screen object stays held), and back again.
-    void showCardEntryFromSavedCards() override;
-    void showSavedCardsFromCardEntry() override;
     // Keeps the chosen wallet or pay-later provider as the transaction's values and prices it.
     void getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) override;
-    void getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) override;
     void didSelectEMIPlan(const std::string& emiPlanId, const std::optional<EmiPlanDetail>& planDetail,
                           const std::string& cardType) override;
     void bankListDidSelectBank(const CardNameObjectPOJO& bank) override;
@@ -442,7 +425,7 @@ class MainSBViewController : public kit::ViewController,
     void timerDidUpdate(const std::string& text) override;
     void timerDidFinish() override;
 
-    // ---- Offer-applied popup and card scanner ----
+    // ---- Offer-applied popup ----
     // Lays the popup over this screen, fills it and closes it when it reports that it is done.
     void showPromoApplied(const std::vector<std::string>& names, const std::string& message, bool isCoupon);
     // Slides the popup's card away (0.3 s, ease-in), then removePromoApplied(). Nothing without a popup
@@ -450,14 +433,6 @@ class MainSBViewController : public kit::ViewController,
     void closePromoApplied();
     // Takes the popup's view away and clears promoAppliedVC and showPromoApplyPopup.
     void removePromoApplied();
-    // What the card screen is handed back: the card's digits and expiry, or two empty texts.
-    using ScanCompletion = std::function<void(const kit::SensitiveString& number, const std::string& expiry)>;
-    // Presents a new card scanner from the top-most screen; its one report reaches `completion` on
-    // the main queue after the scanner has been dismissed.
-    void showCardScanner(ScanCompletion completion) override;
-    // The scanner's permission-denied report: dismiss, two empty texts, then "Camera Access Needed".
-    void handleCameraDenied(const std::shared_ptr<CardScannerController>& scanner,
-                            const ScanCompletion& completion);
 
     // ---- Loading: order checks, merchant settings and payment options ----
     // (all present, message): the message names the empty required fields, else it is empty.
@@ -558,49 +533,23 @@ class MainSBViewController : public kit::ViewController,
   private:
     // The wallet screen's entry for its chosen wallet; none without screen or match.
     std::optional<CardNameObjectPOJO> chosenWallet() const;
-    // Each sends one charge request and says so; false when the screen lacks what it needs.
-    bool chargeSavedCardAgain(bool removePromotion);
+    // Sends one charge request and says so; false when the screen lacks what it needs.
     bool chargeEMICardAgain(bool removePromotion);
 
   public:
-    // ---- Card requests: lookup, EMI plans, CVV-less check and saved-card deletion ----
-    // The card screens never talk to the gateway; these ask for them. Each completion runs at most
-    // once, on the main queue; only the answer to the latest lookup and to the latest EMI-plan
-    // request applies (earlier ones are dropped), and nothing applies once the checkout has ended.
-
-    // What card the first digits belong to; sent in clear without an overlay. A failed lookup
-    // delivers the model with every field absent.
-    using ValidateCardCompletion = std::function<void(const ValidateCardModel& model)>;
-    void validateCard(const std::string& cardNumber, ValidateCardCompletion completion) override;
+    // ---- EMI plans of a card (the card screens ask through the card flow) ----
     // The EMI offer of the card's bank; the number is encrypted for the gateway here (sent as the
-    // empty text when that fails). The overlay covers the screen until the answer.
+    // empty text when that fails). The overlay covers the screen until the answer. The completion
+    // runs at most once, on the main queue; only the answer to the latest request applies, and
+    // nothing applies once the checkout has ended.
     using EmiPlansCompletion =
         std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)>;
-    void getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion) override;
-    // Sends a CVV-less check body (built by the saved-card request) to the gateway under the
-    // overlay; the answer ("Y" or "N") reaches `completion` after the overlay is hidden, while this
-    // screen lives.
-    using CvvLessMidCompletion = std::function<void(bool success, const std::string& cvvLessMid)>;
-    void sendCvvLessMidCheck(const FormBody& body, CvvLessMidCompletion completion);
-    // Asks the gateway to delete a saved card; the answer goes to deleteCardDidComplete().
-    void deleteCustomerCard(const std::string& customerCardId) override;
-    // Hides the overlay; a failure shows its message in an alert; a success drops the card from
-    // saveCardArray (shown or not) and from a shown list, or leads to card entry when none remain.
-    void deleteCardDidComplete(bool ok, const std::string& cardId, const std::string& message);
-
-    // ---- Card entry screen: what it reads of the order ----
-    std::string selectedPaymentOption() const override { return selectedPaymentOptn; }
-    StandingInstruction standingInstruction() const override {
-        return {siType, siFrequencyType, siBillCycle, siAmount};
-    }
+    void getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion);
 
   public:
     // ---- Paying: the pay routines, the transaction form and the payment web view ----
     // Each pay routine lets its mode's screen check the input, copies the mode's values into the
     // transaction and opens the payment web view; a failed check changes nothing.
-    void payWithCard();
-    void payWithSavedCard();
-    void payWithInternationalCard() override;
     void payWithNetBanking(bool fromBankAppSheet) override;
     void payWithEMICard();
     void payWithEMIPlan();

@@ -7,6 +7,7 @@
 // is destroyed with the checkout, before the context, so it never calls a context that is gone.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "kit/ViewController.h"
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Network/FormBody.h"
 #include "korvanta/Toolkit/PayButtonTitleKind.h"
 #include "korvanta/Toolkit/Toast.h"
@@ -72,6 +74,22 @@ class FlowContext {
                                      bool removePromotion) = 0;
     // Stops the countdown, lays the payment web view over the checkout and posts the transaction form.
     virtual void openPaymentWebView() = 0;
+
+    // ---- CardFlow ----
+    // Places a sheet's view over the checkout, pinned to the root view's edges.
+    virtual void embedSheet(const std::shared_ptr<kit::View>& view) = 0;
+    // The amount label and the order summary back to the plain amount.
+    virtual void resetFees() = 0;
+    // Drops the applied offer and coupon and redraws the offer banner.
+    virtual void refreshPromotionBanner() = 0;
+    // Whether saving a card may be offered.
+    virtual bool isSaveCardAllowed() const = 0;
+    // The card screens' EMI operations, which the checkout answers.
+    virtual void getEmiPlans(
+        const kit::SensitiveString& cardNumber,
+        std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)> completion) = 0;
+    virtual void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
+                              const std::optional<std::string>& cardType) = 0;
 };
 
 }  // namespace korvanta
