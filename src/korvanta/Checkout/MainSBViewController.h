@@ -292,7 +292,6 @@ class MainSBViewController : public kit::ViewController,
     int currentStep() const { return stepHost_.currentStep(); }
     void embedStepScreen(const std::shared_ptr<kit::View>& view) { stepHost_.embedStepScreen(view); }
     void removeStep(int step) { stepHost_.removeStep(step); }
-    void removeCardScreen() { stepHost_.removeCardScreen(); }
     void removeUPIScreen() { stepHost_.removeUPIScreen(); }
     void goBack() { stepHost_.goBack(); }
 
