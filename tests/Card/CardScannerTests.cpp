@@ -14,6 +14,7 @@
 #include "kit/Camera.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardScannerController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -62,9 +63,10 @@ class CardScannerTest : public CheckoutFixture {
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
         screen->loadViewIfNeeded();
-        screen->showCardScanner([this](const kit::SensitiveString& number, const std::string& expiry) {
-            reports.push_back({number.reveal(), expiry});
-        });
+        screen->cardFlow().showCardScanner(
+            [this](const kit::SensitiveString& number, const std::string& expiry) {
+                reports.push_back({number.reveal(), expiry});
+            });
         scanner = std::dynamic_pointer_cast<CardScannerController>(screen->presentedViewController());
         ASSERT_TRUE(scanner);
     }

@@ -13,6 +13,7 @@
 #include "kit/NotificationCenter.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/RSAUtils.h"
@@ -258,7 +259,7 @@ TEST_F(SavedCardsTest, TheAnswerDecidesBetweenPayingAtOnceAndTheCvvSheet) {
         EXPECT_EQ(screen->internationalVC != nullptr, !c.cvvLess);
         const size_t before = gateway.transactions().size();
         if (c.cvvLess) {
-            screen->payWithSavedCard();
+            screen->cardFlow().payWithSavedCard();
         } else {
             auto sheet = screen->internationalVC;
             ASSERT_TRUE(sheet);
@@ -316,8 +317,8 @@ TEST_F(SavedCardsTest, DeletionKeepsTheCardOnFailureAndLeadsToCardEntryWhenNoneR
 
 TEST_F(SavedCardsTest, ACardDeletedWhileTheListIsHiddenLeavesTheCheckoutsCards) {
     start({card("C1", "visa"), card("C2", "visa")});
-    screen->showCardEntryFromSavedCards();
-    screen->deleteCustomerCard("C1");
+    screen->cardFlow().showCardEntryFromSavedCards();
+    screen->cardFlow().deleteCustomerCard("C1");
     ASSERT_TRUE(waitFor([&] { return screen->saveCardArray.size() == 1; }));
     EXPECT_EQ(screen->saveCardArray[0].customer_card_id, "C2");
 }
@@ -326,7 +327,7 @@ TEST_F(SavedCardsTest, TheSheetNeedsTheBrandsCvvLengthAndClosesOnlyFromTheDimmed
     start({card("C1", "visa")});
     for (const auto& [name, length] : {std::pair{"amex", 4}, {" AMEX ", 4}, {"visa", 3}, {"", 3}}) {
         SCOPED_TRACE(name);
-        screen->showInternationalCard(card("C1", name), "label");
+        screen->cardFlow().showInternationalCard(card("C1", name), "label");
         auto sheet = screen->internationalVC;
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->cvvLength, length);
@@ -345,7 +346,7 @@ TEST_F(SavedCardsTest, TheSheetNeedsTheBrandsCvvLengthAndClosesOnlyFromTheDimmed
         screen->removeChildScreen(&MainSBViewController::internationalVC);
     }
 
-    screen->showInternationalCard(card("C1", "visa"), "label");
+    screen->cardFlow().showInternationalCard(card("C1", "visa"), "label");
     auto sheet = screen->internationalVC;
     EXPECT_FALSE(kit::simulateTap(sheet->holderView.lock()));
     EXPECT_FALSE(kit::simulateTap(sheet->cvvTF.lock()));
@@ -362,7 +363,7 @@ TEST_F(SavedCardsTest, TheSheetNeedsTheBrandsCvvLengthAndClosesOnlyFromTheDimmed
 TEST_F(SavedCardsTest, TheSheetLabelsItsCardAndMakesRoomForTheKeyboard) {
     start({card("C1", "visa")});
     // Without a row label the masked number names the card; the bundle's logo stands for the bank.
-    screen->showInternationalCard(card("C1", "visa"), "");
+    screen->cardFlow().showInternationalCard(card("C1", "visa"), "");
     auto sheet = screen->internationalVC;
     EXPECT_EQ(sheet->bankNameLbl.lock()->text(), "411111XXXXXX1111");
     EXPECT_FALSE(sheet->bankImageV.lock()->isHidden());
@@ -372,7 +373,7 @@ TEST_F(SavedCardsTest, TheSheetLabelsItsCardAndMakesRoomForTheKeyboard) {
     // A bank without a logo shows the initials of the label before its bullet.
     auto unknown = card("C1", "visa");
     unknown.shortIssuingBank = "Zeta";
-    screen->showInternationalCard(unknown, "Zeta Credit Card \u2022 1111");
+    screen->cardFlow().showInternationalCard(unknown, "Zeta Credit Card \u2022 1111");
     sheet = screen->internationalVC;
     EXPECT_EQ(sheet->logoNameLbl.lock()->text(), "ZCC");
     EXPECT_TRUE(sheet->bankImageV.lock()->isHidden());

@@ -8,6 +8,7 @@
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceRequest.h"
@@ -60,7 +61,8 @@ class CardRequestsTest : public CheckoutFixture {
     // The model one lookup of `digits` delivers.
     ValidateCardModel lookUp(const std::string& digits) {
         std::vector<ValidateCardModel> answers;
-        screen->validateCard(digits, [&](const ValidateCardModel& model) { answers.push_back(model); });
+        screen->cardFlow().validateCard(digits,
+                                        [&](const ValidateCardModel& model) { answers.push_back(model); });
         waitFor([&] { return !answers.empty(); });
         EXPECT_EQ(answers.size(), 1u);
         return answers.empty() ? ValidateCardModel{} : answers[0];
@@ -117,9 +119,9 @@ TEST_F(CardRequestsTest, OnlyTheLatestLookupAndEmiAnswerApply) {
     gateway.enqueue(path("/validateCard"), Reply::json(R"({"code": 0, "message": "new"})"));
     std::vector<std::string> lookups;
     auto onLookup = [&](const ValidateCardModel& model) { lookups.push_back(model.message.value_or("-")); };
-    screen->validateCard("411111", onLookup);
+    screen->cardFlow().validateCard("411111", onLookup);
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return gateway.requests().size() == 1; }, 60));
-    screen->validateCard("555555", onLookup);
+    screen->cardFlow().validateCard("555555", onLookup);
     waitFor([&] { return gateway.repliesSent() == 2; });
     EXPECT_EQ(lookups, std::vector<std::string>{"new"});
 
@@ -205,7 +207,7 @@ TEST_F(CardRequestsTest, CvvLessAnswers) {
         std::vector<std::pair<bool, std::string>> answers;
         FormBody body = screen->commonRequestParameters();
         body.add("regId", "M42");
-        screen->sendCvvLessMidCheck(body, [&](bool ok, const std::string& text) {
+        screen->cardFlow().sendCvvLessMidCheck(body, [&](bool ok, const std::string& text) {
             EXPECT_FALSE(LoadingOverlay::shared().isShowing);
             answers.emplace_back(ok, text);
         });
@@ -221,13 +223,13 @@ VaultSettingList savedCard(std::optional<std::string> id) {
 }
 
 TEST_F(CardRequestsTest, DeletingASavedCard) {
-    screen->deleteCustomerCard("C7");
+    screen->cardFlow().deleteCustomerCard("C7");
     waitFor([&] { return bodies("/deleteCustomerCard").size() == 1; });
     EXPECT_EQ(bodies("/deleteCustomerCard")[0], prefix + "&regId=M42&customerCardId=C7&customerIdVault=" +
                                                     sampleOrder().customerId.value_or(""));
     // Without an order the vault's customer id is empty.
     clearCurrentOrder();
-    screen->deleteCustomerCard("C7");
+    screen->cardFlow().deleteCustomerCard("C7");
     waitFor([&] { return bodies("/deleteCustomerCard").size() == 2; });
     const std::string last = bodies("/deleteCustomerCard")[1];
     EXPECT_TRUE(last.ends_with("&customerCardId=C7&customerIdVault=")) << last;
@@ -240,7 +242,7 @@ TEST_F(CardRequestsTest, DeletingASavedCard) {
           {Reply::json(R"({"code": 0})", 500), "Unable to delete the Customer card."}}) {
         SCOPED_TRACE(message);
         gateway.enqueue(path("/deleteCustomerCard"), reply);
-        screen->deleteCustomerCard("C7");
+        screen->cardFlow().deleteCustomerCard("C7");
         waitFor([&] { return screen->presentedViewController() != nullptr; });
         auto alert = std::dynamic_pointer_cast<kit::AlertController>(screen->presentedViewController());
         ASSERT_TRUE(alert);
@@ -253,14 +255,14 @@ TEST_F(CardRequestsTest, DeletingASavedCard) {
 TEST_F(CardRequestsTest, ADeletedCardLeavesTheShownList) {
     screen->saveCardArray = {savedCard("C1"), savedCard(std::nullopt), savedCard("C2"), savedCard("C1")};
     // While no list is shown, a confirmed deletion still drops the card from the checkout's cards.
-    screen->deleteCardDidComplete(true, "C1", "Customer card deleted successfully.");
+    screen->cardFlow().deleteCardDidComplete(true, "C1", "Customer card deleted successfully.");
     EXPECT_EQ(screen->saveCardArray, (std::vector{savedCard(std::nullopt), savedCard("C2")}));
     screen->saveCardArray = {savedCard("C1"), savedCard(std::nullopt), savedCard("C2"), savedCard("C1")};
 
-    screen->showSavedCards();
+    screen->cardFlow().showSavedCards();
     ASSERT_TRUE(screen->savedCardVC);
     gateway.enqueue(path("/deleteCustomerCard"), Reply::json(R"({"code": 0, "messageDesc": ""})"));
-    screen->deleteCustomerCard("C1");
+    screen->cardFlow().deleteCustomerCard("C1");
     waitFor([&] { return screen->saveCardArray.size() == 2; });
     EXPECT_EQ(screen->saveCardArray, (std::vector{savedCard(std::nullopt), savedCard("C2")}));
     EXPECT_EQ(screen->savedCardVC->savedCardArray, screen->saveCardArray);
@@ -268,7 +270,7 @@ TEST_F(CardRequestsTest, ADeletedCardLeavesTheShownList) {
 
     // The last card gone, card entry replaces the list.
     screen->saveCardArray = {savedCard("C2")};
-    screen->deleteCustomerCard("C2");
+    screen->cardFlow().deleteCustomerCard("C2");
     waitFor([&] { return screen->saveCardArray.empty(); });
     EXPECT_TRUE(screen->cardVC);
     EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::card));

@@ -2,6 +2,7 @@
 // in views of its own, sends through a gateway of its own and records what it is asked.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -76,6 +77,13 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
         offeredNames.push_back(names);
         return offeredInstrumentListed;
     }
+
+    void refreshPromotionBanner() override {}
+    bool isSaveCardAllowed() const override { return true; }
+    void getEmiPlans(const kit::SensitiveString&,
+                     std::function<void(bool, const std::optional<EMIOptionCardNamePOJO>&)>) override {}
+    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>&, bool,
+                      const std::optional<std::string>&) override {}
 
     void setBannerHidden(bool hidden) override { bannerHidden = hidden; }
     void setBannerText(const std::string& text) override { bannerText = text; }

@@ -12,6 +12,7 @@
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/URLSession.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
@@ -41,7 +42,7 @@ struct Kind {
 const Kind kinds[] = {
     {"card lookup", "/validateCard",
      [](MainSBViewController& s, int& answers) {
-         s.validateCard("411111", [&answers](const ValidateCardModel&) { ++answers; });
+         s.cardFlow().validateCard("411111", [&answers](const ValidateCardModel&) { ++answers; });
      }},
     {"EMI plans", "/getEmiPlans",
      [](MainSBViewController& s, int& answers) {

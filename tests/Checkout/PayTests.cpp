@@ -16,6 +16,7 @@
 #include "kit/Dispatch.h"
 #include "kit/WebView.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -183,7 +184,7 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
             nameField->setText("Asha Rao");
             cardScreen->nameOnCardTF = nameField;
             screen->cardVC = cardScreen;
-            screen->payWithCard();
+            screen->cardFlow().payWithCard();
         };
     };
     auto wallet = [&] {
@@ -460,7 +461,7 @@ TEST_F(PayTest, ACardThatCannotBeEncryptedIsNotPostedAndTheCustomerIsTold) {
     cardScreen->details.number.assign("4111111111111111");
     cardScreen->details.cvv.assign("123");
     screen->cardVC = cardScreen;
-    screen->payWithCard();
+    screen->cardFlow().payWithCard();
     ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr; }));
     waitUntilSettled(gateway);
     EXPECT_EQ(shownAlert()->message(), "Fail to load webpage currently, Please try again later.");

@@ -7,6 +7,7 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
@@ -91,7 +92,8 @@ TEST_F(ScreenDelegatesTest, TheCheckoutScreenIsTheDelegateOfEveryScreenItShows) 
         {"UPI", [&] { screen->upiFlow().showUPI(); },
          static_cast<UPIViewControllerDelegate*>(&screen->upiFlow()),
          [&] { return held(screen->upiVC->delegate); }, [&] { return held(screen->upiVC->commonDelegate); }},
-        {"card", [&] { screen->showCard(); }, static_cast<CardViewControllerDelegate*>(screen.get()),
+        {"card", [&] { screen->cardFlow().showCard(); },
+         static_cast<CardViewControllerDelegate*>(&screen->cardFlow()),
          [&] { return held(screen->cardVC->delegate); },
          [&] { return held(screen->cardVC->commonDelegate); }},
         {"billing", [&] { screen->showBillingInfo(); },

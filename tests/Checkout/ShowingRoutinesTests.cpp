@@ -12,6 +12,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
@@ -80,7 +81,6 @@ Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
         bool delegate = false, common = false;
         if constexpr (requires { screen->delegate; }) {
             using D = typename decltype(screen->delegate)::element_type;
-            // The screens of a mode with a flow link back to that flow.
             if constexpr (std::is_base_of_v<D, MainSBViewController>)
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s);
             // A mode's screens link back to their flow.
@@ -92,6 +92,8 @@ Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.walletFlow());
             else if constexpr (std::is_base_of_v<D, OffersFlow>)
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.offersFlow());
+            else if constexpr (std::is_base_of_v<D, CardFlow>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s.cardFlow());
         }
         if constexpr (requires { screen->commonDelegate; }) {
             common = screen->commonDelegate.lock().get() == static_cast<CommonDelegate*>(&s);
@@ -127,11 +129,11 @@ std::vector<Routine> routines() {
         on(&H::savedCardVC, {"saved cards",
                              [](auto& s) {
                                  s.saveCardArray = {VaultSettingList{}};
-                                 s.showSavedCards();
+                                 s.cardFlow().showSavedCards();
                              },
                              208, Place::container, nullptr, none, true, true}),
-        on(&H::cardVC,
-           {"card", [](auto& s) { s.showCard(); }, 209, Place::container, nullptr, none, true, true}),
+        on(&H::cardVC, {"card", [](auto& s) { s.cardFlow().showCard(); }, 209, Place::container, nullptr,
+                        none, true, true}),
         on(&H::emiVC, {"EMI", [](auto& s) { s.showEMI(); }, 210, Place::container, nullptr,
                        PayState{"PAY_NOW", false}, true, false}),
         on(&H::emiPlanVC, {"EMI plans", [](auto& s) { s.showEMIPlans(std::nullopt, false, "CRDC"); }, 211,
@@ -168,8 +170,8 @@ std::vector<Routine> routines() {
         on(&H::accountVC,
            {"account", [](auto& s) { s.showAccount(); }, 0, Place::sheet, nullptr, none, true, false}),
         on(&H::internationalVC,
-           {"CVV sheet", [](auto& s) { s.showInternationalCard(VaultSettingList{}, "VISA 1111"); }, 0,
-            Place::sheet, nullptr, none, true, false}),
+           {"CVV sheet", [](auto& s) { s.cardFlow().showInternationalCard(VaultSettingList{}, "VISA 1111"); },
+            0, Place::sheet, nullptr, none, true, false}),
         on(&H::nbblVC, {"bank app sheet", [](auto& s) { s.netBankingFlow().showNBBL(); }, 0, Place::sheet,
                         nullptr, none, true, false}),
         on(&H::webViewC, {"terms page", [](auto& s) { s.showWebPage("https://127.0.0.1/terms", "Terms"); }, 0,
@@ -354,7 +356,7 @@ TEST_F(ShowingRoutinesTest, TheModeScreensGetTheirListsAndSettings) {
     EXPECT_EQ(names(screen->payLaterVC->cardOptionsArray), std::vector<std::string>{"Later"});
     EXPECT_TRUE(screen->payLaterVC->isPayLater);
     EXPECT_NE(screen->payLaterVC, screen->walletVC);
-    screen->showSavedCards();
+    screen->cardFlow().showSavedCards();
     EXPECT_EQ(screen->savedCardVC->savedCardArray, std::vector<VaultSettingList>{card});
     screen->showEMI();
     EXPECT_TRUE(screen->emiVC->emiOptnGroupList);
@@ -385,7 +387,7 @@ TEST_F(ShowingRoutinesTest, SheetsGetTheirValuesAndTheTermsPageLoadsUnderTheOver
     open();
     VaultSettingList card;
     card.customer_card_id = "c-7";
-    screen->showInternationalCard(card, "VISA ending 1111");
+    screen->cardFlow().showInternationalCard(card, "VISA ending 1111");
     EXPECT_EQ(screen->internationalVC->savedCardData, card);
     EXPECT_EQ(screen->internationalVC->saveCardName, "VISA ending 1111");
 

@@ -12,6 +12,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
@@ -250,9 +251,9 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
          [](auto& s) {
              // An empty list would give way to card entry.
              s.saveCardArray = {VaultSettingList{}};
-             s.showSavedCards();
+             s.cardFlow().showSavedCards();
          }},
-        {S::card, [](auto& s) { s.showCard(); }},
+        {S::card, [](auto& s) { s.cardFlow().showCard(); }},
         {S::emi, [](auto& s) { s.showEMI(); }},
         {S::emiPlans, [](auto& s) { s.showEMIPlans(std::nullopt, false, "CREDIT"); }},
         {S::emiCard, [](auto& s) { s.showEMICard(); }},

@@ -8,6 +8,7 @@
 #include "kit/Storyboard.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
@@ -369,22 +370,22 @@ TEST_F(StepNavigationTest, SavedCardsAndCardEntryReplaceEachOther) {
     ASSERT_TRUE(savedCards);
 
     setPay("earlier", true);
-    screen->showCardEntryFromSavedCards();
+    screen->cardFlow().showCardEntryFromSavedCards();
     EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
     EXPECT_EQ(screen->savedCardVC, savedCards);  // the screen stays held without its view
     EXPECT_FALSE(savedCards->isViewLoaded());
     EXPECT_FALSE(pay().enabled);
     EXPECT_FALSE(screen->cardVC->useSavedCardHolderV.lock()->isHidden());
 
-    screen->showSavedCardsFromCardEntry();
+    screen->cardFlow().showSavedCardsFromCardEntry();
     EXPECT_EQ(stack(), (std::vector<int>{207, 208}));
     EXPECT_FALSE(screen->cardVC);
     EXPECT_NE(screen->savedCardVC, savedCards);
 
     // No saved cards: the link does nothing.
-    screen->showCardEntryFromSavedCards();
+    screen->cardFlow().showCardEntryFromSavedCards();
     screen->saveCardArray.clear();
-    screen->showSavedCardsFromCardEntry();
+    screen->cardFlow().showSavedCardsFromCardEntry();
     EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
 }
 

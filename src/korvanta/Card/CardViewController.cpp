@@ -803,4 +803,31 @@ CardViewController::CardDetails CardViewController::cardDetails() const {
     return details;
 }
 
+std::string CardViewController::nameOnCard() const {
+    auto field = nameOnCardTF.lock();
+    return field ? field->text() : "";
+}
+
+std::optional<kit::SensitiveString> CardViewController::wholeCardNumber() const {
+    auto field = cardNumberTF.lock();
+    kit::SensitiveString digits(field ? field->text() : "");
+    std::string clear = digits.reveal();
+    std::erase(clear, ' ');
+    digits.assign(clear);
+    std::fill(clear.begin(), clear.end(), '\0');
+    if (!QuivoLuhn::passesLuhn(digits.reveal())) return std::nullopt;
+    if (!isCompleteNumber(digits.reveal())) return std::nullopt;
+    return digits;
+}
+
+void CardViewController::rejectCardNumber(const std::string& message) {
+    if (auto label = cardNumberErrorLbl.lock()) label->setText(message);
+    if (auto holder = cardNumHolderView.lock()) holder->setBorderColor(kit::Color::systemRed());
+    isValidCardNumber = false;
+}
+
+void CardViewController::setSavedCardsLinkShown(bool shown) {
+    if (auto link = useSavedCardHolderV.lock()) link->setHidden(!shown);
+}
+
 }  // namespace korvanta

@@ -160,6 +160,15 @@ class CardViewController : public kit::ViewController,
     // True when the form may be paid; otherwise the form shows its own field messages.
     virtual bool validateCardDetails();
     virtual CardDetails cardDetails() const;
+    // The name typed on the card; empty without a form.
+    std::string nameOnCard() const;
+    // The typed digits when they pass Luhn and make a whole number (isCompleteNumber); none otherwise.
+    std::optional<kit::SensitiveString> wholeCardNumber() const;
+    // The gateway refused the number (its charge answer): `message` under it, its box red, and the
+    // number no longer valid.
+    void rejectCardNumber(const std::string& message);
+    // Shows or hides the link back to the saved cards.
+    void setSavedCardsLinkShown(bool shown);
     void viewDidLoad() override;
 
     // ---- Consent, EMI and the charge ----

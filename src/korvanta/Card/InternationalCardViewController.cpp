@@ -358,6 +358,11 @@ void InternationalCardViewController::keyboardWillHideWithNotification(const kit
     scroll->setContentOffset(kit::Point{0, 0});
 }
 
+kit::SensitiveString InternationalCardViewController::typedCVV() const {
+    auto field = cvvTF.lock();
+    return kit::SensitiveString(field ? field->text() : "");
+}
+
 void InternationalCardViewController::pay() {
     if (activeTextField) activeTextField->resignFirstResponder();
     if (auto field = cvvTF.lock()) field->resignFirstResponder();

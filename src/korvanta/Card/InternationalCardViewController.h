@@ -10,6 +10,7 @@
 #include "kit/Label.h"
 #include "kit/NotificationCenter.h"
 #include "kit/ScrollView.h"
+#include "kit/SensitiveString.h"
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
 #include "korvanta/Card/InternationalCardDelegate.h"
@@ -68,6 +69,8 @@ class InternationalCardViewController : public kit::ViewController, public kit::
 
     // ---- The CVV ----
     std::weak_ptr<UITextFieldX> cvvTF;
+    // The CVV as typed; empty without a field.
+    kit::SensitiveString typedCVV() const;
     // The field being edited, set when editing begins.
     std::shared_ptr<kit::TextField> activeTextField;
     // Exact number of CVV digits: 4 for an amex card, else 3 (set when the view loads).

@@ -112,9 +112,12 @@ class SavedCardViewController : public kit::ViewController,
     std::weak_ptr<kit::LayoutConstraint> tableViewHeighConstarint;
     std::weak_ptr<kit::LayoutConstraint> termAndConHeightConstraint;
 
-    // Drops the screen's view; the next access to view() builds a new one. Used when the saved cards
-    // give way to card entry while the screen itself is kept.
-    void unloadView() { setView(nullptr); }
+    // Takes the screen's view out of the view tree and drops it; the next access to view() builds a
+    // new one. Used when the saved cards give way to card entry while the screen itself is kept.
+    void putAway() {
+        if (auto v = viewIfLoaded()) v->removeFromSuperview();
+        setView(nullptr);
+    }
 
     // The cards listed.
     std::vector<VaultSettingList> savedCardArray;

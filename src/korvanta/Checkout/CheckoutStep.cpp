@@ -27,7 +27,6 @@
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
-#include "korvanta/Toolkit/CardRules.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 
 namespace korvanta {
@@ -76,13 +75,8 @@ void cardsToFront(MainSBViewController& s) { s.selectedPaymentOptn = optionCode:
 void cardEntryToFront(MainSBViewController& s) {
     cardsToFront(s);
     if (!s.cardVC) return;
-    auto field = s.cardVC->cardNumberTF.lock();
-    std::string number = field ? field->text() : "";
-    std::erase(number, ' ');
-    if (!QuivoLuhn::passesLuhn(number)) return;
-    if (!s.cardVC->isCompleteNumber(number)) return;
-    s.getChargeToCustomer(kit::SensitiveString(number), "", "", "", "N", s.selectedPaymentOptn, false);
-    std::fill(number.begin(), number.end(), '\0');  // the clear digits go with the request
+    if (auto digits = s.cardVC->wholeCardNumber())
+        s.getChargeToCustomer(*digits, "", "", "", "N", s.selectedPaymentOptn, false);
 }
 
 void emiPlansToFront(MainSBViewController& s) {

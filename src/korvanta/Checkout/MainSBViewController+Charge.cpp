@@ -195,10 +195,7 @@ void MainSBViewController::applyChargeResultCard(const std::string& message) {
     if (selectedPaymentOptn == optionCode::cardPair) {
         const std::string text = message.empty() ? "Please enter valid debit/credit card number" : message;
         if (cardVC) {
-            if (auto label = cardVC->cardNumberErrorLbl.lock()) label->setText(text);
-            if (auto holder = cardVC->cardNumHolderView.lock())
-                holder->setBorderColor(kit::Color::systemRed());
-            cardVC->isValidCardNumber = false;
+            cardVC->rejectCardNumber(text);
         } else if (savedCardVC) {
             savedCardVC->showMessage(text);
         }

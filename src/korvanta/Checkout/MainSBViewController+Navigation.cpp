@@ -4,9 +4,9 @@
 #include "kit/Animation.h"
 #include "kit/Layout.h"
 #include "kit/UserDefaults.h"
-#include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
@@ -184,10 +184,10 @@ void MainSBViewController::proceed() {
             setPayButtonEnabled(false);
             break;
         case S::savedCards:
-            payWithSavedCard();
+            cardFlow_->payWithSavedCard();
             break;
         case S::card:
-            payWithCard();
+            cardFlow_->payWithCard();
             break;
         case S::emiPlans:
             if (emiPlanVC && emiPlanVC->isPaymentOptionCard)

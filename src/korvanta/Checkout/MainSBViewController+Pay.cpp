@@ -3,8 +3,6 @@
 #include "kit/Layout.h"
 #include "kit/Strings.h"
 #include "korvanta/Card/CardViewController.h"
-#include "korvanta/Card/InternationalCardViewController.h"
-#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
@@ -15,75 +13,6 @@
 #include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
-
-namespace {
-
-// A saved card posts only the last four digits of its number.
-std::string lastFour(const std::optional<std::string>& number) {
-    const std::string text = number.value_or("");
-    return text.size() <= 4 ? text : text.substr(text.size() - 4);
-}
-
-}  // namespace
-
-void MainSBViewController::payWithCard() {
-    if (!cardVC || !cardVC->validateCardDetails()) return;
-    CardViewController::CardDetails details = cardVC->cardDetails();
-    cardNumber = std::move(details.number);
-    cardCVV = std::move(details.cvv);
-    expiryMonth = std::move(details.expiryMonth);
-    expiryYear = std::move(details.expiryYear);
-    saveCard = details.saveCard;
-    siCardCheckFlag = details.siConsent;
-    auto nameField = cardVC->nameOnCardTF.lock();
-    nameOnCard = nameField ? nameField->text() : "";
-    // The gateway tells a new card's kind from the number itself.
-    payOption.clear();
-    cardType.clear();
-    cardName.clear();
-    openPaymentWebView();
-}
-
-void MainSBViewController::payWithSavedCard() {
-    if (!savedCardVC || !savedCardVC->selectedIndexPath) return;
-    const auto& cards = savedCardVC->savedCardArray;
-    const VaultSettingList* card = nullptr;
-    // The row's recorded id names the card: a list that changed since the choice cannot swap it.
-    const auto& chosen = savedCardVC->selectedSavedCell;
-    if (chosen && !chosen->cardId.empty()) {
-        for (const auto& candidate : cards)
-            if (candidate.customer_card_id == chosen->cardId) card = &candidate;
-    } else {
-        const int row = savedCardVC->selectedIndexPath->row;
-        if (row >= 0 && size_t(row) < cards.size()) card = &cards[size_t(row)];
-    }
-    if (!card) return;
-    if (chosen && chosen->cvvLess == true) {
-        cardName = card->customer_card_name.value_or("");
-        cardType = card->customer_card_type.value_or("");
-        payOption = card->customer_pay_opt_type.value_or("");
-        cardNumber.assign(lastFour(card->customer_card_no));
-        cardCVV.reset();
-        openPaymentWebView();
-        return;
-    }
-    showInternationalCard(*card, savedCardVC->selectedCardLabelText().value_or(""));
-}
-
-void MainSBViewController::payWithInternationalCard() {
-    if (!internationalVC || !internationalVC->savedCardData) return;
-    const VaultSettingList& card = *internationalVC->savedCardData;
-    auto cvvField = internationalVC->cvvTF.lock();
-    cardName = card.customer_card_name.value_or("");
-    cardType = card.customer_card_type.value_or("");
-    payOption = card.customer_pay_opt_type.value_or("");
-    cardNumber.assign(lastFour(card.customer_card_no));
-    cardCVV.assign(cvvField ? cvvField->text() : "");
-    // The order's currency: the sheet pays what the order charges, not a fixed one.
-    const auto& order = currentOrder();
-    if (order && order->currency) currency = *order->currency;
-    openPaymentWebView();
-}
 
 void MainSBViewController::payWithEMICard() {
     if (!emiCardVC || !emiCardVC->validateCardForm()) return;

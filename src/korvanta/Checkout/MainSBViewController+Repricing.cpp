@@ -5,6 +5,7 @@
 #include "kit/Strings.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
@@ -14,7 +15,6 @@
 #include "korvanta/PaymentModes/NetBankingViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
-#include "korvanta/Toolkit/CardRules.h"
 
 namespace korvanta {
 
@@ -29,35 +29,6 @@ bool upiMayBePriced(const std::vector<CardNameObjectPOJO>& upiOptions) {
 }
 
 }  // namespace
-
-// The digits of the card screen's number when they pass Luhn and make a whole number (the screen's
-// isCompleteNumber); none otherwise.
-static std::optional<kit::SensitiveString> fullCardNumber(const CardViewController& screen) {
-    auto field = screen.cardNumberTF.lock();
-    kit::SensitiveString digits(field ? field->text() : "");
-    std::string clear = digits.reveal();
-    std::erase(clear, ' ');
-    digits.assign(clear);
-    std::fill(clear.begin(), clear.end(), '\0');
-    if (!QuivoLuhn::passesLuhn(digits.reveal())) return std::nullopt;
-    if (!screen.isCompleteNumber(digits.reveal())) return std::nullopt;
-    return digits;
-}
-
-bool MainSBViewController::chargeSavedCardAgain(bool removePromotion) {
-    if (!savedCardVC) return false;
-    // By the chosen card's id: a card deleted since the choice may have moved its row.
-    const auto chosen = savedCardVC->selectedCard();
-    if (!chosen) return false;
-    const auto& [card, cvvLess] = *chosen;
-    const auto filled = [](const std::optional<std::string>& v) { return v && !v->empty(); };
-    if (!filled(card.customer_card_no) || !filled(card.customer_card_name) || !filled(card.customer_token))
-        return false;
-    getChargeToCustomer(kit::SensitiveString(*card.customer_card_no), *card.customer_card_name,
-                        card.customer_card_type.value_or(""), *card.customer_token, cvvLess ? "Y" : "N",
-                        card.customer_pay_opt_type.value_or(""), removePromotion);
-    return true;
-}
 
 bool MainSBViewController::chargeEMICardAgain(bool removePromotion) {
     if (!emiCardVC) return false;
@@ -94,11 +65,8 @@ void MainSBViewController::priceAgain() {
             if (!plan) return;
             const auto info = emiPlanVC->selectedPlanInfo();
             didSelectEMIPlan(info.planId, plan, info.cardType);
-        } else if (cardVC) {
-            if (auto digits = fullCardNumber(*cardVC))
-                getChargeToCustomer(*digits, "", "", "", "N", option, false);
         } else {
-            chargeSavedCardAgain(false);
+            cardFlow_->chargeCardAgain(false);
         }
     } else if (option == optionCode::netBanking) {
         netBankingFlow_->priceChosenBank();
@@ -129,11 +97,8 @@ void MainSBViewController::priceAgainWithoutOffer() {
                 brand = details.brandName;
             }
             getChargeToCustomer(number, brand, info.cardType, "", "N", std::string(optionCode::emi), true);
-        } else if (cardVC) {
-            if (auto digits = fullCardNumber(*cardVC))
-                getChargeToCustomer(*digits, "", "", "", "N", option, true);
         } else {
-            chargeSavedCardAgain(true);
+            cardFlow_->chargeCardAgain(true);
         }
     } else if (option == optionCode::netBanking) {
         netBankingFlow_->priceChosenBankWithoutOffer();

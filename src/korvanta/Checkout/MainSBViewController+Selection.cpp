@@ -5,8 +5,8 @@
 #include "kit/Animation.h"
 #include "kit/Strings.h"
 #include "korvanta/Card/CardViewController.h"
-#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
@@ -85,10 +85,7 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     }
 
     if (code == optionCode::cardPair) {
-        if (!saveCardArray.empty() && isVaultEnabled == "Y")
-            showSavedCards();
-        else
-            showCard();
+        cardFlow_->showCards();
     } else if (code == optionCode::netBanking) {
         netBankingFlow_->showNetBanking(false);
     } else if (code == optionCode::neft) {
@@ -105,38 +102,6 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
         bharatQRFlow_->showBharatQR();
     }
     updateHeaderForCurrentStep();
-}
-
-// ---- Saved cards and card entry ----
-
-void MainSBViewController::showCardEntryFromSavedCards() {
-    setPayButtonEnabled(false);
-    if (savedCardVC) {
-        if (auto v = savedCardVC->viewIfLoaded()) v->removeFromSuperview();
-        savedCardVC->unloadView();
-    }
-    showCard();
-    resetFees();
-    offersFlow_->refreshPromotionBanner();
-}
-
-void MainSBViewController::showSavedCardsFromCardEntry() {
-    if (saveCardArray.empty()) return;
-    setPayButtonEnabled(false);
-    removeCardScreen();
-    showSavedCards();
-    resetFees();
-    offersFlow_->refreshPromotionBanner();
-}
-
-// ---- Pricing a chosen instrument ----
-
-void MainSBViewController::getChargeForSavedCard(const VaultSettingList& card,
-                                                 const std::string& cvvLessMid) {
-    getChargeToCustomer(kit::SensitiveString(card.customer_card_no.value_or("")),
-                        card.customer_card_name.value_or(""), card.customer_card_type.value_or(""),
-                        card.customer_token.value_or(""), cvvLessMid, card.customer_pay_opt_type.value_or(""),
-                        false);
 }
 
 void MainSBViewController::didSelectEMIPlan(const std::string& emiPlanId,
@@ -309,6 +274,19 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
         return screen_.selectOfferedInstrument(names);
     }
 
+    // ---- CardFlow ----
+    void refreshPromotionBanner() override { screen_.offersFlow().refreshPromotionBanner(); }
+    bool isSaveCardAllowed() const override { return screen_.isSaveCardAllowed(); }
+    void getEmiPlans(
+        const kit::SensitiveString& cardNumber,
+        std::function<void(bool, const std::optional<EMIOptionCardNamePOJO>&)> completion) override {
+        screen_.getEmiPlans(cardNumber, std::move(completion));
+    }
+    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
+                      const std::optional<std::string>& cardType) override {
+        screen_.showEMIPlans(emiOption, isPaymentOptionCard, cardType);
+    }
+
   private:
     MainSBViewController& screen_;
 };
@@ -339,6 +317,10 @@ std::shared_ptr<NetBankingFlow> MainSBViewController::makeNetBankingFlow() {
 // ---- UPIFlow ----
 std::shared_ptr<UPIFlow> MainSBViewController::makeUPIFlow() {
     return std::make_shared<UPIFlow>(*flowContext_);
+}
+
+std::shared_ptr<CardFlow> MainSBViewController::makeCardFlow() {
+    return std::make_shared<CardFlow>(*flowContext_);
 }
 
 }  // namespace korvanta

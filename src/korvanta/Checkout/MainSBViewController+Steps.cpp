@@ -7,6 +7,7 @@
 #include "kit/Animation.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
+#include "kit/TableView.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
@@ -229,19 +230,6 @@ void MainSBViewController::showPaymentOptions() {
     offersFlow_->updatePromotionBanner();
 }
 
-void MainSBViewController::showSavedCards() {
-    if (!create(savedCardVC, CheckoutStep::savedCards, self())) return;
-    embedStepScreen(savedCardVC->view());
-    savedCardVC->setSavedCards(saveCardArray);
-}
-
-void MainSBViewController::showCard() {
-    if (!create(cardVC, CheckoutStep::card, self())) return;
-    embedStepScreen(cardVC->view());
-    setHidden(cardVC->useSavedCardHolderV, saveCardArray.empty() || isVaultEnabled != "Y");
-    cardVC->configure(saveSiDetails == "on", isSaveCardAllowed(), allowNonSiTxns);
-}
-
 void MainSBViewController::showEMI() {
     if (!create(emiVC, CheckoutStep::emi, self())) return;
     emiVC->configure(emiOptionGroupingList);
@@ -284,13 +272,6 @@ void MainSBViewController::showViewDetails() {
     if (!create(viewDetailsVC, CheckoutStep::none, self())) return;
     embedChildScreen(viewDetailsVC->view());
     viewDetailsVC->setData(viewDetailsDict);
-}
-
-void MainSBViewController::showInternationalCard(const VaultSettingList& card, const std::string& label) {
-    if (!create(internationalVC, CheckoutStep::none, self())) return;
-    internationalVC->savedCardData = card;
-    internationalVC->saveCardName = label;
-    embedChildScreen(internationalVC->view());
 }
 
 void MainSBViewController::showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,

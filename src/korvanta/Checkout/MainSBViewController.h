@@ -29,9 +29,6 @@
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "kit/WebView.h"
-#include "korvanta/Card/CardViewControllerDelegate.h"
-#include "korvanta/Card/InternationalCardDelegate.h"
-#include "korvanta/Card/SavedCardVCDelegate.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/CheckoutSession.h"
 #include "korvanta/Checkout/CheckoutState.h"
@@ -62,7 +59,6 @@
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Models/PromotionList.h"
-#include "korvanta/Models/ValidateCardModel.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Models/ZipLookupModel.h"
@@ -80,10 +76,11 @@ namespace korvanta {
 
 // The screens are only held here (HeldScreens); the files that use one include its header.
 class BharatQRFlow;
-class NetBankingFlow;
-class UPIFlow;
+class CardFlow;
 class CardScannerController;
+class NetBankingFlow;
 class OffersFlow;
+class UPIFlow;
 class WalletFlow;
 
 class MainSBViewController : public kit::ViewController,
@@ -97,9 +94,6 @@ class MainSBViewController : public kit::ViewController,
                              public CustomerChoices,
                              public OptionLists,
                              public CommonDelegate,
-                             public CardViewControllerDelegate,
-                             public InternationalCardDelegate,
-                             public SavedCardVCDelegate,
                              public AccountViewControllerDelegate,
                              public BillingInfoViewControllerDelegate,
                              public EditOneClickAddrDelegate,
@@ -285,7 +279,6 @@ class MainSBViewController : public kit::ViewController,
     int currentStep() const { return stepHost_.currentStep(); }
     void embedStepScreen(const std::shared_ptr<kit::View>& view) { stepHost_.embedStepScreen(view); }
     void removeStep(int step) { stepHost_.removeStep(step); }
-    void removeCardScreen() { stepHost_.removeCardScreen(); }
     void removeUPIScreen() { stepHost_.removeUPIScreen(); }
     void goBack() { stepHost_.goBack(); }
 
@@ -326,6 +319,9 @@ class MainSBViewController : public kit::ViewController,
     // UPI by app or by ID.
     std::shared_ptr<UPIFlow> makeUPIFlow();
     std::shared_ptr<UPIFlow> upiFlow_{makeUPIFlow()};
+    // The card mode: card entry, the saved cards, the CVV sheet and the scanner.
+    std::shared_ptr<CardFlow> makeCardFlow();
+    std::shared_ptr<CardFlow> cardFlow_{makeCardFlow()};
 
   public:
     // The flows' own operations are reached on the flows.
@@ -333,6 +329,7 @@ class MainSBViewController : public kit::ViewController,
     OffersFlow& offersFlow() { return *offersFlow_; }
     NetBankingFlow& netBankingFlow() { return *netBankingFlow_; }
     UPIFlow& upiFlow() { return *upiFlow_; }
+    CardFlow& cardFlow() { return *cardFlow_; }
 
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
     // without animation from the top-most screen. `onConfirm` runs on the main queue.
@@ -357,8 +354,6 @@ class MainSBViewController : public kit::ViewController,
     void showBillingAddressList();
     void showShippingAddressList();
     void showGSTDetails();
-    void showSavedCards();
-    void showCard();
     void showEMI();
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<std::string>& cardType) override;
@@ -368,33 +363,19 @@ class MainSBViewController : public kit::ViewController,
     void showViewDetails();
     void showAccount();
     void showLanguagePicker();
-    void showInternationalCard(const VaultSettingList& card, const std::string& label) override;
     void showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
                          const std::optional<CustomerAddressList>& shippingAddress);
     // The terms or privacy page below the header, in the brand colour, with the loading overlay
     // until the page is in.
     void showWebPage(const std::string& url, const std::string& title);
 
-    // ---- Saved cards: the CVV-less check of a chosen card ----
-    // Sends the card's CVV-less check (none for an expired card or one missing its expiry, number,
-    // name or token: "N" at once); the answer, "N" for any failure, reaches `screen` on the main
-    // queue after the overlay is hidden, unless the screen is gone.
-    void checkCvvLessMid(const VaultSettingList& card,
-                         std::weak_ptr<SavedCardViewController> screen) override;
-    // Slides the CVV sheet down for 0.3 s and removes it when the slide ends.
-    void didCloseInternationalCard() override;
-
     // ---- Steps: the choice of a payment option, the pay button and the step screens' entry points ----
     // Sets the pay button's title (normal state) to the localized text of `kind`; its state is kept.
-    void setPayButtonTitle(PayButtonTitleKind kind) override;
+    void setPayButtonTitle(PayButtonTitleKind kind);
     // The pay button's action: what the step in front needs (check and save a form, the next data
     // step, or pay). Steps without a pay action, and no step, do nothing.
     void proceed();
     void actionForPayBtn();
-    // The saved cards give way to card entry (their screen object stays held), and back again.
-    void showCardEntryFromSavedCards() override;
-    void showSavedCardsFromCardEntry() override;
-    void getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) override;
     void didSelectEMIPlan(const std::string& emiPlanId, const std::optional<EmiPlanDetail>& planDetail,
                           const std::string& cardType) override;
     void didSelectSkipBtn() override;
@@ -426,16 +407,6 @@ class MainSBViewController : public kit::ViewController,
     // ---- KRTimerModelDelegate ----
     void timerDidUpdate(const std::string& text) override;
     void timerDidFinish() override;
-
-    // ---- Card scanner ----
-    // What the card screen is handed back: the card's digits and expiry, or two empty texts.
-    using ScanCompletion = std::function<void(const kit::SensitiveString& number, const std::string& expiry)>;
-    // Presents a new card scanner from the top-most screen; its one report reaches `completion` on
-    // the main queue after the scanner has been dismissed.
-    void showCardScanner(ScanCompletion completion) override;
-    // The scanner's permission-denied report: dismiss, two empty texts, then "Camera Access Needed".
-    void handleCameraDenied(const std::shared_ptr<CardScannerController>& scanner,
-                            const ScanCompletion& completion);
 
     // ---- Loading: order checks, merchant settings and payment options ----
     // (all present, message): the message names the empty required fields, else it is empty.
@@ -481,7 +452,7 @@ class MainSBViewController : public kit::ViewController,
     void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
                              const std::string& cardType, const std::string& customerToken,
                              const std::string& cvvLessMid, const std::string& paymentOption,
-                             bool removePromotion) override;
+                             bool removePromotion);
     // The request's form body: the common prefix and the charge's seventeen fields.
     FormBody chargeRequestBody(const kit::SensitiveString& cardNumber, const std::string& cardName,
                                const std::string& cardType, const std::string& customerToken,
@@ -503,7 +474,7 @@ class MainSBViewController : public kit::ViewController,
     void setNetAmount(const std::map<std::string, std::string>& figures);
     // A plain alert with one button that only closes it, shown on the top-most screen.
     void showAlert(const std::string& title, const std::optional<std::string>& message,
-                   const std::string& buttonTitle) override;
+                   const std::string& buttonTitle);
 
     // A toast over the checkout screen (black at 0.8, white text, one second); nothing for no message.
     void showToast(const std::optional<std::string>& message, ToastPosition position = ToastPosition::Center);
@@ -520,49 +491,23 @@ class MainSBViewController : public kit::ViewController,
     // priceSelectedModeAgain() as a new choice, and with the offer removed.
     void priceAgain();
     void priceAgainWithoutOffer();
-    // Each sends one charge request and says so; false when the screen lacks what it needs.
-    bool chargeSavedCardAgain(bool removePromotion);
+    // Sends one charge request and says so; false when the screen lacks what it needs.
     bool chargeEMICardAgain(bool removePromotion);
 
   public:
-    // ---- Card requests: lookup, EMI plans, CVV-less check and saved-card deletion ----
-    // The card screens never talk to the gateway; these ask for them. Each completion runs at most
-    // once, on the main queue; only the answer to the latest lookup and to the latest EMI-plan
-    // request applies (earlier ones are dropped), and nothing applies once the checkout has ended.
-
-    // What card the first digits belong to; sent in clear without an overlay. A failed lookup
-    // delivers the model with every field absent.
-    using ValidateCardCompletion = std::function<void(const ValidateCardModel& model)>;
-    void validateCard(const std::string& cardNumber, ValidateCardCompletion completion) override;
+    // ---- EMI plans of a card (the card screens ask through the card flow) ----
     // The EMI offer of the card's bank; the number is encrypted for the gateway here (sent as the
-    // empty text when that fails). The overlay covers the screen until the answer.
+    // empty text when that fails). The overlay covers the screen until the answer. The completion
+    // runs at most once, on the main queue; only the answer to the latest request applies, and
+    // nothing applies once the checkout has ended.
     using EmiPlansCompletion =
         std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)>;
-    void getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion) override;
-    // Sends a CVV-less check body (built by the saved-card request) to the gateway under the
-    // overlay; the answer ("Y" or "N") reaches `completion` after the overlay is hidden, while this
-    // screen lives.
-    using CvvLessMidCompletion = std::function<void(bool success, const std::string& cvvLessMid)>;
-    void sendCvvLessMidCheck(const FormBody& body, CvvLessMidCompletion completion);
-    // Asks the gateway to delete a saved card; the answer goes to deleteCardDidComplete().
-    void deleteCustomerCard(const std::string& customerCardId) override;
-    // Hides the overlay; a failure shows its message in an alert; a success drops the card from
-    // saveCardArray (shown or not) and from a shown list, or leads to card entry when none remain.
-    void deleteCardDidComplete(bool ok, const std::string& cardId, const std::string& message);
-
-    // ---- Card entry screen: what it reads of the order ----
-    std::string selectedPaymentOption() const override { return selectedPaymentOptn; }
-    StandingInstruction standingInstruction() const override {
-        return {siType, siFrequencyType, siBillCycle, siAmount};
-    }
+    void getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion);
 
   public:
     // ---- Paying: the pay routines, the transaction form and the payment web view ----
     // Each pay routine lets its mode's screen check the input, copies the mode's values into the
     // transaction and opens the payment web view; a failed check changes nothing.
-    void payWithCard();
-    void payWithSavedCard();
-    void payWithInternationalCard() override;
     void payWithEMICard();
     void payWithEMIPlan();
     // Stops the countdown for good, lays the web view with its header over the checkout and posts

@@ -61,10 +61,7 @@ void StepHost::removeStep(int step) {
             break;
         case Removal::dropViewKeepScreen:
             // The saved cards alone keep their screen; a new view is built when it shows again.
-            if (screens_.savedCardVC) {
-                if (auto v = screens_.savedCardVC->viewIfLoaded()) v->removeFromSuperview();
-                screens_.savedCardVC->unloadView();
-            }
+            if (screens_.savedCardVC) screens_.savedCardVC->putAway();
             break;
         case Removal::releaseCard:
             removeCardScreen();

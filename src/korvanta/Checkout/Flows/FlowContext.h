@@ -7,6 +7,7 @@
 // is destroyed with the checkout, before the context, so it never calls a context that is gone.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "kit/ViewController.h"
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Network/FormBody.h"
 #include "korvanta/Toolkit/PayButtonTitleKind.h"
 #include "korvanta/Toolkit/Toast.h"
@@ -100,6 +102,18 @@ class FlowContext {
     // Selects again the bank or wallet of the chosen mode that one of `names` names (the customer's own
     // choice first), which prices it. False when none of the names is in the mode's list.
     virtual bool selectOfferedInstrument(const std::vector<std::string>& names) = 0;
+
+    // ---- CardFlow ----
+    // Drops the applied offer and coupon and redraws the offer banner.
+    virtual void refreshPromotionBanner() = 0;
+    // Whether saving a card may be offered.
+    virtual bool isSaveCardAllowed() const = 0;
+    // The card screens' EMI operations, which the checkout answers.
+    virtual void getEmiPlans(
+        const kit::SensitiveString& cardNumber,
+        std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)> completion) = 0;
+    virtual void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
+                              const std::optional<std::string>& cardType) = 0;
 };
 
 }  // namespace korvanta
