@@ -7,7 +7,7 @@
 #include "Checkout/CheckoutFixture.h"
 #include "kit/FileManager.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Public/KorvantaViewController.h"
+#include "korvanta/Public/Internal/KorvantaViewController.h"
 #include "korvanta/Public/Version.h"
 
 namespace korvanta {
