@@ -235,8 +235,7 @@ std::string coverName(const View& view) {
         return std::any_of(v.subviews().begin(), v.subviews().end(),
                            [&](const auto& sub) { return spins(*sub); });
     };
-    return spins(*cover) ? "the loading overlay, " + nameOf(*cover) + ", while a request runs"
-                         : nameOf(*cover);
+    return spins(*cover) ? "the loading overlay (" + nameOf(*cover) + ")" : nameOf(*cover);
 }
 
 // The shown web views inside `view` (itself included), in tree order.

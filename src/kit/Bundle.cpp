@@ -45,9 +45,11 @@ fs::path executableFolder() {
 // static one.
 fs::path loadedFromFolder() {
     Dl_info info{};
-    std::error_code ec;
+    // A shared library's name is absolute; the program's is its argv[0], which may be relative to
+    // another folder or found on PATH, so the program is taken from /proc instead.
     if (dladdr(reinterpret_cast<const void*>(&loadedFromFolder), &info) != 0 && info.dli_fname &&
-        *info.dli_fname) {
+        info.dli_fname[0] == '/') {
+        std::error_code ec;
         fs::path file = fs::canonical(info.dli_fname, ec);
         if (!ec) return file.parent_path();
     }
@@ -65,7 +67,8 @@ std::vector<std::pair<fs::path, std::string>> bundleCandidates() {
     const fs::path from = loadedFromFolder();
     std::error_code ec;
 #ifdef KORVANTA_LIBRARY_TO_RESOURCES
-    candidates.emplace_back((from / KORVANTA_LIBRARY_TO_RESOURCES).lexically_normal(), "beside the library");
+    candidates.emplace_back((from / KORVANTA_LIBRARY_TO_RESOURCES).lexically_normal(),
+                            "from the library's folder");
 #endif
     // A program that links the static library, installed in bin/ beside lib/.
     candidates.emplace_back((from / "../share/korvanta-checkout/resources").lexically_normal(),
@@ -114,24 +117,33 @@ Bundle::Bundle(Key, Path folder) : path_(std::move(folder)) {}
 
 namespace {
 
-// The folder main() uses and the places looked at to choose it.
-std::pair<fs::path, std::vector<std::pair<fs::path, std::string>>> findMainResources() {
-    if (const char* env = std::getenv("KORVANTA_RESOURCES"); env && *env)
-        return {fs::path(env), {{fs::path(env), "$KORVANTA_RESOURCES"}}};
+using Places = std::vector<std::pair<fs::path, std::string>>;
+
+// The folder main() uses, and where it looked to choose it (all of it only when asked for: main() is
+// asked for at every lookup of a text or picture).
+fs::path findMainResources(Places* looked = nullptr) {
+    if (const char* env = std::getenv("KORVANTA_RESOURCES"); env && *env) {
+        if (looked) *looked = {{fs::path(env), "$KORVANTA_RESOURCES"}};
+        return fs::path(env);
+    }
     {
         std::lock_guard lock(registryMutex());
-        if (mainSetting()) return {*mainSetting(), {{*mainSetting(), "the folder the host set"}}};
+        if (mainSetting()) {
+            if (looked) *looked = {{*mainSetting(), "the folder the host set"}};
+            return *mainSetting();
+        }
     }
-    auto candidates = bundleCandidates();
-    for (const auto& candidate : candidates) {
-        if (FileManager::isDirectory(candidate.first)) return {candidate.first, candidates};
+    static const NoDestructor<Places> candidates(bundleCandidates());
+    if (looked) *looked = *candidates;
+    for (const auto& candidate : *candidates) {
+        if (FileManager::isDirectory(candidate.first)) return candidate.first;
     }
-    return {candidates.front().first, candidates};
+    return candidates->front().first;
 }
 
 }  // namespace
 
-fs::path Bundle::mainResourcesPath() { return findMainResources().first; }
+fs::path Bundle::mainResourcesPath() { return findMainResources(); }
 
 void Bundle::setMainResourcesPath(std::optional<Path> folder) {
     std::lock_guard lock(registryMutex());
@@ -139,8 +151,10 @@ void Bundle::setMainResourcesPath(std::optional<Path> folder) {
 }
 
 std::shared_ptr<Bundle> Bundle::main() {
-    auto [folder, looked] = findMainResources();
+    fs::path folder = findMainResources();
     if (auto bundle = atPath(folder)) return bundle;
+    Places looked;
+    findMainResources(&looked);
     reportMissingBundle(looked);
     return std::make_shared<Bundle>(Key(), folder);
 }

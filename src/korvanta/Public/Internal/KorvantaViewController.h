@@ -26,8 +26,7 @@ namespace korvanta {
 
 class MainSBViewController;
 
-class KorvantaViewController : public kit::ViewController,
-                                               public MainSBViewControllerDelegate {
+class KorvantaViewController : public kit::ViewController, public MainSBViewControllerDelegate {
   public:
     // What a storyboard of the host hands to the decoding initialiser.
     struct Coder {};
