@@ -56,16 +56,17 @@ fs::path loadedFromFolder() {
     return executableFolder();
 }
 
+#ifdef KORVANTA_DEFAULT_RESOURCES
 bool isInside(const fs::path& path, const fs::path& folder) {
     auto [end, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
     return end == folder.end();
 }
+#endif
 
 // Where the bundle may be when nothing names it, in order, each with what it is.
 std::vector<std::pair<fs::path, std::string>> bundleCandidates() {
     std::vector<std::pair<fs::path, std::string>> candidates;
     const fs::path from = loadedFromFolder();
-    std::error_code ec;
 #ifdef KORVANTA_LIBRARY_TO_RESOURCES
     candidates.emplace_back((from / KORVANTA_LIBRARY_TO_RESOURCES).lexically_normal(),
                             "from the library's folder");
@@ -75,6 +76,7 @@ std::vector<std::pair<fs::path, std::string>> bundleCandidates() {
                             "beside the program");
 #ifdef KORVANTA_DEFAULT_RESOURCES
     // The programs of the build tree (tests, the demo) use its own bundle.
+    std::error_code ec;
     if (isInside(from, fs::weakly_canonical(KORVANTA_BUILD_TREE, ec)))
         candidates.emplace_back(KORVANTA_DEFAULT_RESOURCES, "the build tree's bundle");
 #endif
