@@ -307,7 +307,9 @@ int main(int argc, char** argv) {
     for (const auto& scenarioPath : scenarioPaths) {
         std::string error;
         if (!scenario.applyFile(scenarioPath, &error)) {
-            std::cerr << "korvanta-demo: " << scenarioPath << ": " << error << '\n';
+            // A file that cannot be read is named by the error already.
+            std::cerr << "korvanta-demo: " << (error.starts_with(scenarioPath) ? "" : scenarioPath + ": ")
+                      << error << '\n';
             return 2;
         }
     }
