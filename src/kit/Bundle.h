@@ -26,9 +26,9 @@ class Bundle {
     // to setMainResourcesPath(); else the first that exists of: share/korvanta-checkout/resources
     // of the prefix the library is installed in, found from the library's own folder (or from the
     // folder of the program that links the static library); the build tree's bundle, for programs
-    // built in that tree; the install prefix the library was configured for; "resources" beside
-    // the executable. Never null: when the folder is missing, every lookup finds nothing and the
-    // places looked at are reported once on standard error.
+    // built in that tree (a host's too, when it adds the project with add_subdirectory); the install prefix
+    // the library was configured for; "resources" beside the executable. Never null: when the folder is
+    // missing, every lookup finds nothing and the places looked at are reported once on standard error.
     static std::shared_ptr<Bundle> main();
     static void setMainResourcesPath(std::optional<Path> folder);
     // The folder main() would use now.
