@@ -33,7 +33,7 @@
 #include "kit/Window.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
-#include "korvanta/Public/KorvantaViewController.h"
+#include "korvanta/Public/Internal/KorvantaViewController.h"
 #include "korvanta/Toolkit/KRTimerModel.h"
 
 extern char** environ;

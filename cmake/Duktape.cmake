@@ -11,7 +11,7 @@ if(NOT KORVANTA_DUKTAPE_SOURCE_DIR)
   message(FATAL_ERROR "Duktape's sources are missing: install duktape-dev (scripts/install-deps)")
 endif()
 
-set(KORVANTA_DUKTAPE_DIR ${CMAKE_BINARY_DIR}/duktape)
+set(KORVANTA_DUKTAPE_DIR ${PROJECT_BINARY_DIR}/duktape)
 
 function(korvanta_replace_checked var from to)
   string(FIND "${${var}}" "${from}" at)

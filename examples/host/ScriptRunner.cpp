@@ -13,6 +13,7 @@
 #include <sstream>
 #include <variant>
 
+#include "kit/ActivityIndicator.h"
 #include "kit/AlertController.h"
 #include "kit/Button.h"
 #include "kit/CollectionView.h"
@@ -206,6 +207,37 @@ std::optional<Failure> covered(const View& view, std::string_view name) {
     return Failure{quoted(name) + " is covered by a view in front of it (" + nameOf(*cover) + ")"};
 }
 
+// What `help` prints.
+constexpr std::string_view actionsHelp =
+    "Actions, one a line (# starts a comment):\n"
+    "  tap ID-or-title         tap the front-most view with that identifier or button title\n"
+    "  tap VIEW/ID             tap ID inside the view VIEW\n"
+    "  tap LIST#ROW/ID         tap ID inside row ROW (from 0) of a table or collection\n"
+    "  type ID text            type into a text field, key by key\n"
+    "  clear ID                empty a text field\n"
+    "  select ID row           tap a row of a table (section 0)\n"
+    "  select ID section row\n"
+    "  alert BUTTON-TITLE      tap a button of the alert in front\n"
+    "  wait SECONDS            let time pass while the app runs\n"
+    "  snapshot                print what the screen shows\n"
+    "  help                    print this list\n"
+    "tap, type, clear and select wait until their view is on screen, uncovered and takes the action.\n";
+
+// The view that covers `view`, in the customer's words when it is the loading overlay (a cover with a
+// spinning activity indicator).
+std::string coverName(const View& view) {
+    auto cover = view.coveringView();
+    if (!cover) return {};
+    std::function<bool(const View&)> spins = [&](const View& v) {
+        if (auto indicator = dynamic_cast<const ActivityIndicator*>(&v);
+            indicator && indicator->isAnimating())
+            return true;
+        return std::any_of(v.subviews().begin(), v.subviews().end(),
+                           [&](const auto& sub) { return spins(*sub); });
+    };
+    return spins(*cover) ? "the loading overlay (" + nameOf(*cover) + ")" : nameOf(*cover);
+}
+
 // The shown web views inside `view` (itself included), in tree order.
 void collectPages(const std::shared_ptr<View>& view, std::vector<std::shared_ptr<WebView>>& out) {
     if (!isShown(*view)) return;
@@ -369,9 +401,14 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
         return std::nullopt;
     }
 
+    if (verb == "help") {
+        out_ << actionsHelp;
+        return std::nullopt;
+    }
     static const std::string_view verbs[] = {"tap", "type", "clear", "select", "alert"};
     if (std::find(std::begin(verbs), std::end(verbs), verb) == std::end(verbs))
-        return "unknown action " + quoted(verb);
+        return "unknown action " + quoted(verb) +
+               " (the actions: tap, type, clear, select, alert, wait, snapshot, help)";
     if (rest.empty()) return std::string(verb) + " needs " + (verb == "alert" ? "a button title" : "a view");
     if (!topMost()) return std::string("no window on screen");
     wasAction = true;
@@ -389,7 +426,24 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
         auto failure = attempt(verb, rest, true, page_);
         if (!failure) return std::nullopt;
         const double left = toSeconds(deadline - processClock().now());
-        if (!failure->mayPass || left <= 0) return failure->reason;
+        if (!failure->mayPass) return failure->reason;
+        if (left <= 0) {
+            if (!explainTimeouts_) return failure->reason;
+            std::ostringstream seconds;
+            seconds << actionTimeout_;
+            const std::string bound = seconds.str() + " s; --action-timeout SECONDS waits longer)";
+            // The cover as the customer sees it, when that is what stood in the way.
+            const std::string_view path = verb == "tap" ? rest : rest.substr(0, rest.find(' '));
+            if (auto top = topMost()) {
+                auto found = findPath(top->view(), path, verb == "tap");
+                if (auto* view = std::get_if<Found>(&found)) {
+                    if (auto cover = coverName(*view->view); !cover.empty())
+                        return quoted(path) + " was still covered by " + cover + " when its wait ran out (" +
+                               bound;
+                }
+            }
+            return failure->reason + " (waited " + bound;
+        }
         // A short step when the line looked possible but was refused: nothing to wait for is known.
         constexpr double step = 0.05;
         auto possible = [&] { return !attempt(verb, rest, false, page_); };

@@ -17,6 +17,7 @@
 //   alert BUTTON-TITLE        taps a button of the alert in front (a page's alert, confirm or prompt
 //                             panel, when the web view's UI delegate shows it as an alert)
 //   wait SECONDS              lets the clock move on while the main queue runs
+//   help                      prints the actions this runner takes
 //   snapshot                  once the requests in flight have finished (at most the action
 //                             time-out), prints what the screen shows, then each shown web view's
 //                             page: its address, title and visible text
@@ -56,6 +57,9 @@ class ScriptRunner {
     void setSnapshotAfterEachAction(bool on) { snapshotAfterEachAction_ = on; }
     // How long tap, type, clear and select wait for their view, in seconds of the process clock.
     void setActionTimeout(double seconds) { actionTimeout_ = seconds; }
+    // For a person reading the failures: a line that waited out the action time-out says so, names
+    // the loading overlay when that is what covered its view, and how to wait longer.
+    void setExplainTimeouts(bool on) { explainTimeouts_ = on; }
 
     // Carries out one line; on failure reports "line N: reason" and answers false.
     bool runLine(std::string_view line, int lineNumber);
@@ -88,6 +92,7 @@ class ScriptRunner {
     std::ostream& err_;
     bool snapshotAfterEachAction_ = false;
     double actionTimeout_ = 10;
+    bool explainTimeouts_ = false;
     // The web view the current line acted on, whose load the line waits for.
     std::weak_ptr<kit::WebView> page_;
 };

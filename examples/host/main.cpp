@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -27,7 +28,7 @@
 #include "kit/Window.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
-#include "korvanta/Public/KorvantaViewController.h"
+#include "korvanta/Public/Internal/KorvantaViewController.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ constexpr const char* usage =
     "  alert BUTTON-TITLE      tap a button of the alert in front\n"
     "  wait SECONDS            let time pass while the app runs\n"
     "  snapshot                print what the screen shows\n"
+    "  help                    list these actions\n"
     "Lines starting with # are comments. tap, type, clear and select wait, as a person would, until\n"
     "their view is on screen, not covered by another that takes touches (the loading overlay) and\n"
     "takes the action (a button enabled), up to the action time-out. At the end the demo waits for\n"
@@ -305,7 +307,9 @@ int main(int argc, char** argv) {
     for (const auto& scenarioPath : scenarioPaths) {
         std::string error;
         if (!scenario.applyFile(scenarioPath, &error)) {
-            std::cerr << "korvanta-demo: " << scenarioPath << ": " << error << '\n';
+            // A file that cannot be read is named by the error already.
+            std::cerr << "korvanta-demo: " << (error.starts_with(scenarioPath) ? "" : scenarioPath + ": ")
+                      << error << '\n';
             return 2;
         }
     }
@@ -326,9 +330,10 @@ int main(int argc, char** argv) {
     }
     std::ifstream script;
     if (!scriptPath.empty()) {
-        script.open(scriptPath);
-        if (!script) {
-            std::cerr << "korvanta-demo: cannot read " << scriptPath << '\n';
+        // A folder opens as a stream that reads nothing: it would pass for an empty script.
+        std::error_code ec;
+        if (std::filesystem::is_directory(scriptPath, ec) || (script.open(scriptPath), !script)) {
+            std::cerr << "korvanta-demo: cannot read the script " << scriptPath << '\n';
             return 2;
         }
     }
@@ -379,7 +384,13 @@ int main(int argc, char** argv) {
     host::ScriptRunner runner(std::cout, std::cerr);
     runner.setSnapshotAfterEachAction(snapshots);
     runner.setActionTimeout(actionTimeout);
+    runner.setExplainTimeouts(true);
     if (script.is_open()) return runner.runScript(script);
-    if (isatty(STDIN_FILENO)) return runner.runInteractive(std::cin);
+    if (isatty(STDIN_FILENO)) {
+        std::cout << "\nThe checkout above runs against " << origin
+                  << ". Act as the customer, one action a line (help lists them, Ctrl-D ends);\n"
+                     "for example: select tableView 0, type cardNumberTF 4111111111111111, tap payBtn.\n";
+        return runner.runInteractive(std::cin);
+    }
     return runner.runScript(std::cin);
 }

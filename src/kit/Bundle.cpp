@@ -1,11 +1,17 @@
 // Bundle: resource lookup in a folder, string tables and the info file, cached per folder.
 #include "kit/Bundle.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/FileManager.h"
 #include "kit/NoDestructor.h"
@@ -35,6 +41,73 @@ fs::path executableFolder() {
     return ec ? fs::current_path(ec) : exe.parent_path();
 }
 
+// The folder of the file this code was loaded from: the shared library, or the program that links the
+// static one.
+fs::path loadedFromFolder() {
+    Dl_info info{};
+    // A shared library's name is absolute; the program's is its argv[0], which may be relative to
+    // another folder or found on PATH, so the program is taken from /proc instead.
+    if (dladdr(reinterpret_cast<const void*>(&loadedFromFolder), &info) != 0 && info.dli_fname &&
+        info.dli_fname[0] == '/') {
+        std::error_code ec;
+        fs::path file = fs::canonical(info.dli_fname, ec);
+        if (!ec) return file.parent_path();
+    }
+    return executableFolder();
+}
+
+#ifdef KORVANTA_DEFAULT_RESOURCES
+bool isInside(const fs::path& path, const fs::path& folder) {
+    auto [end, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return end == folder.end();
+}
+#endif
+
+// Where the bundle may be when nothing names it, in order, each with what it is.
+std::vector<std::pair<fs::path, std::string>> bundleCandidates() {
+    std::vector<std::pair<fs::path, std::string>> candidates;
+    const fs::path from = loadedFromFolder();
+#ifdef KORVANTA_LIBRARY_TO_RESOURCES
+    candidates.emplace_back((from / KORVANTA_LIBRARY_TO_RESOURCES).lexically_normal(),
+                            "from the library's folder");
+#endif
+    // A program that links the static library, installed in bin/ beside lib/.
+    candidates.emplace_back((from / "../share/korvanta-checkout/resources").lexically_normal(),
+                            "beside the program");
+#ifdef KORVANTA_DEFAULT_RESOURCES
+    // The programs of the build tree (tests, the demo) use its own bundle.
+    std::error_code ec;
+    if (isInside(from, fs::weakly_canonical(KORVANTA_BUILD_TREE, ec)))
+        candidates.emplace_back(KORVANTA_DEFAULT_RESOURCES, "the build tree's bundle");
+#endif
+#ifdef KORVANTA_INSTALLED_RESOURCES
+    candidates.emplace_back(KORVANTA_INSTALLED_RESOURCES, "the install prefix");
+#endif
+    candidates.emplace_back(executableFolder() / "resources", "beside the program");
+    // Once is enough for each place.
+    std::vector<std::pair<fs::path, std::string>> unique;
+    for (auto& candidate : candidates) {
+        if (std::none_of(unique.begin(), unique.end(),
+                         [&](const auto& seen) { return seen.first == candidate.first; }))
+            unique.push_back(std::move(candidate));
+    }
+    return unique;
+}
+
+// A checkout without its bundle shows text keys ("PAY_NOW") and no pictures: said once, on standard
+// error, with every place looked at and the ways to name the right one.
+void reportMissingBundle(const std::vector<std::pair<fs::path, std::string>>& looked) {
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true)) return;
+    std::string text =
+        "Korvanta Checkout: the framework's resources (texts, fonts, pictures) were not found; looked in:\n";
+    for (const auto& [path, what] : looked) text += "  " + path.string() + " (" + what + ")\n";
+    text +=
+        "Screens will show text keys such as PAY_NOW in place of their texts. Install the resources "
+        "there, set KORVANTA_RESOURCES to their folder, or call korvanta::setResourcesFolder().\n";
+    std::fputs(text.c_str(), stderr);
+}
+
 bool isPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
            name.find('\0') == std::string_view::npos;
@@ -44,17 +117,35 @@ bool isPlainName(std::string_view name) {
 
 Bundle::Bundle(Key, Path folder) : path_(std::move(folder)) {}
 
-fs::path Bundle::mainResourcesPath() {
-    if (const char* env = std::getenv("KORVANTA_RESOURCES"); env && *env) return fs::path(env);
+namespace {
+
+using Places = std::vector<std::pair<fs::path, std::string>>;
+
+// The folder main() uses, and where it looked to choose it (all of it only when asked for: main() is
+// asked for at every lookup of a text or picture).
+fs::path findMainResources(Places* looked = nullptr) {
+    if (const char* env = std::getenv("KORVANTA_RESOURCES"); env && *env) {
+        if (looked) *looked = {{fs::path(env), "$KORVANTA_RESOURCES"}};
+        return fs::path(env);
+    }
     {
         std::lock_guard lock(registryMutex());
-        if (mainSetting()) return *mainSetting();
+        if (mainSetting()) {
+            if (looked) *looked = {{*mainSetting(), "the folder the host set"}};
+            return *mainSetting();
+        }
     }
-#ifdef KORVANTA_DEFAULT_RESOURCES
-    if (FileManager::isDirectory(KORVANTA_DEFAULT_RESOURCES)) return fs::path(KORVANTA_DEFAULT_RESOURCES);
-#endif
-    return executableFolder() / "resources";
+    static const NoDestructor<Places> candidates(bundleCandidates());
+    if (looked) *looked = *candidates;
+    for (const auto& candidate : *candidates) {
+        if (FileManager::isDirectory(candidate.first)) return candidate.first;
+    }
+    return candidates->front().first;
 }
+
+}  // namespace
+
+fs::path Bundle::mainResourcesPath() { return findMainResources(); }
 
 void Bundle::setMainResourcesPath(std::optional<Path> folder) {
     std::lock_guard lock(registryMutex());
@@ -62,8 +153,11 @@ void Bundle::setMainResourcesPath(std::optional<Path> folder) {
 }
 
 std::shared_ptr<Bundle> Bundle::main() {
-    fs::path folder = mainResourcesPath();
+    fs::path folder = findMainResources();
     if (auto bundle = atPath(folder)) return bundle;
+    Places looked;
+    findMainResources(&looked);
+    reportMissingBundle(looked);
     return std::make_shared<Bundle>(Key(), folder);
 }
 

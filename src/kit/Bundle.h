@@ -23,9 +23,12 @@ class Bundle {
     using Path = std::filesystem::path;
 
     // The framework bundle. Its folder is, in order: $KORVANTA_RESOURCES when set; the folder given
-    // to setMainResourcesPath(); the bundle folder of the build tree the library was built in, when
-    // it exists; else "resources" beside the executable. Never null, even when the folder is missing
-    // (every lookup then finds nothing).
+    // to setMainResourcesPath(); else the first that exists of: share/korvanta-checkout/resources
+    // of the prefix the library is installed in, found from the library's own folder (or from the
+    // folder of the program that links the static library); the build tree's bundle, for programs
+    // built in that tree (a host's too, when it adds the project with add_subdirectory); the install prefix
+    // the library was configured for; "resources" beside the executable. Never null: when the folder is
+    // missing, every lookup finds nothing and the places looked at are reported once on standard error.
     static std::shared_ptr<Bundle> main();
     static void setMainResourcesPath(std::optional<Path> folder);
     // The folder main() would use now.

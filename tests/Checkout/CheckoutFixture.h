@@ -23,6 +23,7 @@
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Public/KorvantaDelegate.h"
 #include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 
 namespace korvanta::testing {
 

@@ -10,7 +10,7 @@
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
-#include "korvanta/Public/KorvantaViewController.h"
+#include "korvanta/Public/Internal/KorvantaViewController.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 

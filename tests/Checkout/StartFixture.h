@@ -20,7 +20,7 @@
 #include "kit/Window.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
-#include "korvanta/Public/KorvantaViewController.h"
+#include "korvanta/Public/Internal/KorvantaViewController.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 
 namespace korvanta::testing {

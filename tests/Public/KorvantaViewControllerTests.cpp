@@ -7,7 +7,8 @@
 #include "Checkout/CheckoutFixture.h"
 #include "kit/FileManager.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Public/KorvantaViewController.h"
+#include "korvanta/Public/Internal/KorvantaViewController.h"
+#include "korvanta/Public/KorvantaResult.h"
 #include "korvanta/Public/Version.h"
 
 namespace korvanta {
@@ -208,6 +209,16 @@ TEST(KorvantaVersion, SymbolsHoldTheReleaseNumberAndText) {
     EXPECT_EQ(KorvantaRuzedSDKVersionNumber, 1.0);
     EXPECT_STREQ(reinterpret_cast<const char*>(KorvantaRuzedSDKVersionString),
                  "@(#)PROGRAM:KorvantaRuzedSDK  PROJECT:KorvantaRuzedSDK-1\n");
+}
+
+// The public enumeration names the very codes the checkout ends with.
+TEST(KorvantaStatus, NamesTheCodesOfTheFrameworksOwnFailures) {
+    using Kind = MainSBViewController::FailureKind;
+    EXPECT_EQ(MainSBViewController::statusCode(Kind::failedRequest), int(KorvantaStatus::failedRequest));
+    EXPECT_EQ(MainSBViewController::statusCode(Kind::missingParameter),
+              int(KorvantaStatus::missingParameter));
+    EXPECT_EQ(MainSBViewController::statusCode(Kind::invalidParameter),
+              int(KorvantaStatus::invalidParameter));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "kit/Storyboard.h"
 #include "kit/Window.h"
 #include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LanguageCell.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
 #include "korvanta/Toolkit/ThemeManager.h"

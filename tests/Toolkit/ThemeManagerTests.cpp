@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {

@@ -6,6 +6,7 @@
 #include "kit/Button.h"
 #include "kit/Font.h"
 #include "korvanta/Public/KorvantaOrder.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 #include "korvanta/Toolkit/UITextFieldX.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/ScriptRunner.h"
+#include "kit/ActivityIndicator.h"
 #include "kit/AlertController.h"
 #include "kit/Button.h"
 #include "kit/Dispatch.h"
@@ -178,7 +179,9 @@ TEST_F(ScriptRunnerTest, ReportsTheFirstLineItCannotCarryOutAndStops) {
         std::string error;
     };
     const std::vector<Case> cases = {
-        {"dance\ntype card 1\n", "line 1: unknown action 'dance'\n"},
+        {"dance\ntype card 1\n",
+         "line 1: unknown action 'dance' (the actions: tap, type, clear, select, alert, wait, snapshot, "
+         "help)\n"},
         {"tap Nowhere\n", "line 1: no view or button 'Nowhere' on screen\n"},
         {"tap Hidden\n", "line 1: no view or button 'Hidden' on screen\n"},
         {"tap off\n",
@@ -251,6 +254,30 @@ TEST_F(ScriptRunnerTest, RefusesWhatAViewInFrontCovers) {
     EXPECT_TRUE(screen->bankRows->selected.empty() && screen->bankRows->infoRows.empty());
 }
 
+TEST_F(ScriptRunnerTest, ForAPersonAWaitThatRanOutNamesTheLoadingOverlayAndHowToWaitLonger) {
+    runner.setExplainTimeouts(true);
+    runner.setActionTimeout(0);
+    // The loading overlay: a cover over the screen whose spinner turns while a request runs.
+    auto overlay = std::make_shared<View>(screen->view()->bounds());
+    auto spinner = std::make_shared<ActivityIndicator>();
+    overlay->addSubview(spinner);
+    spinner->startAnimating();
+    screen->view()->addSubview(overlay);
+    EXPECT_EQ(run("type card 1\n"), 1);
+    EXPECT_EQ(err.str(),
+              "line 1: 'card' was still covered by the loading overlay (View) when its wait ran out (0 s; "
+              "--action-timeout SECONDS waits longer)\n");
+    err.str("");
+    overlay->removeFromSuperview();
+    EXPECT_EQ(run("tap off\n"), 1);
+    EXPECT_EQ(err.str(),
+              "line 1: 'off' does not respond to a tap (disabled, out of reach or without a tap action) "
+              "(waited 0 s; --action-timeout SECONDS waits longer)\n");
+
+    EXPECT_EQ(run("help\n"), 0);
+    EXPECT_NE(out.str().find("  select ID row "), std::string::npos) << out.str();
+}
+
 TEST_F(ScriptRunnerTest, WaitsUntilItsViewIsThereUncoveredAndEnabledUpToTheTimeout) {
     auto& main = MainQueue::shared();
     auto off = std::dynamic_pointer_cast<Button>(screen->view()->viewWithIdentifier("off"));
@@ -311,7 +338,9 @@ TEST_F(ScriptRunnerTest, SnapshotsShowTheScreenAndTheAlertInFront) {
 TEST_F(ScriptRunnerTest, InteractiveSessionPromptsAndGoesOnAfterAMistake) {
     std::istringstream in("dance\ntype card 7\n");
     EXPECT_EQ(runner.runInteractive(in), 0);
-    EXPECT_EQ(err.str(), "line 1: unknown action 'dance'\n");
+    EXPECT_EQ(err.str(),
+              "line 1: unknown action 'dance' (the actions: tap, type, clear, select, alert, wait, snapshot, "
+              "help)\n");
     EXPECT_EQ(screen->card->text(), "7");
     EXPECT_EQ(out.str(), "> > > \n");
 }

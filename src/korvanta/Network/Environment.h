@@ -8,11 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "korvanta/State/ModuleState.h"  // the base URLs
+#include "korvanta/Public/KorvantaEnvironment.h"  // IWYU pragma: export
+#include "korvanta/State/ModuleState.h"           // the base URLs
 
 namespace korvanta {
-
-enum class PaymentEnvironment { production, uat, qa };
 
 // The order's environment text, upper-cased without trimming: "QA" and "UAT" select those
 // environments; anything else selects production.
@@ -22,7 +21,6 @@ PaymentEnvironment paymentEnvironmentNamed(std::string_view text);
 // Each has a default; a host app (or a test pointing at a local gateway) may replace it before a
 // checkout starts.
 std::string environmentOrigin(PaymentEnvironment environment);
-void setEnvironmentOrigin(PaymentEnvironment environment, std::string origin);
 // Restores the three default origins.
 void resetEnvironmentOrigins();
 
@@ -32,7 +30,6 @@ void configureEnvironment(std::string_view text);
 
 // The PEM file of the certificate authorities the gateway sessions trust instead of the system's
 // (a local gateway's own CA). Empty, the default: the system's trust store.
-void setGatewayCAFile(std::string path);
 std::string gatewayCAFile();
 
 // The total deadline of every gateway request, in seconds; 0, the default, keeps the client's own
@@ -43,7 +40,6 @@ double gatewayRequestDeadline();
 // The gateway's RSA public key (PEM) that card values are encrypted with. Defaults to
 // defaultGatewayPublicKeyPEM; tests and the demo give a local gateway's key instead.
 std::string gatewayPublicKeyPEM();
-void setGatewayPublicKeyPEM(std::string pem);
 
 // The gateway key this build ships with: the SubjectPublicKeyInfo of a 1024-bit RSA key, 271
 // characters with its blank lines.

@@ -1,6 +1,6 @@
 // KorvantaViewController: embedding of the checkout screen, tear-down and the hand-over of the
 // result to the host.
-#include "korvanta/Public/KorvantaViewController.h"
+#include "korvanta/Public/Internal/KorvantaViewController.h"
 
 #include <nlohmann/json.hpp>
 
@@ -91,6 +91,15 @@ void KorvantaViewController::transactionDidFinish(const std::optional<nlohmann::
         if (auto host = self->delegate.lock()) host->onTransactionResponse(response);
         self->delegate.reset();
     });
+}
+
+}  // namespace korvanta
+
+namespace korvanta {
+
+std::shared_ptr<KorvantaViewController> makeKorvantaViewController(
+    KorvantaOrder korvantaOrder, const std::shared_ptr<KorvantaDelegate>& andDelegate) {
+    return std::make_shared<KorvantaViewController>(std::move(korvantaOrder), andDelegate);
 }
 
 }  // namespace korvanta

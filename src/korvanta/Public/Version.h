@@ -1,9 +1,11 @@
-// The framework's exported version symbols.
+// The framework's exported version symbols (their values follow korvanta/Public/KorvantaVersion.h).
 #pragma once
+
+#include "korvanta/Public/KorvantaExport.h"
 
 extern "C" {
 // 1.0
-extern const double KorvantaRuzedSDKVersionNumber;
+KORVANTA_EXPORT extern const double KorvantaRuzedSDKVersionNumber;
 // "@(#)PROGRAM:KorvantaRuzedSDK  PROJECT:KorvantaRuzedSDK-1\n", NUL-terminated.
-extern const unsigned char KorvantaRuzedSDKVersionString[];
+KORVANTA_EXPORT extern const unsigned char KorvantaRuzedSDKVersionString[];
 }

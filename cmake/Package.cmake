@@ -1,0 +1,46 @@
+# Installation: the library (Korvanta::checkout), the public headers, the framework bundle under
+# share/, a CMake package (find_package(KorvantaCheckout CONFIG)) and a pkg-config file
+# (korvanta-checkout). The package and the pkg-config file are relocatable: `cmake --install BUILD
+# --prefix DIR` may put them anywhere.
+include(CMakePackageConfigHelpers)
+
+# Whatever links the library finds its pictures drawn.
+add_dependencies(korvanta_framework korvanta_images)
+
+if(KORVANTA_INSTALL)
+  set(KORVANTA_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/KorvantaCheckout)
+  install(TARGETS korvanta_framework EXPORT KorvantaCheckoutTargets
+    ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  # The public headers: Public/*.h, and nothing of Public/Internal.
+  file(GLOB KORVANTA_PUBLIC_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/korvanta/Public/*.h)
+  install(FILES ${KORVANTA_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvanta/Public)
+  install(DIRECTORY ${KORVANTA_RESOURCES_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvanta-checkout/resources)
+
+  install(EXPORT KorvantaCheckoutTargets NAMESPACE Korvanta:: DESTINATION ${KORVANTA_PACKAGE_DIR})
+  set(KORVANTA_PACKAGE_SHARED ${BUILD_SHARED_LIBS})
+  configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/KorvantaCheckoutConfig.cmake.in
+    ${PROJECT_BINARY_DIR}/package/KorvantaCheckoutConfig.cmake INSTALL_DESTINATION ${KORVANTA_PACKAGE_DIR})
+  write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/KorvantaCheckoutConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+  install(FILES ${PROJECT_BINARY_DIR}/package/KorvantaCheckoutConfig.cmake
+    ${PROJECT_BINARY_DIR}/package/KorvantaCheckoutConfigVersion.cmake DESTINATION ${KORVANTA_PACKAGE_DIR})
+
+  file(RELATIVE_PATH KORVANTA_PC_TO_PREFIX "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
+  string(REGEX REPLACE "/$" "" KORVANTA_PC_TO_PREFIX "${KORVANTA_PC_TO_PREFIX}")
+  # The system libraries the framework uses: a static library brings them to every host's link (a
+  # plain `pkg-config --libs` names them), a shared one links them itself.
+  set(KORVANTA_PC_DEPENDENCIES "libcurl openssl icu-uc icu-i18n cairo pangocairo pango fontconfig stb gumbo rlottie")
+  if(BUILD_SHARED_LIBS)
+    set(KORVANTA_PC_REQUIRES "")
+    set(KORVANTA_PC_REQUIRES_PRIVATE " ${KORVANTA_PC_DEPENDENCIES}")
+    set(KORVANTA_PC_LIBS "")
+  else()
+    set(KORVANTA_PC_REQUIRES " ${KORVANTA_PC_DEPENDENCIES}")
+    set(KORVANTA_PC_REQUIRES_PRIVATE "")
+    set(KORVANTA_PC_LIBS " -ldl -lm -pthread")
+  endif()
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/korvanta-checkout.pc.in
+    ${PROJECT_BINARY_DIR}/package/korvanta-checkout.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/korvanta-checkout.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()
