@@ -64,6 +64,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
 
     void handle(const httplib::Request& req, httplib::Response& res) {
         RecordedRequest request;
+        request.received = std::chrono::steady_clock::now();
         request.method = req.method;
         const auto question = req.target.find('?');
         request.path = req.target.substr(0, question);
