@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
@@ -36,16 +37,35 @@ inline std::vector<RecordedPost> postsFromJSON(const nlohmann::json& list) {
     return posts;
 }
 
+// TLS sessions shared by every bare POST of the process, as kit::URLSession shares them: a
+// connection after the first resumes a session instead of a full handshake.
+inline CURLSH* bareTLSSessions() {
+    static CURLSH* share = [] {
+        static std::mutex locks[CURL_LOCK_DATA_LAST];
+        CURLSH* s = curl_share_init();
+        curl_share_setopt(
+            s, CURLSHOPT_LOCKFUNC,
+            +[](CURL*, curl_lock_data data, curl_lock_access, void*) { locks[data].lock(); });
+        curl_share_setopt(
+            s, CURLSHOPT_UNLOCKFUNC, +[](CURL*, curl_lock_data data, void*) { locks[data].unlock(); });
+        curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        return s;
+    }();
+    return share;
+}
+
 // The posts one after the other, each on a connection of its own (the gateway closes every
 // connection after its reply), with the TLS settings of kit::URLSession: peer and host verified,
-// TLS 1.2 or later, the gateway's CA alone trusted. Returns the seconds they took, the set-up of
-// libcurl included; throws when a reply is not a 200.
+// TLS 1.2 or later, the gateway's CA alone trusted, sessions resumed across connections of the
+// process. Returns the seconds they took, the set-up of libcurl included; throws when a reply is
+// not a 200.
 inline double barePosts(const std::string& origin, const std::string& caFile,
                         const std::vector<RecordedPost>& posts) {
     const auto start = std::chrono::steady_clock::now();
     curl_global_init(CURL_GLOBAL_ALL);
     for (const auto& post : posts) {
         CURL* h = curl_easy_init();
+        curl_easy_setopt(h, CURLOPT_SHARE, bareTLSSessions());
         std::string url = origin + post.path, reply;
         curl_slist* headers = nullptr;
         for (const auto& [name, value] : post.headers) {

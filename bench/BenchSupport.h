@@ -26,6 +26,7 @@
 
 #include "BarePosts.h"
 #include "gateway/Gateway.h"
+#include "gateway/ScenarioDocuments.h"
 #include "kit/Dispatch.h"
 #include "kit/URLSession.h"
 #include "kit/UserDefaults.h"
@@ -112,9 +113,19 @@ inline ChildRun runChild(const std::vector<std::string>& argv) {
     return run;
 }
 
-// The gateway's standard replies, with the start's two replies held back `delay` seconds.
-inline gateway::Scenario scenarioDelayingStart(double delay) {
+// The gateway's standard replies, or those of a merchant without address forms, whose checkout
+// opens on the option list (the standard merchant's first step is the billing form).
+inline gateway::Scenario benchScenario(bool optionListFirst) {
     auto scenario = gateway::Scenario::standard();
+    std::string error;
+    if (optionListFirst && !scenario.applyFile(gateway::scenarioDocument("settings/no-addresses"), &error))
+        throw std::runtime_error(error);
+    return scenario;
+}
+
+// Those replies with the start's two replies held back `delay` seconds.
+inline gateway::Scenario scenarioDelayingStart(double delay, bool optionListFirst = false) {
+    auto scenario = benchScenario(optionListFirst);
     for (const char* path : {"/TransKorvanta/v4/getMerchantSetting", "/TransKorvanta/v4/getPaymentOptions"}) {
         auto reply = scenario.take(path);
         if (!reply) throw std::runtime_error(std::string("no fixture for ") + path);
@@ -157,6 +168,10 @@ class CheckoutDriver {
             throw std::runtime_error("the checkout did not reach its first step");
         return took;
     }
+
+    std::shared_ptr<MainSBViewController> screen() const { return screen_; }
+    // The host has its one result.
+    bool answered() const { return host_ && host_->answered; }
 
     // Closes the open checkout as a host would, and lets its traffic come to rest.
     void close() {

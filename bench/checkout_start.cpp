@@ -1,6 +1,8 @@
 // Checkout start to first step against two bare libcurl POSTs of the same bodies to the same local
-// gateway, warm (a checkout after others in the process) and cold (the first checkout of a fresh
-// process), with the gateway answering at once and with each reply held back 50 ms. Each iteration
+// gateway, resuming TLS sessions as the checkout does, warm (a checkout after others in the
+// process) and cold (the first checkout of a fresh process), with the gateway answering at once and
+// with each reply held back 50 ms; for the standard merchant, whose first step is the billing form,
+// and for a merchant without address forms, whose first step is the option list. Each iteration
 // measures both, one after the other; the counters give the medians and their ratio.
 #include <cstring>
 #include <iostream>
@@ -19,12 +21,12 @@ struct Setup {
     std::filesystem::path postsFile;
 };
 
-Setup& setup(bool delayed) {
-    static Setup setups[2];
-    Setup& s = setups[delayed ? 1 : 0];
+Setup& setup(bool delayed, bool optionListFirst) {
+    static Setup setups[4];
+    Setup& s = setups[(delayed ? 1 : 0) + (optionListFirst ? 2 : 0)];
     if (s.gateway) return s;
-    s.gateway = std::make_unique<gateway::Gateway>(delayed ? scenarioDelayingStart(kDelay)
-                                                           : gateway::Scenario::standard());
+    s.gateway = std::make_unique<gateway::Gateway>(delayed ? scenarioDelayingStart(kDelay, optionListFirst)
+                                                           : benchScenario(optionListFirst));
     if (!s.gateway->start()) throw std::runtime_error(s.gateway->error());
     kit::UserDefaults::setStandardPath(benchFolder() / "defaults.json");
     // One checkout first: the requests it sends are the bodies the bare POSTs send.
@@ -33,13 +35,14 @@ Setup& setup(bool delayed) {
     driver.close();
     s.posts = postsOf(s.gateway->requests());
     if (s.posts.size() != 2) throw std::runtime_error("a checkout's start sent other than two requests");
-    s.postsFile = benchFolder() / (delayed ? "posts-delayed.json" : "posts.json");
+    s.postsFile = benchFolder() / (std::string(delayed ? "posts-delayed" : "posts") +
+                                   (optionListFirst ? "-options.json" : ".json"));
     std::ofstream(s.postsFile) << toJSON(s.posts).dump();
     return s;
 }
 
-void warm(benchmark::State& state, bool delayed) {
-    Setup& s = setup(delayed);
+void warm(benchmark::State& state, bool delayed, bool optionListFirst = false) {
+    Setup& s = setup(delayed, optionListFirst);
     const std::string origin = s.gateway->origin(), ca = s.gateway->caFile().string();
     CheckoutDriver driver(origin, ca);
     std::vector<double> checkout, floor;
@@ -58,8 +61,8 @@ double timeOfChild(const std::vector<std::string>& argv) {
     return std::stod(run.output);
 }
 
-void cold(benchmark::State& state, bool delayed) {
-    Setup& s = setup(delayed);
+void cold(benchmark::State& state, bool delayed, bool optionListFirst = false) {
+    Setup& s = setup(delayed, optionListFirst);
     const std::string origin = s.gateway->origin(), ca = s.gateway->caFile().string();
     const std::string self = selfPath(), defaults = (benchFolder() / "defaults.json").string();
     std::vector<double> checkout, floor;
@@ -76,11 +79,15 @@ void BM_StartWarm(benchmark::State& state) { warm(state, false); }
 void BM_StartCold(benchmark::State& state) { cold(state, false); }
 void BM_StartWarmDelayed50ms(benchmark::State& state) { warm(state, true); }
 void BM_StartColdDelayed50ms(benchmark::State& state) { cold(state, true); }
+void BM_StartWarmOptionListFirst(benchmark::State& state) { warm(state, false, true); }
+void BM_StartColdOptionListFirst(benchmark::State& state) { cold(state, false, true); }
 
 BENCHMARK(BM_StartWarm)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartCold)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartWarmDelayed50ms)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StartColdDelayed50ms)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWarmOptionListFirst)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartColdOptionListFirst)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 // The child processes of the cold runs print the seconds they measured.
 int child(int argc, char** argv) {

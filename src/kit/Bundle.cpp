@@ -34,6 +34,26 @@ std::optional<fs::path>& mainSetting() {
     static NoDestructor<std::optional<fs::path>> folder;
     return *folder;
 }
+// The main bundle as last resolved, with the environment value and setting it was resolved for.
+struct ResolvedMain {
+    std::optional<std::string> environment;
+    std::optional<fs::path> setting;
+    std::shared_ptr<Bundle> bundle;
+};
+ResolvedMain& resolvedMain() {
+    static NoDestructor<ResolvedMain> resolved;
+    return *resolved;
+}
+// atPath()'s answers for folders found, by the path as given.
+std::map<fs::path, std::shared_ptr<Bundle>>& foundFolders() {
+    static NoDestructor<std::map<fs::path, std::shared_ptr<Bundle>>> found;
+    return *found;
+}
+
+std::optional<std::string> resourcesEnvironment() {
+    const char* env = std::getenv("KORVANTA_RESOURCES");
+    return env && *env ? std::optional<std::string>(env) : std::nullopt;
+}
 
 fs::path executableFolder() {
     std::error_code ec;
@@ -153,15 +173,34 @@ void Bundle::setMainResourcesPath(std::optional<Path> folder) {
 }
 
 std::shared_ptr<Bundle> Bundle::main() {
+    auto environment = resourcesEnvironment();
+    std::optional<fs::path> setting;
+    {
+        std::lock_guard lock(registryMutex());
+        const ResolvedMain& resolved = resolvedMain();
+        setting = mainSetting();
+        if (resolved.bundle && resolved.environment == environment && resolved.setting == setting)
+            return resolved.bundle;
+    }
     fs::path folder = findMainResources();
-    if (auto bundle = atPath(folder)) return bundle;
-    Places looked;
-    findMainResources(&looked);
-    reportMissingBundle(looked);
-    return std::make_shared<Bundle>(Key(), folder);
+    auto bundle = atPath(folder);
+    if (!bundle) {
+        // Looked for again next time; the report says where, once.
+        Places looked;
+        findMainResources(&looked);
+        reportMissingBundle(looked);
+        return std::make_shared<Bundle>(Key(), folder);
+    }
+    std::lock_guard lock(registryMutex());
+    resolvedMain() = ResolvedMain{std::move(environment), std::move(setting), bundle};
+    return bundle;
 }
 
 std::shared_ptr<Bundle> Bundle::atPath(const Path& folder) {
+    {
+        std::lock_guard lock(registryMutex());
+        if (auto found = foundFolders().find(folder); found != foundFolders().end()) return found->second;
+    }
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) return nullptr;
     fs::path key = fs::weakly_canonical(folder, ec);
@@ -169,6 +208,7 @@ std::shared_ptr<Bundle> Bundle::atPath(const Path& folder) {
     std::lock_guard lock(registryMutex());
     auto& bundle = registry()[key];
     if (!bundle) bundle = std::make_shared<Bundle>(Key(), key);
+    foundFolders()[folder] = bundle;
     return bundle;
 }
 
@@ -177,9 +217,16 @@ std::optional<fs::path> Bundle::pathForResource(std::string_view name, std::stri
         return std::nullopt;
     std::string file(name);
     if (!type.empty()) file.append(".").append(type);
+    {
+        std::lock_guard lock(lookupMutex_);
+        if (auto found = lookups_.find(file); found != lookups_.end()) return found->second;
+    }
     fs::path candidate = path_ / file;
-    if (!FileManager::fileExists(candidate)) return std::nullopt;
-    return candidate;
+    std::optional<fs::path> answer;
+    if (FileManager::fileExists(candidate)) answer = std::move(candidate);
+    std::lock_guard lock(lookupMutex_);
+    lookups_.emplace(std::move(file), answer);
+    return answer;
 }
 
 Result<std::shared_ptr<const StringsTable>> Bundle::stringsTable(std::string_view table) const {

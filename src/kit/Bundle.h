@@ -2,7 +2,10 @@
 // tables, images, fonts, Info.json); a language's "<code>.lproj" folder inside it is a bundle too.
 //
 // Bundles are shared: atPath() gives the same object for the same folder, so parsed string tables
-// and the info file are read once per process. All calls may be made from any thread.
+// and the info file are read once per process. The bundle's files ship with the framework and stay
+// as they are while it runs, so main()'s folder (for the same environment and setting) and each
+// bundle's resource lookups, found or not, are resolved once per process. All calls may be made
+// from any thread.
 #pragma once
 
 #include <filesystem>
@@ -34,13 +37,15 @@ class Bundle {
     // The folder main() would use now.
     static Path mainResourcesPath();
 
-    // The bundle of a folder; null when the path is not a folder.
+    // The bundle of a folder; null when the path is not a folder (a folder once found keeps its
+    // bundle).
     static std::shared_ptr<Bundle> atPath(const Path& folder);
 
     const Path& bundlePath() const { return path_; }
 
     // "<name>.<type>" (or just name when type is empty) in the bundle's folder, when it exists.
-    // Names that would leave the folder ("..", anything with "/") find nothing.
+    // Names that would leave the folder ("..", anything with "/") find nothing. The answer, found or
+    // not, is kept for the process.
     std::optional<Path> pathForResource(std::string_view name, std::string_view type) const;
 
     // The text for key in "<table>.strings"; when the table or the key is missing, value when it is
@@ -67,6 +72,8 @@ class Bundle {
     mutable std::mutex mutex_;
     mutable std::map<std::string, Result<std::shared_ptr<const StringsTable>>, std::less<>> tables_;
     mutable std::optional<std::map<std::string, std::string, std::less<>>> info_;
+    mutable std::mutex lookupMutex_;  // apart from mutex_, which is held while tables are looked up
+    mutable std::map<std::string, std::optional<Path>, std::less<>> lookups_;  // by "<name>.<type>"
 };
 
 }  // namespace korvanta::kit

@@ -157,7 +157,10 @@ bool allSerialIdle() {
 }
 
 // One scheduler for every delay and timer of the process. On the system clock its thread fires
-// them; on the manual clock only the main thread's pumps do, as time is moved.
+// those of background queues, and the main thread's pumps, which wait no longer than the next one's
+// deadline, fire those of the main queue (whose tasks run only in a pump anyway): a main-queue timer
+// wakes no other thread. On the manual clock only the main thread's pumps fire them, as time is
+// moved.
 class Scheduler {
   public:
     struct Entry {
@@ -209,6 +212,14 @@ class Scheduler {
         return entries_.begin()->first.first;
     }
 
+    // The earliest deadline of a main-queue entry, for a main pump's wait.
+    std::optional<Duration> earliestOnMain() {
+        std::lock_guard lock(mutex_);
+        for (const auto& [key, entry] : entries_)
+            if (onMain(entry) && !entry.cancelled->load()) return key.first;
+        return std::nullopt;
+    }
+
   private:
     using Key = std::pair<Duration, uint64_t>;
 
@@ -218,10 +229,20 @@ class Scheduler {
         });
     }
 
-    void collectDue(Duration now, std::vector<Entry>& due) {
+    static bool onMain(const Entry& e) {
+        auto queue = e.queue.lock();
+        return queue && queue->isMain;
+    }
+
+    // Takes the entries due at `now`, in deadline order; those of the main queue only when asked.
+    void collectDue(Duration now, std::vector<Entry>& due, bool withMain = true) {
         dropCancelled();
-        while (!entries_.empty() && entries_.begin()->first.first <= now) {
-            auto node = entries_.extract(entries_.begin());
+        for (auto it = entries_.begin(); it != entries_.end() && it->first.first <= now;) {
+            if (!withMain && onMain(it->second)) {
+                ++it;
+                continue;
+            }
+            auto node = entries_.extract(it++);
             Entry& e = node.mapped();
             if (e.interval.count() > 0) {
                 Entry again = e;
@@ -249,14 +270,23 @@ class Scheduler {
                 cv_.wait(lock);
                 continue;
             }
+            std::optional<Duration> next;
+            for (const auto& [key, entry] : entries_) {
+                if (onMain(entry)) continue;
+                next = key.first;
+                break;
+            }
+            if (!next) {
+                cv_.wait(lock);
+                continue;
+            }
             Duration now = c.now();
-            Duration next = entries_.begin()->first.first;
-            if (next > now) {
-                cv_.wait_for(lock, next - now);
+            if (*next > now) {
+                cv_.wait_for(lock, *next - now);
                 continue;
             }
             std::vector<Entry> due;
-            collectDue(now, due);
+            collectDue(now, due, false);
             lock.unlock();
             for (auto& e : due) post(e);
             lock.lock();
@@ -279,6 +309,16 @@ Scheduler& scheduler() {
 }
 
 void switchClock(const Clock* clock) { scheduler().switchClock(clock); }
+
+// When a main pump must wake to fire the next main-queue timer: only on the system clock, whose
+// time is the steady clock's.
+std::optional<std::chrono::steady_clock::time_point> nextMainTimer() {
+    if (processClock().isManual()) return std::nullopt;
+    auto next = scheduler().earliestOnMain();
+    if (!next) return std::nullopt;
+    return std::chrono::steady_clock::time_point(
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(*next));
+}
 
 }  // namespace
 
@@ -365,8 +405,8 @@ size_t MainQueue::runUntilIdle() {
             continue;
         }
         // Whatever can end the wait signals activity: a task queued, a serial task done, a timer
-        // posted by the scheduler.
-        waitForActivity(generation);
+        // added; the next main-queue timer ends it too, as this pump fires those.
+        waitForActivity(generation, nextMainTimer());
     }
     return total;
 }
@@ -397,6 +437,7 @@ bool MainQueue::pumpUntil(const std::function<bool()>* predicate, double timeout
         auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return false;
         auto until = predicate ? std::min(deadline, now + kRecheck) : deadline;
+        if (auto timer = nextMainTimer()) until = std::min(until, *timer);
         waitForActivity(generation, until);
     }
 }

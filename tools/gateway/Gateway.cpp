@@ -64,6 +64,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
 
     void handle(const httplib::Request& req, httplib::Response& res) {
         RecordedRequest request;
+        request.received = std::chrono::steady_clock::now();
         request.method = req.method;
         const auto question = req.target.find('?');
         request.path = req.target.substr(0, question);
@@ -240,6 +241,9 @@ bool Gateway::start(int port) {
     // Each reply says whether its connection stays open (handle()); an idle one is given up soon.
     impl.server->set_keep_alive_max_count(100);
     impl.server->set_keep_alive_timeout(1);
+    // A reply goes out as several TLS records; without this the last one waits for the client's
+    // delayed acknowledgement of the first (about 40 ms a request on loopback).
+    impl.server->set_tcp_nodelay(true);
 
     if (port == 0) {
         impl.port = impl.server->bind_to_any_port("127.0.0.1");

@@ -5,6 +5,7 @@
 // threads; the scenario and the record are guarded by one lock.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,7 +24,8 @@ struct RecordedRequest {
     std::string path;   // as sent, without the query
     std::string query;  // as sent, after "?" (empty when none)
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;  // the bytes received
+    std::string body;                                // the bytes received
+    std::chrono::steady_clock::time_point received;  // when the whole request was in
 
     // The first value of `name`, matched ignoring ASCII case.
     std::optional<std::string> header(std::string_view name) const;

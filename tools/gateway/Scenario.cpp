@@ -149,7 +149,8 @@ Scenario Scenario::fromDirectory(const std::filesystem::path& directory) {
             scenario.problems_.push_back(file.string() + ": not valid JSON");
             continue;
         }
-        auto relative = std::filesystem::relative(file, directory, ec).replace_extension();
+        // The iterator's paths start with `directory`: no need to resolve links to cut it off.
+        auto relative = file.lexically_relative(directory).replace_extension();
         const std::string path = "/" + relative.generic_string();
         scenario.setDefault(
             path, extension == ".json" ? Reply::json(std::move(*text)) : Reply::html(std::move(*text)));

@@ -4,6 +4,7 @@
 #include <openssl/evp.h>
 
 #include <array>
+#include <memory>
 
 #include "kit/Base64.h"
 #include "kit/Keychain.h"
@@ -124,11 +125,14 @@ kit::Result<std::optional<std::vector<uint8_t>>> RSAUtils::encrypt(std::string_v
                                                                    std::string_view publicKeyPEM) {
     // The key text decides the key; the keychain only caches it. Anyone who can write the keychain
     // file could otherwise plant a key of their own under the tag and read what it encrypts.
-    // Decoding the text is most of an encryption's time, so the last text's key is kept per thread.
+    // Decoding the text is most of an encryption's time, so the last text's key is kept per thread,
+    // with the keychain it was last found stored in.
     thread_local std::string lastText;
     thread_local std::optional<kit::RSAPublicKey> lastKey;
+    thread_local std::weak_ptr<kit::Keychain> storedIn;
     if (!lastKey || lastText != publicKeyPEM) {
         lastKey.reset();
+        storedIn.reset();
         // A body that is not strict Base64 goes on as no bytes, which hold no key.
         const kit::Bytes der = kit::base64Decoded(cleanedPublicKeyPEM(publicKeyPEM)).value_or(kit::Bytes());
         auto stripped = stripPublicKeyHeader(der);
@@ -138,13 +142,20 @@ kit::Result<std::optional<std::vector<uint8_t>>> RSAUtils::encrypt(std::string_v
         if (!lastKey) return std::optional<std::vector<uint8_t>>();
         lastText = publicKeyPEM;
     }
-    const kit::RSAPublicKey key = *lastKey;
+    const kit::RSAPublicKey& key = *lastKey;
     // A stored key that is not this one is replaced; a keychain that cannot be written loses only
-    // the cache, never the payment.
-    const std::string tag = publicKeyTag(publicKeyPEM);
-    if (const auto stored = copyPublicKey(tag); !stored || !(*stored == key)) {
-        const kit::Bytes der = kit::base64Decoded(cleanedPublicKeyPEM(publicKeyPEM)).value_or(kit::Bytes());
-        (void)addPublicKey(der, tag);
+    // the cache, never the payment. The key in memory is the one used, so a keychain that holds it
+    // is not read again for each field.
+    const auto keychain = kit::Keychain::standard();
+    if (storedIn.lock() != keychain) {
+        const std::string tag = publicKeyTag(publicKeyPEM);
+        auto stored = copyPublicKey(tag);
+        if (!stored || !(*stored == key)) {
+            const kit::Bytes der =
+                kit::base64Decoded(cleanedPublicKeyPEM(publicKeyPEM)).value_or(kit::Bytes());
+            stored = addPublicKey(der, tag).valueOr(std::nullopt);
+        }
+        if (stored && *stored == key) storedIn = keychain;
     }
     const auto* bytes = reinterpret_cast<const uint8_t*>(plain.data());
     return encryptChunked(std::span(bytes, plain.size()), key, kit::RSAPublicKey::Padding::pkcs1);

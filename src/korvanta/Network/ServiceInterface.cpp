@@ -43,12 +43,15 @@ std::vector<UpdatedPaymentOptions> buildRows(const PaymentOptions& payload) {
     if (!payload.payOptionMap) return rows;
     const PayOptionMap& map = *payload.payOptionMap;
     const auto& promotions = payload.promotionList;
-    for (auto row : {familyRow(map.OPTWLT, "OPTWLT", "Wallet", 909, promotions),
-                     familyRow(map.OPTUPI, "OPTUPI", "Unified Payments", 910, promotions),
-                     familyRow(map.OPTDBCRD, "OPTDBCRD", "Debit Card", 903, promotions),
-                     familyRow(map.OPTNBK, "OPTNBK", "Net Banking", 904, promotions),
-                     familyRow(map.OPTCRDC, "OPTCRDC", "Credit Card", 901, promotions)})
+    // Each row moved in as it is made: a list of rows to walk would copy every instrument again.
+    auto add = [&rows](std::optional<UpdatedPaymentOptions> row) {
         if (row) rows.push_back(std::move(*row));
+    };
+    add(familyRow(map.OPTWLT, "OPTWLT", "Wallet", 909, promotions));
+    add(familyRow(map.OPTUPI, "OPTUPI", "Unified Payments", 910, promotions));
+    add(familyRow(map.OPTDBCRD, "OPTDBCRD", "Debit Card", 903, promotions));
+    add(familyRow(map.OPTNBK, "OPTNBK", "Net Banking", 904, promotions));
+    add(familyRow(map.OPTCRDC, "OPTCRDC", "Credit Card", 901, promotions));
     return rows;
 }
 

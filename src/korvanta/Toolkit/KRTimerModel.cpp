@@ -9,18 +9,11 @@
 namespace korvanta {
 
 KRTimerModel::~KRTimerModel() {
-    std::shared_ptr<kit::SerialQueue> queue;
-    {
-        std::lock_guard lock(mutex_);
-        invalidateLocked();
-        queue = std::move(queue_);
-    }
-    // The queue may be released from its own tick (the tick held the last reference); the queue
-    // handles that by letting its thread finish by itself.
+    std::lock_guard lock(mutex_);
+    invalidateLocked();
 }
 
 void KRTimerModel::startTimer() {
-    std::shared_ptr<kit::SerialQueue> oldQueue;
     int64_t full = 0;
     {
         std::lock_guard lock(mutex_);
@@ -39,16 +32,13 @@ void KRTimerModel::startTimer() {
         // can overtake it.
         report(formatSeconds(full));
 
-        oldQueue = std::move(queue_);
-        queue_ = std::make_shared<kit::SerialQueue>("com.korv.timer");
+        // The ticks go straight to the main queue, where their texts are shown.
         uint64_t source = ++source_;
-        timer_ = queue_->scheduleRepeating(0, 1.0, [weak, source] {
+        timer_ = kit::MainQueue::shared().scheduleRepeating(0, 1.0, [weak, source] {
             if (auto self = weak.lock()) self->tick(source);
         });
         isTimerRunning_ = true;
     }
-    // Outside the lock: the old queue may still be finishing a tick that wants the lock.
-    oldQueue.reset();
 }
 
 void KRTimerModel::tick(uint64_t source) {

@@ -1,9 +1,9 @@
 // KRTimerModel: a once-a-second countdown that reports the remaining time as "MM:SS mins" and,
 // at the end, that the time is up.
 //
-// Threading: the count ticks on a serial queue of its own ("com.korv.timer"); the delegate is called
-// on the main queue only, in tick order, the finish notice after the last text. startTimer(),
-// stopTimer() and invalidateTimer() may be called from any thread.
+// Threading: the count ticks on the main queue, where the delegate is called, in tick order, the
+// finish notice after the last text; a tick wakes no thread of its own. startTimer(), stopTimer()
+// and invalidateTimer() may be called from any thread.
 //
 // Ownership: create the model with std::make_shared (the tick holds it weakly). The delegate is held
 // weakly; a delegate that is gone misses the reports. A model released while running invalidates
@@ -67,7 +67,6 @@ class KRTimerModel : public std::enable_shared_from_this<KRTimerModel> {
     void report(std::string text);
 
     mutable std::mutex mutex_;
-    std::shared_ptr<kit::SerialQueue> queue_;
     std::optional<kit::TimerHandle> timer_;
     uint64_t source_ = 0;  // which start the current source belongs to
     kit::BackgroundTaskIdentifier backgroundTask_ = kit::invalidBackgroundTask;

@@ -4,6 +4,8 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 
@@ -44,6 +46,16 @@ std::string sha256Hex(std::string_view text) {
         out.push_back(hex[digest[i] & 0xF]);
     }
     return out;
+}
+
+// The digest of a cache key, kept: the option list asks for the same names at every start.
+std::string digestOf(std::string_view key) {
+    static kit::NoDestructor<std::mutex> mutex;
+    static kit::NoDestructor<std::map<std::string, std::string, std::less<>>> digests;
+    std::lock_guard lock(*mutex);
+    if (auto found = digests->find(key); found != digests->end()) return found->second;
+    if (digests->size() >= 4096) digests->clear();  // image addresses, too, come through here
+    return digests->emplace(std::string(key), sha256Hex(key)).first->second;
 }
 
 // Characters a URL may carry as they are (RFC 3986 unreserved and reserved ones, and "%" of an
@@ -112,14 +124,21 @@ std::optional<std::string> artworkAddress(const std::vector<std::uint8_t>& data)
 }  // namespace
 
 std::optional<std::string> KRVUtilities::imagePath(std::string_view named, std::string_view ofType) {
+    // The bundle's lookups are answered from memory; only the cache of downloads is looked at anew.
     auto folder = kit::Bundle::main()->pathForResource("Images", "");
     if (!folder) return std::nullopt;
     if (named.empty()) return std::nullopt;
     auto images = kit::Bundle::atPath(*folder);
     if (!images) return std::nullopt;
-    for (const std::string& name : {std::string(named), kit::lowercased(named), kit::uppercased(named)})
-        if (auto path = images->pathForResource(name, ofType)) return path->string();
-    return cachedImagePath(named);
+    const std::string exact(named), lower = kit::lowercased(named), upper = kit::uppercased(named);
+    for (const std::string* name : {&exact, &lower, &upper}) {
+        if (name != &exact && *name == exact) continue;  // the same lookup again
+        if (auto path = images->pathForResource(*name, ofType)) return path->string();
+    }
+    auto cached = cachedImagePath(named);
+    // A download counts only while the bundle's image folder is there.
+    if (cached && !kit::FileManager::isDirectory(*folder)) return std::nullopt;
+    return cached;
 }
 
 // Images are fetched over https; plain http only from this machine, for tests. The host is read
@@ -129,12 +148,15 @@ bool KRVUtilities::isAllowedImageAddress(std::string_view url) {
 }
 
 std::filesystem::path KRVUtilities::cacheFile(std::string_view key) {
-    return kit::FileManager::temporaryDirectory() / (std::string(cacheFilePrefix) + sha256Hex(key));
+    return kit::FileManager::temporaryDirectory() / (std::string(cacheFilePrefix) + digestOf(key));
 }
 
 std::optional<std::string> KRVUtilities::cachedImagePath(std::string_view named) {
+    // Asked anew each time: downloads fill the folder during a checkout and its end empties it.
     auto file = cacheFile(named);
-    if (!kit::FileManager::fileExists(file) || kit::FileManager::isDirectory(file)) return std::nullopt;
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return std::nullopt;
     return file.string();
 }
 

@@ -1,6 +1,9 @@
 // Localization: the stored language choice and the string lookup.
 #include "korvanta/Toolkit/Localization.h"
 
+#include <mutex>
+
+#include "kit/NoDestructor.h"
 #include "kit/UserDefaults.h"
 
 namespace korvanta {
@@ -22,10 +25,28 @@ std::string Localization::currentLanguage() const {
 }
 
 std::shared_ptr<kit::Bundle> Localization::languageBundle() const {
+    // Every text of every screen comes through here: the answer is kept for the framework bundle
+    // and language it was found for, so a change of either finds it afresh.
+    struct Chosen {
+        std::shared_ptr<kit::Bundle> framework;
+        std::string language;
+        std::shared_ptr<kit::Bundle> bundle;
+    };
+    static kit::NoDestructor<std::mutex> mutex;
+    static kit::NoDestructor<Chosen> chosen;
     auto framework = kit::Bundle::main();
-    if (auto bundle = lprojBundle(*framework, currentLanguage())) return bundle;
-    if (auto bundle = lprojBundle(*framework, "en")) return bundle;
-    return framework;
+    std::string language = currentLanguage();
+    {
+        std::lock_guard lock(*mutex);
+        if (chosen->bundle && chosen->framework == framework && chosen->language == language)
+            return chosen->bundle;
+    }
+    auto bundle = lprojBundle(*framework, language);
+    if (!bundle) bundle = lprojBundle(*framework, "en");
+    if (!bundle) bundle = framework;
+    std::lock_guard lock(*mutex);
+    *chosen = Chosen{std::move(framework), std::move(language), bundle};
+    return bundle;
 }
 
 std::string localized(std::string_view key) {

@@ -1,0 +1,92 @@
+// The pay tap: from the customer's tap on the pay button to the transaction form in the gateway's
+// hands (the web view set up, the browser facts read, the card fields encrypted, the form posted),
+// against a bare libcurl POST of the same form from its start to the same point, with the TLS
+// sessions of the process resumed as the checkout resumes them. Net banking (a bank of the grid) and
+// a new card typed in. Each iteration pays one checkout to its end and times both, interleaved; the
+// counters give the medians and their ratio. The moment the form is in is the gateway's own
+// timestamp, so polling the main queue adds nothing to either side.
+#include <sstream>
+
+#include "BenchSupport.h"
+#include "host/ScriptRunner.h"
+#include "kit/Button.h"
+
+namespace korvanta::bench {
+namespace {
+
+constexpr const char* kFormPath = "/transaction/initTrans";
+
+struct Payment {
+    const char* scenario;
+    const char* choose;  // the lines of the customer's script before the tap
+};
+
+const Payment kNetBanking{"settings/no-addresses", "select tableView 1\nselect bankCollectionView 2\n"};
+const Payment kNewCard{"cards/new-card",
+                       "select tableView 0\ntype cardNumberTF 4111111111111111\ntype monthAndYearTF 1239\n"
+                       "type cvvTF 123\ntype nameOnCardTF Rahul Sharma\n"};
+
+void runLines(const std::string& lines) {
+    std::ostringstream out, err;
+    host::ScriptRunner runner(out, err);
+    std::istringstream in(lines);
+    if (runner.runScript(in) != 0) throw std::runtime_error("script failed: " + err.str());
+}
+
+size_t formsReceived(const gateway::Gateway& gateway) { return gateway.requests(kFormPath).size(); }
+
+void payTap(benchmark::State& state, const Payment& payment) {
+    auto scenario = gateway::Scenario::standard();
+    std::string error;
+    if (!scenario.applyFile(gateway::scenarioDocument(payment.scenario), &error))
+        throw std::runtime_error(error);
+    gateway::Gateway gateway(std::move(scenario));
+    if (!gateway.start()) throw std::runtime_error(gateway.error());
+    kit::UserDefaults::setStandardPath(benchFolder() / "defaults.json");
+    const std::string origin = gateway.origin(), ca = gateway.caFile().string();
+    CheckoutDriver driver(origin, ca);
+    auto& main = kit::MainQueue::shared();
+
+    std::vector<double> tap, floor;
+    for (auto _ : state) {
+        driver.startToFirstStep();
+        runLines(payment.choose);
+        auto screen = driver.screen();
+        auto pay = screen ? screen->payBtn.lock() : nullptr;
+        main.runUntil([&] { return kit::URLSession::tasksInFlight() == 0 && pay && pay->isEnabled(); }, 30);
+        main.runUntilIdle();
+        if (!pay || !pay->isEnabled()) throw std::runtime_error("the pay button is not enabled");
+
+        const size_t before = formsReceived(gateway);
+        const auto tapped = Clock::now();
+        pay->sendActions(kit::ControlEvent::touchUpInside);
+        if (!main.runUntil([&] { return formsReceived(gateway) > before; }, 30))
+            throw std::runtime_error("the transaction form was not posted");
+        const auto form = gateway.requests(kFormPath).back();
+        tap.push_back(std::chrono::duration<double>(form.received - tapped).count());
+        // The bank page's "Pay" ends the checkout, as the customer would.
+        runLines("tap pay\n");
+        if (!main.runUntil([&] { return driver.answered(); }, 30))
+            throw std::runtime_error("the checkout did not end");
+        driver.close();
+
+        // The same form, bare: its start to the gateway's timestamp of it.
+        const auto start = Clock::now();
+        barePosts(origin, ca, {{form.path, form.headers, form.body}});
+        floor.push_back(
+            std::chrono::duration<double>(gateway.requests(kFormPath).back().received - start).count());
+        state.SetIterationTime(tap.back());
+    }
+    reportAgainstFloor(state, tap, floor);
+}
+
+void BM_PayTapNetBanking(benchmark::State& state) { payTap(state, kNetBanking); }
+void BM_PayTapNewCard(benchmark::State& state) { payTap(state, kNewCard); }
+
+BENCHMARK(BM_PayTapNetBanking)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayTapNewCard)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace korvanta::bench
+
+BENCHMARK_MAIN();
