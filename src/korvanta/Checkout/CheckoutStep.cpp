@@ -60,7 +60,7 @@ kit::Image upiTitleImage() {
 }
 
 void loginToFront(MainSBViewController& s) {
-    if (s.loginVC) s.loginVC->updateProceedButton();
+    if (auto& login = s.loginVC) login->updateProceedButton();
 }
 
 void paymentOptionsToFront(MainSBViewController& s) {
@@ -80,9 +80,9 @@ void cardEntryToFront(MainSBViewController& s) {
 }
 
 void emiPlansToFront(MainSBViewController& s) {
-    if (s.emiPlanVC) {
-        s.emiPlanVC->updatePayButton();
-        s.emiPlanVC->applySelectedPlanAmount();
+    if (auto& plans = s.emiPlanVC) {
+        plans->updatePayButton();
+        plans->applySelectedPlanAmount();
     }
 }
 

@@ -172,12 +172,7 @@ void MainSBViewController::showBillingAddressList() {
 void MainSBViewController::showShippingAddressList() {
     if (!create(shippingAddressListVC, CheckoutStep::shippingAddressList, self())) return;
     embedStepScreen(shippingAddressListVC->view());
-    bool different = true;
-    if (billingAddressListVC) {
-        auto button = billingAddressListVC->shippingAddrBtn.lock();
-        different = button && button->isSelected();
-    }
-    shippingAddressListVC->configure(different);
+    shippingAddressListVC->configure(!billingAddressListVC || billingAddressListVC->isShippingDifferent());
     setHeaderOnShow(CheckoutStep::shippingAddressList);
 }
 
@@ -198,12 +193,7 @@ void MainSBViewController::showShippingInfo() {
     setHidden(promotionView, true);
     if (!create(shippingVC, CheckoutStep::shippingForm, self())) return;
     embedStepScreen(shippingVC->view());
-    bool different = true;
-    if (billingVC) {
-        auto box = billingVC->checkBoxBtn.lock();
-        different = box && box->isSelected();
-    }
-    shippingVC->configure(different);
+    shippingVC->configure(!billingVC || billingVC->isShippingDifferent());
 }
 
 void MainSBViewController::showGSTDetails() {

@@ -34,6 +34,11 @@ class BillingInfoViewController : public kit::ViewController {
     bool isOneClickEnabled = false;
     // The "shipping address differs" box; read when the shipping form is shown.
     std::weak_ptr<kit::Button> checkBoxBtn;
+    // Whether that box is ticked.
+    bool isShippingDifferent() const {
+        auto box = checkBoxBtn.lock();
+        return box && box->isSelected();
+    }
     void configure(bool isShippingEnabled, bool isOneClickEnabled);
 
     // Whether the customer asked for a GST invoice.

@@ -31,6 +31,10 @@ class OneClickBillingAddrController : public kit::ViewController {
     bool isShippingEnabled = false;
     // Whether the shipping address differs; read when the shipping list is shown.
     std::weak_ptr<kit::Button> shippingAddrBtn;
+    bool isShippingDifferent() const {
+        auto box = shippingAddrBtn.lock();
+        return box && box->isSelected();
+    }
 
     // The saved billing addresses and the chosen one.
     std::vector<CustomerDTO> billingAddressList;
