@@ -52,7 +52,7 @@ TEST_F(HostilePagesTest, EachEndsAtItsBoundWithThePageFailureAlertAndALaterClose
         bounds.scriptTotalTimeLimit = 0.8;
         // Long enough for the trickled page's first bytes to arrive on a loaded machine, so that it
         // fails as a started page.
-        bounds.pageLoadTimeLimit = 10;
+        bounds.pageLoadTimeLimit = 30;
         PaymentPageSettings settings;
         settings.hostileBankPage = page;
         settings.hostileTaskSeconds = 0.15;

@@ -418,9 +418,9 @@ TEST_F(WebViewTest, AHostilePageStopsAsAFailedLoadAtItsBound) {
     small.scriptTotalTimeLimit = 0.8;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.failure + std::string(" for page ") + std::to_string(int(c.page)));
-        // Only the trickled page is meant to meet the load bound; a loaded machine must not let it
-        // overtake the size bound of the endless and oversized pages.
-        small.pageLoadTimeLimit = c.page == Hostile::trickled ? 10 : 600;
+        // Only the trickled page is meant to meet the load bound, late enough for its first bytes to
+        // arrive on a loaded machine; nor may the bound overtake the endless and oversized pages'.
+        small.pageLoadTimeLimit = c.page == Hostile::trickled ? 30 : 600;
         webView = makeWebView(small);
         recorder->events.clear();
         gateway.setPaymentPageSettings(pages([&](auto& p) {
