@@ -268,15 +268,13 @@ class MainSBViewController : public kit::ViewController,
 
   public:
     // ---- Step hosting and navigation ----
-    // The step screens, the step in front and the header that follows it live in stepHost(); these
+    // The step screens, the step in front and the header that follows it live in the step host; these
     // forward to it. Sheets and the payment web view lie on the root view and are no step.
-    StepHost& stepHost() { return stepHost_; }
     CheckoutGateway& checkoutGateway() { return gateway_; }
     static int stepForTag(int tag) { return StepHost::stepForTag(tag); }
     int currentStep() const { return stepHost_.currentStep(); }
     void embedStepScreen(const std::shared_ptr<kit::View>& view) { stepHost_.embedStepScreen(view); }
     void removeStep(int step) { stepHost_.removeStep(step); }
-    void removeUPIScreen() { stepHost_.removeUPIScreen(); }
     void goBack() { stepHost_.goBack(); }
 
     // Places a sheet's view as the last view of the root view, pinned to its sides and bottom and to
