@@ -6,6 +6,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "kit/DateFormatter.h"
+#include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
@@ -94,12 +95,12 @@ class StandingInstructionTest : public testing::CheckoutFixture {
 
 TEST_F(StandingInstructionTest, ACompleteFixedInstructionIsSaved) {
     fixedInstruction();
-    EXPECT_EQ(screen->validateSIParameters(), std::make_pair(true, std::string()));
+    EXPECT_EQ(screen->checkoutStart().validateSIParameters(), std::make_pair(true, std::string()));
     EXPECT_EQ(screen->saveSiDetails, "on");
 
     screen->siStartDate = dayInIndia(30);
     screen->siFrequencyNo = " +3 ";
-    EXPECT_EQ(screen->validateSIParameters(), std::make_pair(true, std::string()));
+    EXPECT_EQ(screen->checkoutStart().validateSIParameters(), std::make_pair(true, std::string()));
 }
 
 TEST_F(StandingInstructionTest, EachFaultyFieldIsNamedWhenTheMerchantNeedsAnInstruction) {
@@ -133,7 +134,7 @@ TEST_F(StandingInstructionTest, EachFaultyFieldIsNamedWhenTheMerchantNeedsAnInst
         c.change(*screen);
         screen->saveSiDetails = "off";
         screen->allowNonSiTxns = "N";
-        EXPECT_EQ(screen->validateSIParameters(),
+        EXPECT_EQ(screen->checkoutStart().validateSIParameters(),
                   std::make_pair(
                       false, "Invalid SI parameter \n Invalid Parameter: " + std::string(c.labels) + "."));
         EXPECT_EQ(screen->saveSiDetails, "off");
@@ -147,12 +148,12 @@ TEST_F(StandingInstructionTest, AnIncompleteInstructionIsLeftOutWhenTheMerchantT
         screen->siSetupAmount = " ";
         screen->allowNonSiTxns = allowNonSi;
         screen->saveSiDetails = "on";
-        EXPECT_EQ(screen->validateSIParameters(), std::make_pair(true, std::string()));
+        EXPECT_EQ(screen->checkoutStart().validateSIParameters(), std::make_pair(true, std::string()));
         EXPECT_EQ(screen->saveSiDetails, "off");
     }
     screen->allowNonSiTxns = "N";
     EXPECT_EQ(
-        screen->validateSIParameters(),
+        screen->checkoutStart().validateSIParameters(),
         std::make_pair(false, std::string("Invalid SI parameter \n Invalid Parameter: SI Setup Amount.")));
 }
 
@@ -162,7 +163,7 @@ TEST_F(StandingInstructionTest, OnlyTheExactTypesAreChecked) {
         screen->siType = type;
         screen->saveSiDetails = "kept";
         screen->allowNonSiTxns = "N";
-        EXPECT_EQ(screen->validateSIParameters(), std::make_pair(true, std::string()));
+        EXPECT_EQ(screen->checkoutStart().validateSIParameters(), std::make_pair(true, std::string()));
         EXPECT_EQ(screen->saveSiDetails, "kept");
     }
 }

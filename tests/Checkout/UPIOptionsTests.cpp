@@ -4,6 +4,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "kit/Application.h"
+#include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
@@ -49,7 +50,7 @@ class UPIOptionsTest : public testing::CheckoutFixture {
         row.payOpt = "OPTUPI";
         row.cardsList = instruments;
         screen->paymentOptnsArray = {row};
-        screen->buildUPIOptions();
+        screen->checkoutStart().buildUPIOptions();
     }
 
     std::shared_ptr<MainSBViewController> screen =

@@ -12,6 +12,13 @@
 
 namespace korvanta {
 
+// How the framework's own failures end a checkout.
+enum class CheckoutFailure {
+    failedRequest = 1,     // status 104
+    missingParameter = 2,  // status 105
+    invalidParameter = 3,  // status 106
+};
+
 class CheckoutSession {
   public:
     // A session of `generation` (the module-wide checkout generation current when it was made).

@@ -78,6 +78,7 @@ namespace korvanta {
 class BharatQRFlow;
 class CardFlow;
 class CardScannerController;
+class CheckoutStart;
 class NetBankingFlow;
 class OffersFlow;
 class UPIFlow;
@@ -112,12 +113,8 @@ class MainSBViewController : public kit::ViewController,
                              public ViewDetailsDelegate,
                              public PaymentWebViewHost::Owner {
   public:
-    // How the framework's own failures end a checkout.
-    enum class FailureKind {
-        failedRequest = 1,     // status 104
-        missingParameter = 2,  // status 105
-        invalidParameter = 3,  // status 106
-    };
+    // How the framework's own failures end a checkout (see CheckoutSession.h).
+    using FailureKind = CheckoutFailure;
     static int statusCode(FailureKind kind);
 
     // The storyboard form; every property starts at its default.
@@ -271,15 +268,13 @@ class MainSBViewController : public kit::ViewController,
 
   public:
     // ---- Step hosting and navigation ----
-    // The step screens, the step in front and the header that follows it live in stepHost(); these
+    // The step screens, the step in front and the header that follows it live in the step host; these
     // forward to it. Sheets and the payment web view lie on the root view and are no step.
-    StepHost& stepHost() { return stepHost_; }
     CheckoutGateway& checkoutGateway() { return gateway_; }
     static int stepForTag(int tag) { return StepHost::stepForTag(tag); }
     int currentStep() const { return stepHost_.currentStep(); }
     void embedStepScreen(const std::shared_ptr<kit::View>& view) { stepHost_.embedStepScreen(view); }
     void removeStep(int step) { stepHost_.removeStep(step); }
-    void removeUPIScreen() { stepHost_.removeUPIScreen(); }
     void goBack() { stepHost_.goBack(); }
 
     // Places a sheet's view as the last view of the root view, pinned to its sides and bottom and to
@@ -408,42 +403,14 @@ class MainSBViewController : public kit::ViewController,
     void timerDidUpdate(const std::string& text) override;
     void timerDidFinish() override;
 
-    // ---- Loading: order checks, merchant settings and payment options ----
-    // (all present, message): the message names the empty required fields, else it is empty.
-    std::pair<bool, std::string> missingParameters() const;
-    // (valid, message): checks the standing instruction of the order when it has a known type;
-    // sets saveSiDetails to "on" when it is complete, "off" when it may be left out.
-    std::pair<bool, std::string> validateSIParameters();
-    // Each gives the label of its field when the field is faulty, else the empty text.
-    std::string checkSIStartDate() const;
-    std::string checkSIFrequency() const;
-    std::string checkSIBillCycle() const;
+    // ---- Loading: order checks, merchant settings and payment options (CheckoutStart) ----
+    CheckoutStart& checkoutStart() { return *checkoutStart_; }
 
-    // Shows the overlay and asks the gateway for the merchant's settings; the reply comes back
-    // through handleMerchantSettings() on the main queue.
-    void fetchMerchantSettings();
-    void handleMerchantSettings(bool success, const std::optional<MerchantSettings>& settings,
-                                const std::string& message);
-    // Asks the gateway which payment options the order may use; the reply comes back through
-    // handlePaymentOptions() on the main queue, with the option code the request was made for and
-    // the UPI letters of a reply that decoded (they become upiOptimFlags unless the checkout ended).
-    void fetchPaymentOptions();
-    void handlePaymentOptions(bool success, const std::vector<UpdatedPaymentOptions>& rows,
-                              const std::optional<PaymentOptions>& payload, const std::string& selectedCode,
-                              const std::string& message,
-                              const std::optional<std::vector<std::string>>& upiLetters = std::nullopt);
-    // The instruments of the first row with this option code replace `into` (kept when none).
-    void loadOptionList(const std::string& code, std::vector<CardNameObjectPOJO>& into) const;
-    // The net-banking banks, a bank's retail and corporate entries merged into one.
-    void buildNetBankingLists();
-    static CorpNBKObjectPOJO corporateEntry(const CardNameObjectPOJO& from);
-    // The UPI gateway id and the installed UPI apps as option rows.
-    void buildUPIOptions();
-    // Turns the installed apps into rows of `into` as the UPI mode letters allow.
-    void keepUPIApp(const std::vector<UpiIntentList>& apps,
-                    const std::vector<CardNameObjectPOJO>& instruments,
-                    std::vector<CardNameObjectPOJO>& into);
+  private:
+    std::shared_ptr<CheckoutStart> makeCheckoutStart();
+    std::shared_ptr<CheckoutStart> checkoutStart_{makeCheckoutStart()};
 
+  public:
     // ---- Charge to the customer: the price of the chosen mode and the figures it shows ----
     // Asks the gateway what the mode costs; the overlay covers the screen until the answer. The card
     // number (clear, or a saved card's stored number; empty without a card) is encrypted for the
