@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "kit/Storyboard.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 
@@ -13,5 +14,13 @@ void registerMainSBScreens();
 // The "MainSB" storyboard, made once on first use (from any thread) with every step screen and
 // sheet registered.
 const std::shared_ptr<kit::Storyboard>& mainSBStoryboard();
+
+// A new screen of type T from its storyboard; null when the storyboard yields no such screen.
+template <class T>
+std::shared_ptr<T> instantiateScreen() {
+    mainSBStoryboard();  // registers every step screen and sheet
+    auto board = storyboard(T::storyboardName);
+    return board ? board->template instantiate<T>(T::storyboardIdentifier) : nullptr;
+}
 
 }  // namespace korvanta

@@ -51,12 +51,4 @@ inline bool settingIsY(const std::optional<std::string> MerchantSettings::*field
 inline bool billingOn() { return settingIsY(&MerchantSettings::settingBillingAddr); }
 inline bool shippingOn() { return settingIsY(&MerchantSettings::settingShippingAddr); }
 
-// A new screen of type T from its storyboard; null when the storyboard yields no such screen.
-template <class T>
-std::shared_ptr<T> instantiateScreen() {
-    mainSBStoryboard();  // registers every step screen and sheet
-    auto board = storyboard(T::storyboardName);
-    return board ? board->template instantiate<T>(T::storyboardIdentifier) : nullptr;
-}
-
 }  // namespace korvanta::steps

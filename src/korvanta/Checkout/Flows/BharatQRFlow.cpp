@@ -12,10 +12,7 @@ BharatQRFlow::BharatQRFlow(FlowContext& context) : context_(context) {}
 
 void BharatQRFlow::showBharatQR() {
     auto& held = context_.heldScreens().bharatQRVC;
-    mainSBStoryboard();  // registers every step screen
-    auto board = storyboard(BharatQRViewController::storyboardName);
-    held = board ? board->instantiate<BharatQRViewController>(BharatQRViewController::storyboardIdentifier)
-                 : nullptr;
+    held = instantiateScreen<BharatQRViewController>();
     if (!held) return;
     held->view()->setTag(tagOf(CheckoutStep::bharatQR));
     held->delegate = weak_from_this();

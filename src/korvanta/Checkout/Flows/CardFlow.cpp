@@ -27,14 +27,6 @@ namespace korvanta {
 
 namespace {
 
-// A new screen of type T from its storyboard; null when the storyboard yields no such screen.
-template <class T>
-std::shared_ptr<T> instantiate() {
-    mainSBStoryboard();  // registers every step screen and sheet
-    auto board = storyboard(T::storyboardName);
-    return board ? board->template instantiate<T>(T::storyboardIdentifier) : nullptr;
-}
-
 // A saved card posts only the last four digits of its number.
 std::string lastFour(const std::optional<std::string>& number) {
     const std::string text = number.value_or("");
@@ -65,7 +57,7 @@ void CardFlow::showCards() {
 
 void CardFlow::showCard() {
     auto& held = context_.heldScreens().cardVC;
-    held = instantiate<CardViewController>();
+    held = instantiateScreen<CardViewController>();
     if (!held) return;
     held->view()->setTag(tagOf(CheckoutStep::card));
     held->delegate = weak_from_this();
@@ -79,7 +71,7 @@ void CardFlow::showCard() {
 
 void CardFlow::showSavedCards() {
     auto& held = context_.heldScreens().savedCardVC;
-    held = instantiate<SavedCardViewController>();
+    held = instantiateScreen<SavedCardViewController>();
     if (!held) return;
     held->view()->setTag(tagOf(CheckoutStep::savedCards));
     held->delegate = weak_from_this();
@@ -90,7 +82,7 @@ void CardFlow::showSavedCards() {
 
 void CardFlow::showInternationalCard(const VaultSettingList& card, const std::string& label) {
     auto& held = context_.heldScreens().internationalVC;
-    held = instantiate<InternationalCardViewController>();
+    held = instantiateScreen<InternationalCardViewController>();
     if (!held) return;
     held->delegate = weak_from_this();
     held->savedCardData = card;

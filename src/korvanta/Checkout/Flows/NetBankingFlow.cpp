@@ -26,9 +26,7 @@ namespace {
 template <class T>
 bool createBankScreen(std::shared_ptr<T>& holder, CheckoutStep step, NetBankingFlow& flow,
                       FlowContext& context) {
-    mainSBStoryboard();  // registers every step screen
-    auto board = storyboard(T::storyboardName);
-    holder = board ? board->template instantiate<T>(T::storyboardIdentifier) : nullptr;
+    holder = instantiateScreen<T>();
     if (!holder) return false;
     if (step != CheckoutStep::none) holder->view()->setTag(tagOf(step));
     holder->delegate = flow.weak_from_this();

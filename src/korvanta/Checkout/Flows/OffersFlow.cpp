@@ -22,14 +22,6 @@ namespace korvanta {
 
 namespace {
 
-// A new screen of type T from its storyboard; null when the storyboard yields no such screen.
-template <class T>
-std::shared_ptr<T> screenFromStoryboard() {
-    mainSBStoryboard();  // registers every step screen and sheet
-    auto board = storyboard(T::storyboardName);
-    return board ? board->template instantiate<T>(T::storyboardIdentifier) : nullptr;
-}
-
 // "INR" is shown as the rupee sign; any other currency as sent.
 std::string shownCurrency(const std::optional<std::string>& currency) {
     if (!currency) return "";
@@ -95,7 +87,7 @@ void OffersFlow::showPromotions() {
     const int64_t count = promoCountOf(lists.paymentOptnsArray, selected);
 
     auto& sheet = context_.heldScreens().promotionVC;
-    sheet = screenFromStoryboard<PromotionViewController>();
+    sheet = instantiateScreen<PromotionViewController>();
     if (!sheet) return;
     sheet->delegate = weak_from_this();
     auto checkout = context_.checkoutScreen();
@@ -251,7 +243,7 @@ void OffersFlow::showPromoApplied(const std::vector<std::string>& names, const s
         if (auto old = popup->viewIfLoaded()) old->removeFromSuperview();
         popup->animationCompleted = nullptr;
     }
-    popup = screenFromStoryboard<PromoAppliedViewController>();
+    popup = instantiateScreen<PromoAppliedViewController>();
     if (!popup) return;
     context_.embedChildScreen(popup->view());
     popup->configure(names, message, isCoupon);

@@ -40,9 +40,7 @@ UPIFlow::UPIFlow(FlowContext& context) : context_(context) {}
 
 void UPIFlow::showUPI() {
     auto& screen = context_.heldScreens().upiVC;
-    mainSBStoryboard();  // registers every step screen
-    auto board = storyboard(UPIViewController::storyboardName);
-    screen = board ? board->instantiate<UPIViewController>(UPIViewController::storyboardIdentifier) : nullptr;
+    screen = instantiateScreen<UPIViewController>();
     if (!screen) return;
     screen->view()->setTag(tagOf(CheckoutStep::upi));
     screen->delegate = weak_from_this();

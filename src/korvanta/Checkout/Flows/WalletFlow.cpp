@@ -20,9 +20,7 @@ namespace {
 template <class T>
 bool makeWalletScreen(std::shared_ptr<T>& holder, CheckoutStep step, const std::shared_ptr<WalletFlow>& flow,
                       FlowContext& context) {
-    mainSBStoryboard();  // registers every step screen
-    auto board = storyboard(T::storyboardName);
-    holder = board ? board->template instantiate<T>(T::storyboardIdentifier) : nullptr;
+    holder = instantiateScreen<T>();
     if (!holder) return false;
     holder->view()->setTag(tagOf(step));
     holder->delegate = flow;
