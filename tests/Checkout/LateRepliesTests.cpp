@@ -161,6 +161,25 @@ TEST_F(LateRepliesTest, AFailedOvertakenChargeLeavesTheNewerChargesOverlay) {
     EXPECT_TRUE(LoadingOverlay::shared().isShowing);  // the newer charge still waits under it
 }
 
+// The overlay belongs to the latest claim: an answered charge must not hide the overlay of a card
+// deletion sent after it and still waiting.
+TEST_F(LateRepliesTest, AnAnsweredChargeLeavesTheOverlayOfANewerRequest) {
+    startGateway();
+    gateway->enqueue(
+        path("/getchargeToCustomer"),
+        Reply::json(R"({"code": 0, "data": {"grossAmt": "90.00", "netAmt": "90.00"}})").delayed(0.5));
+    gateway->enqueue(path("/deleteCustomerCard"), Reply::json(R"({"code": 0})").delayed(60));
+    auto screen = newCheckout();
+    screen->getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "NBK", "", "N", "OPTNBK", false);
+    waitForRequests("/getchargeToCustomer", 1);
+    screen->cardFlow().deleteCustomerCard("c1");
+    waitForRequests("/deleteCustomerCard", 1);
+    ASSERT_TRUE(LoadingOverlay::shared().isShowing);
+
+    waitForAllButOneReply();
+    EXPECT_TRUE(LoadingOverlay::shared().isShowing);  // the deletion still waits under it
+}
+
 TEST_F(LateRepliesTest, OvertakenRepliesChangeNothing) {
     for (const auto& kind : kinds) {
         for (const auto& late : lateReplies) {

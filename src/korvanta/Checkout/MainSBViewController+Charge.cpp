@@ -20,7 +20,6 @@
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/State/ModuleState.h"
-#include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -121,7 +120,6 @@ void MainSBViewController::getChargeToCustomer(const kit::SensitiveString& cardN
 
 void MainSBViewController::chargeDidComplete(bool ok, const std::string& paymentOption,
                                              const ChargeToCustomer& charge, const std::string& message) {
-    LoadingOverlay::shared().hideOverlay();
     if (!ok) {
         offersFlow_->refreshPromotionBanner();
         resetFees();

@@ -10,7 +10,6 @@
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/State/ModuleState.h"
-#include "korvanta/Toolkit/LoadingOverlay.h"
 
 namespace korvanta {
 
@@ -89,7 +88,6 @@ void MainSBViewController::sendEndingRequest(APIEndpoint endpoint, const FormBod
 
 void MainSBViewController::handleStatusResponse(const nlohmann::json& reply) {
     if (session_.hasEnded()) return;
-    LoadingOverlay::shared().hideOverlay();
     finishWithResult(reply);
 }
 

@@ -19,7 +19,6 @@
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
-#include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
@@ -303,7 +302,6 @@ void CardFlow::deleteCustomerCard(const std::string& customerCardId) {
 }
 
 void CardFlow::deleteCardDidComplete(bool ok, const std::string& cardId, const std::string& message) {
-    LoadingOverlay::shared().hideOverlay();
     if (!ok) {
         auto alert = std::make_shared<kit::AlertController>("", message, kit::AlertControllerStyle::alert);
         alert->addAction({localized("OKAY"), kit::AlertActionStyle::defaultStyle, {}});
