@@ -474,6 +474,7 @@ TEST_F(WebViewTest, AScriptOverItsBudgetStopsAFinishedPageAndItsEvaluationHearsW
     // Memory, with time enough for a loaded machine to reach the limit first.
     WebViewConfiguration small;
     small.scriptTimeLimit = 60;
+    small.scriptTotalTimeLimit = 60;
     small.scriptMemoryLimit = size_t(4) << 20;
     for (const char* script : {"var a = []; while (true) a.push('xxxxxxxxxxxxxxxx' + a.length);",
                                "while (true) document.body.appendChild(document.createElement('p'));",
