@@ -1,5 +1,5 @@
 // Tests of the customer-data field rules: every kind against its pattern and message, the typing
-// limits, the zip-lookup trigger, country flags and the picker list.
+// limits, the zip-lookup trigger and country flags.
 #include <gtest/gtest.h>
 
 #include "korvanta/Customer/FieldRules.h"
@@ -182,18 +182,6 @@ TEST(FieldRulesTest, FlagsForCountryNames) {
     currentMerchantSettings->countryList = list;
     EXPECT_EQ(flagEmojiForCountryName("india"), "\U0001F1EE\U0001F1F3");
     currentMerchantSettings = saved;
-}
-
-TEST(FieldRulesTest, PickerListAndHeight) {
-    const std::vector<Country> list = {{"91", "India", "IN"},         {"", "Bhutan", "BT"},
-                                       {std::nullopt, "Chile", "CL"}, {"977", "Nepal", "NP"},
-                                       {"1", std::nullopt, "US"},     {"7", "Åland", "AX"}};
-    std::vector<std::string> names;
-    for (const auto& c : pickerCountries(list)) names.push_back(c.countryName.value_or("(none)"));
-    EXPECT_EQ(names, (std::vector<std::string>{"(none)", "Chile", "India", "Nepal", "Åland"}));
-    EXPECT_EQ(pickerHeight(30, 600), 450);
-    EXPECT_EQ(pickerHeight(10, 600), 500);
-    EXPECT_EQ(pickerHeight(12, 600), 600);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 
 #include "kit/Regex.h"
 #include "kit/Strings.h"
@@ -103,22 +102,6 @@ std::string flagEmojiForCountryName(std::string_view countryName, const std::vec
 std::string flagEmojiForCountryName(std::string_view countryName) {
     if (!currentMerchantSettings || !currentMerchantSettings->countryList) return {};
     return flagEmojiForCountryName(countryName, *currentMerchantSettings->countryList);
-}
-
-std::vector<Country> pickerCountries(const std::vector<Country>& countries) {
-    std::vector<Country> out;
-    for (const auto& country : countries)
-        if (!country.countryIsdCode || !country.countryIsdCode->empty()) out.push_back(country);
-    // Byte order of UTF-8 is code-point order.
-    std::stable_sort(out.begin(), out.end(), [](const Country& a, const Country& b) {
-        return kit::valueOrEmpty(a.countryName) < kit::valueOrEmpty(b.countryName);
-    });
-    return out;
-}
-
-double pickerHeight(size_t count, double viewHeight) {
-    double height = 50.0 * static_cast<double>(count);
-    return height > viewHeight ? viewHeight - 150.0 : height;
 }
 
 }  // namespace korvanta

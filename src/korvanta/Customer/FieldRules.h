@@ -1,6 +1,6 @@
 // FieldRules: the patterns, messages and typing limits of the customer-data fields (billing,
-// shipping, the address sheet, GST details, login), the zip-lookup trigger and the country flags and
-// picker list the address forms share.
+// shipping, the address sheet, GST details, login), the zip-lookup trigger and the country flag the
+// address forms share (the picker itself: Toolkit/CountryListViewController.h).
 //
 // Patterns are ICU regular expressions matched against the whole text (never std::regex: some of
 // them are not ECMAScript, and \d and \s must be Unicode-aware). They are compiled once and may be
@@ -70,12 +70,5 @@ std::optional<std::string> zipLookupText(std::string_view wouldBeText);
 std::string flagEmojiForCountryName(std::string_view countryName, const std::vector<Country>& countries);
 // The same against the module-wide merchant settings' country list; empty without one. Main queue.
 std::string flagEmojiForCountryName(std::string_view countryName);
-
-// The countries the picker offers: those whose dialling code is not the empty text (absent stays
-// in), sorted by name in plain code-point order, an absent name counting as empty.
-std::vector<Country> pickerCountries(const std::vector<Country>& countries);
-// The picker's height for `count` entries under a form view `viewHeight` high: 50 per entry, or the
-// view's height less 150 when that is more than the view.
-double pickerHeight(size_t count, double viewHeight);
 
 }  // namespace korvanta
