@@ -86,6 +86,10 @@ void CustomerDetailsFlow::proceed(CheckoutStep step) {
             // The form marks its own faulty fields.
             if (!form || !form->validateAllFields()) return;
             form->saveBillingDetails();
+            // The transaction sends the checkout's telephone: the number the customer just gave
+            // replaces the merchant's (a login's number stands where the form hides its row).
+            if (!form->isOneClickEnabled && currentMerchantSettings)
+                context_.orderValues().billingTel = kit::valueOrEmpty(currentMerchantSettings->billing_tel);
             choices.isGSTInvoiceRequired = form->isGSTInvoiceRequire;
             if (shippingAsked()) {
                 showShippingInfo();
