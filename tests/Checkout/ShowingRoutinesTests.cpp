@@ -95,6 +95,8 @@ Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.offersFlow());
             else if constexpr (std::is_base_of_v<D, CardFlow>)
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.cardFlow());
+            else if constexpr (std::is_base_of_v<D, CustomerDetailsFlow>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s.customerDetailsFlow());
         }
         if constexpr (requires { screen->commonDelegate; }) {
             common = screen->commonDelegate.lock().get() == static_cast<CommonDelegate*>(&s);

@@ -29,6 +29,7 @@ void ShippingInfoViewController::loadView() {
     auto rows = buildRows({"countryFlag", "coutryErrLbl", "countryHolderV"}, false);
     // The mobile row comes last in this form.
     rows.column->removeArrangedSubview(rows.mobile);
+    rows.mobile->removeFromSuperview();
     rows.column->addArrangedSubview(rows.mobile);
 }
 
