@@ -89,6 +89,10 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
     void setBannerText(const std::string& text) override { bannerText = text; }
     void setBannerEnd(End end) override { bannerEnd = end; }
 
+    void showFormHeader() override {}
+    bool shouldShowLogin() const override { return inLoginFlow; }
+    void routeByPaymentType() override { ++routedToPayment; }
+
     HeldScreens screens;
     OrderValues order;
     TransactionValues transaction;
@@ -112,6 +116,8 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
     bool bannerHidden = false;
     std::string bannerText;
     std::optional<End> bannerEnd;
+    bool inLoginFlow = false;
+    int routedToPayment = 0;
 
   private:
     CheckoutGateway gateway_{[] { return false; },

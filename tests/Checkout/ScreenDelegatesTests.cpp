@@ -8,6 +8,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
@@ -96,8 +97,8 @@ TEST_F(ScreenDelegatesTest, TheCheckoutScreenIsTheDelegateOfEveryScreenItShows) 
          static_cast<CardViewControllerDelegate*>(&screen->cardFlow()),
          [&] { return held(screen->cardVC->delegate); },
          [&] { return held(screen->cardVC->commonDelegate); }},
-        {"billing", [&] { screen->showBillingInfo(); },
-         static_cast<BillingInfoViewControllerDelegate*>(screen.get()),
+        {"billing", [&] { screen->customerDetailsFlow().showBillingInfo(); },
+         static_cast<BillingInfoViewControllerDelegate*>(&screen->customerDetailsFlow()),
          [&] { return held(screen->billingVC->delegate); },
          [&] { return held(screen->billingVC->commonDelegate); }},
         // The wallet screen's own interface is its flow's.

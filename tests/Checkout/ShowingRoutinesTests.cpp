@@ -13,6 +13,7 @@
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
@@ -120,10 +121,10 @@ std::vector<Routine> routines() {
         on(&H::shippingAddressListVC,
            {"shipping addresses", [](auto& s) { s.showShippingAddressList(); }, 204, Place::container,
             "SHIPPING_INFORMATION", PayState{"PROCEED", true}, true, false}),
-        on(&H::billingVC, {"billing", [](auto& s) { s.showBillingInfo(); }, 205, Place::container, "BILLING",
-                           PayState{"PROCEED", true}, true, true}),
-        on(&H::shippingVC, {"shipping", [](auto& s) { s.showShippingInfo(); }, 206, Place::container,
-                            "SHIPPING", PayState{"PROCEED", true}, true, true}),
+        on(&H::billingVC, {"billing", [](auto& s) { s.customerDetailsFlow().showBillingInfo(); }, 205,
+                           Place::container, "BILLING", PayState{"PROCEED", true}, true, true}),
+        on(&H::shippingVC, {"shipping", [](auto& s) { s.customerDetailsFlow().showShippingInfo(); }, 206,
+                            Place::container, "SHIPPING", PayState{"PROCEED", true}, true, true}),
         on(&H::paymentOptionVC, {"options", [](auto& s) { s.showPaymentOptions(); }, 207, Place::container,
                                  "PAYMENT_OPTIONS", PayState{"PAY_NOW", false}, true, true}),
         on(&H::savedCardVC, {"saved cards",
@@ -155,8 +156,8 @@ std::vector<Routine> routines() {
         // Bharat QR's panel links back to its flow, not to the checkout screen.
         on(&H::bharatQRVC, {"Bharat QR", [](auto& s) { s.showBharatQR(); }, 219, Place::container, nullptr,
                             none, false, true}),
-        on(&H::gstDetailsVC, {"GST", [](auto& s) { s.showGSTDetails(); }, 220, Place::container, "GST_INFO",
-                              PayState{"PROCEED", false}, false, true}),
+        on(&H::gstDetailsVC, {"GST", [](auto& s) { s.customerDetailsFlow().showGSTDetails(); }, 220,
+                              Place::container, "GST_INFO", PayState{"PROCEED", false}, false, true}),
         on(&H::bankListVC, {"bank list", [](auto& s) { s.netBankingFlow().showNetBankingBankList(); }, 221,
                             Place::container, nullptr, none, true, false}),
         on(&H::editAddressVC, {"address sheet",

@@ -13,6 +13,7 @@
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
@@ -244,8 +245,8 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
         {S::otp, [](auto& s) { s.showOTP(OTPType::mobile, "9876543210", "+91", ""); }},
         {S::billingAddressList, [](auto& s) { s.showBillingAddressList(); }},
         {S::shippingAddressList, [](auto& s) { s.showShippingAddressList(); }},
-        {S::billingForm, [](auto& s) { s.showBillingInfo(); }},
-        {S::shippingForm, [](auto& s) { s.showShippingInfo(); }},
+        {S::billingForm, [](auto& s) { s.customerDetailsFlow().showBillingInfo(); }},
+        {S::shippingForm, [](auto& s) { s.customerDetailsFlow().showShippingInfo(); }},
         {S::paymentOptions, [](auto& s) { s.showPaymentOptions(); }},
         {S::savedCards,
          [](auto& s) {
@@ -264,7 +265,7 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
         {S::payLater, [](auto& s) { s.walletFlow().showPayLater(); }},
         {S::payLaterOTP, [](auto& s) { s.walletFlow().showPayLaterOTP(); }},
         {S::bharatQR, [](auto& s) { s.showBharatQR(); }},
-        {S::gstDetails, [](auto& s) { s.showGSTDetails(); }},
+        {S::gstDetails, [](auto& s) { s.customerDetailsFlow().showGSTDetails(); }},
         {S::bankList, [](auto& s) { s.netBankingFlow().showNetBankingBankList(); }},
         {S::inAppUPIBankList,
          [](auto& s) {
@@ -380,9 +381,9 @@ TEST_F(StepHostingTest, TheBackButtonOfTheDataStepsFollowsTheLoginFlowAndTheBill
         open(sampleOrder());
         currentMerchantSettings = settings(c.billing, "Y", c.oneClick);
         const std::pair<std::function<void()>, bool> steps[] = {
-            {[&] { screen->showBillingInfo(); }, c.billingBackHidden},
-            {[&] { screen->showShippingInfo(); }, c.shippingBackHidden},
-            {[&] { screen->showGSTDetails(); }, c.gstBackHidden},
+            {[&] { screen->customerDetailsFlow().showBillingInfo(); }, c.billingBackHidden},
+            {[&] { screen->customerDetailsFlow().showShippingInfo(); }, c.shippingBackHidden},
+            {[&] { screen->customerDetailsFlow().showGSTDetails(); }, c.gstBackHidden},
             {[&] { screen->showShippingAddressList(); }, c.shippingBackHidden},
             {[&] { screen->showBillingAddressList(); }, c.listBackHidden},
         };

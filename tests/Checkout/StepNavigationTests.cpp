@@ -9,6 +9,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
@@ -166,7 +167,7 @@ TEST_F(StepNavigationTest, ThePayButtonTitleKindsAndAnyByteAbove3) {
 TEST_F(StepNavigationTest, BillingValidWithShippingAskedPushesTheShippingFormAndBackReturnsToBilling) {
     openWithTwoOptions();
     currentMerchantSettings = settings("Y", "Y");
-    screen->showBillingInfo();
+    screen->customerDetailsFlow().showBillingInfo();
     EXPECT_TRUE(tapPay());
     EXPECT_EQ(billing.saved, 1);
     EXPECT_EQ(stack(), (std::vector<int>{205, 206}));
@@ -191,7 +192,7 @@ TEST_F(StepNavigationTest, TheGSTBoxWithoutShippingLeadsToTheGSTStepAndThenToPay
     openWithTwoOptions();
     currentMerchantSettings = settings("Y", "N");
     billing.gstInvoice = true;
-    screen->showBillingInfo();
+    screen->customerDetailsFlow().showBillingInfo();
     EXPECT_TRUE(tapPay());
     EXPECT_EQ(stack(), (std::vector<int>{205, 220}));
     EXPECT_EQ(screen->isGSTInvoiceRequired, true);
@@ -215,10 +216,34 @@ TEST_F(StepNavigationTest, TheDataFormsGoOnOnlyWhenValidAndLeaveForPaymentWhenNo
         std::vector<int> stackAfterPay;
     };
     const Case cases[] = {
-        {"billing invalid", "Y", "Y", [](auto& s) { s.showBillingInfo(); }, false, false, {205}},
-        {"billing alone", "Y", "N", [](auto& s) { s.showBillingInfo(); }, true, false, {207}},
-        {"shipping invalid", "N", "Y", [](auto& s) { s.showShippingInfo(); }, false, false, {206}},
-        {"shipping alone", "N", "Y", [](auto& s) { s.showShippingInfo(); }, true, false, {207}},
+        {"billing invalid",
+         "Y",
+         "Y",
+         [](auto& s) { s.customerDetailsFlow().showBillingInfo(); },
+         false,
+         false,
+         {205}},
+        {"billing alone",
+         "Y",
+         "N",
+         [](auto& s) { s.customerDetailsFlow().showBillingInfo(); },
+         true,
+         false,
+         {207}},
+        {"shipping invalid",
+         "N",
+         "Y",
+         [](auto& s) { s.customerDetailsFlow().showShippingInfo(); },
+         false,
+         false,
+         {206}},
+        {"shipping alone",
+         "N",
+         "Y",
+         [](auto& s) { s.customerDetailsFlow().showShippingInfo(); },
+         true,
+         false,
+         {207}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -235,7 +260,7 @@ TEST_F(StepNavigationTest, TheDataFormsGoOnOnlyWhenValidAndLeaveForPaymentWhenNo
     openWithTwoOptions();
     currentMerchantSettings = settings("Y", "Y");
     billing = shipping = FormOutcome{true, true, 0};
-    screen->showBillingInfo();
+    screen->customerDetailsFlow().showBillingInfo();
     screen->proceed();
     screen->proceed();
     EXPECT_EQ(stack(), (std::vector<int>{205, 206, 220}));

@@ -138,6 +138,8 @@ Reply charge(const std::string& body, const CardFieldDecryptor& decrypt) {
     record["currency"] = field(body, "currency");
     record["accessCode"] = field(body, "accessCode");
     record["feesChargeTo"] = field(body, "settingFeeCharged");
+    // The merchant (its access code) decides whether its orders may carry a GST invoice.
+    if (record["accessCode"] == gstInvoicingAccessCode) record["gstInvoice"] = "Y";
     // The fixture's description names another order.
     record.erase("description");
     return Reply::json(reply.dump());
@@ -147,6 +149,36 @@ Reply verifyVPA(const std::string& body) {
     if (field(body, "virtualAddress") == failingUPIID) return failure("The UPI ID could not be found");
     const nlohmann::json reply = fixture("verifyVPA");
     return reply.is_object() ? Reply::json(reply.dump()) : failure("The UPI ID could not be verified");
+}
+
+// The places of the known test zip codes; the empty-place code answers a record with no values.
+struct Place {
+    const char* zip;
+    const char* city;
+    const char* state;
+};
+constexpr Place knownPlaces[] = {
+    {"400001", "Mumbai", "Maharashtra"},
+    {"110001", "New Delhi", "Delhi"},
+    {"560001", "Bengaluru", "Karnataka"},
+    {"600001", "Chennai", "Tamil Nadu"},
+};
+
+Reply zipDetails(const std::string& body) {
+    const std::string zip = field(body, "zipCode");
+    if (zip == emptyPlaceZip)
+        return Reply::json(R"({"code": 0, "message": "SUCCESS", "data": {"zipCodeDetails": {}}})");
+    for (const auto& place : knownPlaces) {
+        if (zip != place.zip) continue;
+        const nlohmann::json details = {{"city", place.city},
+                                        {"state", place.state},
+                                        {"country_name", "India"},
+                                        {"country_alpha2_code", "IN"}};
+        const nlohmann::json reply = {
+            {"code", 0}, {"message", "SUCCESS"}, {"data", {{"zipCodeDetails", details}}}};
+        return Reply::json(reply.dump());
+    }
+    return failure("No details found for this zip code");
 }
 
 }  // namespace
@@ -160,6 +192,7 @@ std::optional<Reply> answerFromRequest(const std::string& path, const std::strin
     if (path == base + "/getEmiPlans" && hasCard) return emiPlans(body, decrypt);
     if (path == base + "/getchargeToCustomer" && findField(body, "grossAmt")) return charge(body, decrypt);
     if (path == base + "/verifyVPA" && findField(body, "virtualAddress")) return verifyVPA(body);
+    if (path == base + "/fetchZipDetails" && findField(body, "zipCode")) return zipDetails(body);
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 // CardReplies: the local gateway's answers that follow what was asked: card lookups, by the card's
 // first digits; EMI-plan requests, by the (decrypted) card number; charges, by the request's amount
-// and card; UPI ID verification, by the ID.
+// and card; UPI ID verification, by the ID; zip lookups, by the code.
 //
 //   first digits   brand        number  CVV
 //   4              Visa         16      3
@@ -18,10 +18,15 @@
 // offer), its currency, access code, payment option, card type and fee setting. A card number that
 // decrypts names the brand (cardName) and, when the request named none, the option "OPTCRDC" and
 // type "CRDC"; otherwise the request's card name stands. The declined test cards below answer code 1
-// with their message, an amount that is no number code 1 too.
+// with their message, an amount that is no number code 1 too. The GST-invoicing merchant's access
+// code below gets "gstInvoice" "Y", every other one the fixture's "N".
 //
 // UPI ID verification: the ID `invalid@okaxis` answers code 1 ("The UPI ID could not be found");
 // every other ID gets the fixture's answer.
+//
+// Zip lookups: 400001 Mumbai, 110001 New Delhi, 560001 Bengaluru and 600001 Chennai (all in India,
+// "IN") answer their place; 999999 answers a place record without any value; any other code answers
+// code 1 without data ("No details found for this zip code").
 //
 // A lookup or EMI request without a "cardNumber" field, a charge without "grossAmt", a verification
 // without "virtualAddress", and any path the scenario gives a reply of its own (queued, or laid over
@@ -44,8 +49,11 @@ using CardFieldDecryptor = std::function<std::optional<std::string>(const std::s
 // Card numbers the charge declines ("The card was declined by its bank"): Luhn-valid, known brands.
 inline constexpr const char* declinedTestCards[] = {"4000000000000002", "5105105105105100"};
 inline constexpr const char* failingUPIID = "invalid@okaxis";
+inline constexpr const char* emptyPlaceZip = "999999";
+// The test merchant whose orders may carry a GST invoice.
+inline constexpr const char* gstInvoicingAccessCode = "AVGS00KC00GS11GSTN";
 
-// The reply for a card lookup, EMI-plan, charge or UPI ID verification request (by path below the
+// The reply for a card lookup, EMI-plan, charge, UPI ID verification or zip lookup request (by path below the
 // API base); none for any other path or a body without the field named above.
 std::optional<Reply> answerFromRequest(const std::string& path, const std::string& body,
                                        const CardFieldDecryptor& decrypt);

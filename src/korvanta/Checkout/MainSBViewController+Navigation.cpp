@@ -7,6 +7,7 @@
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
@@ -75,9 +76,9 @@ class StepHostContext final : public StepHost::Context {
     void startOver() override {
         screen_.removeAllChildScreens();
         if (billingOn())
-            screen_.showBillingInfo();
+            screen_.customerDetailsFlow().showBillingInfo();
         else if (shippingOn())
-            screen_.showShippingInfo();
+            screen_.customerDetailsFlow().showShippingInfo();
         else
             screen_.routeByPaymentType();
     }
@@ -126,9 +127,9 @@ void MainSBViewController::proceed() {
             if (shouldShowLogin())
                 proceedFromLogin();
             else if (billingOn())
-                showBillingInfo();
+                customerDetailsFlow_->showBillingInfo();
             else if (shippingOn())
-                showShippingInfo();
+                customerDetailsFlow_->showShippingInfo();
             else
                 routeByPaymentType();
             break;
@@ -156,29 +157,9 @@ void MainSBViewController::proceed() {
             routeByPaymentType();
             break;
         case S::billingForm:
-            // The form marks its own faulty fields.
-            if (!billingVC || !billingVC->validateAllFields()) return;
-            billingVC->saveBillingDetails();
-            isGSTInvoiceRequired =
-                billingVC ? std::optional<bool>(billingVC->isGSTInvoiceRequire) : std::nullopt;
-            if (shippingOn()) {
-                showShippingInfo();
-            } else if (isGSTInvoiceRequired == true) {
-                showGSTDetails();
-            } else {
-                drop(billingVC);
-                routeByPaymentType();
-            }
-            break;
         case S::shippingForm:
-            if (!shippingVC || !shippingVC->validateAllFields()) return;
-            shippingVC->saveShippingDetails();
-            if (isGSTInvoiceRequired == true) {
-                showGSTDetails();
-            } else {
-                drop(shippingVC);
-                routeByPaymentType();
-            }
+        case S::gstDetails:
+            customerDetailsFlow_->proceed(step);
             break;
         case S::paymentOptions:
             setPayButtonEnabled(false);
@@ -208,20 +189,6 @@ void MainSBViewController::proceed() {
         case S::payLater:
             walletFlow_->proceed(step);
             break;
-        case S::gstDetails: {
-            if (gstDetailsVC) {
-                const auto details = gstDetailsVC->gstDetails();
-                gstId = details.gstNumber;
-                gstEntityName = details.legalEntityName;
-                gstEntityAddress = details.businessAddress;
-                gstEmail = details.email;
-            } else {
-                gstId = gstEntityName = gstEntityAddress = gstEmail = std::nullopt;
-            }
-            drop(gstDetailsVC);
-            routeByPaymentType();
-            break;
-        }
         // The EMI chooser and the bank lists move on by their own rows; NEFT/RTGS, the pay-later
         // OTP panel and Bharat QR have no pay action.
         case S::emi:

@@ -4,6 +4,7 @@
 
 #include "kit/Dispatch.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/OptionCodes.h"
@@ -17,13 +18,6 @@ namespace korvanta {
 namespace {
 
 constexpr std::string_view abortReason = "Wish to pay through another payment mode";
-
-bool isSixAsciiDigits(const std::string& text) {
-    if (text.size() != 6) return false;
-    for (char c : text)
-        if (c < '0' || c > '9') return false;
-    return true;
-}
 
 }  // namespace
 
@@ -40,27 +34,8 @@ FormBody MainSBViewController::commonRequestParameters() const {
 
 OverlayToken MainSBViewController::showOverlaySoon() { return gateway_.showOverlay(self()); }
 
-void MainSBViewController::fetchZipDetails(const std::string& zipCode, ZipCompletion completion) {
-    const uint64_t lookup = gateway_.next(CheckoutGateway::Sequence::zipLookup);
-    if (gateway_.hasEnded() || !isSixAsciiDigits(zipCode)) {
-        kit::MainQueue::shared().async([completion] {
-            if (completion) completion(false, std::nullopt);
-        });
-        return;
-    }
-    FormBody body = gateway_.commonFields();
-    body.add("zipCode", zipCode);
-    // Strong: the form that asked is owed its answer while the lookup is the latest.
-    gateway_.send(self(), ServiceRequest().formRequest(APIEndpoint::fetchZipDetails, body),
-                  &ServiceInterface::handleZipDetailsResponse,
-                  {.sequence = CheckoutGateway::Sequence::zipLookup, .number = lookup},
-                  [completion = std::move(completion)](MainSBViewController&, bool ok,
-                                                       std::optional<ZipDetails> details) {
-                      if (!completion) return;
-                      std::optional<ZipCodeDetails> place;
-                      if (ok && details && details->data) place = std::move(details->data->zipCodeDetails);
-                      completion(place.has_value(), place);
-                  });
+void MainSBViewController::fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) {
+    customerDetailsFlow_->fetchZipDetails(zipCode, std::move(completion));
 }
 
 void MainSBViewController::initiateAbort() {

@@ -7,6 +7,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
@@ -121,9 +122,9 @@ void MainSBViewController::didSelectSkipBtn() {
     isOTPVerificationSkip = true;
     removeOTPScreen();
     if (billingOn())
-        showBillingInfo();
+        customerDetailsFlow_->showBillingInfo();
     else if (shippingOn())
-        showShippingInfo();
+        customerDetailsFlow_->showShippingInfo();
     else
         routeByPaymentType();
 }
@@ -287,6 +288,15 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
         screen_.showEMIPlans(emiOption, isPaymentOptionCard, cardType);
     }
 
+    // ---- CustomerDetailsFlow ----
+    void showFormHeader() override {
+        setHidden(screen_.titleLbl, false);
+        setHidden(screen_.upiTitleImageV, true);
+        setHidden(screen_.promotionView, true);
+    }
+    bool shouldShowLogin() const override { return screen_.shouldShowLogin(); }
+    void routeByPaymentType() override { screen_.routeByPaymentType(); }
+
   private:
     MainSBViewController& screen_;
 };
@@ -321,6 +331,10 @@ std::shared_ptr<UPIFlow> MainSBViewController::makeUPIFlow() {
 
 std::shared_ptr<CardFlow> MainSBViewController::makeCardFlow() {
     return std::make_shared<CardFlow>(*flowContext_);
+}
+
+std::shared_ptr<CustomerDetailsFlow> MainSBViewController::makeCustomerDetailsFlow() {
+    return std::make_shared<CustomerDetailsFlow>(*flowContext_);
 }
 
 }  // namespace korvanta

@@ -12,6 +12,7 @@
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -77,9 +78,9 @@ void MainSBViewController::showFirstStep() {
     if (shouldShowLogin())
         showLogin();
     else if (billingOn())
-        showBillingInfo();
+        customerDetailsFlow_->showBillingInfo();
     else if (shippingOn())
-        showShippingInfo();
+        customerDetailsFlow_->showShippingInfo();
     else
         routeByPaymentType();
 
@@ -174,33 +175,6 @@ void MainSBViewController::showShippingAddressList() {
     embedStepScreen(shippingAddressListVC->view());
     shippingAddressListVC->configure(!billingAddressListVC || billingAddressListVC->isShippingDifferent());
     setHeaderOnShow(CheckoutStep::shippingAddressList);
-}
-
-void MainSBViewController::showBillingInfo() {
-    setHeaderOnShow(CheckoutStep::billingForm);
-    setHidden(titleLbl, false);
-    setHidden(upiTitleImageV, true);
-    setHidden(promotionView, true);
-    if (!create(billingVC, CheckoutStep::billingForm, self())) return;
-    embedStepScreen(billingVC->view());
-    billingVC->configure(shippingOn(), shouldShowLogin());
-}
-
-void MainSBViewController::showShippingInfo() {
-    setHeaderOnShow(CheckoutStep::shippingForm);
-    setHidden(titleLbl, false);
-    setHidden(upiTitleImageV, true);
-    setHidden(promotionView, true);
-    if (!create(shippingVC, CheckoutStep::shippingForm, self())) return;
-    embedStepScreen(shippingVC->view());
-    shippingVC->configure(!billingVC || billingVC->isShippingDifferent());
-}
-
-void MainSBViewController::showGSTDetails() {
-    setHeaderOnShow(CheckoutStep::gstDetails);
-    setHidden(promotionView, true);
-    if (!create(gstDetailsVC, CheckoutStep::gstDetails, self())) return;
-    embedStepScreen(gstDetailsVC->view());
 }
 
 void MainSBViewController::showPaymentOptions() {

@@ -40,12 +40,10 @@
 #include "korvanta/Checkout/StepHost.h"
 #include "korvanta/Checkout/ViewDetailsDelegate.h"
 #include "korvanta/Customer/AccountViewControllerDelegate.h"
-#include "korvanta/Customer/BillingInfoViewControllerDelegate.h"
 #include "korvanta/Customer/EditOneClickAddrDelegate.h"
 #include "korvanta/Customer/OTPViewControllerDelegate.h"
 #include "korvanta/Customer/OneClickBillingAddrDelegate.h"
 #include "korvanta/Customer/OneClickShippingAddrDelegate.h"
-#include "korvanta/Customer/ShippingInfoViewControllerDelegate.h"
 #include "korvanta/Customer/WebViewControllerDelegate.h"
 #include "korvanta/EMI/EMICardViewControllerDelegate.h"
 #include "korvanta/EMI/EMIPlanViewControllerDelegate.h"
@@ -77,6 +75,7 @@ namespace korvanta {
 // The screens are only held here (HeldScreens); the files that use one include its header.
 class BharatQRFlow;
 class CardFlow;
+class CustomerDetailsFlow;
 class CardScannerController;
 class CheckoutStart;
 class NetBankingFlow;
@@ -96,12 +95,10 @@ class MainSBViewController : public kit::ViewController,
                              public OptionLists,
                              public CommonDelegate,
                              public AccountViewControllerDelegate,
-                             public BillingInfoViewControllerDelegate,
                              public EditOneClickAddrDelegate,
                              public OTPViewControllerDelegate,
                              public OneClickBillingAddrDelegate,
                              public OneClickShippingAddrDelegate,
-                             public ShippingInfoViewControllerDelegate,
                              public WebViewControllerDelegate,
                              public EMICardViewControllerDelegate,
                              public EMIPlanViewControllerDelegate,
@@ -225,8 +222,6 @@ class MainSBViewController : public kit::ViewController,
     void updateHeaderForCurrentStep();
     void removeAllChildScreens();
     void showLogin();
-    void showBillingInfo();
-    void showShippingInfo();
     void showPaymentOptions();
     void initiateAbort();
 
@@ -245,11 +240,8 @@ class MainSBViewController : public kit::ViewController,
     // After a language change: the header's texts again, then the steps from the payment step on.
     virtual void refreshLanguageTexts();
 
-    // Looks a postal code of six ASCII digits up; any other code is not sent and fails. The
-    // completion runs once on the main queue, with the place on success, except that an answer
-    // overtaken by a newer lookup, or arriving after the checkout ended, is dropped.
-    using ZipCompletion = ZipLookupCompletion;
-    void fetchZipDetails(const std::string& zipCode, ZipCompletion completion) override;
+    // The address sheet's zip lookup, by the customer-details flow (CustomerDetailsFlow::fetchZipDetails).
+    void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override;
     // Ask the gateway to abort the order (initiateAbort(), declared above) or for its outcome, then
     // end the checkout with the answer. While one of them is on its way, or after the checkout has
     // ended, they send nothing.
@@ -317,6 +309,9 @@ class MainSBViewController : public kit::ViewController,
     // The card mode: card entry, the saved cards, the CVV sheet and the scanner.
     std::shared_ptr<CardFlow> makeCardFlow();
     std::shared_ptr<CardFlow> cardFlow_{makeCardFlow()};
+    // The billing, shipping and GST forms.
+    std::shared_ptr<CustomerDetailsFlow> makeCustomerDetailsFlow();
+    std::shared_ptr<CustomerDetailsFlow> customerDetailsFlow_{makeCustomerDetailsFlow()};
 
   public:
     // The flows' own operations are reached on the flows.
@@ -325,6 +320,7 @@ class MainSBViewController : public kit::ViewController,
     NetBankingFlow& netBankingFlow() { return *netBankingFlow_; }
     UPIFlow& upiFlow() { return *upiFlow_; }
     CardFlow& cardFlow() { return *cardFlow_; }
+    CustomerDetailsFlow& customerDetailsFlow() { return *customerDetailsFlow_; }
 
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
     // without animation from the top-most screen. `onConfirm` runs on the main queue.
@@ -348,7 +344,6 @@ class MainSBViewController : public kit::ViewController,
                  const std::string& emailId);
     void showBillingAddressList();
     void showShippingAddressList();
-    void showGSTDetails();
     void showEMI();
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<std::string>& cardType) override;

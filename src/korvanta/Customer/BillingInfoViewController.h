@@ -1,60 +1,75 @@
-// BillingInfoViewController: the billing-address form.
+// BillingInfoViewController: the billing-address form: name, mobile number with its dialling code,
+// e-mail, address, zip code, city, state and country, the shipping-address-differs box and the GST
+// invoice box. Prefilled from the one-click profile or the merchant's billing values; PROCEED writes
+// the texts back into the merchant settings' billing values (saveBillingDetails).
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "kit/Button.h"
+#include "kit/ImageView.h"
 #include "kit/Label.h"
-#include "kit/StackView.h"
-#include "kit/ViewController.h"
+#include "korvanta/Customer/AddressFormController.h"
 #include "korvanta/Customer/BillingInfoViewControllerDelegate.h"
-#include "korvanta/Models/ZipLookupModel.h"
-#include "korvanta/Toolkit/CommonDelegate.h"
-#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
-// Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
-// its view; the links back to the checkout screen are weak.
-class BillingInfoViewController : public kit::ViewController {
+// Threading: main queue only. Ownership: the checkout holds this screen strongly and places only its
+// view; the links back (`delegate`, `commonDelegate`) are weak.
+class BillingInfoViewController : public AddressFormController {
   public:
     // Where the storyboard registry finds this screen.
     static constexpr const char* storyboardName = "LoginSB";
     static constexpr const char* storyboardIdentifier = "BillingInfoViewController";
 
-    // The checkout screen, which shows and removes this screen.
+    // The zip lookup's owner.
     std::weak_ptr<BillingInfoViewControllerDelegate> delegate;
-    // The checkout screen's shared parts (pay button, charges, alerts).
-    std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 
+    std::weak_ptr<kit::View> mobileStackView, emailStackView;
+    // The shipping-differs box: its holder, button (selected: the shipping address differs), picture
+    // and text; the GST box likewise (its button has no outlet of its own).
+    std::weak_ptr<kit::View> shippingcheckBoxHolderV, gstCheckboxHolderV;
+    std::weak_ptr<kit::Button> checkBoxBtn, gstInvoiceBtn;
+    std::weak_ptr<kit::ImageView> checkBoxImageV, gstInvoiceCheckBoxImageV;
+    std::weak_ptr<kit::Label> shippingAddMsgLbl, gstInvoiceLbl;
+
     bool isShippingEnabled = false;
     bool isOneClickEnabled = false;
-    // The "shipping address differs" box; read when the shipping form is shown.
-    std::weak_ptr<kit::Button> checkBoxBtn;
-    // Whether that box is ticked.
+    // Whether the shipping-differs box is ticked.
     bool isShippingDifferent() const {
         auto box = checkBoxBtn.lock();
         return box && box->isSelected();
     }
+    // Once, right after embedding: the shipping box shown only when shipping data is asked for;
+    // mobile and e-mail rows hidden in one-click mode; with populated data not editable the shipping
+    // box is ticked and hidden.
     void configure(bool isShippingEnabled, bool isOneClickEnabled);
 
-    // Whether the customer asked for a GST invoice.
+    // Whether the customer asked for a GST invoice (the GST box).
     bool isGSTInvoiceRequire = false;
-    // True when every field may be sent; marks the faulty fields otherwise. The form's fields come
-    // with the form itself: until then nothing validates.
+    // Tests every shown field; true when no error line holds a message.
     virtual bool validateAllFields();
-    // Writes the form's values into the merchant settings' billing fields.
+    // Writes the texts, untrimmed, into the merchant settings' billing values (nothing without them).
     virtual void saveBillingDetails();
-    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
-    // when the screen is released.
-    std::weak_ptr<kit::StackView> termAndConditionsStackV;
-    std::shared_ptr<SecuredByView> termsView;
-    ~BillingInfoViewController() override;
+
+    // The boxes' actions.
+    void actionForCheckBoxBtn(kit::Button& sender);
+    void actionForRequiredGSTInvoice(kit::Button& sender);
 
     void loadView() override;
+    void viewDidLoad() override;
+
+  protected:
+    bool lookUpZip(const std::string& zip, ZipLookupCompletion completion) override;
+    void storePickedCountry(const std::optional<std::string>& name) override;
+
+  private:
+    void setupFields();
+    void applyTheme();
+    void prefillFields();
 };
 
 }  // namespace korvanta

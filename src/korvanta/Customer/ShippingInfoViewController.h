@@ -1,49 +1,52 @@
-// ShippingInfoViewController: the shipping-address form.
+// ShippingInfoViewController: the shipping-address form: name, address, zip code, city, state,
+// country and mobile number with its dialling code. Prefilled from the one-click customer's first
+// saved address or from the merchant's delivery values (billing values where those are blank);
+// editable only when the shipping address differs and the merchant allows it. PROCEED writes the texts
+// into the merchant settings' delivery values (saveShippingDetails).
 #pragma once
 
 #include <memory>
 #include <string>
 
 #include "kit/Label.h"
-#include "kit/StackView.h"
-#include "kit/ViewController.h"
+#include "korvanta/Customer/AddressFormController.h"
 #include "korvanta/Customer/ShippingInfoViewControllerDelegate.h"
-#include "korvanta/Models/ZipLookupModel.h"
-#include "korvanta/Toolkit/CommonDelegate.h"
-#include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
 
-// Threading: main queue only. Ownership: the checkout screen holds this screen strongly and places only
-// its view; the links back to the checkout screen are weak.
-class ShippingInfoViewController : public kit::ViewController {
+// Threading: main queue only. Ownership: the checkout holds this screen strongly and places only its
+// view; the links back (`delegate`, `commonDelegate`) are weak.
+class ShippingInfoViewController : public AddressFormController {
   public:
     // Where the storyboard registry finds this screen.
     static constexpr const char* storyboardName = "LoginSB";
     static constexpr const char* storyboardIdentifier = "ShippingInfoViewController";
 
-    // The checkout screen, which shows and removes this screen.
+    // The zip lookup's owner.
     std::weak_ptr<ShippingInfoViewControllerDelegate> delegate;
-    // The checkout screen's shared parts (pay button, charges, alerts).
-    std::weak_ptr<CommonDelegate> commonDelegate;
     // The screen's title line.
     std::weak_ptr<kit::Label> titleLbl;
 
     bool isShippingAddressDifferent = true;
+    // Once, after the view has loaded and prefilled: the fields are editable only when the address
+    // differs and the merchant lets prefilled data be edited.
     void configure(bool isShippingAddressDifferent);
 
-    // True when every field may be sent; marks the faulty fields otherwise. The form's fields come
-    // with the form itself: until then nothing validates.
+    // Tests every field, editable or not; true when no error line holds a message.
     virtual bool validateAllFields();
-    // Writes the form's values into the merchant settings' delivery fields.
+    // Writes the texts, untrimmed, into the merchant settings' delivery values (nothing without them).
     virtual void saveShippingDetails();
-    // The security footer and the stack along the bottom that holds it; the footer leaves the stack
-    // when the screen is released.
-    std::weak_ptr<kit::StackView> termAndConditionsStackV;
-    std::shared_ptr<SecuredByView> termsView;
-    ~ShippingInfoViewController() override;
 
     void loadView() override;
+    void viewDidLoad() override;
+
+  protected:
+    bool lookUpZip(const std::string& zip, ZipLookupCompletion completion) override;
+    void storePickedCountry(const std::optional<std::string>& name) override;
+
+  private:
+    void prefillFields();
+    void applyTheme();
 };
 
 }  // namespace korvanta

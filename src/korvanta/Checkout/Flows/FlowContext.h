@@ -114,6 +114,15 @@ class FlowContext {
         std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)> completion) = 0;
     virtual void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                               const std::optional<std::string>& cardType) = 0;
+
+    // ---- CustomerDetailsFlow ----
+    // The header as the address forms show it: the title shown, the UPI picture and the offers strip
+    // hidden.
+    virtual void showFormHeader() = 0;
+    // Whether the one-click login step is in use (see MainSBViewController::shouldShowLogin).
+    virtual bool shouldShowLogin() const = 0;
+    // Goes on with the payment step the order's payment type leads to.
+    virtual void routeByPaymentType() = 0;
 };
 
 }  // namespace korvanta

@@ -1,0 +1,160 @@
+// CustomerDetailsFlow: the billing, shipping and GST forms, their PROCEED and the zip lookup.
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
+
+#include "kit/Dispatch.h"
+#include "kit/Strings.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/Flows/OfferBanner.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
+#include "korvanta/Customer/BillingInfoViewController.h"
+#include "korvanta/Customer/FieldRules.h"
+#include "korvanta/Customer/GSTDetailsViewController.h"
+#include "korvanta/Customer/ShippingInfoViewController.h"
+#include "korvanta/Network/ServiceInterface.h"
+#include "korvanta/Network/ServiceRequest.h"
+#include "korvanta/State/ModuleState.h"
+
+namespace korvanta {
+
+namespace {
+
+bool shippingAsked() {
+    const auto& s = currentMerchantSettings;
+    return s && kit::uppercased(kit::valueOrEmpty(s->settingShippingAddr)) == "Y";
+}
+
+// Holds a new form from its storyboard in `holder` (releasing the one it replaces), tags its view for
+// `step` and links it to the checkout's shared parts. False, with the holder absent, when the
+// storyboard yields no such screen.
+template <class T>
+bool createForm(std::shared_ptr<T>& holder, CheckoutStep step, FlowContext& context) {
+    holder = instantiateScreen<T>();
+    if (!holder) return false;
+    holder->view()->setTag(tagOf(step));
+    holder->commonDelegate = context.commonDelegate();
+    return true;
+}
+
+// The held form's view out of the view tree, and the form released.
+template <class T>
+void releaseForm(std::shared_ptr<T>& holder) {
+    if (holder) {
+        if (auto v = holder->viewIfLoaded()) v->removeFromSuperview();
+    }
+    holder.reset();
+}
+
+}  // namespace
+
+CustomerDetailsFlow::CustomerDetailsFlow(FlowContext& context) : context_(context) {}
+
+void CustomerDetailsFlow::showBillingInfo() {
+    context_.setHeaderOnShow(CheckoutStep::billingForm);
+    context_.showFormHeader();
+    auto& held = context_.heldScreens().billingVC;
+    if (!createForm(held, CheckoutStep::billingForm, context_)) return;
+    held->delegate = weak_from_this();
+    context_.embedStepScreen(held->view());
+    held->configure(shippingAsked(), context_.shouldShowLogin());
+}
+
+void CustomerDetailsFlow::showShippingInfo() {
+    context_.setHeaderOnShow(CheckoutStep::shippingForm);
+    context_.showFormHeader();
+    auto& screens = context_.heldScreens();
+    if (!createForm(screens.shippingVC, CheckoutStep::shippingForm, context_)) return;
+    screens.shippingVC->delegate = weak_from_this();
+    context_.embedStepScreen(screens.shippingVC->view());
+    screens.shippingVC->configure(!screens.billingVC || screens.billingVC->isShippingDifferent());
+}
+
+void CustomerDetailsFlow::showGSTDetails() {
+    context_.setHeaderOnShow(CheckoutStep::gstDetails);
+    context_.offerBanner().setBannerHidden(true);
+    auto& held = context_.heldScreens().gstDetailsVC;
+    if (!createForm(held, CheckoutStep::gstDetails, context_)) return;
+    context_.embedStepScreen(held->view());
+}
+
+void CustomerDetailsFlow::proceed(CheckoutStep step) {
+    auto& screens = context_.heldScreens();
+    auto& choices = context_.customerChoices();
+    switch (step) {
+        case CheckoutStep::billingForm: {
+            auto form = screens.billingVC;
+            // The form marks its own faulty fields.
+            if (!form || !form->validateAllFields()) return;
+            form->saveBillingDetails();
+            // The transaction sends the checkout's telephone: the number the customer just gave
+            // replaces the merchant's (a login's number stands where the form hides its row).
+            if (!form->isOneClickEnabled && currentMerchantSettings)
+                context_.orderValues().billingTel = kit::valueOrEmpty(currentMerchantSettings->billing_tel);
+            choices.isGSTInvoiceRequired = form->isGSTInvoiceRequire;
+            if (shippingAsked()) {
+                showShippingInfo();
+            } else if (choices.isGSTInvoiceRequired == true) {
+                showGSTDetails();
+            } else {
+                releaseForm(screens.billingVC);
+                context_.routeByPaymentType();
+            }
+            break;
+        }
+        case CheckoutStep::shippingForm: {
+            auto form = screens.shippingVC;
+            if (!form || !form->validateAllFields()) return;
+            form->saveShippingDetails();
+            if (choices.isGSTInvoiceRequired == true) {
+                showGSTDetails();
+            } else {
+                releaseForm(screens.shippingVC);
+                context_.routeByPaymentType();
+            }
+            break;
+        }
+        case CheckoutStep::gstDetails:
+            if (screens.gstDetailsVC) {
+                const auto details = screens.gstDetailsVC->gstDetails();
+                choices.gstId = details.gstNumber;
+                choices.gstEntityName = details.legalEntityName;
+                choices.gstEntityAddress = details.businessAddress;
+                choices.gstEmail = details.email;
+            } else {
+                choices.gstId = choices.gstEntityName = choices.gstEntityAddress = choices.gstEmail =
+                    std::nullopt;
+            }
+            releaseForm(screens.gstDetailsVC);
+            context_.routeByPaymentType();
+            break;
+        default:
+            break;
+    }
+}
+
+void CustomerDetailsFlow::fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) {
+    CheckoutGateway& gateway = context_.gateway();
+    const uint64_t lookup = gateway.next(CheckoutGateway::Sequence::zipLookup);
+    const auto sendable = zipLookupText(zipCode);
+    if (gateway.hasEnded() || !sendable || *sendable != zipCode) {
+        kit::MainQueue::shared().async([completion] {
+            if (completion) completion(false, std::nullopt);
+        });
+        return;
+    }
+    FormBody body = gateway.commonFields();
+    body.add("zipCode", zipCode);
+    // Strong on the checkout: the form that asked is owed its answer while the lookup is the latest.
+    gateway.send(context_.checkoutScreen(), ServiceRequest().formRequest(APIEndpoint::fetchZipDetails, body),
+                 &ServiceInterface::handleZipDetailsResponse,
+                 {.sequence = CheckoutGateway::Sequence::zipLookup, .number = lookup},
+                 [completion = std::move(completion)](kit::ViewController&, bool ok,
+                                                      std::optional<ZipDetails> details) {
+                     if (!completion) return;
+                     std::optional<ZipCodeDetails> place;
+                     if (ok && details && details->data) place = std::move(details->data->zipCodeDetails);
+                     completion(place.has_value(), place);
+                 });
+}
+
+}  // namespace korvanta

@@ -1,0 +1,419 @@
+#include "korvanta/Customer/AddressFormController.h"
+
+#include "kit/Application.h"
+#include "kit/Layout.h"
+#include "kit/Strings.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
+#include "korvanta/Toolkit/StepScreenView.h"
+
+namespace korvanta {
+
+namespace {
+
+// The bottom bar's height when the checkout screen has none, and when the checkout screen is gone.
+constexpr double defaultBottomBarHeight = 110;
+constexpr double noOwnerBottomBarHeight = 60;
+constexpr double fieldHeight = 48;
+
+template <class T>
+std::shared_ptr<T> part(const std::string& identifier) {
+    auto view = std::make_shared<T>();
+    view->setIdentifier(identifier);
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return view;
+}
+
+std::shared_ptr<kit::StackView> column(const std::string& identifier, double spacing) {
+    auto stack = part<kit::StackView>(identifier);
+    stack->setAxis(kit::LayoutAxis::vertical);
+    stack->setSpacing(spacing);
+    return stack;
+}
+
+std::shared_ptr<kit::Label> errorLabel(const std::string& identifier) {
+    auto label = part<kit::Label>(identifier);
+    label->setNumberOfLines(0);
+    label->setTextColor(kit::Color::red());
+    label->setFont(openSansFont(AppFontWeight::regular, 12));
+    return label;
+}
+
+}  // namespace
+
+bool populatedDataEditable() {
+    if (!currentMerchantSettings || !currentMerchantSettings->setting_edit_populated_data) return true;
+    return kit::uppercased(*currentMerchantSettings->setting_edit_populated_data) == "Y";
+}
+
+std::string fieldText(const std::weak_ptr<UITextFieldX>& field) {
+    auto f = field.lock();
+    return f ? f->text() : std::string();
+}
+
+void setFieldText(const std::weak_ptr<UITextFieldX>& field, const std::optional<std::string>& text) {
+    if (auto f = field.lock()) f->setText(text.value_or(""));
+}
+
+AddressFormController::~AddressFormController() {
+    auto& center = kit::NotificationCenter::defaultCenter();
+    center.removeObserver(keyboardShow_);
+    center.removeObserver(keyboardHide_);
+    removeSecuredByFooter(termsView);
+    if (countryListVC) countryListVC->dismiss(false);
+}
+
+AddressFormController::Rows AddressFormController::buildRows(const Names& names, bool email) {
+    auto root = std::make_shared<kit::View>(kit::Application::shared().screenBounds());
+    auto scroll = part<kit::ScrollView>("scrollView");
+    auto content = part<kit::View>("contentView");
+    auto stack = column("fieldsStackV", 12);
+    root->addSubview(scroll);
+    scroll->addSubview(content);
+    content->addSubview(stack);
+    scrollView = scroll;
+    contentView = content;
+
+    std::vector<std::shared_ptr<kit::LayoutConstraint>> constraints;
+    // One row: a bordered holder with the field (and what sits beside it) over the error line.
+    const auto row = [&](const std::string& rowName, const std::string& fieldName,
+                         const std::string& errorName, std::weak_ptr<UITextFieldX>& fieldOut,
+                         std::weak_ptr<kit::Label>& errorOut, std::weak_ptr<kit::View>* holderOut,
+                         const std::string& holderName) {
+        auto r = column(rowName, 4);
+        auto holder = part<kit::View>(holderName);
+        holder->setBorderWidth(1);
+        holder->setCornerRadius(5);
+        auto field = part<UITextFieldX>(fieldName);
+        holder->addSubview(field);
+        auto error = errorLabel(errorName);
+        r->addArrangedSubview(holder);
+        r->addArrangedSubview(error);
+        constraints.push_back(holder->heightAnchor().constraintEqualToConstant(fieldHeight));
+        constraints.push_back(field->topAnchor().constraintEqualTo(holder->topAnchor()));
+        constraints.push_back(field->bottomAnchor().constraintEqualTo(holder->bottomAnchor()));
+        constraints.push_back(field->trailingAnchor().constraintEqualTo(holder->trailingAnchor(), -12));
+        fieldOut = field;
+        errorOut = error;
+        if (holderOut) *holderOut = holder;
+        stack->addArrangedSubview(r);
+        return std::make_pair(r, holder);
+    };
+    const auto leading = [&](const std::shared_ptr<kit::View>& holder,
+                             const std::weak_ptr<UITextFieldX>& field, double inset) {
+        constraints.push_back(
+            field.lock()->leadingAnchor().constraintEqualTo(holder->leadingAnchor(), inset));
+    };
+
+    Rows rows;
+    rows.column = stack;
+    auto [nameRow, nameHolder] =
+        row("nameRowV", "nameTF", "nameErrLbl", nameTF, nameErrLbl, &nameHolderV, "nameHolderV");
+    leading(nameHolder, nameTF, 12);
+    rows.name = nameRow;
+
+    auto [mobileRow, mobileHolder] = row("mobileStackView", "mobileTF", "mobileErrLbl", mobileTF,
+                                         mobileErrLbl, &mobileHolderV, "mobileHolderV");
+    auto flag = part<kit::Label>(names.diallingFlag);
+    auto code = part<kit::Label>("countryCodeLbl");
+    auto codeButton = part<kit::Button>("countryCodeSelectionBtn");
+    auto separator = part<kit::View>("separatorView");
+    for (const auto& v : std::initializer_list<std::shared_ptr<kit::View>>{flag, code, codeButton, separator})
+        mobileHolder->addSubview(v);
+    constraints.insert(constraints.end(),
+                       {flag->leadingAnchor().constraintEqualTo(mobileHolder->leadingAnchor(), 12),
+                        flag->centerYAnchor().constraintEqualTo(mobileHolder->centerYAnchor()),
+                        code->leadingAnchor().constraintEqualTo(flag->trailingAnchor(), 4),
+                        code->centerYAnchor().constraintEqualTo(mobileHolder->centerYAnchor()),
+                        codeButton->leadingAnchor().constraintEqualTo(mobileHolder->leadingAnchor()),
+                        codeButton->trailingAnchor().constraintEqualTo(separator->leadingAnchor()),
+                        codeButton->topAnchor().constraintEqualTo(mobileHolder->topAnchor()),
+                        codeButton->bottomAnchor().constraintEqualTo(mobileHolder->bottomAnchor()),
+                        separator->leadingAnchor().constraintEqualTo(code->trailingAnchor(), 8),
+                        separator->widthAnchor().constraintEqualToConstant(1),
+                        separator->topAnchor().constraintEqualTo(mobileHolder->topAnchor(), 8),
+                        separator->bottomAnchor().constraintEqualTo(mobileHolder->bottomAnchor(), -8)});
+    leading(mobileHolder, mobileTF, 0);
+    constraints.push_back(mobileTF.lock()->leadingAnchor().constraintEqualTo(separator->trailingAnchor(), 8));
+    diallingFlagLbl = flag;
+    countryCodeLbl = code;
+    countryCodeSelectionBtn = codeButton;
+    separatorView = separator;
+    rows.mobile = mobileRow;
+
+    if (email) {
+        auto [emailRow, emailHolder] = row("emailStackView", "emailTF", "emailErrLbl", emailTF, emailErrLbl,
+                                           &emailHolderV, "emailHolderV");
+        leading(emailHolder, emailTF, 12);
+        rows.email = emailRow;
+    }
+    auto [addressRow, addressHolder] =
+        row("addressRowV", "addressTF", "addErrLbl", addressTF, addErrLbl, &addressHolderV, "addressHolderV");
+    leading(addressHolder, addressTF, 12);
+    rows.address = addressRow;
+    auto [zipRow, zipHolder] =
+        row("zipRowV", "zipCodeTF", "zipErrLbl", zipCodeTF, zipErrLbl, nullptr, "zipHolderV");
+    leading(zipHolder, zipCodeTF, 12);
+    rows.zip = zipRow;
+    auto [cityRow, cityHolder] =
+        row("cityRowV", "cityTF", "cityErrLbl", cityTF, cityErrLbl, nullptr, "cityHolderV");
+    leading(cityHolder, cityTF, 12);
+    rows.city = cityRow;
+    auto [stateRow, stateHolder] =
+        row("stateRowV", "stateTF", "stateErrLbl", stateTF, stateErrLbl, nullptr, "stateHolderV");
+    leading(stateHolder, stateTF, 12);
+    rows.state = stateRow;
+
+    auto [countryRow, countryHolder] = row("countryRowV", "countryTF", names.countryError, countryTF,
+                                           countryErrLbl, &countryHolderV, names.countryHolder);
+    auto countryFlag = part<kit::Label>("countryFlagLbl");
+    auto pick = part<kit::Button>("countrySelectionBtn");
+    pick->setImage(kit::Image::systemNamed("chevron.down"));
+    countryHolder->addSubview(countryFlag);
+    countryHolder->addSubview(pick);
+    constraints.insert(constraints.end(),
+                       {countryFlag->leadingAnchor().constraintEqualTo(countryHolder->leadingAnchor(), 12),
+                        countryFlag->centerYAnchor().constraintEqualTo(countryHolder->centerYAnchor()),
+                        countryTF.lock()->leadingAnchor().constraintEqualTo(countryFlag->trailingAnchor(), 6),
+                        pick->trailingAnchor().constraintEqualTo(countryHolder->trailingAnchor()),
+                        pick->centerYAnchor().constraintEqualTo(countryHolder->centerYAnchor()),
+                        pick->widthAnchor().constraintEqualToConstant(40),
+                        pick->heightAnchor().constraintEqualToConstant(fieldHeight)});
+    countryFlagLbl = countryFlag;
+    countrySelectionBtn = pick;
+    rows.country = countryRow;
+
+    termsView = addStepScreenFooter(*root, termAndConditionsStackV);
+    auto footer = termAndConditionsStackV.lock();
+    constraints.insert(
+        constraints.end(),
+        {scroll->topAnchor().constraintEqualTo(root->topAnchor()),
+         scroll->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+         scroll->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+         scroll->bottomAnchor().constraintEqualTo(footer ? footer->topAnchor() : root->bottomAnchor()),
+         content->topAnchor().constraintEqualTo(scroll->topAnchor()),
+         content->leadingAnchor().constraintEqualTo(scroll->leadingAnchor()),
+         content->widthAnchor().constraintEqualTo(scroll->widthAnchor()),
+         stack->topAnchor().constraintEqualTo(content->topAnchor(), 16),
+         stack->leadingAnchor().constraintEqualTo(content->leadingAnchor(), 16),
+         stack->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -16),
+         content->bottomAnchor().constraintEqualTo(stack->bottomAnchor(), 16)});
+    kit::LayoutConstraint::activate(constraints);
+    setView(root);
+    return rows;
+}
+
+void AddressFormController::connectFields() {
+    auto self = std::static_pointer_cast<AddressFormController>(shared_from_this());
+    std::weak_ptr<AddressFormController> weak = self;
+    for (auto kind : {FieldKind::name, FieldKind::mobileNumber, FieldKind::email, FieldKind::address,
+                      FieldKind::zipCode, FieldKind::city, FieldKind::state, FieldKind::country}) {
+        auto field = fieldFor(kind);
+        if (!field) continue;
+        field->setCustomSetup(true);
+        field->setDelegate(std::static_pointer_cast<kit::TextFieldDelegate>(self));
+        field->setCustomDelegate(std::static_pointer_cast<UITextFieldXDelegate>(self));
+        field->addAction(kit::ControlEvent::editingChanged, [weak](kit::Control& sender) {
+            if (auto s = weak.lock()) s->validateField(dynamic_cast<kit::TextField*>(&sender));
+        });
+    }
+    if (auto b = countryCodeSelectionBtn.lock())
+        b->addAction(kit::ControlEvent::touchUpInside, [weak](kit::Control& sender) {
+            auto s = weak.lock();
+            if (!s) return;
+            s->isMobileCountryCodeSelection = true;
+            s->showCountryPicker(sender.shared_from_this());
+        });
+    if (auto b = countrySelectionBtn.lock())
+        b->addAction(kit::ControlEvent::touchUpInside, [weak](kit::Control& sender) {
+            auto s = weak.lock();
+            if (!s) return;
+            s->isMobileCountryCodeSelection = false;
+            s->showCountryPicker(sender.shared_from_this());
+        });
+    auto& center = kit::NotificationCenter::defaultCenter();
+    keyboardShow_ = center.addObserver(kit::keyboardWillShowNotification, [weak](const kit::Notification& n) {
+        if (auto s = weak.lock()) s->keyboardWillShow(n);
+    });
+    keyboardHide_ = center.addObserver(kit::keyboardWillHideNotification, [weak](const kit::Notification&) {
+        if (auto s = weak.lock()) s->keyboardWillHide();
+    });
+}
+
+std::shared_ptr<UITextFieldX> AddressFormController::fieldFor(FieldKind kind) const {
+    switch (kind) {
+        case FieldKind::name:
+            return nameTF.lock();
+        case FieldKind::mobileNumber:
+            return mobileTF.lock();
+        case FieldKind::email:
+            return emailTF.lock();
+        case FieldKind::address:
+            return addressTF.lock();
+        case FieldKind::zipCode:
+            return zipCodeTF.lock();
+        case FieldKind::city:
+            return cityTF.lock();
+        case FieldKind::state:
+            return stateTF.lock();
+        case FieldKind::country:
+            return countryTF.lock();
+        default:
+            return nullptr;
+    }
+}
+
+std::weak_ptr<kit::Label> AddressFormController::errorLabelFor(FieldKind kind) const {
+    switch (kind) {
+        case FieldKind::name:
+            return nameErrLbl;
+        case FieldKind::mobileNumber:
+            return mobileErrLbl;
+        case FieldKind::email:
+            return emailErrLbl;
+        case FieldKind::address:
+            return addErrLbl;
+        case FieldKind::zipCode:
+            return zipErrLbl;
+        case FieldKind::city:
+            return cityErrLbl;
+        case FieldKind::state:
+            return stateErrLbl;
+        case FieldKind::country:
+            return countryErrLbl;
+        default:
+            return {};
+    }
+}
+
+std::optional<FieldKind> AddressFormController::kindOf(const kit::TextField* field) const {
+    if (!field) return std::nullopt;
+    for (auto kind : {FieldKind::name, FieldKind::mobileNumber, FieldKind::email, FieldKind::address,
+                      FieldKind::zipCode, FieldKind::city, FieldKind::state, FieldKind::country}) {
+        auto f = fieldFor(kind);
+        if (f && f.get() == field) return kind;
+    }
+    return std::nullopt;
+}
+
+void AddressFormController::validateField(const kit::TextField* field) {
+    const auto kind = kindOf(field);
+    if (!kind) return;
+    if (auto label = errorLabelFor(*kind).lock()) label->setText(fieldErrorMessage(*kind, field->text()));
+}
+
+bool AddressFormController::hasNoError(const std::weak_ptr<kit::Label>& errorLabel) const {
+    auto label = errorLabel.lock();
+    return !label || label->text().empty();
+}
+
+void AddressFormController::resetDiallingCode() {
+    if (auto l = diallingFlagLbl.lock()) l->setText(flagEmoji("IN"));
+    if (auto l = countryCodeLbl.lock()) l->setText("+91");
+}
+
+void AddressFormController::setEditable(bool editable) {
+    for (auto kind : {FieldKind::name, FieldKind::mobileNumber, FieldKind::email, FieldKind::address,
+                      FieldKind::zipCode, FieldKind::city, FieldKind::state}) {
+        if (auto field = fieldFor(kind)) field->setUserInteractionEnabled(editable);
+    }
+    if (auto row = countryHolderV.lock()) row->setUserInteractionEnabled(editable);
+}
+
+bool AddressFormController::textFieldShouldBeginEditing(kit::TextField& field) {
+    activeTextField = std::static_pointer_cast<kit::TextField>(field.shared_from_this());
+    return true;
+}
+
+bool AddressFormController::textFieldShouldReturn(kit::TextField& field) {
+    field.resignFirstResponder();
+    return true;
+}
+
+bool AddressFormController::textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
+                                                            const std::string& replacement) {
+    const auto wouldBe = textAfterEdit(field.text(), range, replacement);
+    if (!wouldBe) return false;
+    const auto kind = kindOf(&field);
+    if (!kind) return true;
+    if (*kind == FieldKind::zipCode) {
+        // Only six ASCII digits are worth asking about; digits typed with spaces are sent without them.
+        if (auto zip = zipLookupText(*wouldBe)) {
+            std::weak_ptr<AddressFormController> weak =
+                std::static_pointer_cast<AddressFormController>(shared_from_this());
+            lookUpZip(*zip, [weak](bool success, const std::optional<ZipCodeDetails>& details) {
+                if (auto s = weak.lock()) s->applyZipDetails(success, details);
+            });
+        }
+        return true;
+    }
+    return fitsTypingLimit(*kind, *wouldBe);
+}
+
+void AddressFormController::applyZipDetails(bool success, const std::optional<ZipCodeDetails>& details) {
+    if (!success || !details) return;
+    setFieldText(cityTF, details->city);
+    setFieldText(stateTF, details->state);
+    setFieldText(countryTF, details->countryName.value_or("Ruzed"));
+    if (auto l = countryFlagLbl.lock()) l->setText(flagEmoji(details->countryAlpha2Code.value_or("IN")));
+    for (auto kind : {FieldKind::zipCode, FieldKind::city, FieldKind::state, FieldKind::country})
+        if (auto f = fieldFor(kind)) validateField(f.get());
+}
+
+void AddressFormController::showCountryPicker(const std::shared_ptr<kit::View>& from) {
+    auto self = std::static_pointer_cast<AddressFormController>(shared_from_this());
+    countryListVC = presentCountryPicker(*this, from, std::static_pointer_cast<CountryListDelegate>(self));
+}
+
+void AddressFormController::didSelectCountry(const Country& country) {
+    if (isMobileCountryCodeSelection) {
+        if (auto l = countryCodeLbl.lock()) l->setText("+" + country.countryIsdCode.value_or(""));
+        if (auto l = diallingFlagLbl.lock())
+            l->setText(country.countryAlpha2Code ? flagEmoji(*country.countryAlpha2Code) : "");
+    } else {
+        if (currentMerchantSettings) storePickedCountry(country.countryName);
+        if (auto l = countryFlagLbl.lock())
+            l->setText(country.countryAlpha2Code ? flagEmoji(*country.countryAlpha2Code) : "");
+        setFieldText(countryTF, country.countryName);
+        if (auto f = countryTF.lock()) validateField(f.get());
+    }
+    if (countryListVC) {
+        auto picker = std::move(countryListVC);
+        countryListVC.reset();
+        picker->dismiss(true);
+    }
+}
+
+void AddressFormController::keyboardWillShow(const kit::Notification& notification) {
+    auto it = notification.userInfo.find(kit::keyboardFrameEndUserInfoKey);
+    if (it == notification.userInfo.end()) return;
+    const auto* frame = std::any_cast<kit::Rect>(&it->second);
+    if (!frame) return;
+    double bar = noOwnerBottomBarHeight;
+    if (auto owner = commonDelegate.lock()) {
+        auto bottom = owner->bottomView.lock();
+        bar = bottom ? bottom->frame().height() : defaultBottomBarHeight;
+    }
+    const kit::EdgeInsets insets{0, 0, frame->height() - bar, 0};
+    auto scroll = scrollView.lock();
+    if (!scroll) return;
+    scroll->setContentInset(insets);
+    scroll->setScrollIndicatorInsets(insets);
+    if (!activeTextField) return;
+    kit::Rect visible = view()->frame();
+    visible.size.height -= frame->height();
+    const kit::Rect field = activeTextField->frame();
+    if (!visible.contains(field.origin)) scroll->scrollRectToVisible(field, true);
+}
+
+void AddressFormController::keyboardWillHide() {
+    auto scroll = scrollView.lock();
+    if (!scroll) return;
+    scroll->setContentInset({});
+    scroll->setScrollIndicatorInsets({});
+    scroll->setContentOffset({0, 0});
+}
+
+}  // namespace korvanta
