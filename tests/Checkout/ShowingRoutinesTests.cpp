@@ -16,6 +16,7 @@
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
@@ -97,6 +98,8 @@ Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.cardFlow());
             else if constexpr (std::is_base_of_v<D, CustomerDetailsFlow>)
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.customerDetailsFlow());
+            else if constexpr (std::is_base_of_v<D, SignInFlow>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s.signInFlow());
         }
         if constexpr (requires { screen->commonDelegate; }) {
             common = screen->commonDelegate.lock().get() == static_cast<CommonDelegate*>(&s);
@@ -114,10 +117,11 @@ std::vector<Routine> routines() {
     using H = HeldScreens;
     const auto none = std::nullopt;
     return {
-        on(&H::loginVC, {"login", [](auto& s) { s.showLogin(); }, 201, Place::container, "CUSTOMER_INFO",
-                         PayState{"PROCEED", true}, false, true}),
-        on(&H::otpVC, {"OTP", [](auto& s) { s.showOTP(OTPType::mobile, "9876543210", "+91", ""); }, 202,
-                       Place::container, "OTP_VERIFICATION", PayState{"VERIFY", false}, true, true}),
+        on(&H::loginVC, {"login", [](auto& s) { s.signInFlow().showLogin(); }, 201, Place::container,
+                         "CUSTOMER_INFO", PayState{"PROCEED", false}, false, true}),
+        on(&H::otpVC,
+           {"OTP", [](auto& s) { s.signInFlow().showOTP(OTPType::mobile, "9876543210", "+91", ""); }, 202,
+            Place::container, "OTP_VERIFICATION", PayState{"VERIFY", false}, true, true}),
         on(&H::billingAddressListVC, {"billing addresses", [](auto& s) { s.showBillingAddressList(); }, 203,
                                       Place::container, "ADDRESSES", PayState{"PROCEED", true}, true, false}),
         on(&H::shippingAddressListVC,
@@ -170,15 +174,16 @@ std::vector<Routine> routines() {
                                0, Place::sheet, nullptr, none, true, true}),
         on(&H::viewDetailsVC, {"order summary", [](auto& s) { s.showViewDetails(); }, 0, Place::sheet,
                                nullptr, none, true, false}),
-        on(&H::accountVC,
-           {"account", [](auto& s) { s.showAccount(); }, 0, Place::sheet, nullptr, none, true, false}),
+        on(&H::accountVC, {"account", [](auto& s) { s.signInFlow().showAccount(); }, 0, Place::sheet, nullptr,
+                           none, true, false}),
         on(&H::internationalVC,
            {"CVV sheet", [](auto& s) { s.cardFlow().showInternationalCard(VaultSettingList{}, "VISA 1111"); },
             0, Place::sheet, nullptr, none, true, false}),
         on(&H::nbblVC, {"bank app sheet", [](auto& s) { s.netBankingFlow().showNBBL(); }, 0, Place::sheet,
                         nullptr, none, true, false}),
-        on(&H::webViewC, {"terms page", [](auto& s) { s.showWebPage("https://127.0.0.1/terms", "Terms"); }, 0,
-                          Place::sheet, nullptr, none, true, false}),
+        on(&H::webViewC,
+           {"terms page", [](auto& s) { s.signInFlow().showWebPage("https://127.0.0.1/terms", "Terms"); }, 0,
+            Place::sheet, nullptr, none, true, false}),
         on(&H::languageVC, {"language picker", [](auto& s) { s.showLanguagePicker(); }, 0, Place::modal,
                             nullptr, none, true, false}),
         on(&H::promotionVC, {"offers sheet", [](auto& s) { s.offersFlow().showPromotions(); }, 0,
@@ -401,7 +406,7 @@ TEST_F(ShowingRoutinesTest, SheetsGetTheirValuesAndTheTermsPageLoadsUnderTheOver
     EXPECT_EQ(screen->editAddressVC->billingAddress, billing);
     EXPECT_FALSE(screen->editAddressVC->shippingAddress);
 
-    screen->showWebPage("https://127.0.0.1/privacy", "Privacy");
+    screen->signInFlow().showWebPage("https://127.0.0.1/privacy", "Privacy");
     EXPECT_EQ(screen->webViewC->pageURL, "https://127.0.0.1/privacy");
     EXPECT_EQ(screen->webViewC->pageTitle, "Privacy");
     EXPECT_EQ(screen->headerView.lock()->backgroundColor(), std::optional(ThemeManager::shared().appColor()));
