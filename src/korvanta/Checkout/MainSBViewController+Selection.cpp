@@ -7,6 +7,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
@@ -322,5 +323,12 @@ std::shared_ptr<UPIFlow> MainSBViewController::makeUPIFlow() {
 std::shared_ptr<CardFlow> MainSBViewController::makeCardFlow() {
     return std::make_shared<CardFlow>(*flowContext_);
 }
+
+// ---- InAppUPIFlow ----
+std::shared_ptr<InAppUPIFlow> MainSBViewController::makeInAppUPIFlow() {
+    return std::make_shared<InAppUPIFlow>(*flowContext_);
+}
+
+void MainSBViewController::startQuivoUPI() { inAppUPIFlow_->startQuivoUPI(); }
 
 }  // namespace korvanta

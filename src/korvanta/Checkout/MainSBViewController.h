@@ -50,9 +50,6 @@
 #include "korvanta/EMI/EMICardViewControllerDelegate.h"
 #include "korvanta/EMI/EMIPlanViewControllerDelegate.h"
 #include "korvanta/EMI/EMIViewControllerDelegate.h"
-#include "korvanta/InAppUPI/QuivoUPIBankAccountDelegate.h"
-#include "korvanta/InAppUPI/QuivoUPIBankListControllerDelegate.h"
-#include "korvanta/InAppUPI/QuivoUPIMobileNumberDelegate.h"
 #include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
@@ -79,6 +76,7 @@ class BharatQRFlow;
 class CardFlow;
 class CardScannerController;
 class CheckoutStart;
+class InAppUPIFlow;
 class NetBankingFlow;
 class OffersFlow;
 class UPIFlow;
@@ -106,9 +104,6 @@ class MainSBViewController : public kit::ViewController,
                              public EMICardViewControllerDelegate,
                              public EMIPlanViewControllerDelegate,
                              public EMIViewControllerDelegate,
-                             public QuivoUPIMobileNumberDelegate,
-                             public QuivoUPIBankAccountDelegate,
-                             public QuivoUPIBankListControllerDelegate,
                              public PaymentOptionsControllerDelegate,
                              public ViewDetailsDelegate,
                              public PaymentWebViewHost::Owner {
@@ -317,6 +312,9 @@ class MainSBViewController : public kit::ViewController,
     // The card mode: card entry, the saved cards, the CVV sheet and the scanner.
     std::shared_ptr<CardFlow> makeCardFlow();
     std::shared_ptr<CardFlow> cardFlow_{makeCardFlow()};
+    // In-app UPI: device binding and the linked accounts.
+    std::shared_ptr<InAppUPIFlow> makeInAppUPIFlow();
+    std::shared_ptr<InAppUPIFlow> inAppUPIFlow_{makeInAppUPIFlow()};
 
   public:
     // The flows' own operations are reached on the flows.
@@ -325,6 +323,9 @@ class MainSBViewController : public kit::ViewController,
     NetBankingFlow& netBankingFlow() { return *netBankingFlow_; }
     UPIFlow& upiFlow() { return *upiFlow_; }
     CardFlow& cardFlow() { return *cardFlow_; }
+    InAppUPIFlow& inAppUPIFlow() { return *inAppUPIFlow_; }
+    // The payment-option list's in-app UPI button; forwards to the in-app UPI flow.
+    void startQuivoUPI() override;
 
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
     // without animation from the top-most screen. `onConfirm` runs on the main queue.
