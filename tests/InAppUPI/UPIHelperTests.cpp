@@ -2,6 +2,9 @@
 // code, the failures that give nothing, digests, random text and transaction ids.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,6 +18,7 @@ namespace korvanta {
 namespace {
 
 using kit::Bytes;
+using nlohmann::json;
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -25,39 +29,60 @@ std::string hexOf(const Bytes& bytes) {
     return hex;
 }
 
-// The known answers below were computed with Python's `cryptography` package (48.0), independently
-// of this code:
-//   from cryptography.hazmat.primitives.ciphers.aead import AESGCM
-//   AESGCM(key).encrypt(nonce, text, None).hex()   # ciphertext followed by the 16-byte tag
+// The known answers come from tests/InAppUPI/fixtures/sealing-answers.json, which
+// fixtures/make_sealing_answers.py computes with Python's `cryptography` package (AESGCM) and
+// hashlib, independently of this code:
+//   AESGCM(key).encrypt(nonce, text, None)   # ciphertext followed by the 16-byte tag
 // and for the credentials
 //   base64.b64encode(AESGCM(tokenKey).encrypt(random.encode(),
 //                    hashlib.sha256(plain.encode()).hexdigest().encode(), None))
+// ctest reruns the script with --check, so the file cannot drift from what the script computes.
+const json& knownAnswers() {
+    static const json answers = [] {
+        std::ifstream in(std::filesystem::path(KORVANTA_INAPPUPI_FIXTURES_DIR) / "sealing-answers.json");
+        return json::parse(in, nullptr, /*allow_exceptions=*/false);
+    }();
+    return answers;
+}
+
+// A member of the fixture, null when it is not there (a const json's [] would not check).
+const json& member(const json& object, const char* key) {
+    static const json none;
+    if (!object.is_object()) return none;
+    auto found = object.find(key);
+    return found == object.end() ? none : *found;
+}
+
+std::string text(const json& object, const char* key) {
+    const json& value = member(object, key);
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
+
 constexpr std::string_view kKey = "0123456789abcdef0123456789abcdef";
 constexpr std::string_view kNonce = "q1w2e3r4t5y6u7i8o9p0AA==";  // 24 bytes, used as they are
 constexpr std::string_view kText = "in-app UPI known answer";
 
 TEST(AESGCMTest, SealingGivesTheKnownAnswerForEachKeyLength) {
-    struct Case {
-        std::size_t keyLength;
-        std::string_view sealed;
-    };
-    for (const Case& c : std::vector<Case>{
-             {32, "c539f6334d840e84238710f7845820d4d0109968e1eb1b2c7170238c8a5fc5e46545b45d5ea0fa"},
-             {24, "4f972f9e7710dc42efb492784bc256ebad03117711af4f627270679e2b77e45864e4fd6162ac73"},
-             {16, "77862a1a56c2543edb1845a55571493b172b65a49c3a70ad7e51482f00155a7e1fb77cd9b2133f"},
-         }) {
-        auto sealed = AESGCM::encryptedDataForDataToEncrypt(
-            bytesOf(kText), bytesOf(kKey.substr(0, c.keyLength)), bytesOf(kNonce));
-        ASSERT_TRUE(sealed) << c.keyLength;
-        EXPECT_EQ(hexOf(*sealed), c.sealed) << c.keyLength;
-        EXPECT_EQ(sealed->size(), kText.size() + 16);
+    const json& answers = knownAnswers();
+    ASSERT_TRUE(answers.is_object()) << "the fixture is missing or not JSON";
+    ASSERT_EQ(member(answers, "sealing").size(), 3u);
+    for (const json& c : member(answers, "sealing")) {
+        const std::string key = text(c, "key"), plain = text(c, "text");
+        SCOPED_TRACE(key.size());
+        auto sealed =
+            AESGCM::encryptedDataForDataToEncrypt(bytesOf(plain), bytesOf(key), bytesOf(text(c, "nonce")));
+        ASSERT_TRUE(sealed);
+        EXPECT_EQ(hexOf(*sealed), text(c, "sealed"));
+        EXPECT_EQ(sealed->size(), plain.size() + 16);
     }
     // Key bytes past 32 are not used; the helper's variant seals the same way.
-    std::string longKey = std::string(kKey) + "ignored tail";
-    auto cut = UPIHelper::encryptWithAES256GCMWithDataIn(bytesOf(kText), bytesOf(kNonce), bytesOf(longKey),
-                                                         bytesOf("not used"));
+    const json& full = member(answers, "sealing").at(0);
+    ASSERT_EQ(text(full, "key").size(), 32u);
+    std::string longKey = text(full, "key") + "ignored tail";
+    auto cut = UPIHelper::encryptWithAES256GCMWithDataIn(
+        bytesOf(text(full, "text")), bytesOf(text(full, "nonce")), bytesOf(longKey), bytesOf("not used"));
     ASSERT_TRUE(cut);
-    EXPECT_EQ(hexOf(*cut), "c539f6334d840e84238710f7845820d4d0109968e1eb1b2c7170238c8a5fc5e46545b45d5ea0fa");
+    EXPECT_EQ(hexOf(*cut), text(full, "sealed"));
 }
 
 TEST(AESGCMTest, AKeyOrNonceTheCipherRefusesGivesNothingAndOneErrorLine) {
@@ -79,22 +104,22 @@ TEST(AESGCMTest, AKeyOrNonceTheCipherRefusesGivesNothingAndOneErrorLine) {
     }
 }
 
-// A token whose Base64 bytes are 32 ASCII characters and a tail that the key leaves out.
-const kit::SensitiveString kToken("SzcjcFIyIXZYOUBtUTQkd0w4Xm5CMyZjVDYqelkxKGUtdGFpbC1jdXQtb2Zm");
+// A random text as the callers make it: 24 bytes, a nonce the cipher takes.
 constexpr std::string_view kRandom = "Zm9vYmFyYmF6cXV4MTIzNA==";
 
 TEST(UPIHelperTest, CredentialsGiveTheKnownAnswers) {
+    const json& answers = knownAnswers();
+    ASSERT_TRUE(answers.is_object()) << "the fixture is missing or not JSON";
+    const kit::SensitiveString token(text(answers, "npciToken"));
+    const std::string random = text(answers, "random");
+    const json& app = member(answers, "appCredential");
     const std::string credential = UPIHelper::populateHMACWithAppId(
-        "com.velmont.indiasdk", "9876543210", kToken, "6F1C2B3A-0D4E-4F5A-9B8C-7D6E5F4A3B2C", kRandom);
-    EXPECT_EQ(
-        credential,
-        "8vDnC/loqmbR1rf2Em/qRj84is6/9uLTzwGHDWs9dSavseSRXlVfuHg74N8VMiNV5OkmLGWGe6FsuqNOwv421yVqgBv4Y5iS7x+"
-        "j6HC+F/c=");
+        text(app, "appId"), text(app, "mobileNumber"), token, text(app, "deviceId"), random);
+    EXPECT_EQ(credential, text(app, "credential"));
     EXPECT_EQ(credential.size(), 108u);
-    EXPECT_EQ(UPIHelper::generateTrustCredWithTrust("9876543210|100.00|BHIMAPISDKabc", kToken, kRandom),
-              "pPDpW6w7+WfX07X/"
-              "F2nvQW84hsi+p+HVyA6PXTpgdHD957jHDFcDung4sdtCZHYH4uglLjfWLaFovaEdwf5lhieIBDDY61dUrLlviAk"
-              "rzMc=");
+    const json& trust = member(answers, "trustCredential");
+    EXPECT_EQ(UPIHelper::generateTrustCredWithTrust(text(trust, "trust"), token, random),
+              text(trust, "credential"));
 }
 
 TEST(UPIHelperTest, ATokenThatGivesNoKeyOrASealThatFailsGivesAnEmptyCredential) {

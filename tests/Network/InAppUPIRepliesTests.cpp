@@ -1,5 +1,7 @@
 // The envelope of the UPI service's answers read by the two handlers: what each kind of reply gives
-// the continuation, and the key-list answer travelling from the local gateway to the kept key list.
+// the continuation, the key-list answer travelling from the local gateway to the kept key list, and
+// an answer read by the common handler reaching its continuation on the main queue through the
+// checkout's gateway.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +12,8 @@
 #include "State/InAppUPIStoreFixture.h"
 #include "gateway/Gateway.h"
 #include "kit/Dispatch.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Models/FetchTokenModel.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
@@ -73,7 +77,7 @@ TEST(InAppUPIEnvelopeTest, EachKindOfReplyGivesItsFlagPayloadAndMessageOnce) {
     }
 }
 
-class ListKeysThroughTheGatewayTest : public testing::InAppUPIStoreFixture {
+class InAppUPIThroughTheGatewayTest : public testing::InAppUPIStoreFixture {
   protected:
     void SetUp() override {
         InAppUPIStoreFixture::SetUp();
@@ -92,7 +96,7 @@ class ListKeysThroughTheGatewayTest : public testing::InAppUPIStoreFixture {
     gateway::Gateway gateway;
 };
 
-TEST_F(ListKeysThroughTheGatewayTest, TheKeyListOfTheAnswerIsKeptOnTheMainQueue) {
+TEST_F(InAppUPIThroughTheGatewayTest, TheKeyListOfTheAnswerIsKeptOnTheMainQueue) {
     ServiceRequest request;
     request.execute(
         request.jsonRequest(APIEndpoint::listKeys, "registrationDeviceId=RID-1", json{{"clVersion", ""}}),
@@ -107,6 +111,46 @@ TEST_F(ListKeysThroughTheGatewayTest, TheKeyListOfTheAnswerIsKeptOnTheMainQueue)
     EXPECT_EQ(keys->keysLiteX, "");
     ASSERT_EQ(gateway.requests().size(), 1u);
     EXPECT_EQ(gateway.requests()[0].query, "registrationDeviceId=RID-1");
+}
+
+TEST_F(InAppUPIThroughTheGatewayTest, TheCommonHandlersContinuationRunsOnceOnTheMainQueue) {
+    struct Owner {
+        int answers = 0;
+        bool success = false;
+        std::optional<FetchTokenModel> token;
+        std::string message;
+    };
+    auto owner = std::make_shared<Owner>();
+    bool ended = false;
+    CheckoutGateway checkoutGateway([&] { return ended; }, [] { return FormBody(); });
+    auto send = [&] {
+        ServiceRequest request;
+        checkoutGateway.send(
+            owner,
+            request.jsonRequest(APIEndpoint::fetchToken, "registrationDeviceId=RID-1",
+                                json{{"type", "initial"}, {"newDeviceId", "D1"}, {"clVersion", ""}}),
+            &ServiceInterface::handleInAppUPIResponse, {},
+            [](Owner& answered, bool success, std::optional<BhimRes> reply, std::string message) {
+                EXPECT_TRUE(kit::MainQueue::isMainThread());
+                ++answered.answers;
+                answered.success = success;
+                answered.message = std::move(message);
+                if (auto token = FetchTokenModel::decode(reply); token.ok()) answered.token = *token;
+            });
+    };
+    send();
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return owner->answers > 0; }, 60));
+    EXPECT_TRUE(owner->success);
+    EXPECT_EQ(owner->message, "");
+    ASSERT_TRUE(owner->token && owner->token->npciToken);
+    EXPECT_TRUE(owner->token->npciToken->token.has_value());
+
+    // The answer of a checkout that has ended is dropped on the main queue.
+    ended = true;
+    send();
+    ASSERT_TRUE(testing::waitUntilSettled(gateway));
+    EXPECT_EQ(gateway.requests().size(), 2u);
+    EXPECT_EQ(owner->answers, 1);
 }
 
 }  // namespace
