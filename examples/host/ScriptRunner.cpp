@@ -207,6 +207,15 @@ std::optional<Failure> covered(const View& view, std::string_view name) {
     return Failure{quoted(name) + " is covered by a view in front of it (" + nameOf(*cover) + ")"};
 }
 
+// The last view in `scope`'s tree (depth first, in subview order) with that identifier, hidden or not.
+std::shared_ptr<View> lastNamed(const std::shared_ptr<View>& scope, std::string_view id) {
+    std::shared_ptr<View> found;
+    if (scope->identifier() == id) found = scope;
+    for (const auto& child : scope->subviews())
+        if (auto inner = lastNamed(child, id)) found = inner;
+    return found;
+}
+
 // What `help` prints.
 constexpr std::string_view actionsHelp =
     "Actions, one a line (# starts a comment):\n"
@@ -220,6 +229,7 @@ constexpr std::string_view actionsHelp =
     "  alert BUTTON-TITLE      tap a button of the alert in front\n"
     "  wait SECONDS            let time pass while the app runs\n"
     "  snapshot                print what the screen shows\n"
+    "  reveal ID               show a hidden view (a test aid of this host)\n"
     "  help                    print this list\n"
     "tap, type, clear and select wait until their view is on screen, uncovered and takes the action.\n";
 
@@ -405,10 +415,20 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
         out_ << actionsHelp;
         return std::nullopt;
     }
+    if (verb == "reveal") {
+        if (rest.empty()) return std::string("reveal needs a view");
+        auto top = topMost();
+        if (!top) return std::string("no window on screen");
+        wasAction = true;
+        auto view = lastNamed(top->view(), rest);
+        if (!view) return "no view " + quoted(rest);
+        view->setHidden(false);
+        return std::nullopt;
+    }
     static const std::string_view verbs[] = {"tap", "type", "clear", "select", "alert"};
     if (std::find(std::begin(verbs), std::end(verbs), verb) == std::end(verbs))
         return "unknown action " + quoted(verb) +
-               " (the actions: tap, type, clear, select, alert, wait, snapshot, help)";
+               " (the actions: tap, type, clear, select, alert, wait, snapshot, reveal, help)";
     if (rest.empty()) return std::string(verb) + " needs " + (verb == "alert" ? "a button title" : "a view");
     if (!topMost()) return std::string("no window on screen");
     wasAction = true;

@@ -1,5 +1,6 @@
 // The demo host app: a merchant's screen that opens a checkout for an order against the local gateway
 // (or a given one), drives it with a script of customer actions and prints the one result it gets.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,9 @@
 #include "kit/BoundedJSON.h"
 #include "kit/Camera.h"
 #include "kit/Dispatch.h"
+#include "kit/Keychain.h"
+#include "kit/MessageComposer.h"
+#include "kit/UserDefaults.h"
 #include "kit/Window.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
@@ -35,7 +39,7 @@ namespace {
 constexpr const char* usage =
     "Usage: korvanta-demo [--order FILE] [--origin URL [--ca FILE] [--public-key FILE] | --scenario FILE]\n"
     "                     [--upi-apps LIST] [--script FILE] [--snapshots] [--action-timeout SECONDS]\n"
-    "                     [--camera FILE...] [--help]\n"
+    "                     [--camera FILE...] [--sms sent|cancelled|failed] [--help]\n"
     "\n"
     "Starts the local gateway on this machine (unless --origin is given), opens a checkout for an order\n"
     "over the merchant's sample screen, runs it against the gateway as far as it goes, prints what the\n"
@@ -51,6 +55,7 @@ constexpr const char* usage =
     "  alert BUTTON-TITLE      tap a button of the alert in front\n"
     "  wait SECONDS            let time pass while the app runs\n"
     "  snapshot                print what the screen shows\n"
+    "  reveal ID               show a hidden view, such as quivoUPIHolderView (a test aid of this host)\n"
     "  help                    list these actions\n"
     "Lines starting with # are comments. tap, type, clear and select wait, as a person would, until\n"
     "their view is on screen, not covered by another that takes touches (the loading overlay) and\n"
@@ -79,10 +84,13 @@ constexpr const char* usage =
     "  --action-timeout SECONDS  how long tap, type, clear and select wait for their view (10)\n"
     "  --camera FILE...  the pictures (PNG or JPEG) the card scanner's camera sees, in turn; the\n"
     "                  host then declares its use of the camera, which offers the card scanner\n"
+    "  --sms OUTCOME   the host composes text messages, and the customer leaves each one so: sent,\n"
+    "                  cancelled or failed; without it the host cannot send texts\n"
     "  --help          print this text\n"
     "\n"
     "The checkout's result is printed as one line, \"RESULT\" and its JSON (null when absent); every\n"
-    "URL the checkout hands to the system to open as one line, \"OPEN\" and the URL.\n"
+    "URL the checkout hands to the system to open as one line, \"OPEN\" and the URL; every text message\n"
+    "it composes (with --sms) as one line, \"SMS\" and {\"recipients\": [...], \"body\": \"...\"}.\n"
     "A line that cannot be carried out is reported as \"line N: reason\" on standard error and ends\n"
     "the run with exit status 1 (at a terminal the session goes on). Bad options or files exit with 2.\n";
 
@@ -233,6 +241,7 @@ int main(int argc, char** argv) {
     std::string publicKeyFile;
     std::vector<std::string> scenarioPaths;
     std::string upiApps = "gpay,phonepe,bhim,-paytmmp";
+    std::optional<kit::MessageComposeResult> smsOutcome;
     bool snapshots = false;
     double actionTimeout = 10;
     for (int i = 1; i < argc; ++i) {
@@ -263,6 +272,18 @@ int main(int argc, char** argv) {
             publicKeyFile = argv[++i];
         } else if (arg == "--scenario" && i + 1 < argc) {
             scenarioPaths.emplace_back(argv[++i]);
+        } else if (arg == "--sms" && i + 1 < argc) {
+            const std::string_view value = argv[++i];
+            if (value == "sent")
+                smsOutcome = kit::MessageComposeResult::sent;
+            else if (value == "cancelled")
+                smsOutcome = kit::MessageComposeResult::cancelled;
+            else if (value == "failed")
+                smsOutcome = kit::MessageComposeResult::failed;
+            else {
+                std::cerr << "korvanta-demo: --sms takes sent, cancelled or failed\n";
+                return 2;
+            }
         } else if (arg == "--upi-apps" && i + 1 < argc) {
             upiApps = argv[++i];
         } else if (arg == "--camera" && i + 1 < argc && argv[i + 1][0] != '-') {
@@ -364,6 +385,34 @@ int main(int argc, char** argv) {
     kit::Application::shared().setOpenURLHandler([](const std::string& url) {
         std::cout << host::openLine(url) + '\n' << std::flush;
     });
+    if (smsOutcome) {
+        kit::MessageComposer::shared().setSender(
+            [outcome = *smsOutcome](const kit::MessageComposeRequest& message, auto finish) {
+                const nlohmann::json line = {{"recipients", message.recipients}, {"body", message.body}};
+                std::cout << "SMS " + line.dump() + '\n' << std::flush;
+                finish(outcome);
+            });
+    }
+
+    // Each run keeps its user defaults and keychain in a folder of its own, removed at the end, so
+    // that what one run registered (an in-app UPI token, kept lists) does not steer the next.
+    char storeTemplate[] = "/tmp/korvanta-demo-store-XXXXXX";
+    const char* storeFolder = ::mkdtemp(storeTemplate);
+    if (!storeFolder) {
+        std::cerr << "korvanta-demo: cannot make a folder for the app's stores\n";
+        return 1;
+    }
+    struct StoreFolder {
+        std::filesystem::path path;
+        ~StoreFolder() {
+            kit::UserDefaults::setStandardPath(std::nullopt);
+            kit::Keychain::setStandardPath(std::nullopt);
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } stores{storeFolder};
+    kit::UserDefaults::setStandardPath(stores.path / "defaults.json");
+    kit::Keychain::setStandardPath(stores.path / "keychain.json");
 
     auto window = std::make_shared<kit::Window>();
     auto merchantScreen = std::make_shared<host::SampleScreen>();

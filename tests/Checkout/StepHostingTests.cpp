@@ -311,7 +311,7 @@ TEST_F(StepHostingTest, TheHeaderFollowsEveryStepInFront) {
         {S::payLaterOTP, {218, "-", true, false, std::nullopt}},
         {S::bharatQR, {219, "BHARATQR", true, false, std::nullopt}},
         {S::bankList, {221, "NETBANKING", true, false, std::nullopt}},
-        {S::inAppUPIBankList, {222, "CHOOSE_YOUR_BANK", true, false, std::nullopt}},
+        {S::inAppUPIBankList, {222, "CHOOSE_YOUR_BANK", false, false, std::nullopt}},
     };
     for (const StepRule& rule : checkoutSteps()) {
         const int step = static_cast<int>(rule.step);

@@ -181,7 +181,7 @@ TEST_F(ScriptRunnerTest, ReportsTheFirstLineItCannotCarryOutAndStops) {
     const std::vector<Case> cases = {
         {"dance\ntype card 1\n",
          "line 1: unknown action 'dance' (the actions: tap, type, clear, select, alert, wait, snapshot, "
-         "help)\n"},
+         "reveal, help)\n"},
         {"tap Nowhere\n", "line 1: no view or button 'Nowhere' on screen\n"},
         {"tap Hidden\n", "line 1: no view or button 'Hidden' on screen\n"},
         {"tap off\n",
@@ -340,7 +340,7 @@ TEST_F(ScriptRunnerTest, InteractiveSessionPromptsAndGoesOnAfterAMistake) {
     EXPECT_EQ(runner.runInteractive(in), 0);
     EXPECT_EQ(err.str(),
               "line 1: unknown action 'dance' (the actions: tap, type, clear, select, alert, wait, snapshot, "
-              "help)\n");
+              "reveal, help)\n");
     EXPECT_EQ(screen->card->text(), "7");
     EXPECT_EQ(out.str(), "> > > \n");
 }

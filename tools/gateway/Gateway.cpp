@@ -16,6 +16,7 @@
 #include "gateway/CardReplies.h"
 #include "gateway/LocalCertificate.h"
 #include "gateway/SignInReplies.h"
+#include "gateway/UPIReplies.h"
 
 namespace korvanta::gateway {
 
@@ -86,6 +87,8 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
                                           });
             if (!reply && !scenario.hasOwnReply(request.path))
                 reply = answerSignIn(request.path, request.body);
+            if (!reply && !scenario.hasOwnReply(request.path))
+                reply = answerUPIFromRequest(request.path, request.body);
             if (!reply) reply = scenario.take(request.path);
             if (!reply) reply = pages.answer(request.method, request.path, request.query, request.body);
             keepAlive = pages.keepsConnectionsAlive();

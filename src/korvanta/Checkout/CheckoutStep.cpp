@@ -253,7 +253,9 @@ constexpr StepRule rules[] = {
     {.step = S::inAppUPIBankList,
      .flow = F::inAppUPI,
      .titleKey = "CHOOSE_YOUR_BANK",
+     .back = B::shown,
      .titleKeyOnShow = "CHOOSE_YOUR_BANK",
+     .buttonsOnShow = true,
      .holder = holder<&H::quivoUPISelectBankVC>("quivoUPISelectBankVC")},
 };
 

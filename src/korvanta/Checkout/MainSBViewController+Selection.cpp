@@ -8,6 +8,7 @@
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
+#include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
@@ -314,5 +315,12 @@ std::shared_ptr<CustomerDetailsFlow> MainSBViewController::makeCustomerDetailsFl
 std::shared_ptr<SignInFlow> MainSBViewController::makeSignInFlow() {
     return std::make_shared<SignInFlow>(*flowContext_);
 }
+
+// ---- InAppUPIFlow ----
+std::shared_ptr<InAppUPIFlow> MainSBViewController::makeInAppUPIFlow() {
+    return std::make_shared<InAppUPIFlow>(*flowContext_);
+}
+
+void MainSBViewController::startQuivoUPI() { inAppUPIFlow_->startQuivoUPI(); }
 
 }  // namespace korvanta

@@ -45,9 +45,6 @@
 #include "korvanta/EMI/EMICardViewControllerDelegate.h"
 #include "korvanta/EMI/EMIPlanViewControllerDelegate.h"
 #include "korvanta/EMI/EMIViewControllerDelegate.h"
-#include "korvanta/InAppUPI/QuivoUPIBankAccountDelegate.h"
-#include "korvanta/InAppUPI/QuivoUPIBankListControllerDelegate.h"
-#include "korvanta/InAppUPI/QuivoUPIMobileNumberDelegate.h"
 #include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
@@ -76,6 +73,7 @@ class CustomerDetailsFlow;
 class SignInFlow;
 class CardScannerController;
 class CheckoutStart;
+class InAppUPIFlow;
 class NetBankingFlow;
 class OffersFlow;
 class UPIFlow;
@@ -98,9 +96,6 @@ class MainSBViewController : public kit::ViewController,
                              public EMICardViewControllerDelegate,
                              public EMIPlanViewControllerDelegate,
                              public EMIViewControllerDelegate,
-                             public QuivoUPIMobileNumberDelegate,
-                             public QuivoUPIBankAccountDelegate,
-                             public QuivoUPIBankListControllerDelegate,
                              public PaymentOptionsControllerDelegate,
                              public ViewDetailsDelegate,
                              public PaymentWebViewHost::Owner {
@@ -308,6 +303,9 @@ class MainSBViewController : public kit::ViewController,
     // The one-click sign-in: login, OTP, the account sheet and the page viewer.
     std::shared_ptr<SignInFlow> makeSignInFlow();
     std::shared_ptr<SignInFlow> signInFlow_{makeSignInFlow()};
+    // In-app UPI: device binding and the linked accounts.
+    std::shared_ptr<InAppUPIFlow> makeInAppUPIFlow();
+    std::shared_ptr<InAppUPIFlow> inAppUPIFlow_{makeInAppUPIFlow()};
 
   public:
     // The flows' own operations are reached on the flows.
@@ -318,6 +316,9 @@ class MainSBViewController : public kit::ViewController,
     CardFlow& cardFlow() { return *cardFlow_; }
     CustomerDetailsFlow& customerDetailsFlow() { return *customerDetailsFlow_; }
     SignInFlow& signInFlow() { return *signInFlow_; }
+    InAppUPIFlow& inAppUPIFlow() { return *inAppUPIFlow_; }
+    // The payment-option list's in-app UPI button; forwards to the in-app UPI flow.
+    void startQuivoUPI() override;
 
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
     // without animation from the top-most screen. `onConfirm` runs on the main queue.

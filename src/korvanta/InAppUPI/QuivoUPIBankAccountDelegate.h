@@ -1,5 +1,5 @@
-// QuivoUPIBankAccountDelegate: what QuivoUPIAccountListController asks of the checkout screen, which
-// implements it: the chosen account and closing the sheet.
+// QuivoUPIBankAccountDelegate: what QuivoUPIAccountListController asks of its owner (the in-app UPI
+// flow), which implements it: the chosen account and closing the sheet.
 //
 // Threading: main queue only. The screen calls its delegate from its own main-queue work.
 //
@@ -8,9 +8,17 @@
 // destroyed.
 #pragma once
 
+#include "korvanta/Models/Account.h"
+
 namespace korvanta {
 
 class QuivoUPIBankAccountDelegate {
+  public:
+    // A row was tapped: a copy of its account. The sheet stays open.
+    virtual void accountSelected(const Account& account) = 0;
+    // The close button: the owner removes the sheet.
+    virtual void closeAccountList() = 0;
+
   protected:
     virtual ~QuivoUPIBankAccountDelegate() = default;
 };

@@ -1,5 +1,5 @@
-// QuivoUPIBankListControllerDelegate: what QuivoUPIBankListController asks of the checkout screen, which
-// implements it: the chosen bank.
+// QuivoUPIBankListControllerDelegate: what QuivoUPIBankListController asks of its owner (the in-app UPI
+// flow), which implements it: the chosen bank.
 //
 // Threading: main queue only. The screen calls its delegate from its own main-queue work.
 //
@@ -7,9 +7,16 @@
 // weakly (its `delegate`) and calls it only while the delegate lives, and never once the screen is destroyed.
 #pragma once
 
+#include <string>
+
 namespace korvanta {
 
 class QuivoUPIBankListControllerDelegate {
+  public:
+    // A bank row was tapped: its iin and id (empty when absent) and the account type to add.
+    virtual void bankSelected(const std::string& iin, const std::string& bankId,
+                              const std::string& accountType) = 0;
+
   protected:
     virtual ~QuivoUPIBankListControllerDelegate() = default;
 };

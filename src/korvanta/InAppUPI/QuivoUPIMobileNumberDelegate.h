@@ -1,5 +1,5 @@
-// QuivoUPIMobileNumberDelegate: what BHIMMobileVerificationController asks of the checkout screen, which
-// implements it: sending the verification text and closing the sheet.
+// QuivoUPIMobileNumberDelegate: what BHIMMobileVerificationController asks of its owner (the in-app UPI
+// flow), which implements it: sending the verification text and closing the sheet.
 //
 // Threading: main queue only. The screen calls its delegate from its own main-queue work.
 //
@@ -11,6 +11,12 @@
 namespace korvanta {
 
 class QuivoUPIMobileNumberDelegate {
+  public:
+    // Send SMS was tapped; the sheet has switched to its sending state.
+    virtual void sendVerificationSMS() = 0;
+    // The close button or a tap on the dimmed background: the owner removes the sheet.
+    virtual void closeMobileVerification() = 0;
+
   protected:
     virtual ~QuivoUPIMobileNumberDelegate() = default;
 };

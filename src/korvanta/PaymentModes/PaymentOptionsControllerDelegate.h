@@ -22,8 +22,8 @@ class PaymentOptionsControllerDelegate {
     virtual const std::vector<CardNameObjectPOJO>& currentUPIOptionArray() const = 0;
     // The customer tapped the row of this option code (empty for a row without one).
     virtual void paymentOptionSelected(const std::string& code) = 0;
-    // The in-app UPI button. Nothing here: the list never reveals the block that holds the button.
-    virtual void startQuivoUPI() {}
+    // The in-app UPI button (its block stays hidden unless the host reveals it).
+    virtual void startQuivoUPI() = 0;
 
   protected:
     virtual ~PaymentOptionsControllerDelegate() = default;

@@ -1,0 +1,511 @@
+// InAppUPIFlow: device binding by text message, the NPCI token, and the linked accounts.
+#include "korvanta/Checkout/Flows/InAppUPIFlow.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "kit/AlertController.h"
+#include "kit/BoundedJSON.h"
+#include "kit/Device.h"
+#include "kit/Dispatch.h"
+#include "kit/PercentEncoding.h"
+#include "kit/Strings.h"
+#include "kit/UserDefaults.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
+#include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
+#include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
+#include "korvanta/InAppUPI/QuivoUPIBankListController.h"
+#include "korvanta/InAppUPI/UPIDeviceBindingManager.h"
+#include "korvanta/InAppUPI/UPIHelper.h"
+#include "korvanta/Models/AccountsModel.h"
+#include "korvanta/Models/FetchTokenModel.h"
+#include "korvanta/Models/ListKeysModel.h"
+#include "korvanta/Models/ValidateDeviceModel.h"
+#include "korvanta/Network/ServiceInterface.h"
+#include "korvanta/Network/ServiceRequest.h"
+#include "korvanta/State/InAppUPIStore.h"
+#include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
+
+namespace korvanta {
+
+namespace {
+
+constexpr const char* kUnableToVerify = "Unable to verify mobile number.";
+
+// The text of a failed record: its message, else its user message, else "failed.".
+template <class Record>
+std::string failureText(const Record& record) {
+    if (record.message) return *record.message;
+    if (record.userMessage) return *record.userMessage;
+    return "failed.";
+}
+
+// The last ten characters of a number (all of it when shorter).
+std::string lastTen(const std::string& number) {
+    return number.size() > 10 ? number.substr(number.size() - 10) : number;
+}
+
+std::optional<long long> integerOf(const std::string& text) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+bool priorityBefore(const std::string& a, const std::string& b) {
+    const auto x = integerOf(a);
+    const auto y = integerOf(b);
+    if (x && y) return *x < *y;
+    return a < b;
+}
+
+std::string deviceId() { return kit::Device::current().identifierForVendor().value_or(""); }
+
+std::string storedMobileNumber() {
+    return kit::UserDefaults::standard()->stringForKey(quivoUPIMobileNumberKey).value_or("");
+}
+
+std::string storedRegistrationId() {
+    const auto id = quivoUPIRegistrationToken();
+    return id ? id->reveal() : "";
+}
+
+// A request of an account endpoint with the query "registrationDeviceId=" and the id; "&", "=" and
+// "#" inside the id are escaped so that it stays one value, "+" and "/" pass as they are.
+kit::Result<kit::URLRequest> registrationRequest(APIEndpoint endpoint, const std::string& registrationId,
+                                                 const nlohmann::json& body) {
+    auto request = ServiceRequest().jsonRequest(endpoint, std::nullopt, body);
+    if (!request.ok()) return request;
+    static const auto valueAllowed = kit::PercentEncodingSet::of(
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$'()*+,;:@/?");
+    const auto prefix = kit::percentEncoded(ServiceRequest::url(endpoint) + "?registrationDeviceId=",
+                                            kit::PercentEncodingSet::urlQueryAllowed());
+    const auto value = kit::percentEncoded(registrationId, valueAllowed);
+    if (prefix && value) request->url = *prefix + *value;
+    return request;
+}
+
+}  // namespace
+
+std::optional<VerificationSMS> verificationSMS(const CreateDeviceResponse& response) {
+    if (!response.registrationToken || !response.registrationToken->smsDetails) return std::nullopt;
+    const SMSDetails& details = *response.registrationToken->smsDetails;
+    if (!details.multistrategyVMNs) return std::nullopt;
+    std::vector<const MultiStrategyVMN*> sms;
+    for (const auto& entry : *details.multistrategyVMNs)
+        if (entry.channel && kit::lowercased(*entry.channel) == "sms") sms.push_back(&entry);
+    if (sms.empty()) return std::nullopt;
+    std::stable_sort(sms.begin(), sms.end(), [](const MultiStrategyVMN* a, const MultiStrategyVMN* b) {
+        return priorityBefore(a->priority.value_or("0"), b->priority.value_or("0"));
+    });
+    const MultiStrategyVMN& first = *sms.front();
+    if (!first.to || !first.to->defaultProvider) return std::nullopt;
+    const Provider& provider = *first.to->defaultProvider;
+    return VerificationSMS{provider.number.value_or(""), details.additionalContent.value_or("") + "<" +
+                                                             provider.content.value_or("") + ">"};
+}
+
+struct InAppUPIFlow::ValidationRun {
+    std::string registrationId;
+    int attempts = 0;
+};
+
+InAppUPIFlow::InAppUPIFlow(FlowContext& context) : context_(context) {}
+
+// ---- Device registration ----
+
+void InAppUPIFlow::startQuivoUPI() {
+    const auto token = quivoUPINPCIToken();
+    if (!token || token->empty()) return createDevice();
+    const auto [registered, message] = registerApp(*token);
+    if (registered) return loadLinkedAccounts();
+    errorAlert(message);
+}
+
+void InAppUPIFlow::createDevice() {
+    const auto& device = kit::Device::current();
+    const nlohmann::json body = {{"deviceId", deviceId()},  {"os", "ios"},
+                                 {"manufacturer", "apple"}, {"model", device.model()},
+                                 {"packageName", appId},    {"osVersion", device.systemVersion()}};
+    auto& gateway = context_.gateway();
+    // The checkout is held strongly so that the answer comes back to hide the overlay this request
+    // showed; the flow lives as long as the checkout.
+    auto checkout = context_.checkoutScreen();
+    gateway.send(checkout, ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, body),
+                 &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
+                 [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
+                                           std::string message) {
+                     if (auto self = flow.lock()) self->handleCreateDevice(success, reply, message);
+                 });
+}
+
+void InAppUPIFlow::handleCreateDevice(bool success, const std::optional<BhimRes>& reply,
+                                      const std::string& message) {
+    lastCreateDeviceResponse_.reset();
+    if (!success) return errorAlert(message);
+    if (!reply || !reply->data) return errorAlert("Data not in proper format");
+    auto response = CreateDeviceResponse::decode(reply);
+    if (!response.ok()) return errorAlert(response.error().message);
+    if (response->error == true) return errorAlert(failureText(*response));
+    lastCreateDeviceResponse_ = std::move(*response);
+    showMobileVerification();
+}
+
+void InAppUPIFlow::showMobileVerification() {
+    auto& held = context_.heldScreens().bhimMobileVC;
+    removeMobileVerification();
+    held = instantiateScreen<BHIMMobileVerificationController>();
+    if (!held) return;
+    held->delegate = weak_from_this();
+    context_.embedChildScreen(held->view());
+}
+
+void InAppUPIFlow::removeMobileVerification() {
+    auto& held = context_.heldScreens().bhimMobileVC;
+    if (held) {
+        if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
+    }
+    held.reset();
+}
+
+void InAppUPIFlow::closeMobileVerification() { removeMobileVerification(); }
+
+void InAppUPIFlow::sendVerificationSMS() {
+    const auto message =
+        lastCreateDeviceResponse_ ? verificationSMS(*lastCreateDeviceResponse_) : std::nullopt;
+    // Nothing to send leaves the sheet where the customer can try again, never in its sending state.
+    if (!message || message->recipient.empty() || message->text.empty()) return verificationSMSFailed();
+    auto& sender = UPIDeviceBindingManager::shared();
+    sender.delegate = weak_from_this();
+    sender.sendSMS(message->recipient, message->text);
+}
+
+void InAppUPIFlow::verificationSMSSent() {
+    std::fprintf(stderr, "SMS sent \u2714\n");
+    std::string id;
+    if (lastCreateDeviceResponse_ && lastCreateDeviceResponse_->registrationToken)
+        id = lastCreateDeviceResponse_->registrationToken->id.value_or("");
+    startDeviceValidation(id);
+}
+
+void InAppUPIFlow::verificationSMSCancelled() {
+    std::fprintf(stderr, "User cancelled SMS\n");
+    if (const auto& sheet = context_.heldScreens().bhimMobileVC) sheet->showMessage(kUnableToVerify);
+}
+
+void InAppUPIFlow::verificationSMSFailed() {
+    std::fprintf(stderr, "SMS sending failed\n");
+    if (const auto& sheet = context_.heldScreens().bhimMobileVC) sheet->showMessage(kUnableToVerify);
+}
+
+void InAppUPIFlow::startDeviceValidation(const std::string& registrationId) {
+    if (const auto& sheet = context_.heldScreens().bhimMobileVC) sheet->setMessage("Validating Device...");
+    auto run = std::make_shared<ValidationRun>();
+    run->registrationId = registrationId;
+    validateDevice(run);
+}
+
+void InAppUPIFlow::validateDevice(const std::shared_ptr<ValidationRun>& run) {
+    if (context_.hasEnded()) return;
+    const nlohmann::json body = {{"registrationDeviceId", run->registrationId}, {"type", "getToken"}};
+    auto checkout = context_.checkoutScreen();
+    context_.gateway().send(
+        checkout, ServiceRequest().jsonRequest(APIEndpoint::validateDevice, std::nullopt, body),
+        &ServiceInterface::handleInAppUPIResponse, {},
+        [flow = weak_from_this(), run](kit::ViewController&, bool success, std::optional<BhimRes> reply,
+                                       std::string message) {
+            if (auto self = flow.lock()) self->handleValidateDevice(run, success, reply, message);
+        });
+}
+
+void InAppUPIFlow::handleValidateDevice(const std::shared_ptr<ValidationRun>& run, bool success,
+                                        const std::optional<BhimRes>& reply, const std::string& message) {
+    const auto& sheet = context_.heldScreens().bhimMobileVC;
+    if (!success) {
+        if (sheet) sheet->showError(message);
+        return;
+    }
+    if (!reply || !reply->data) return repeatValidation(run);
+    auto model = ValidateDeviceModel::decode(reply);
+    if (!model.ok()) {
+        removeMobileVerification();
+        return errorAlert(model.error().message);
+    }
+    if (model->error == true) {
+        if (sheet) sheet->showError(failureText(*model));
+        return;
+    }
+    if (!model->registrationToken || model->registrationToken->verified != true) return repeatValidation(run);
+    const std::string mobile = model->customer ? model->customer->mobileNumber.value_or("") : "";
+    const auto& id = model->registrationToken->id;
+    const std::string& billingTel = context_.orderValues().billingTel;
+    if (!billingTel.empty() && billingTel != lastTen(mobile)) {
+        if (sheet) sheet->showError("Mobile Number not match");
+        return;
+    }
+    if (id)
+        setQuivoUPIRegistrationToken(kit::SensitiveString(*id));
+    else
+        setQuivoUPIRegistrationToken(std::nullopt);
+    kit::UserDefaults::standard()->setString(quivoUPIMobileNumberKey, lastTen(mobile));
+    fetchToken(id.value_or(""));
+}
+
+void InAppUPIFlow::repeatValidation(const std::shared_ptr<ValidationRun>& run) {
+    if (run->attempts >= maximumValidationRepeats) {
+        if (const auto& sheet = context_.heldScreens().bhimMobileVC)
+            sheet->showError("Device Validation failed.");
+        return;
+    }
+    ++run->attempts;
+    kit::MainQueue::shared().asyncAfter(validationRepeatInterval, [flow = weak_from_this(), run] {
+        if (auto self = flow.lock()) self->validateDevice(run);
+    });
+}
+
+void InAppUPIFlow::fetchToken(const std::string& registrationId) {
+    listKeys(registrationId);
+    if (const auto& sheet = context_.heldScreens().bhimMobileVC) sheet->setMessage("fetching token...");
+    const nlohmann::json body = {{"type", "initial"},
+                                 {"newDeviceId", deviceId()},
+                                 {"clVersion", ""},
+                                 {"challenge", nlohmann::json::array({""})}};
+    context_.gateway().send(
+        context_.checkoutScreen(), registrationRequest(APIEndpoint::fetchToken, registrationId, body),
+        &ServiceInterface::handleInAppUPIResponse, {},
+        [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
+                                  std::string message) {
+            auto self = flow.lock();
+            if (!self) return;
+            if (!success) return self->handleFetchToken(false, {}, message);
+            // An answer without a payload reads as a record that does not decode.
+            auto model = FetchTokenModel::decode(reply);
+            if (!model.ok()) return self->handleFetchToken(false, {}, model.error().message);
+            if (model->error == true) return self->handleFetchToken(false, {}, failureText(*model));
+            const std::string token = model->npciToken ? model->npciToken->token.value_or("") : "";
+            self->handleFetchToken(true, kit::SensitiveString(token), "");
+        });
+}
+
+void InAppUPIFlow::listKeys(const std::string& registrationId) {
+    auto& gateway = context_.gateway();
+    auto checkout = context_.checkoutScreen();
+    gateway.send(checkout, registrationRequest(APIEndpoint::listKeys, registrationId, {{"clVersion", ""}}),
+                 &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
+                 [](kit::ViewController&, bool success, std::optional<BhimRes> reply, std::string) {
+                     if (!success) return setLastNpciKeys(std::nullopt);
+                     auto model = ListKeysModel::decode(reply);
+                     if (!model.ok() || model->error == true) return setLastNpciKeys(std::nullopt);
+                     setLastNpciKeys(model->npciKeys);
+                 });
+}
+
+void InAppUPIFlow::handleFetchToken(bool success, const kit::SensitiveString& token,
+                                    const std::string& message) {
+    if (!success) {
+        if (const auto& sheet = context_.heldScreens().bhimMobileVC) sheet->showError(message);
+        return;
+    }
+    removeMobileVerification();
+    setQuivoUPINPCIToken(token);
+    if (token.empty()) return context_.showAlert("", std::string("NPCI Token is Blank."), localized("OKAY"));
+    const auto [registered, reason] = registerApp(token);
+    if (registered) return loadLinkedAccounts();
+    errorAlert(reason);
+}
+
+std::pair<bool, std::string> InAppUPIFlow::registerApp(const kit::SensitiveString& npciToken) {
+    if (!npciToken.empty()) {
+        // The credential the UPI service's registration would take; no registration request is open
+        // to this app, so it goes nowhere.
+        kit::SensitiveString credential(UPIHelper::populateHMACWithAppId(
+            appId, storedMobileNumber(), npciToken, deviceId(), UPIHelper::getBase64EncodedRandomString()));
+    }
+    return {false, "App Registration Failed!"};
+}
+
+// ---- Linked accounts ----
+
+void InAppUPIFlow::loadLinkedAccounts() {
+    auto& gateway = context_.gateway();
+    auto checkout = context_.checkoutScreen();
+    gateway.send(
+        checkout,
+        registrationRequest(APIEndpoint::getAllAccounts, storedRegistrationId(), nlohmann::json::object()),
+        &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
+        [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
+                                  std::string message) {
+            if (auto self = flow.lock()) self->handleAccounts(success, reply, message);
+        });
+}
+
+void InAppUPIFlow::handleAccounts(bool success, const std::optional<BhimRes>& reply,
+                                  const std::string& message) {
+    // A failed request is no empty list: the customer sees why instead of the bank list.
+    if (!success) return errorAlert(message);
+    if (reply && reply->data) {
+        auto model = AccountsModel::decode(reply);
+        if (!model.ok()) return errorAlert(model.error().message);
+        if (model->error == true) return errorAlert(failureText(*model));
+        if (model->accounts && !model->accounts->empty()) return showAccountList(model->accounts);
+    }
+    if (const auto kept = lastListBanksModel()) return showBankList(kept->banks);
+    listBanks();
+}
+
+void InAppUPIFlow::listBanks() {
+    auto& gateway = context_.gateway();
+    auto checkout = context_.checkoutScreen();
+    gateway.send(checkout,
+                 ServiceRequest().jsonRequest(APIEndpoint::listBanks, std::nullopt, {{"flag", "Banks"}}),
+                 &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
+                 [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
+                                           std::string) {
+                     if (auto self = flow.lock()) self->handleListBanks(success, reply);
+                 });
+}
+
+void InAppUPIFlow::handleListBanks(bool success, const std::optional<BhimRes>& reply) {
+    auto model = success ? ListBanksModel::decode(reply) : kit::Result<ListBanksModel>(kit::Error("failed"));
+    if (!model.ok()) return setLastListBanksModel(std::nullopt);
+    // Only a list that is usable is kept (the store refuses the others).
+    setLastListBanksModel(*model);
+    if (model->error == true) return errorAlert(failureText(*model));
+    showBankList(model->banks);
+}
+
+void InAppUPIFlow::showBankList(const std::vector<Bank>& banks) {
+    auto& held = context_.heldScreens().quivoUPISelectBankVC;
+    held = instantiateScreen<QuivoUPIBankListController>();
+    if (!held) return;
+    held->delegate = weak_from_this();
+    held->commonDelegate = context_.commonDelegate();
+    held->view()->setTag(tagOf(CheckoutStep::inAppUPIBankList));
+    context_.setHeaderOnShow(CheckoutStep::inAppUPIBankList);
+    context_.embedStepScreen(held->view());
+    held->setBanks(banks);
+}
+
+void InAppUPIFlow::bankSelected(const std::string& iin, const std::string& bankId,
+                                const std::string& accountType) {
+    const nlohmann::json body = {{"iin", iin}, {"bankId", bankId}, {"accType", accountType}};
+    auto& gateway = context_.gateway();
+    auto checkout = context_.checkoutScreen();
+    gateway.send(checkout, registrationRequest(APIEndpoint::addAccount, storedRegistrationId(), body),
+                 &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
+                 [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
+                                           std::string message) {
+                     if (auto self = flow.lock()) self->handleAddAccount(success, reply, message);
+                 });
+}
+
+void InAppUPIFlow::handleAddAccount(bool success, const std::optional<BhimRes>& reply,
+                                    const std::string& message) {
+    if (!success) return localizedErrorAlert(message);
+    if (!reply || !reply->data) return localizedErrorAlert(localized("SOMETHING_WENT_WRONG"));
+    auto model = AccountsModel::decode(reply);
+    if (!model.ok()) return localizedErrorAlert(model.error().message);
+    if (model->error == true) return localizedErrorAlert(failureText(*model));
+    showAccountList(model->accounts);
+}
+
+void InAppUPIFlow::showAccountList(const std::optional<std::vector<Account>>& accounts) {
+    if (!accounts) return;
+    auto& held = context_.heldScreens().quivoUPIBankAccountVC;
+    if (held) {
+        if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
+    }
+    held = instantiateScreen<QuivoUPIAccountListController>();
+    if (!held) return;
+    held->delegate = weak_from_this();
+    context_.embedChildScreen(held->view());
+    held->configure(*accounts);
+}
+
+void InAppUPIFlow::closeAccountList() {
+    auto& held = context_.heldScreens().quivoUPIBankAccountVC;
+    if (held) {
+        if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
+    }
+    held.reset();
+}
+
+void InAppUPIFlow::accountSelected(const Account& account) { showAccountActions(account); }
+
+void InAppUPIFlow::showAccountActions(const Account& account) {
+    auto alert = std::make_shared<kit::AlertController>("", "", kit::AlertControllerStyle::alert);
+    const auto weakFlow = weak_from_this();
+    // Pay, Check Balance and Set MPIN need the customer's UPI PIN, which the service's payment
+    // operations would take; none of them is open to this app, so they only close the alert.
+    for (const char* title : {"Pay", "Check Balance", "Set MPIN"})
+        alert->addAction({title, kit::AlertActionStyle::defaultStyle, [] {}});
+    if (account.accountDefault != true)
+        alert->addAction({"Set Default", kit::AlertActionStyle::defaultStyle, [weakFlow, account] {
+                              if (auto self = weakFlow.lock()) self->setDefaultAccount(account);
+                          }});
+    alert->addAction({"Delete", kit::AlertActionStyle::defaultStyle, [weakFlow, account] {
+                          if (auto self = weakFlow.lock()) self->deleteAccount(account);
+                      }});
+    alert->addAction({"Cancel", kit::AlertActionStyle::defaultStyle, {}});
+    std::shared_ptr<kit::ViewController> presenter = topMostViewController();
+    if (!presenter) presenter = context_.checkoutScreen();
+    presenter->present(alert, false);
+}
+
+void InAppUPIFlow::setDefaultAccount(const Account& account) {
+    runAccountRequest(APIEndpoint::activateAccount, account, true);
+}
+
+void InAppUPIFlow::deleteAccount(const Account& account) {
+    runAccountRequest(APIEndpoint::accountDelete, account, false);
+}
+
+void InAppUPIFlow::runAccountRequest(APIEndpoint endpoint, const Account& account, bool makeDefault) {
+    nlohmann::json body = {{"accountId", account.id.value_or("")}};
+    if (makeDefault)
+        body["default"] = true;
+    else
+        body["visible"] = false;
+    auto& gateway = context_.gateway();
+    auto checkout = context_.checkoutScreen();
+    gateway.send(checkout, registrationRequest(endpoint, storedRegistrationId(), body),
+                 &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
+                 [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
+                                           std::string message) {
+                     if (auto self = flow.lock()) self->handleAccountChange(success, reply, message);
+                 });
+}
+
+void InAppUPIFlow::handleAccountChange(bool success, const std::optional<BhimRes>& reply,
+                                       const std::string& message) {
+    if (!success) return localizedErrorAlert(message);
+    if (reply && reply->data) {
+        const auto answer = kit::parseBoundedJSON(*reply->data);
+        if (answer.is_object()) {
+            const auto error = answer.find("error");
+            if (error != answer.end() && error->is_boolean() && error->get<bool>()) {
+                const auto text = answer.find("userMessage");
+                return localizedErrorAlert(text != answer.end() && text->is_string()
+                                               ? text->get<std::string>()
+                                               : "Something went wrong");
+            }
+        }
+    }
+    // The change took: the sheet shows the accounts as they are now.
+    loadLinkedAccounts();
+}
+
+void InAppUPIFlow::errorAlert(const std::string& message) {
+    context_.showAlert("Error", message, localized("OKAY"));
+}
+
+void InAppUPIFlow::localizedErrorAlert(const std::string& message) {
+    context_.showAlert(localized("ERROR"), message, localized("OKAY"));
+}
+
+}  // namespace korvanta

@@ -1,0 +1,135 @@
+// InAppUPIFlow: in-app UPI: binding the device to the customer's mobile number by a text message
+// (device creation, the verification sheet, the text, device validation, the NPCI key list and
+// token, app registration) and the linked bank accounts (the account sheet, the UPI bank list, adding,
+// setting as default and deleting an account).
+//
+// Threading: main queue only; the UPI service's answers reach the flow there (through the checkout's
+// gateway, which drops the answers of an ended checkout).
+//
+// Ownership: the checkout owns the flow (shared, as the screens and the SMS sender link back to it
+// weakly as their delegate); the flow holds its context by reference (see FlowContext.h) and keeps its
+// screens in the context's held screens (bhimMobileVC, quivoUPISelectBankVC, quivoUPIBankAccountVC).
+// A device-validation run holds the flow weakly and stops without sending once it is gone.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/SensitiveString.h"
+#include "korvanta/InAppUPI/QuivoUPIBankAccountDelegate.h"
+#include "korvanta/InAppUPI/QuivoUPIBankListControllerDelegate.h"
+#include "korvanta/InAppUPI/QuivoUPIMobileNumberDelegate.h"
+#include "korvanta/InAppUPI/UPIDeviceBindingDelegate.h"
+#include "korvanta/Models/Account.h"
+#include "korvanta/Models/CreateDeviceResponse.h"
+#include "korvanta/Models/ListBanksModel.h"
+#include "korvanta/Models/QuivoUPIBHIMModel.h"
+#include "korvanta/Network/APIEndpoint.h"
+
+namespace korvanta {
+
+class FlowContext;
+
+// The user-defaults key of the verified customer's mobile number (the last ten characters).
+inline constexpr std::string_view quivoUPIMobileNumberKey = "QUIVO_UPI_MOBILE_NUMBER";
+
+// The virtual number and the text of the device-binding message: among the "sms" entries (channel
+// compared lower-cased) the one of lowest priority (compared as integers when both parse, else as
+// text; absent counts as "0"; equal priorities keep the answer's order); its default provider's
+// number, and the additional content, "<", the provider's content and ">". Absent when there is no
+// such entry or it has no default provider.
+struct VerificationSMS {
+    std::string recipient;
+    std::string text;
+};
+std::optional<VerificationSMS> verificationSMS(const CreateDeviceResponse& response);
+
+class InAppUPIFlow : public QuivoUPIMobileNumberDelegate,
+                     public UPIDeviceBindingDelegate,
+                     public QuivoUPIBankListControllerDelegate,
+                     public QuivoUPIBankAccountDelegate,
+                     public std::enable_shared_from_this<InAppUPIFlow> {
+  public:
+    // The app's package name and id as the UPI service knows it.
+    static constexpr const char* appId = "com.velmont.indiasdk";
+    // A validation run: the first request and at most this many repeats, each this long after the
+    // previous answer.
+    static constexpr int maximumValidationRepeats = 10;
+    static constexpr double validationRepeatInterval = 0.3;
+
+    explicit InAppUPIFlow(FlowContext& context);
+    ~InAppUPIFlow() override = default;
+
+    // ---- Device registration ----
+    // The in-app UPI block was tapped: without a kept NPCI token the device is registered; with one
+    // the app is registered (which always fails, so the customer sees its alert).
+    void startQuivoUPI();
+    void createDevice();
+    void handleCreateDevice(bool success, const std::optional<BhimRes>& reply, const std::string& message);
+    void showMobileVerification();
+    // The last device-creation answer that succeeded; cleared by a failed one.
+    const std::optional<CreateDeviceResponse>& lastCreateDeviceResponse() const {
+        return lastCreateDeviceResponse_;
+    }
+
+    // ---- QuivoUPIMobileNumberDelegate ----
+    void sendVerificationSMS() override;
+    void closeMobileVerification() override;
+
+    // ---- UPIDeviceBindingDelegate ----
+    void verificationSMSSent() override;
+    void verificationSMSCancelled() override;
+    void verificationSMSFailed() override;
+
+    void startDeviceValidation(const std::string& registrationId);
+    // After a verified answer: the registration values are kept, then the key list and the token.
+    void fetchToken(const std::string& registrationId);
+    void listKeys(const std::string& registrationId);
+    void handleFetchToken(bool success, const kit::SensitiveString& token, const std::string& message);
+    // Computes the app credential and answers (false, "App Registration Failed!"): the UPI service's
+    // registration is not open to this app, so nothing is sent.
+    std::pair<bool, std::string> registerApp(const kit::SensitiveString& npciToken);
+
+    // ---- Linked accounts ----
+    // Lists the linked accounts: the account sheet, or without accounts the UPI bank list (the kept
+    // one, else fetched).
+    void loadLinkedAccounts();
+    void listBanks();
+    void showBankList(const std::vector<Bank>& banks);
+    void showAccountList(const std::optional<std::vector<Account>>& accounts);
+    void showAccountActions(const Account& account);
+    void setDefaultAccount(const Account& account);
+    void deleteAccount(const Account& account);
+
+    // ---- QuivoUPIBankListControllerDelegate: adds a savings account at the chosen bank ----
+    void bankSelected(const std::string& iin, const std::string& bankId,
+                      const std::string& accountType) override;
+
+    // ---- QuivoUPIBankAccountDelegate ----
+    void accountSelected(const Account& account) override;
+    void closeAccountList() override;
+
+  private:
+    struct ValidationRun;
+    void validateDevice(const std::shared_ptr<ValidationRun>& run);
+    void handleValidateDevice(const std::shared_ptr<ValidationRun>& run, bool success,
+                              const std::optional<BhimRes>& reply, const std::string& message);
+    void repeatValidation(const std::shared_ptr<ValidationRun>& run);
+    void deviceVerified(const std::string& registrationId, const std::string& customerMobile);
+    void handleAccounts(bool success, const std::optional<BhimRes>& reply, const std::string& message);
+    void handleListBanks(bool success, const std::optional<BhimRes>& reply);
+    void handleAddAccount(bool success, const std::optional<BhimRes>& reply, const std::string& message);
+    void handleAccountChange(bool success, const std::optional<BhimRes>& reply, const std::string& message);
+    void runAccountRequest(APIEndpoint endpoint, const Account& account, bool makeDefault);
+    void removeMobileVerification();
+    void errorAlert(const std::string& message);
+    void localizedErrorAlert(const std::string& message);
+
+    FlowContext& context_;
+    std::optional<CreateDeviceResponse> lastCreateDeviceResponse_;
+};
+
+}  // namespace korvanta

@@ -1,0 +1,392 @@
+// The in-app UPI flow against the local gateway: device binding by text message (creation, the text,
+// validation polling, the NPCI token, app registration) and the linked accounts, with the exact bodies
+// at the gateway.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "CheckoutFixture.h"
+#include "FakeFlowContext.h"
+#include "Settle.h"
+#include "gateway/Gateway.h"
+#include "kit/AlertController.h"
+#include "kit/Application.h"
+#include "kit/Device.h"
+#include "kit/Dispatch.h"
+#include "kit/MessageComposer.h"
+#include "kit/UserDefaults.h"
+#include "korvanta/Checkout/Flows/InAppUPIFlow.h"
+#include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
+#include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
+#include "korvanta/InAppUPI/QuivoUPIBankListController.h"
+#include "korvanta/InAppUPI/UPIDeviceBindingManager.h"
+#include "korvanta/Network/Environment.h"
+#include "korvanta/State/InAppUPIStore.h"
+#include "korvanta/Toolkit/GatewayAddress.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta {
+namespace {
+
+using gateway::Gateway;
+using gateway::Reply;
+using nlohmann::json;
+
+std::string bhim(std::string_view operation) {
+    return std::string(Gateway::bhimBase) + std::string(operation);
+}
+
+// An envelope of code 0 carrying `inner` as the payload's text.
+Reply answer(const json& inner) {
+    return Reply::json(json{{"code", 0},
+                            {"message", "SUCCESS"},
+                            {"messageDesc", ""},
+                            {"data", {{"bhimRes", {{"data", inner.dump()}}}}}}
+                           .dump());
+}
+
+json verified(const std::string& mobile, std::optional<std::string> id = "RT-55120") {
+    json token = {{"verified", true}};
+    if (id) token["id"] = *id;
+    return {{"error", false}, {"customer", {{"mobileNumber", mobile}}}, {"registrationToken", token}};
+}
+
+class InAppUPIFlowTest : public testing::CheckoutFixture {
+  protected:
+    void SetUp() override {
+        CheckoutFixture::SetUp();
+        ASSERT_TRUE(gateway.start()) << gateway.error();
+        for (auto environment :
+             {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
+            setEnvironmentOrigin(environment, gateway.origin());
+        setGatewayCAFile(gateway.caFile().string());
+        configureEnvironment("uat");
+        kit::Device::current().setIdentifierForVendor("DEV-ID-1");
+        kit::Device::current().setModel("iPhone");
+        kit::Device::current().setSystemVersion("17.0");
+        kit::MessageComposer::shared().reset();
+        setQuivoUPINPCIToken(std::nullopt);
+        setQuivoUPIRegistrationToken(std::nullopt);
+        setLastListBanksModel(std::nullopt);
+    }
+    void TearDown() override {
+        testing::waitUntilSettled(gateway);
+        LoadingOverlay::shared().hideOverlay();
+        kit::MessageComposer::shared().reset();
+        kit::Device::current().reset();
+        setGatewayCAFile("");
+        CheckoutFixture::TearDown();
+    }
+
+    void settle() { ASSERT_TRUE(testing::waitUntilSettled(gateway)); }
+
+    // Starts in-app UPI without a token and taps Send SMS on the sheet.
+    void startAndSend() {
+        flow->startQuivoUPI();
+        settle();
+        ASSERT_TRUE(context.screens.bhimMobileVC);
+        context.screens.bhimMobileVC->sendSMSBtn.lock()->tap();
+        settle();
+    }
+
+    // Runs the validation repeats on the platform clock until the run has nothing more to do.
+    void runValidation() {
+        for (int i = 0; i < 20; ++i) {
+            settle();
+            kit::MainQueue::shared().runFor(InAppUPIFlow::validationRepeatInterval);
+        }
+        settle();
+    }
+
+    std::string sheetMessage() const { return context.screens.bhimMobileVC->messageLbl.lock()->text(); }
+
+    Gateway gateway;
+    testing::FakeFlowContext context;
+    std::shared_ptr<InAppUPIFlow> flow = std::make_shared<InAppUPIFlow>(context);
+    std::vector<kit::MessageComposeRequest> composed;
+};
+
+TEST_F(InAppUPIFlowTest, ACreatedDeviceIsBoundByTheComposedTextValidatedAndGetsItsToken) {
+    kit::MessageComposer::shared().setSender([this](const kit::MessageComposeRequest& message, auto finish) {
+        composed.push_back(message);
+        finish(kit::MessageComposeResult::sent);
+    });
+    context.order.billingTel = "9820012345";
+    startAndSend();
+
+    const auto created = gateway.requests(bhim("/createDevice"));
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(json::parse(created[0].body), (json{{"deviceId", "DEV-ID-1"},
+                                                  {"os", "ios"},
+                                                  {"manufacturer", "apple"},
+                                                  {"model", "iPhone"},
+                                                  {"packageName", "com.velmont.indiasdk"},
+                                                  {"osVersion", "17.0"}}));
+    EXPECT_EQ(created[0].query, "");
+    ASSERT_EQ(composed.size(), 1u);
+    EXPECT_EQ(composed[0].recipients, std::vector<std::string>{"9223000000"});
+    EXPECT_EQ(composed[0].body, "<KORVUPI a91f0c7e2d>");
+
+    const auto validations = gateway.requests(bhim("/validateDevice"));
+    ASSERT_EQ(validations.size(), 1u);
+    EXPECT_EQ(json::parse(validations[0].body),
+              (json{{"registrationDeviceId", "RT-55120"}, {"type", "getToken"}}));
+    const auto keys = gateway.requests(bhim("/listKeys"));
+    const auto token = gateway.requests(bhim("/fetchToken"));
+    ASSERT_EQ(keys.size(), 1u);
+    ASSERT_EQ(token.size(), 1u);
+    EXPECT_EQ(keys[0].query, "registrationDeviceId=RT-55120");
+    EXPECT_EQ(json::parse(keys[0].body), (json{{"clVersion", ""}}));
+    EXPECT_EQ(json::parse(token[0].body), (json{{"type", "initial"},
+                                                {"newDeviceId", "DEV-ID-1"},
+                                                {"clVersion", ""},
+                                                {"challenge", json::array({""})}}));
+
+    ASSERT_TRUE(quivoUPIRegistrationToken());
+    EXPECT_EQ(quivoUPIRegistrationToken()->reveal(), "RT-55120");
+    EXPECT_EQ(kit::UserDefaults::standard()->stringForKey("QUIVO_UPI_MOBILE_NUMBER"), "9820012345");
+    ASSERT_TRUE(quivoUPINPCIToken());
+    EXPECT_FALSE(quivoUPINPCIToken()->empty());
+    EXPECT_FALSE(context.screens.bhimMobileVC);
+    EXPECT_EQ(context.alerts, std::vector<std::string>{"Error: App Registration Failed!"});
+
+    // With the token kept, the next tap sends nothing and meets the same alert.
+    gateway.clearRequests();
+    flow->startQuivoUPI();
+    settle();
+    EXPECT_TRUE(gateway.requests().empty());
+    EXPECT_EQ(context.alerts.size(), 2u);
+    EXPECT_EQ(context.alerts.back(), "Error: App Registration Failed!");
+}
+
+TEST_F(InAppUPIFlowTest, AnErrorAnswerToDeviceCreationShowsItsMessage) {
+    gateway.setDefault(bhim("/createDevice"), answer({{"error", true}, {"message", "Device limit reached"}}));
+    flow->startQuivoUPI();
+    settle();
+    EXPECT_FALSE(context.screens.bhimMobileVC);
+    EXPECT_EQ(context.alerts, std::vector<std::string>{"Error: Device limit reached"});
+    EXPECT_FALSE(flow->lastCreateDeviceResponse());
+}
+
+TEST_F(InAppUPIFlowTest, ACancelledOrFailedTextLetsTheCustomerSendAgain) {
+    for (auto outcome : {kit::MessageComposeResult::cancelled, kit::MessageComposeResult::failed}) {
+        SCOPED_TRACE(static_cast<int>(outcome));
+        kit::MessageComposer::shared().setSender([outcome](const auto&, auto finish) { finish(outcome); });
+        gateway.clearRequests();
+        startAndSend();
+        const auto& sheet = context.screens.bhimMobileVC;
+        EXPECT_EQ(sheetMessage(), "Unable to verify mobile number.");
+        EXPECT_FALSE(sheet->sendSMSBtn.lock()->isHidden());
+        EXPECT_FALSE(sheet->closeBtn.lock()->isHidden());
+        EXPECT_EQ(sheet->titleLbl.lock()->text(), "Verify Mobile Number");
+        EXPECT_TRUE(gateway.requests(bhim("/validateDevice")).empty());
+    }
+}
+
+TEST_F(InAppUPIFlowTest, WithoutAComposerTheLinkIsOpenedAndValidationStarts) {
+    startAndSend();
+    EXPECT_EQ(kit::Application::shared().openedURLs(),
+              std::vector<std::string>{"sms:9223000000?body=%3CKORVUPI%20a91f0c7e2d%3E"});
+    EXPECT_EQ(gateway.requests(bhim("/validateDevice")).size(), 1u);
+}
+
+TEST_F(InAppUPIFlowTest, ValidationPollsElevenTimesAtMostEachAfterTheAnswerAndTheInterval) {
+    kit::MessageComposer::shared().setSender(
+        [](const auto&, auto finish) { finish(kit::MessageComposeResult::sent); });
+    gateway.setDefault(bhim("/validateDevice"),
+                       answer({{"error", false}, {"registrationToken", {{"verified", false}}}}));
+    startAndSend();
+    EXPECT_EQ(sheetMessage(), "Validating Device...");
+    // Before the interval has passed on the clock, no repeat goes out.
+    kit::MainQueue::shared().runFor(InAppUPIFlow::validationRepeatInterval / 2);
+    settle();
+    EXPECT_EQ(gateway.requests(bhim("/validateDevice")).size(), 1u);
+    runValidation();
+    EXPECT_EQ(gateway.requests(bhim("/validateDevice")).size(), 11u);
+    EXPECT_EQ(sheetMessage(), "Device Validation failed.");
+    EXPECT_TRUE(context.screens.bhimMobileVC->sendSMSBtn.lock()->isHidden());
+    EXPECT_TRUE(gateway.requests(bhim("/fetchToken")).empty());
+}
+
+TEST_F(InAppUPIFlowTest, AVerifiedDeviceIsAcceptedOnTheLastPollAndAnotherNumberStoresNothing) {
+    kit::MessageComposer::shared().setSender(
+        [](const auto&, auto finish) { finish(kit::MessageComposeResult::sent); });
+    const Reply pending = answer({{"error", false}, {"registrationToken", {{"verified", false}}}});
+    for (int i = 0; i < 10; ++i) gateway.enqueue(bhim("/validateDevice"), pending);
+    gateway.setDefault(bhim("/validateDevice"), answer(verified("919811100000")));
+    context.order.billingTel = "9820012345";
+    startAndSend();
+    runValidation();
+    EXPECT_EQ(gateway.requests(bhim("/validateDevice")).size(), 11u);
+    EXPECT_EQ(sheetMessage(), "Mobile Number not match");
+    EXPECT_FALSE(quivoUPIRegistrationToken());
+    EXPECT_FALSE(kit::UserDefaults::standard()->stringForKey("QUIVO_UPI_MOBILE_NUMBER"));
+    EXPECT_TRUE(gateway.requests(bhim("/fetchToken")).empty());
+}
+
+TEST_F(InAppUPIFlowTest, TheValidationsFailuresEndTheRunOnTheSheet) {
+    kit::MessageComposer::shared().setSender(
+        [](const auto&, auto finish) { finish(kit::MessageComposeResult::sent); });
+    gateway.setDefault(bhim("/validateDevice"), answer({{"error", true}, {"userMessage", "Blocked device"}}));
+    startAndSend();
+    runValidation();
+    EXPECT_EQ(gateway.requests(bhim("/validateDevice")).size(), 1u);
+    EXPECT_EQ(sheetMessage(), "Blocked device");
+    EXPECT_EQ(context.screens.bhimMobileVC->titleLbl.lock()->text(), "");
+}
+
+TEST_F(InAppUPIFlowTest, ATokenAnswerWithoutPayloadFailsOnTheSheet) {
+    kit::MessageComposer::shared().setSender(
+        [](const auto&, auto finish) { finish(kit::MessageComposeResult::sent); });
+    gateway.setDefault(
+        bhim("/fetchToken"),
+        Reply::json(json{{"code", 0}, {"message", "SUCCESS"}, {"data", json::object()}}.dump()));
+    startAndSend();
+    ASSERT_TRUE(context.screens.bhimMobileVC);
+    EXPECT_NE(sheetMessage(), "fetching token...");
+    EXPECT_TRUE(context.screens.bhimMobileVC->sendSMSBtn.lock()->isHidden());
+    EXPECT_FALSE(quivoUPINPCIToken());
+}
+
+// ---- Linked accounts ----
+
+class InAppUPIAccountsTest : public InAppUPIFlowTest {
+  protected:
+    void SetUp() override {
+        InAppUPIFlowTest::SetUp();
+        setQuivoUPIRegistrationToken(kit::SensitiveString("RT+1/a&b=c"));
+    }
+    std::shared_ptr<kit::AlertController> actionAlert() {
+        return std::dynamic_pointer_cast<kit::AlertController>(context.checkout->presentedViewController());
+    }
+    const std::string query = "registrationDeviceId=RT+1/a%26b%3Dc";
+};
+
+TEST_F(InAppUPIAccountsTest, LinkedAccountsShowInTheSheetAndTheirActionsSendTheirBodiesAndReload) {
+    flow->loadLinkedAccounts();
+    settle();
+    const auto all = gateway.requests(bhim("/getAllAccounts"));
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].query, query);
+    EXPECT_EQ(json::parse(all[0].body), json::object());
+    ASSERT_TRUE(context.screens.quivoUPIBankAccountVC);
+    const auto accounts = context.screens.quivoUPIBankAccountVC->accountList;
+    ASSERT_FALSE(accounts.empty());
+
+    struct Case {
+        const char* action;
+        const char* path;
+        json body;
+    } cases[] = {
+        {"Set Default", "/activateAccount", {{"default", true}, {"accountId", *accounts[0].id}}},
+        {"Delete", "/accountDelete", {{"visible", false}, {"accountId", *accounts[0].id}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        gateway.clearRequests();
+        Account account = accounts[0];
+        account.accountDefault = false;
+        flow->accountSelected(account);
+        auto alert = actionAlert();
+        ASSERT_TRUE(alert);
+        std::vector<std::string> titles;
+        for (const auto& a : alert->actions()) titles.push_back(a.title);
+        EXPECT_EQ(titles, (std::vector<std::string>{"Pay", "Check Balance", "Set MPIN", "Set Default",
+                                                    "Delete", "Cancel"}));
+        ASSERT_TRUE(alert->tapButton(c.action));
+        settle();
+        const auto sent = gateway.requests(bhim(c.path));
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].query, query);
+        EXPECT_EQ(json::parse(sent[0].body), c.body);
+        // The change took: the accounts are listed again.
+        EXPECT_EQ(gateway.requests(bhim("/getAllAccounts")).size(), 1u);
+    }
+
+    Account isDefault = accounts[0];
+    isDefault.accountDefault = true;
+    flow->accountSelected(isDefault);
+    auto alert = actionAlert();
+    ASSERT_TRUE(alert);
+    for (const auto& a : alert->actions()) EXPECT_NE(a.title, "Set Default");
+    alert->tapButton("Cancel");
+}
+
+TEST_F(InAppUPIAccountsTest, AnInnerErrorOfAnAccountChangeShowsTheServicesMessage) {
+    for (const char* path : {"/activateAccount", "/accountDelete"}) {
+        SCOPED_TRACE(path);
+        gateway.setDefault(bhim(path), answer({{"error", true}, {"userMessage", "Account is locked"}}));
+    }
+    Account account;
+    account.id = "ACC-1";
+    context.alerts.clear();
+    flow->setDefaultAccount(account);
+    settle();
+    flow->deleteAccount(account);
+    settle();
+    EXPECT_EQ(context.alerts, (std::vector<std::string>{localized("ERROR") + ": Account is locked",
+                                                        localized("ERROR") + ": Account is locked"}));
+    EXPECT_TRUE(gateway.requests(bhim("/getAllAccounts")).empty());
+}
+
+TEST_F(InAppUPIAccountsTest, WithoutAccountsTheBankListIsFetchedOnceKeptAndAddingSendsTheBank) {
+    gateway.setDefault(bhim("/getAllAccounts"), answer({{"error", false}, {"accounts", json::array()}}));
+    flow->loadLinkedAccounts();
+    settle();
+    const auto banks = gateway.requests(bhim("/listBanks"));
+    ASSERT_EQ(banks.size(), 1u);
+    EXPECT_EQ(banks[0].query, "");
+    EXPECT_EQ(json::parse(banks[0].body), (json{{"flag", "Banks"}}));
+    ASSERT_TRUE(context.screens.quivoUPISelectBankVC);
+    const auto shown = context.screens.quivoUPISelectBankVC->banksNameList;
+    ASSERT_FALSE(shown.empty());
+    EXPECT_TRUE(lastListBanksModel());
+
+    // The next time the kept list serves.
+    flow->loadLinkedAccounts();
+    settle();
+    EXPECT_EQ(gateway.requests(bhim("/listBanks")).size(), 1u);
+
+    context.screens.quivoUPISelectBankVC->bankTableView.lock()->selectRow(0, 0);
+    settle();
+    const auto added = gateway.requests(bhim("/addAccount"));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].query, query);
+    EXPECT_EQ(json::parse(added[0].body), (json{{"iin", shown[0].iin.value_or("")},
+                                                {"bankId", shown[0].id.value_or("")},
+                                                {"accType", "SAVINGS"}}));
+    EXPECT_TRUE(context.screens.quivoUPIBankAccountVC);
+}
+
+TEST_F(InAppUPIAccountsTest, FailedAnswersShowTheirErrors) {
+    struct Case {
+        const char* name;
+        const char* path;
+        Reply reply;
+        std::function<void(InAppUPIFlow&)> run;
+        std::string alert;
+    } cases[] = {
+        {"accounts request failed", "/getAllAccounts",
+         Reply::json(R"({"code":1,"messageDesc":"Service down"})"), [](auto& f) { f.loadLinkedAccounts(); },
+         "Error: Service down"},
+        {"bank list error", "/listBanks",
+         answer({{"error", true}, {"banks", json::array()}, {"message", "No banks"}}),
+         [](auto& f) { f.listBanks(); }, "Error: No banks"},
+        {"add account error", "/addAccount", answer({{"error", true}, {"message", "Not linked"}}),
+         [](auto& f) { f.bankSelected("111", "B1", "SAVINGS"); }, localized("ERROR") + ": Not linked"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.setDefault(bhim(c.path), c.reply);
+        context.alerts.clear();
+        c.run(*flow);
+        settle();
+        EXPECT_EQ(context.alerts, std::vector<std::string>{c.alert});
+    }
+    // A bank list that reports an error is not kept.
+    EXPECT_FALSE(lastListBanksModel());
+}
+
+}  // namespace
+}  // namespace korvanta
