@@ -145,8 +145,8 @@ struct BankOwner : QuivoUPIBankListControllerDelegate {
     }
 };
 
-Bank bank(std::optional<std::string> name, std::optional<std::string> iin = std::nullopt,
-          std::optional<std::string> id = std::nullopt) {
+Bank listedBank(std::optional<std::string> name, std::optional<std::string> iin = std::nullopt,
+                std::optional<std::string> id = std::nullopt) {
     Bank b;
     b.name = std::move(name);
     b.iin = std::move(iin);
@@ -165,8 +165,8 @@ TEST_F(InAppUPIScreensTest, TheBankListSearchesNamesAndReportsTheTappedBank) {
     auto list = std::make_shared<QuivoUPIBankListController>();
     list->delegate = owner;
     list->loadViewIfNeeded();
-    list->setBanks(
-        {bank("Union Bank", "607161", "B1"), bank("HDFC Bank"), bank(std::nullopt), bank("Bank of Baroda")});
+    list->setBanks({listedBank("Union Bank", "607161", "B1"), listedBank("HDFC Bank"),
+                    listedBank(std::nullopt), listedBank("Bank of Baroda")});
     EXPECT_EQ(names(list->filterBanksNameList),
               (std::vector<std::string>{"Union Bank", "HDFC Bank", "-", "Bank of Baroda"}));
     struct Case {
@@ -197,7 +197,7 @@ TEST_F(InAppUPIScreensTest, TheBankListSearchesNamesAndReportsTheTappedBank) {
 TEST_F(InAppUPIScreensTest, OnlyTheLastBankRowHidesItsSeparator) {
     auto list = std::make_shared<QuivoUPIBankListController>();
     list->loadViewIfNeeded();
-    list->setBanks({bank("A"), bank("B"), bank("C")});
+    list->setBanks({listedBank("A"), listedBank("B"), listedBank("C")});
     auto table = list->bankTableView.lock();
     table->layoutIfNeeded();
     for (int row = 0; row < 3; ++row) {
