@@ -7,6 +7,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
@@ -95,24 +96,13 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     } else if (code == optionCode::upi) {
         upiFlow_->paymentOptionSelected();
     } else if (code == optionCode::emi) {
-        showEMI();
+        emiFlow_->showEMIChooser();
     } else if (code == optionCode::payLater) {
         walletFlow_->paymentOptionSelected(code);
     } else if (code == optionCode::bharatQR) {
         bharatQRFlow_->showBharatQR();
     }
     updateHeaderForCurrentStep();
-}
-
-void MainSBViewController::didSelectEMIPlan(const std::string& emiPlanId,
-                                            const std::optional<EmiPlanDetail>& planDetail,
-                                            const std::string& cardType) {
-    this->emiPlanId = emiPlanId;
-    emiTenureId = planDetail ? planDetail->tenureID : std::nullopt;
-    // The plan was opened from card entry: the typed card is priced with the plan.
-    CardViewController::CardDetails card = cardVC ? cardVC->cardDetails() : CardViewController::CardDetails{};
-    getChargeToCustomer(card.number, cardBrandDisplayName(kit::lowercased(card.brandName)), cardType, "", "N",
-                        std::string(optionCode::emi), false);
 }
 
 // ---- The OTP screen ----
@@ -284,7 +274,8 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     }
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<std::string>& cardType) override {
-        screen_.showEMIPlans(emiOption, isPaymentOptionCard, cardType);
+        screen_.emiFlow().showEMIPlans(emiOption, isPaymentOptionCard,
+                                       cardType ? emiCardTypeFromRawValue(*cardType) : std::nullopt);
     }
 
   private:
@@ -321,6 +312,10 @@ std::shared_ptr<UPIFlow> MainSBViewController::makeUPIFlow() {
 
 std::shared_ptr<CardFlow> MainSBViewController::makeCardFlow() {
     return std::make_shared<CardFlow>(*flowContext_);
+}
+
+std::shared_ptr<EMIFlow> MainSBViewController::makeEMIFlow() {
+    return std::make_shared<EMIFlow>(*flowContext_, *cardFlow_);
 }
 
 }  // namespace korvanta

@@ -47,9 +47,6 @@
 #include "korvanta/Customer/OneClickShippingAddrDelegate.h"
 #include "korvanta/Customer/ShippingInfoViewControllerDelegate.h"
 #include "korvanta/Customer/WebViewControllerDelegate.h"
-#include "korvanta/EMI/EMICardViewControllerDelegate.h"
-#include "korvanta/EMI/EMIPlanViewControllerDelegate.h"
-#include "korvanta/EMI/EMIViewControllerDelegate.h"
 #include "korvanta/InAppUPI/QuivoUPIBankAccountDelegate.h"
 #include "korvanta/InAppUPI/QuivoUPIBankListControllerDelegate.h"
 #include "korvanta/InAppUPI/QuivoUPIMobileNumberDelegate.h"
@@ -79,6 +76,7 @@ class BharatQRFlow;
 class CardFlow;
 class CardScannerController;
 class CheckoutStart;
+class EMIFlow;
 class NetBankingFlow;
 class OffersFlow;
 class UPIFlow;
@@ -103,9 +101,6 @@ class MainSBViewController : public kit::ViewController,
                              public OneClickShippingAddrDelegate,
                              public ShippingInfoViewControllerDelegate,
                              public WebViewControllerDelegate,
-                             public EMICardViewControllerDelegate,
-                             public EMIPlanViewControllerDelegate,
-                             public EMIViewControllerDelegate,
                              public QuivoUPIMobileNumberDelegate,
                              public QuivoUPIBankAccountDelegate,
                              public QuivoUPIBankListControllerDelegate,
@@ -317,6 +312,9 @@ class MainSBViewController : public kit::ViewController,
     // The card mode: card entry, the saved cards, the CVV sheet and the scanner.
     std::shared_ptr<CardFlow> makeCardFlow();
     std::shared_ptr<CardFlow> cardFlow_{makeCardFlow()};
+    // EMI: the group chooser, the plan table and the EMI card entry.
+    std::shared_ptr<EMIFlow> makeEMIFlow();
+    std::shared_ptr<EMIFlow> emiFlow_{makeEMIFlow()};
 
   public:
     // The flows' own operations are reached on the flows.
@@ -325,6 +323,7 @@ class MainSBViewController : public kit::ViewController,
     NetBankingFlow& netBankingFlow() { return *netBankingFlow_; }
     UPIFlow& upiFlow() { return *upiFlow_; }
     CardFlow& cardFlow() { return *cardFlow_; }
+    EMIFlow& emiFlow() { return *emiFlow_; }
 
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
     // without animation from the top-most screen. `onConfirm` runs on the main queue.
@@ -349,10 +348,6 @@ class MainSBViewController : public kit::ViewController,
     void showBillingAddressList();
     void showShippingAddressList();
     void showGSTDetails();
-    void showEMI();
-    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
-                      const std::optional<std::string>& cardType) override;
-    void showEMICard();
     // Forwards to the Bharat QR flow.
     void showBharatQR();
     void showViewDetails();
@@ -371,8 +366,6 @@ class MainSBViewController : public kit::ViewController,
     // step, or pay). Steps without a pay action, and no step, do nothing.
     void proceed();
     void actionForPayBtn();
-    void didSelectEMIPlan(const std::string& emiPlanId, const std::optional<EmiPlanDetail>& planDetail,
-                          const std::string& cardType) override;
     void didSelectSkipBtn() override;
     void resendOTPWithCompletionHandler(std::function<void(bool)> completion) override;
     // The sheets' close actions slide the sheet down for 0.3 s and release it when the slide ends.
@@ -458,8 +451,6 @@ class MainSBViewController : public kit::ViewController,
     // priceSelectedModeAgain() as a new choice, and with the offer removed.
     void priceAgain();
     void priceAgainWithoutOffer();
-    // Sends one charge request and says so; false when the screen lacks what it needs.
-    bool chargeEMICardAgain(bool removePromotion);
 
   public:
     // ---- EMI plans of a card (the card screens ask through the card flow) ----
@@ -475,8 +466,6 @@ class MainSBViewController : public kit::ViewController,
     // ---- Paying: the pay routines, the transaction form and the payment web view ----
     // Each pay routine lets its mode's screen check the input, copies the mode's values into the
     // transaction and opens the payment web view; a failed check changes nothing.
-    void payWithEMICard();
-    void payWithEMIPlan();
     // Stops the countdown for good, lays the web view with its header over the checkout and posts
     // the transaction form in it.
     void openPaymentWebView();
