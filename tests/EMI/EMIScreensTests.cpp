@@ -9,6 +9,7 @@
 #include "kit/Calendar.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
+#include "kit/NotificationCenter.h"
 #include "kit/Window.h"
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
@@ -481,6 +482,28 @@ TEST_F(EMICardTest, ExpiryAndCVVFollowTheirRulesAndPayNeedsAWholeCard) {
     screen->collectionView.lock()->selectItem(0, 0);
     screen->collectionView.lock()->selectItem(0, 1);
     EXPECT_EQ(owner->groupsTapped, std::vector<emiCardType>{emiCardType::NOCOST});
+}
+
+TEST_F(EMICardTest, TheTokeniseBoxAndTheKeyboardInset) {
+    EXPECT_FALSE(screen->tokenizeView.lock()->isHidden());
+    EXPECT_EQ(screen->saveCard, "");
+    auto box = screen->checkBoxBtn.lock();
+    ASSERT_TRUE(box->tap());
+    EXPECT_EQ(screen->saveCard, "Y");
+    ASSERT_TRUE(box->tap());
+    EXPECT_EQ(screen->saveCard, "N");
+    screen->configure(hdfc, std::nullopt, false);
+    EXPECT_TRUE(screen->tokenizeView.lock()->isHidden());
+    // Without a plan the summary shows the defaults.
+    EXPECT_EQ(screen->totalPayableLbl.lock()->text(), " 0.0");
+    EXPECT_EQ(screen->emiPerMonthLbl.lock()->text(), " 0.00");
+
+    // A keyboard 300 high over a bottom bar 110 high: the form scrolls 190 further.
+    kit::NotificationCenter::defaultCenter().post(
+        kit::keyboardWillShowNotification, {{kit::keyboardFrameEndUserInfoKey, kit::Rect(0, 500, 375, 300)}});
+    EXPECT_EQ(screen->scrollView.lock()->contentInset().bottom, 190);
+    kit::NotificationCenter::defaultCenter().post(kit::keyboardWillHideNotification);
+    EXPECT_EQ(screen->scrollView.lock()->contentInset().bottom, 0);
 }
 
 TEST_F(EMICardTest, APastedNumberGetsItsLookupAndTheAnswerChecksItAgain) {
