@@ -106,6 +106,25 @@ TEST_F(EMIFlowTest, TheEMICardPaysOnlyAWholeCardWithItsPlan) {
     EXPECT_EQ(context.charges.back(), (AskedCharge{"Visa", "CRDC", "OPTEMI", false}));
 }
 
+TEST_F(EMIFlowTest, AnotherTabOnTheCardStepShowsThePlanTableOnThatGroup) {
+    context.lists.emiOptionGroupingList->NoCost = {bank("HDFC No Cost", "1401", {plan(33, "3", 4.5)})};
+    flow->showEMIPlans(std::nullopt, false, emiCardType::CRDC);
+    auto plans = context.screens.emiPlanVC;
+    ASSERT_TRUE(plans->tableView.lock()->selectRow(0, 0));
+    ASSERT_TRUE(plans->tableView.lock()->selectRow(0, 1));
+    flow->proceedFromPlans();
+    auto card = context.screens.emiCardVC;
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->cardTypeArray, (std::vector<emiCardType>{emiCardType::CRDC, emiCardType::NOCOST}));
+    const int resets = context.feeResets;
+    card->collectionView.lock()->selectItem(0, 1);
+    EXPECT_EQ(context.removedSteps, std::vector<CheckoutStep>{CheckoutStep::emiCard});
+    EXPECT_GT(context.feeResets, resets);
+    EXPECT_EQ(plans->selectedCardTypeIndex, 1);
+    EXPECT_EQ(plans->filterEMICardDataArray->front().gtwName, "HDFC No Cost");
+    EXPECT_FALSE(plans->selectedEmiPlanDetail);
+}
+
 TEST_F(EMIFlowTest, APlanForTheTypedCardPaysOnlyWithTheConsentItNeeds) {
     context.order.saveSiDetails = "on";
     context.order.allowNonSiTxns = "N";

@@ -440,6 +440,8 @@ void EMIPlanViewController::configure(const std::optional<EmiOptionGroupingList>
     filterEMICardDataArray = emiCardDataArray;
     selectedCardTypeIndex = static_cast<int>(std::find(cardTypeArray.begin(), cardTypeArray.end(), current) -
                                              cardTypeArray.begin());
+    // A plan of the group shown before is no choice in this one.
+    selectedEmiPlanDetail.reset();
     selectedEMIDataIndexPath = {};
     if (auto tabs = collectionView.lock()) tabs->reloadData();
     reloadTable();
@@ -578,6 +580,7 @@ void EMIPlanViewController::selectTab(int index) {
     if (auto tabs = collectionView.lock()) tabs->reloadData();
     emiCardDataArray = *groupBanks(*emiGroupingListObj, cardTypeArray[static_cast<size_t>(index)]);
     filterEMICardDataArray = emiCardDataArray;
+    // The other group's plan goes with its group: pay must not come back for it.
     selectedEmiPlanDetail.reset();
     selectedEMIDataIndexPath = {};
     reloadTable();
