@@ -9,6 +9,7 @@
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
@@ -106,7 +107,8 @@ TEST_F(ScreenDelegatesTest, TheCheckoutScreenIsTheDelegateOfEveryScreenItShows) 
          static_cast<WalletViewControllerDelegate*>(&screen->walletFlow()),
          [&] { return held(screen->walletVC->delegate); },
          [&] { return held(screen->walletVC->commonDelegate); }},
-        {"EMI", [&] { screen->showEMI(); }, static_cast<EMIViewControllerDelegate*>(screen.get()),
+        {"EMI", [&] { screen->emiFlow().showEMIChooser(); },
+         static_cast<EMIViewControllerDelegate*>(&screen->emiFlow()),
          [&] { return held(screen->emiVC->delegate); }, nullptr},
     };
     for (const Case& c : cases) {

@@ -14,6 +14,7 @@
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
@@ -100,6 +101,8 @@ Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.customerDetailsFlow());
             else if constexpr (std::is_base_of_v<D, SignInFlow>)
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.signInFlow());
+            else if constexpr (std::is_base_of_v<D, EMIFlow>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s.emiFlow());
         }
         if constexpr (requires { screen->commonDelegate; }) {
             common = screen->commonDelegate.lock().get() == static_cast<CommonDelegate*>(&s);
@@ -141,12 +144,13 @@ std::vector<Routine> routines() {
                              208, Place::container, nullptr, none, true, true}),
         on(&H::cardVC, {"card", [](auto& s) { s.cardFlow().showCard(); }, 209, Place::container, nullptr,
                         none, true, true}),
-        on(&H::emiVC, {"EMI", [](auto& s) { s.showEMI(); }, 210, Place::container, nullptr,
+        on(&H::emiVC, {"EMI", [](auto& s) { s.emiFlow().showEMIChooser(); }, 210, Place::container, nullptr,
                        PayState{"PAY_NOW", false}, true, false}),
-        on(&H::emiPlanVC, {"EMI plans", [](auto& s) { s.showEMIPlans(std::nullopt, false, "CRDC"); }, 211,
-                           Place::container, "EMI", PayState{"PAY_NOW", false}, true, true}),
-        on(&H::emiCardVC, {"EMI card", [](auto& s) { s.showEMICard(); }, 212, Place::container, nullptr,
-                           PayState{"PAY_NOW", false}, true, true}),
+        on(&H::emiPlanVC,
+           {"EMI plans", [](auto& s) { s.emiFlow().showEMIPlans(std::nullopt, false, emiCardType::CRDC); },
+            211, Place::container, "EMI", PayState{"PAY_NOW", false}, true, true}),
+        on(&H::emiCardVC, {"EMI card", [](auto& s) { s.emiFlow().showEMICard(); }, 212, Place::container,
+                           nullptr, PayState{"PAY_NOW", false}, true, true}),
         on(&H::netBankingVC, {"net banking", [](auto& s) { s.netBankingFlow().showNetBanking(false); }, 213,
                               Place::container, nullptr, none, true, true}),
         on(&H::upiVC,
@@ -348,6 +352,7 @@ TEST_F(ShowingRoutinesTest, TheModeScreensGetTheirListsAndSettings) {
     screen->walletOptnArray = {bank("Wallet", "1")};
     screen->payLaterOptnArray = {bank("Later", "1")};
     screen->emiOptionGroupingList = EmiOptionGroupingList{};
+    screen->emiOptionGroupingList->DBCRD = std::vector<EMIOptionCardNamePOJO>{EMIOptionCardNamePOJO{}};
     VaultSettingList card;
     card.customer_card_no = "411111XXXXXX1111";
     screen->saveCardArray = {card};
@@ -366,26 +371,25 @@ TEST_F(ShowingRoutinesTest, TheModeScreensGetTheirListsAndSettings) {
     EXPECT_NE(screen->payLaterVC, screen->walletVC);
     screen->cardFlow().showSavedCards();
     EXPECT_EQ(screen->savedCardVC->savedCardArray, std::vector<VaultSettingList>{card});
-    screen->showEMI();
+    screen->emiFlow().showEMIChooser();
     EXPECT_TRUE(screen->emiVC->emiOptnGroupList);
 
     // The plan table by group, then by card; the card screen takes the tabs of the table below it.
-    screen->showEMIPlans(std::nullopt, false, "DBCRD");
-    EXPECT_EQ(screen->emiPlanVC->selectedGroup, "DBCRD");
+    screen->emiFlow().showEMIPlans(std::nullopt, false, emiCardType::DBCRD);
     EXPECT_TRUE(screen->emiPlanVC->emiGroupingListObj);
     EXPECT_EQ(screen->emiPlanVC->amount, "2500.00");
     screen->emiPlanVC->cardTypeArray = {emiCardType::CRDC, emiCardType::DBCRD};
     screen->emiPlanVC->selectedCardTypeIndex = 1;
-    screen->showEMICard();
+    screen->emiFlow().showEMICard();
     EXPECT_EQ(screen->emiCardVC->cardTypeArray, screen->emiPlanVC->cardTypeArray);
     EXPECT_EQ(screen->emiCardVC->selectedCardTypeIndex, 1);
-    EXPECT_EQ(screen->emiCardVC->showTokenize, screen->isSaveCardAllowed());
+    EXPECT_EQ(!screen->emiCardVC->tokenizeView.lock()->isHidden(), screen->isSaveCardAllowed());
     EXPECT_EQ(stack(), (std::vector<int>{214, 215, 217, 208, 210, 211, 212}));
 
     EMIOptionCardNamePOJO offer;
-    screen->showEMIPlans(offer, true, std::nullopt);
+    screen->emiFlow().showEMIPlans(offer, true, std::nullopt);
     EXPECT_TRUE(screen->emiPlanVC->isPaymentOptionCard);
-    EXPECT_TRUE(screen->emiPlanVC->emiOption);
+    EXPECT_EQ(screen->emiPlanVC->filterEMICardDataArray, std::vector<EMIOptionCardNamePOJO>{offer});
     EXPECT_FALSE(screen->emiPlanVC->emiGroupingListObj);
     EXPECT_TRUE(screen->emiPlanVC->isSIEnabled);
     EXPECT_EQ(screen->emiPlanVC->allowNonSiTxns, "N");

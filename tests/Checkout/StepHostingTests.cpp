@@ -14,6 +14,7 @@
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
@@ -256,9 +257,9 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
              s.cardFlow().showSavedCards();
          }},
         {S::card, [](auto& s) { s.cardFlow().showCard(); }},
-        {S::emi, [](auto& s) { s.showEMI(); }},
-        {S::emiPlans, [](auto& s) { s.showEMIPlans(std::nullopt, false, "CREDIT"); }},
-        {S::emiCard, [](auto& s) { s.showEMICard(); }},
+        {S::emi, [](auto& s) { s.emiFlow().showEMIChooser(); }},
+        {S::emiPlans, [](auto& s) { s.emiFlow().showEMIPlans(std::nullopt, false, std::nullopt); }},
+        {S::emiCard, [](auto& s) { s.emiFlow().showEMICard(); }},
         {S::netBanking, [](auto& s) { s.netBankingFlow().showNetBanking(false); }},
         {S::upi, [](auto& s) { s.upiFlow().showUPI(); }},
         {S::wallet, [](auto& s) { s.walletFlow().showWallet(); }},
@@ -410,11 +411,11 @@ TEST_F(StepHostingTest, WithEveryTypeTheBackButtonShowsOnModeScreensOnlyWhenTher
             EXPECT_EQ(backHidden(), rows == 1);
         }
         // The EMI plan and EMI card steps always offer the way back.
-        screen->showEMIPlans(std::nullopt, true, std::nullopt);
+        screen->emiFlow().showEMIPlans(std::nullopt, true, std::nullopt);
         screen->updateHeaderForCurrentStep();
         EXPECT_FALSE(backHidden());
         EXPECT_TRUE(screen->emiPlanVC->isPaymentOptionCard);
-        screen->showEMICard();
+        screen->emiFlow().showEMICard();
         screen->updateHeaderForCurrentStep();
         EXPECT_FALSE(backHidden());
     }

@@ -10,6 +10,7 @@
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
@@ -317,7 +318,7 @@ TEST_F(StepNavigationTest, TheLoginStepWithoutOneClickEntersTheDataStepsTheSetti
 
 TEST_F(StepNavigationTest, ThePayButtonDoesNothingOnTheStepsWithoutAPayAction) {
     const std::pair<const char*, std::function<void(MainSBViewController&)>> steps[] = {
-        {"EMI chooser", [](auto& s) { s.showEMI(); }},
+        {"EMI chooser", [](auto& s) { s.emiFlow().showEMIChooser(); }},
         {"NEFT/RTGS", [](auto& s) { s.netBankingFlow().showNetBanking(true); }},
         {"pay-later OTP", [](auto& s) { s.walletFlow().showPayLaterOTP(); }},
         {"Bharat QR", [](auto& s) { s.showBharatQR(); }},
@@ -359,11 +360,11 @@ TEST_F(StepNavigationTest, ThePayButtonDoesNothingOnTheStepsWithoutAPayAction) {
 TEST_F(StepNavigationTest, ThePayButtonMovesOnFromTheStepsThatOpenAnotherScreen) {
     openWithTwoOptions();
     // Plans opened from the EMI chooser: the card entry for the plan comes next.
-    screen->showEMIPlans(std::nullopt, false, "CRDC");
+    screen->emiFlow().showEMIPlans(std::nullopt, false, emiCardType::CRDC);
     screen->proceed();
     EXPECT_EQ(stack(), (std::vector<int>{211, 212}));
     // Opened from card entry they pay instead, and show nothing new.
-    screen->showEMIPlans(std::nullopt, true, std::nullopt);
+    screen->emiFlow().showEMIPlans(std::nullopt, true, std::nullopt);
     screen->proceed();
     EXPECT_EQ(stack(), (std::vector<int>{211, 212, 211}));
 

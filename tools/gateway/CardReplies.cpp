@@ -118,6 +118,9 @@ Reply charge(const std::string& body, const CardFieldDecryptor& decrypt) {
 
     std::string option = field(body, "paymentOption"), type = field(body, "cardType"),
                 name = field(body, "cardName");
+    // An instalment price needs the plan and its tenure.
+    if (option == "OPTEMI" && (field(body, "emiPlanId").empty() || field(body, "emiTenureId").empty()))
+        return failure("Choose an EMI plan and tenure");
     if (number) {
         // Saved cards come masked ("411111XXXXXX1111"): their first digits still name the brand.
         if (const auto brand = brandOf(*number)) name = brand->name;

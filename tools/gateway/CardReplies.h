@@ -18,8 +18,9 @@
 // offer), its currency, access code, payment option, card type and fee setting. A card number that
 // decrypts names the brand (cardName) and, when the request named none, the option "OPTCRDC" and
 // type "CRDC"; otherwise the request's card name stands. The declined test cards below answer code 1
-// with their message, an amount that is no number code 1 too. The GST-invoicing merchant's access
-// code below gets "gstInvoice" "Y", every other one the fixture's "N".
+// with their message, an amount that is no number code 1 too, and an "OPTEMI" request without its
+// emiPlanId or emiTenureId code 1 ("Choose an EMI plan and tenure"). The GST-invoicing merchant's
+// access code below gets "gstInvoice" "Y", every other one the fixture's "N".
 //
 // UPI ID verification: the ID `invalid@okaxis` answers code 1 ("The UPI ID could not be found");
 // every other ID gets the fixture's answer.

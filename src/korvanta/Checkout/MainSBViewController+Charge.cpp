@@ -199,7 +199,7 @@ void MainSBViewController::applyChargeResultCard(const std::string& message) {
         }
     } else if (selectedPaymentOptn == optionCode::emi) {
         const std::string text = message.empty() ? "Please enter valid data" : message;
-        if (emiCardVC) emiCardVC->showCardNumberError("", text);
+        if (emiCardVC) emiCardVC->showCardNumberError(std::nullopt, text);
         if (emiPlanVC) emiPlanVC->applySelectedPlanAmount();
     } else {
         showToast(message);

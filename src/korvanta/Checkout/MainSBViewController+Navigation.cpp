@@ -8,6 +8,7 @@
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
@@ -172,13 +173,10 @@ void MainSBViewController::proceed() {
             cardFlow_->payWithCard();
             break;
         case S::emiPlans:
-            if (emiPlanVC && emiPlanVC->isPaymentOptionCard)
-                payWithEMIPlan();
-            else
-                showEMICard();
+            emiFlow_->proceedFromPlans();
             break;
         case S::emiCard:
-            payWithEMICard();
+            emiFlow_->payWithEMICard();
             break;
         case S::netBanking:
             netBankingFlow_->proceed();

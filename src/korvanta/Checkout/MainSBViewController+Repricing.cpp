@@ -6,6 +6,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
@@ -30,19 +31,6 @@ bool upiMayBePriced(const std::vector<CardNameObjectPOJO>& upiOptions) {
 
 }  // namespace
 
-bool MainSBViewController::chargeEMICardAgain(bool removePromotion) {
-    if (!emiCardVC) return false;
-    const auto details = emiCardVC->cardDetails();
-    if (details.number.size() < 7 || details.cardName.empty()) return false;
-    const auto& bank = emiCardVC->emiOptionObj;
-    const auto& plan = emiCardVC->selectedPlanDetail;
-    emiPlanId = bank ? bank->emiPlanID : std::nullopt;
-    emiTenureId = plan ? plan->tenureID : std::nullopt;
-    getChargeToCustomer(details.number, details.cardName, bank ? bank->emiCardType.value_or("") : "", "", "N",
-                        selectedPaymentOptn, removePromotion);
-    return true;
-}
-
 void MainSBViewController::priceSelectedModeAgain(bool removePromotion) {
     if (removePromotion)
         priceAgainWithoutOffer();
@@ -61,10 +49,7 @@ void MainSBViewController::priceAgain() {
 
     if (option == optionCode::cardPair) {
         if (emiPlanVC) {
-            const auto plan = emiPlanVC->selectedBankAndPlan().second;
-            if (!plan) return;
-            const auto info = emiPlanVC->selectedPlanInfo();
-            didSelectEMIPlan(info.planId, plan, info.cardType);
+            emiFlow_->priceCardPlanAgain(false);
         } else {
             cardFlow_->chargeCardAgain(false);
         }
@@ -76,7 +61,7 @@ void MainSBViewController::priceAgain() {
         if (!upiMayBePriced(upiOptionArray)) return;
         getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, false);
     } else if (option == optionCode::emi) {
-        chargeEMICardAgain(false);
+        emiFlow_->chargeEMICardAgain(false);
     }
 }
 
@@ -84,19 +69,7 @@ void MainSBViewController::priceAgainWithoutOffer() {
     const std::string& option = selectedPaymentOptn;
     if (option == optionCode::cardPair) {
         if (emiPlanVC) {
-            const auto plan = emiPlanVC->selectedBankAndPlan().second;
-            if (!plan) return;
-            const auto info = emiPlanVC->selectedPlanInfo();
-            emiPlanId = info.planId;
-            emiTenureId = plan->tenureID;
-            kit::SensitiveString number;
-            std::string brand;
-            if (cardVC) {
-                auto details = cardVC->cardDetails();
-                number = details.number;
-                brand = details.brandName;
-            }
-            getChargeToCustomer(number, brand, info.cardType, "", "N", std::string(optionCode::emi), true);
+            emiFlow_->priceCardPlanAgain(true);
         } else {
             cardFlow_->chargeCardAgain(true);
         }
@@ -108,7 +81,7 @@ void MainSBViewController::priceAgainWithoutOffer() {
         if (!upiMayBePriced(upiOptionArray)) return;
         getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, true);
     } else if (option == optionCode::emi) {
-        if (!chargeEMICardAgain(true) && emiPlanVC) emiPlanVC->applySelectedPlanAmount();
+        if (!emiFlow_->chargeEMICardAgain(true) && emiPlanVC) emiPlanVC->applySelectedPlanAmount();
     }
 }
 

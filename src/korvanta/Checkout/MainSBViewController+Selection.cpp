@@ -9,6 +9,7 @@
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/InAppUPIFlow.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
@@ -99,7 +100,7 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     } else if (code == optionCode::upi) {
         upiFlow_->paymentOptionSelected();
     } else if (code == optionCode::emi) {
-        showEMI();
+        emiFlow_->showEMIChooser();
     } else if (code == optionCode::payLater) {
         walletFlow_->paymentOptionSelected(code);
     } else if (code == optionCode::bharatQR) {
@@ -108,15 +109,6 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     updateHeaderForCurrentStep();
 }
 
-void MainSBViewController::didSelectEMIPlan(const std::string& emiPlanId,
-                                            const std::optional<EmiPlanDetail>& planDetail,
-                                            const std::string& cardType) {
-    this->emiPlanId = emiPlanId;
-    emiTenureId = planDetail ? planDetail->tenureID : std::nullopt;
-    // The plan was opened from card entry: the typed card is priced with the plan.
-    CardViewController::CardDetails card = cardVC ? cardVC->cardDetails() : CardViewController::CardDetails{};
-    getChargeToCustomer(card.number, cardBrandDisplayName(kit::lowercased(card.brandName)), cardType, "", "N",
-                        std::string(optionCode::emi), false);
 }
 
 // ---- Closing the sheets ----
@@ -242,7 +234,8 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     }
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<std::string>& cardType) override {
-        screen_.showEMIPlans(emiOption, isPaymentOptionCard, cardType);
+        screen_.emiFlow().showEMIPlans(emiOption, isPaymentOptionCard,
+                                       cardType ? emiCardTypeFromRawValue(*cardType) : std::nullopt);
     }
 
     // ---- CustomerDetailsFlow ----
@@ -322,5 +315,9 @@ std::shared_ptr<InAppUPIFlow> MainSBViewController::makeInAppUPIFlow() {
 }
 
 void MainSBViewController::startQuivoUPI() { inAppUPIFlow_->startQuivoUPI(); }
+
+std::shared_ptr<EMIFlow> MainSBViewController::makeEMIFlow() {
+    return std::make_shared<EMIFlow>(*flowContext_, *cardFlow_);
+}
 
 }  // namespace korvanta

@@ -174,40 +174,6 @@ void MainSBViewController::showPaymentOptions() {
     offersFlow_->updatePromotionBanner();
 }
 
-void MainSBViewController::showEMI() {
-    if (!create(emiVC, CheckoutStep::emi, self())) return;
-    emiVC->configure(emiOptionGroupingList);
-    embedStepScreen(emiVC->view());
-    setHeaderOnShow(CheckoutStep::emi);
-}
-
-void MainSBViewController::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption,
-                                        bool isPaymentOptionCard,
-                                        const std::optional<std::string>& cardType) {
-    setHeaderOnShow(CheckoutStep::emiPlans);
-    if (!create(emiPlanVC, CheckoutStep::emiPlans, self())) return;
-    emiPlanVC->isPaymentOptionCard = isPaymentOptionCard;
-    embedStepScreen(emiPlanVC->view());
-    if (isPaymentOptionCard)
-        emiPlanVC->configure(emiOption, amount, saveSiDetails == "on", allowNonSiTxns);
-    else
-        emiPlanVC->configure(emiOptionGroupingList, cardType, amount);
-}
-
-void MainSBViewController::showEMICard() {
-    setHeaderOnShow(CheckoutStep::emiCard);
-    // The plan screen stays below; its tabs and choice go with the card.
-    auto planScreen = emiPlanVC;
-    if (!create(emiCardVC, CheckoutStep::emiCard, self())) return;
-    emiCardVC->cardTypeArray = planScreen ? planScreen->cardTypeArray : std::vector<emiCardType>{};
-    emiCardVC->selectedCardTypeIndex = planScreen ? planScreen->selectedCardTypeIndex : 0;
-    embedStepScreen(emiCardVC->view());
-    auto [bank, plan] = planScreen
-                            ? planScreen->selectedBankAndPlan()
-                            : std::pair<std::optional<EMIOptionCardNamePOJO>, std::optional<EmiPlanDetail>>{};
-    emiCardVC->configure(bank, plan, isSaveCardAllowed());
-}
-
 void MainSBViewController::showBharatQR() { bharatQRFlow_->showBharatQR(); }
 
 // ---- Sheets ----

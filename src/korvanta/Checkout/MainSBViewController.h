@@ -42,9 +42,6 @@
 #include "korvanta/Customer/EditOneClickAddrDelegate.h"
 #include "korvanta/Customer/OneClickBillingAddrDelegate.h"
 #include "korvanta/Customer/OneClickShippingAddrDelegate.h"
-#include "korvanta/EMI/EMICardViewControllerDelegate.h"
-#include "korvanta/EMI/EMIPlanViewControllerDelegate.h"
-#include "korvanta/EMI/EMIViewControllerDelegate.h"
 #include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
@@ -74,6 +71,7 @@ class SignInFlow;
 class CardScannerController;
 class CheckoutStart;
 class InAppUPIFlow;
+class EMIFlow;
 class NetBankingFlow;
 class OffersFlow;
 class UPIFlow;
@@ -93,9 +91,6 @@ class MainSBViewController : public kit::ViewController,
                              public EditOneClickAddrDelegate,
                              public OneClickBillingAddrDelegate,
                              public OneClickShippingAddrDelegate,
-                             public EMICardViewControllerDelegate,
-                             public EMIPlanViewControllerDelegate,
-                             public EMIViewControllerDelegate,
                              public PaymentOptionsControllerDelegate,
                              public ViewDetailsDelegate,
                              public PaymentWebViewHost::Owner {
@@ -306,6 +301,9 @@ class MainSBViewController : public kit::ViewController,
     // In-app UPI: device binding and the linked accounts.
     std::shared_ptr<InAppUPIFlow> makeInAppUPIFlow();
     std::shared_ptr<InAppUPIFlow> inAppUPIFlow_{makeInAppUPIFlow()};
+    // EMI: the group chooser, the plan table and the EMI card entry.
+    std::shared_ptr<EMIFlow> makeEMIFlow();
+    std::shared_ptr<EMIFlow> emiFlow_{makeEMIFlow()};
 
   public:
     // The flows' own operations are reached on the flows.
@@ -319,6 +317,7 @@ class MainSBViewController : public kit::ViewController,
     InAppUPIFlow& inAppUPIFlow() { return *inAppUPIFlow_; }
     // The payment-option list's in-app UPI button; forwards to the in-app UPI flow.
     void startQuivoUPI() override;
+    EMIFlow& emiFlow() { return *emiFlow_; }
 
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
     // without animation from the top-most screen. `onConfirm` runs on the main queue.
@@ -340,10 +339,6 @@ class MainSBViewController : public kit::ViewController,
     void setHeaderOnShow(CheckoutStep step);
     void showBillingAddressList();
     void showShippingAddressList();
-    void showEMI();
-    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
-                      const std::optional<std::string>& cardType) override;
-    void showEMICard();
     // Forwards to the Bharat QR flow.
     void showBharatQR();
     void showViewDetails();
@@ -358,8 +353,6 @@ class MainSBViewController : public kit::ViewController,
     // step, or pay). Steps without a pay action, and no step, do nothing.
     void proceed();
     void actionForPayBtn();
-    void didSelectEMIPlan(const std::string& emiPlanId, const std::optional<EmiPlanDetail>& planDetail,
-                          const std::string& cardType) override;
     // The sheets' close actions slide the sheet down for 0.3 s and release it when the slide ends.
     void didTappedOnCloseViewDetails() override;
     // Forwards to the Bharat QR flow, which is the panel's delegate.
@@ -433,8 +426,6 @@ class MainSBViewController : public kit::ViewController,
     // priceSelectedModeAgain() as a new choice, and with the offer removed.
     void priceAgain();
     void priceAgainWithoutOffer();
-    // Sends one charge request and says so; false when the screen lacks what it needs.
-    bool chargeEMICardAgain(bool removePromotion);
 
   public:
     // ---- EMI plans of a card (the card screens ask through the card flow) ----
@@ -450,8 +441,6 @@ class MainSBViewController : public kit::ViewController,
     // ---- Paying: the pay routines, the transaction form and the payment web view ----
     // Each pay routine lets its mode's screen check the input, copies the mode's values into the
     // transaction and opens the payment web view; a failed check changes nothing.
-    void payWithEMICard();
-    void payWithEMIPlan();
     // Stops the countdown for good, lays the web view with its header over the checkout and posts
     // the transaction form in it.
     void openPaymentWebView();

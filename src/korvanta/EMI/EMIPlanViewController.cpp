@@ -1,43 +1,746 @@
-// EMIPlanViewController: the screen's view and its parts.
+// EMIPlanViewController: tabs, bank search, the bank and plan rows with their figures, the choice of
+// a plan, the pay button and the standing-instruction consent.
 #include "korvanta/EMI/EMIPlanViewController.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "kit/Animation.h"
+#include "kit/AttributedString.h"
+#include "kit/GestureRecognizer.h"
+#include "kit/Image.h"
+#include "kit/Numbers.h"
+#include "kit/Strings.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
+#include "korvanta/Toolkit/ThemeManager.h"
+#include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {
+
+namespace {
+
+kit::Font font(AppFontWeight weight, double size) { return openSansFont(weight, size); }
+
+kit::Color appColor() { return ThemeManager::shared().appColor(); }
+kit::Color textColor() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
+std::optional<kit::Color> borderColor() { return ThemeManager::shared().borderColor; }
+
+// A bundle "jpg" in its own colours, the empty image when there is none.
+kit::Image bundleImage(const std::string& name) {
+    return KRVUtilities::image(name, std::nullopt, kit::RenderingMode::alwaysOriginal);
+}
+
+// A check box's picture: ticked in the app colour, else unticked in the border colour.
+void setCheckBox(kit::ImageView& box, bool ticked) {
+    box.setImage(KRVUtilities::image(ticked ? "checkbox-check" : "check-box", std::nullopt,
+                                     kit::RenderingMode::alwaysTemplate));
+    box.setTintColor(ticked ? appColor() : borderColor().value_or(kit::Color::lightGray()));
+}
+
+template <class T>
+void set(const std::weak_ptr<T>& outlet, auto&& apply) {
+    if (auto v = outlet.lock()) apply(*v);
+}
+
+// Every occurrence of `piece` in `text` gets `f` and the text colour.
+void highlight(kit::AttributedString& text, const std::string& whole, const std::string& piece, kit::Font f) {
+    if (piece.empty()) return;
+    for (size_t at = whole.find(piece); at != std::string::npos; at = whole.find(piece, at + piece.size())) {
+        const auto start = kit::utf16Length(whole.substr(0, at));
+        text.addAttributes({start, kit::utf16Length(piece)}, f, textColor());
+    }
+}
+
+// The bullet style: regular 13 in the text colour, spaced, hanging; listed pieces in their own fonts.
+kit::AttributedString bulletText(const std::string& whole,
+                                 const std::vector<std::pair<std::string, kit::Font>>& pieces) {
+    kit::AttributedString text(whole, font(AppFontWeight::regular, 13), textColor());
+    kit::ParagraphStyle style;
+    style.lineSpacing = 2;
+    style.headIndent = 16;
+    style.firstLineHeadIndent = 0;
+    style.paragraphSpacing = 4;
+    text.setParagraphStyle(style);
+    for (const auto& [piece, f] : pieces) highlight(text, whole, piece, f);
+    return text;
+}
+
+}  // namespace
+
+// ---- CardTypeCell ----
+
+CardTypeCell::CardTypeCell() {
+    auto content = contentView();
+    optionName = addStepScreenPart<kit::Label>(*content, "optionName", kit::Rect(0, 0, 90, 40));
+    borderView = addStepScreenPart<kit::View>(*content, "borderView", kit::Rect(0, 40, 90, 2));
+}
+
+void CardTypeCell::configure(const std::string& title, bool isSelected) {
+    set(optionName, [&](kit::Label& l) {
+        l.setText(title);
+        l.setTextColor(isSelected ? appColor() : textColor());
+        l.setFont(font(AppFontWeight::semibold, 13));
+    });
+    set(borderView, [&](kit::View& v) {
+        v.setBackgroundColor(appColor());
+        v.setHidden(!isSelected);
+    });
+}
+
+// ---- EMIPlanBankCell ----
+
+EMIPlanBankCell::EMIPlanBankCell() {
+    auto content = contentView();
+    auto holder = addStepScreenPart<kit::View>(*content, "logoImageHolderV", kit::Rect(15, 12, 40, 40));
+    logoImageHolderV = holder;
+    logoImageV = addStepScreenPart<kit::ImageView>(*holder, "logoImageV", kit::Rect(5, 5, 30, 30));
+    logoNameLbl = addStepScreenPart<kit::Label>(*holder, "logoNameLbl", kit::Rect(0, 0, 40, 40));
+    bankNameLbl = addStepScreenPart<kit::Label>(*content, "bankNameLbl", kit::Rect(65, 8, 240, 24));
+    emiMsgLbl = addStepScreenPart<kit::Label>(*content, "emiMsgLbl", kit::Rect(65, 34, 240, 20));
+    uparrowImageV = addStepScreenPart<kit::ImageView>(*content, "uparrowImageV", kit::Rect(320, 22, 20, 20));
+    bottomBorder = addStepScreenPart<kit::View>(*content, "bottomBorder", kit::Rect(0, 63, 360, 1));
+}
+
+void EMIPlanBankCell::configure(const std::optional<EMIOptionCardNamePOJO>& bank, bool isExpanded,
+                                bool isLastSection) {
+    const std::string name = bank ? bank->gtwName.value_or("") : "";
+    set(logoImageHolderV, [&](kit::View& v) {
+        v.setCornerRadius(v.frame().height() / 2);
+        setBorderColorV(v, isExpanded ? std::optional(appColor()) : borderColor());
+    });
+    set(bankNameLbl, [&](kit::Label& l) {
+        l.setText(name);
+        l.setFont(font(AppFontWeight::semibold, 14));
+        l.setTextColor(isExpanded ? appColor() : textColor());
+    });
+    const std::string message = noCostStartingAtMessage(bank);
+    set(emiMsgLbl, [&](kit::Label& l) {
+        l.setText(message);
+        l.setHidden(message.empty());
+        l.setTextColor(ThemeManager::shared().offersColor.value_or(kit::Color::systemGreen()));
+        l.setFont(font(AppFontWeight::semibold, 11));
+    });
+    set(logoNameLbl, [&](kit::Label& l) {
+        l.setTextColor(textColor());
+        l.setFont(font(AppFontWeight::bold, 13));
+    });
+    if (auto content = contentView())
+        setBorderColorV(*content, isExpanded ? borderColor() : kit::Color::clear());
+    set(bottomBorder, [&](kit::View& v) {
+        v.setBackgroundColor(isExpanded || isLastSection ? kit::Color::clear()
+                                                         : borderColor().value_or(kit::Color::clear()));
+    });
+    set(uparrowImageV, [&](kit::ImageView& v) {
+        v.setImage(kit::Image::systemNamed(isExpanded ? "chevron.up" : "chevron.down"));
+        v.setTintColor(isExpanded ? appColor() : textColor());
+    });
+    auto logo = logoImageV.lock();
+    auto initialsLbl = logoNameLbl.lock();
+    if (!logo || !initialsLbl) return;
+    if (bank && bank->emiShortBankName) {
+        std::string key = kit::trimmed(*bank->emiShortBankName);
+        std::erase(key, ' ');
+        if (KRVUtilities::imagePath(key, "jpg")) {
+            logo->setImage(bundleImage(key));
+            logo->setHidden(false);
+            initialsLbl->setHidden(true);
+        } else {
+            initialsLbl->setText(kit::uppercased(initials(name)));
+            initialsLbl->setHidden(false);
+            logo->setHidden(true);
+        }
+    } else {
+        initialsLbl->setHidden(true);
+        logo->setHidden(false);
+        logo->setImage(bundleImage("no-image"));
+    }
+}
+
+// ---- EMIOptionPlansCell ----
+
+EMIOptionPlansCell::EMIOptionPlansCell() {
+    auto content = contentView();
+    auto holder = addStepScreenPart<kit::View>(*content, "holderStackView", kit::Rect(15, 0, 330, 230));
+    holderStackView = holder;
+    checkBoxImageV = addStepScreenPart<kit::ImageView>(*holder, "checkBoxImageV", kit::Rect(10, 12, 18, 18));
+    planName = addStepScreenPart<kit::Label>(*holder, "planName", kit::Rect(36, 8, 290, 26));
+    auto main = addStepScreenPart<kit::View>(*holder, "mainStackV", kit::Rect(10, 40, 310, 90));
+    mainStackV = main;
+    auto month = addStepScreenPart<kit::View>(*main, "EMI_MonthStackV", kit::Rect(0, 0, 310, 30));
+    EMI_MonthStackV = month;
+    emipermonthTitle = addStepScreenPart<kit::Label>(*month, "emipermonthTitle", kit::Rect(0, 0, 150, 30));
+    auto monthHolder = addStepScreenPart<kit::View>(*month, "emiPerMonthHolder", kit::Rect(150, 0, 160, 30));
+    emiPerMonthHolder = monthHolder;
+    emiPerMonthAmountLbl =
+        addStepScreenPart<kit::Label>(*monthHolder, "emiPerMonthAmountLbl", kit::Rect(0, 0, 160, 30));
+    auto interest = addStepScreenPart<kit::View>(*main, "interestStackV", kit::Rect(0, 30, 310, 30));
+    interestStackV = interest;
+    interestTitleLbl = addStepScreenPart<kit::Label>(*interest, "interestTitleLbl", kit::Rect(0, 0, 150, 30));
+    auto interestHolder =
+        addStepScreenPart<kit::View>(*interest, "interestAmountHolder", kit::Rect(150, 0, 160, 30));
+    interestAmountHolder = interestHolder;
+    interestAmountLbl =
+        addStepScreenPart<kit::Label>(*interestHolder, "interestAmountLbl", kit::Rect(0, 0, 90, 30));
+    yousaveLbl = addStepScreenPart<kit::Label>(*interestHolder, "yousaveLbl", kit::Rect(95, 5, 60, 20));
+    auto payable = addStepScreenPart<kit::View>(*main, "payableStackV", kit::Rect(0, 60, 310, 30));
+    payableStackV = payable;
+    payableTitleLbl = addStepScreenPart<kit::Label>(*payable, "payableTitleLbl", kit::Rect(0, 0, 150, 30));
+    auto payableHolder =
+        addStepScreenPart<kit::View>(*payable, "payableAmtHolder", kit::Rect(150, 0, 160, 30));
+    payableAmtHolder = payableHolder;
+    payableAmountLbl =
+        addStepScreenPart<kit::Label>(*payableHolder, "payableAmountLbl", kit::Rect(0, 0, 160, 30));
+    discountMsgLbl = addStepScreenPart<kit::Label>(*holder, "discountMsgLbl", kit::Rect(10, 134, 310, 20));
+    auto discount = addStepScreenPart<kit::View>(*holder, "discountStackV", kit::Rect(10, 156, 310, 60));
+    discountStackV = discount;
+    upfrontDiscountLbl =
+        addStepScreenPart<kit::Label>(*discount, "upfrontDiscountLbl", kit::Rect(0, 0, 310, 20));
+    processingMsgLbl =
+        addStepScreenPart<kit::Label>(*discount, "processingMsgLbl", kit::Rect(0, 22, 310, 36));
+    leftBorder = addStepScreenPart<kit::View>(*content, "leftBorder", kit::Rect(0, 0, 1, 230));
+    rightBorder = addStepScreenPart<kit::View>(*content, "rightBorder", kit::Rect(359, 0, 1, 230));
+    bottomBorder = addStepScreenPart<kit::View>(*content, "bottomBorder", kit::Rect(0, 229, 360, 1));
+}
+
+void EMIOptionPlansCell::configure(bool isSelected, bool isDiscountPlan) {
+    const auto& theme = ThemeManager::shared();
+    for (const auto& l : {planName, emipermonthTitle, emiPerMonthAmountLbl, interestTitleLbl, payableTitleLbl,
+                          payableAmountLbl, discountMsgLbl, upfrontDiscountLbl, processingMsgLbl})
+        set(l, [](kit::Label& label) { label.setTextColor(textColor()); });
+    set(interestAmountLbl, [](kit::Label& l) { l.setTextColor(appColor()); });
+    set(yousaveLbl, [](kit::Label& l) {
+        l.setBackgroundColor(appColor());
+        l.setTextColor(ThemeManager::shared().fontColor());
+        l.setFont(font(AppFontWeight::semibold, 11));
+        l.setText(localized("YOU_SAVE"));
+    });
+    for (const auto& v : std::initializer_list<std::weak_ptr<kit::View>>{
+             emipermonthTitle, emiPerMonthHolder, interestTitleLbl, interestAmountHolder, payableTitleLbl,
+             payableAmtHolder})
+        set(v, [](kit::View& view) { view.setBackgroundColor(kit::Color::white()); });
+    set(discountStackV,
+        [](kit::View& v) { v.setBackgroundColor(colorWithHex("#fff8e8").value_or(kit::Color::white())); });
+    set(holderStackView, [&](kit::View& v) { setBorderColorV(v, theme.borderColor); });
+    for (const auto& v : {mainStackV, leftBorder, rightBorder, bottomBorder})
+        set(v, [&](kit::View& view) { view.setBackgroundColor(theme.borderColor); });
+    for (const auto& l : {emipermonthTitle, interestTitleLbl, payableTitleLbl})
+        set(l, [](kit::Label& label) { label.setFont(font(AppFontWeight::regular, 14)); });
+    for (const auto& l : {emiPerMonthAmountLbl, interestAmountLbl, payableAmountLbl})
+        set(l, [](kit::Label& label) { label.setFont(font(AppFontWeight::semibold, 14)); });
+    set(discountMsgLbl, [](kit::Label& l) { l.setFont(font(AppFontWeight::regular, 13)); });
+    set(checkBoxImageV, [&](kit::ImageView& v) {
+        v.setImage(KRVUtilities::image("checked-trans", std::nullopt, kit::RenderingMode::alwaysTemplate));
+        v.setTintColor(theme.offersColor.value_or(kit::Color::systemGreen()));
+        v.setHidden(!isSelected);
+    });
+    for (const auto& v : {mainStackV, EMI_MonthStackV, interestStackV, payableStackV, discountStackV})
+        set(v, [&](kit::View& view) { view.setHidden(!isSelected); });
+    set(discountMsgLbl, [&](kit::Label& l) {
+        l.setHidden(!isSelected);
+        if (!isSelected) l.setText("");
+    });
+    set(emipermonthTitle, [](kit::Label& l) { l.setText(localized("EMI_MONTH")); });
+    set(interestTitleLbl, [](kit::Label& l) { l.setText(localized("INTEREST")); });
+    set(payableTitleLbl, [](kit::Label& l) { l.setText(localized("TOTAL_COST")); });
+    if (isSelected) set(interestStackV, [&](kit::View& v) { v.setHidden(!isDiscountPlan); });
+}
+
+void EMIOptionPlansCell::setAmounts(const std::string& emiPerMonth, const std::string& interest,
+                                    const std::string& payable) {
+    set(emiPerMonthAmountLbl, [&](kit::Label& l) { l.setText(emiPerMonth); });
+    set(interestAmountLbl, [&](kit::Label& l) { l.setText(interest); });
+    set(payableAmountLbl, [&](kit::Label& l) { l.setText(payable); });
+}
+
+void EMIOptionPlansCell::fill(const std::optional<EmiPlanDetail>& plan, bool isSelected, bool isLastPlan,
+                              const std::string& amount) {
+    const EmiPlanDetail p = plan.value_or(EmiPlanDetail{});
+    const bool noCost = isNoCostPlan(p);
+    configure(isSelected, isDiscountPlan(p));
+    set(bottomBorder, [&](kit::View& v) { v.setHidden(!isLastPlan); });
+
+    const std::string sign = emiCurrencySign(p.currency);
+    kit::AttributedString name(p.tenureDuration.value_or("0") + " " + localized("MONTHS") + " ",
+                               font(AppFontWeight::semibold, 14), textColor());
+    name.append("(" + sign + " " + fixedForm(p.emiAmount.value_or(0)) + "/" + localized("MONTH") + ")",
+                font(AppFontWeight::regular, 14), textColor());
+    if (noCost) name.append(" @ " + localized("No Cost"), font(AppFontWeight::regular, 13), appColor());
+    set(planName, [&](kit::Label& l) { l.setAttributedText(name); });
+    if (!isSelected) return;
+
+    const double amountValue = kit::parseDecimal(amount).value_or(0);
+    const double interest = noCost ? *p.emiDiscount : p.cashBackAmt.value_or(0);
+    const double payable = p.total.value_or(0);
+    kit::AttributedString discount;
+    if (noCost) {
+        discount.append(localized("YOU_PAY_TOTAL_OF"), font(AppFontWeight::regular, 13), textColor());
+        discount.append(sign + plainForm(payable), font(AppFontWeight::semibold, 13), textColor());
+        discount.append(localized("INSTEAD_OF"));
+        discount.append(sign + plainForm(amountValue + *p.emiDiscount), font(AppFontWeight::semibold, 13),
+                        textColor());
+        set(upfrontDiscountLbl, [&](kit::Label& l) {
+            const std::string text = localized("YOU_GET_UPFRONT_DISCOUNT");
+            l.setAttributedText(bulletText(text, {{"\u25CF", font(AppFontWeight::bold, 14)}}));
+            l.setHidden(false);
+        });
+    } else {
+        discount.append(localized("YOU_PAY_TOTAL_OF"));
+        discount.append(sign + plainForm(payable), font(AppFontWeight::semibold, 13), textColor());
+        set(upfrontDiscountLbl, [](kit::Label& l) { l.setHidden(true); });
+    }
+    set(discountMsgLbl, [&](kit::Label& l) { l.setAttributedText(discount); });
+
+    const std::string fee = sign + " " + p.emiProcessingFee.value_or("0.00");
+    const std::string processing = localized("PROCESSING_FEE_OF") + fee + localized("GST_CHARGED_BY_BANK");
+    set(processingMsgLbl, [&](kit::Label& l) {
+        l.setAttributedText(bulletText(processing, {{"\u25CF", font(AppFontWeight::bold, 14)},
+                                                    {fee, font(AppFontWeight::semibold, 13)}}));
+    });
+    const std::string rate = noCost ? "" : "@ " + p.processingFeePercent.value_or("") + "% p.a.";
+    setAmounts(sign + " " + fixedForm(p.emiAmount.value_or(0)) + " " + rate, sign + " " + plainForm(interest),
+               sign + " " + plainForm(payable));
+}
+
+// ---- EMIPlanViewController ----
 
 EMIPlanViewController::~EMIPlanViewController() { removeSecuredByFooter(securedByView); }
 
 void EMIPlanViewController::loadView() {
-    setView(makeStepScreenView());
-    securedByView = addStepScreenFooter(*viewIfLoaded(), securedByStackV, "securedByStackV");
+    auto root = makeStepScreenView();
+    setView(root);
+    const double width = root->frame().width();
+    auto content = addStepScreenPart<kit::View>(*root, "contentView", root->bounds());
+    contentView = content;
+    collectionView =
+        addStepScreenPart<kit::CollectionView>(*content, "collectionView", kit::Rect(0, 0, width, 44));
+    border = addStepScreenPart<kit::View>(*content, "border", kit::Rect(0, 44, width, 1));
+    auto scroll = addStepScreenPart<kit::ScrollView>(*content, "scrollView", kit::Rect(0, 45, width, 700));
+    scrollView = scroll;
+    auto scrollContent =
+        addStepScreenPart<kit::View>(*scroll, "scrollViewContentV", kit::Rect(0, 0, width, 700));
+    scrollViewContentV = scrollContent;
+    auto search =
+        addStepScreenPart<kit::View>(*scrollContent, "searchBankV", kit::Rect(15, 12, width - 30, 44));
+    searchBankV = search;
+    searchImageV = addStepScreenPart<kit::ImageView>(*search, "searchImageV", kit::Rect(8, 12, 20, 20));
+    searchTF = addStepScreenPart<UITextFieldX>(*search, "searchTF", kit::Rect(35, 0, width - 75, 44));
+    auto table = addStepScreenPart<kit::TableView>(*scrollContent, "tableView", kit::Rect(0, 66, width, 400));
+    tableView = table;
+    table->setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto height = table->heightAnchor().constraintEqualToConstant(400);
+    kit::LayoutConstraint::activate({
+        table->topAnchor().constraintEqualTo(search->bottomAnchor(), 10),
+        table->leadingAnchor().constraintEqualTo(scrollContent->leadingAnchor(), 0),
+        table->trailingAnchor().constraintEqualTo(scrollContent->trailingAnchor(), 0),
+        height,
+    });
+    tableViewHeightConstraint = height;
+    auto si = addStepScreenPart<kit::View>(*root, "siHolderV", kit::Rect(15, 560, width - 30, 60));
+    siHolderV = si;
+    siCheckBox = addStepScreenPart<kit::ImageView>(*si, "siCheckBox", kit::Rect(0, 5, 20, 20));
+    siMsgLbl = addStepScreenPart<kit::Label>(*si, "siMsgLbl", kit::Rect(30, 0, width - 60, 60));
+    siBtn = addStepScreenPart<kit::Button>(*si, "siBtn", kit::Rect(0, 0, 30, 30));
+    addFooterStack(*root, securedByStackV, termAndConHeightConstraint, "securedByStackV");
+
+    auto self = std::static_pointer_cast<EMIPlanViewController>(shared_from_this());
+    std::weak_ptr<EMIPlanViewController> weak = self;
+    table->registerCellClass<EMIPlanBankCell>(EMIPlanBankCell::reuseIdentifier);
+    table->registerCellClass<EMIOptionPlansCell>(EMIOptionPlansCell::reuseIdentifier);
+    table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    auto tabs = collectionView.lock();
+    tabs->setScrollDirection(kit::CollectionView::ScrollDirection::horizontal);
+    tabs->registerCellClass<CardTypeCell>(CardTypeCell::reuseIdentifier);
+    tabs->setDataSource(std::static_pointer_cast<kit::CollectionViewDataSource>(self));
+    tabs->setDelegate(std::static_pointer_cast<kit::CollectionViewDelegate>(self));
+    if (auto field = searchTF.lock())
+        field->addAction(kit::ControlEvent::editingChanged, [weak] {
+            if (auto s = weak.lock()) s->searchTextDidChange();
+        });
+    siBtn.lock()->addAction(kit::ControlEvent::touchUpInside, [weak] {
+        if (auto s = weak.lock()) s->toggleSIConsent();
+    });
+    for (auto direction : {kit::SwipeDirection::left, kit::SwipeDirection::right})
+        kit::addGestureRecognizer(scrollContent, std::make_shared<kit::SwipeGestureRecognizer>(
+                                                     direction, [weak, direction](kit::GestureRecognizer&) {
+                                                         if (auto s = weak.lock()) s->handleSwipe(direction);
+                                                     }));
 }
 
-void EMIPlanViewController::updatePayButton() {}
-void EMIPlanViewController::applySelectedPlanAmount() {}
+void EMIPlanViewController::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
+    if (auto field = searchTF.lock()) {
+        field->setCustomDelegate(std::static_pointer_cast<UITextFieldXDelegate>(
+            std::static_pointer_cast<EMIPlanViewController>(shared_from_this())));
+        field->setPlaceholder(localized("SEARCH_BANK"));
+    }
+    set(siHolderV, [](kit::View& v) { v.setHidden(true); });
+    applyTheme();
+    if (auto stack = securedByStackV.lock())
+        securedByView = addSecuredByFooter(*stack, termAndConHeightConstraint.lock());
+    reloadTable();
+    if (auto tabs = collectionView.lock()) tabs->reloadData();
+}
+
+void EMIPlanViewController::applyTheme() {
+    set(contentView, [](kit::View& v) { v.setBackgroundColor(kit::Color::white()); });
+    set(border, [](kit::View& v) { v.setBackgroundColor(borderColor()); });
+    set(searchBankV, [](kit::View& v) { setBorderColorV(v, borderColor()); });
+    set(searchImageV, [](kit::ImageView& v) {
+        v.setImage(kit::Image::systemNamed("magnifyingglass"));
+        v.setTintColor(borderColor());
+    });
+    set(tableView, [](kit::TableView& t) { t.setSeparatorColor(borderColor()); });
+    set(siCheckBox, [](kit::ImageView& v) {
+        v.setImage(KRVUtilities::image("check-box", std::nullopt, kit::RenderingMode::alwaysTemplate));
+        v.setTintColor(borderColor().value_or(kit::Color::black()));
+    });
+    set(siMsgLbl, [](kit::Label& l) {
+        l.setTextColor(textColor());
+        l.setFont(font(AppFontWeight::regular, 14));
+    });
+}
+
+void EMIPlanViewController::viewWillLayoutSubviews() {
+    // The table grows with its rows inside the scroll view instead of scrolling itself.
+    fitTableHeightAfterLayout(tableView, tableViewHeightConstraint);
+}
+
+void EMIPlanViewController::viewDidDisappear(bool) {
+    if (auto owner = delegate.lock()) owner->resetFees();
+}
+
+void EMIPlanViewController::clearSearchText() {
+    set(searchTF, [](UITextFieldX& f) { f.setText(""); });
+}
+
+void EMIPlanViewController::reloadTable() {
+    if (auto table = tableView.lock()) table->reloadData();
+    if (auto root = viewIfLoaded()) root->layoutIfNeeded();
+}
 
 void EMIPlanViewController::configure(const std::optional<EmiOptionGroupingList>& groupingList,
-                                      const std::optional<std::string>& selectedCardType,
+                                      const std::optional<emiCardType>& selectedCardType,
                                       const std::string& amount) {
+    clearSearchText();
     emiGroupingListObj = groupingList;
-    selectedGroup = selectedCardType;
+    cardTypeArray = nonEmptyGroups(groupingList);
+    if (cardTypeArray.empty()) return;
+    const auto requested = selectedCardType
+                               ? std::find(cardTypeArray.begin(), cardTypeArray.end(), *selectedCardType)
+                               : cardTypeArray.end();
+    const emiCardType current = requested != cardTypeArray.end() ? *requested : cardTypeArray.front();
     this->amount = amount;
+    emiCardDataArray = *groupBanks(*groupingList, current);
+    filterEMICardDataArray = emiCardDataArray;
+    selectedCardTypeIndex = static_cast<int>(std::find(cardTypeArray.begin(), cardTypeArray.end(), current) -
+                                             cardTypeArray.begin());
+    // A plan of the group shown before is no choice in this one.
+    selectedEmiPlanDetail.reset();
+    selectedEMIDataIndexPath = {};
+    if (auto tabs = collectionView.lock()) tabs->reloadData();
+    reloadTable();
 }
 
 void EMIPlanViewController::configure(const std::optional<EMIOptionCardNamePOJO>& emiOption,
                                       const std::string& amount, bool isSIEnabled,
                                       const std::string& allowNonSiTxns) {
-    this->emiOption = emiOption;
+    for (const auto& v : {std::weak_ptr<kit::View>(collectionView), searchBankV, border})
+        set(v, [](kit::View& view) { view.setHidden(true); });
+    // The tab strip and the search box give their room to the table.
+    set(scrollView, [&](kit::ScrollView& s) {
+        auto frame = s.frame();
+        frame.size.height += frame.origin.y;
+        frame.origin.y = 0;
+        s.setFrame(frame);
+    });
     this->amount = amount;
-    this->isSIEnabled = isSIEnabled;
+    if (emiOption) {
+        emiCardDataArray = std::vector<EMIOptionCardNamePOJO>{*emiOption};
+        filterEMICardDataArray = emiCardDataArray;
+        selectedEMIDataIndexPath = {kit::IndexPath{0, 0}, true};
+    }
     this->allowNonSiTxns = allowNonSiTxns;
+    set(siHolderV, [&](kit::View& v) { v.setHidden(!isSIEnabled); });
+    this->isSIEnabled = isSIEnabled;
+    if (isSIEnabled) prepareSIConsent();
+    reloadTable();
+}
+
+// ---- Pay button and figures ----
+
+void EMIPlanViewController::updatePayButton() {
+    const bool chosen = selectedEmiPlanDetail.has_value();
+    if (auto common = commonDelegate.lock()) common->setPayButtonEnabled(chosen);
+    if (auto owner = delegate.lock())
+        owner->setPayButtonTitle(!isPaymentOptionCard && chosen ? PayButtonTitleKind::proceed
+                                                                : PayButtonTitleKind::payNow);
+}
+
+void EMIPlanViewController::disablePayButton() {
+    if (auto common = commonDelegate.lock()) common->setPayButtonEnabled(false);
+    if (auto owner = delegate.lock()) owner->setPayButtonTitle(PayButtonTitleKind::payNow);
+}
+
+std::map<std::string, std::string> EMIPlanViewController::netAmountFigures(
+    const std::optional<EmiPlanDetail>& plan) const {
+    return {{"grossAmt", amount}, {"netAmt", plainForm(netAmount(amount, plan))}};
+}
+
+const EMIOptionCardNamePOJO* EMIPlanViewController::bankAt(int section) const {
+    if (!filterEMICardDataArray || section < 0 ||
+        static_cast<size_t>(section) >= filterEMICardDataArray->size())
+        return nullptr;
+    return &(*filterEMICardDataArray)[static_cast<size_t>(section)];
+}
+
+void EMIPlanViewController::applySelectedPlanAmount() {
+    const auto& at = selectedEMIDataIndexPath.indexPath;
+    if (!at || at->row < 1) return;
+    std::optional<EmiPlanDetail> plan;
+    if (const auto* bank = bankAt(at->section);
+        bank && static_cast<size_t>(at->row) <= bank->emiPlanDetails.size())
+        plan = bank->emiPlanDetails[static_cast<size_t>(at->row - 1)];
+    if (auto owner = delegate.lock()) owner->setNetAmount(netAmountFigures(plan));
+}
+
+EMIPlanViewController::PlanInfo EMIPlanViewController::selectedPlanInfo() const {
+    return {emiPlanId.value_or(""), selectedEmiPlanDetail ? selectedEmiPlanDetail->tenureID.value_or("") : "",
+            cardType.value_or(""), siCardCheckFlag};
 }
 
 std::pair<std::optional<EMIOptionCardNamePOJO>, std::optional<EmiPlanDetail>>
 EMIPlanViewController::selectedBankAndPlan() const {
-    return {};
+    const int section = selectedEMIDataIndexPath.indexPath ? selectedEMIDataIndexPath.indexPath->section : 0;
+    const auto* bank = bankAt(section);
+    return {bank ? std::optional(*bank) : std::nullopt, selectedEmiPlanDetail};
 }
-// No consent row and no plan can be chosen on this screen yet.
-bool EMIPlanViewController::checkSIConsent() { return true; }
-EMIPlanViewController::PlanInfo EMIPlanViewController::selectedPlanInfo() const { return {}; }
+
+// ---- Standing-instruction consent ----
+
+void EMIPlanViewController::setConsentBox(bool ticked) {
+    set(siBtn, [&](kit::Button& b) { b.setSelected(ticked); });
+    siCardCheckFlag = ticked ? "Y" : "N";
+    set(siCheckBox, [&](kit::ImageView& v) { setCheckBox(v, ticked); });
+}
+
+void EMIPlanViewController::prepareSIConsent() {
+    auto owner = delegate.lock();
+    const auto si =
+        owner ? owner->standingInstruction() : EMIPlanViewControllerDelegate::StandingInstruction{};
+    std::string frequency = kit::trimmed(si.siFrequencyType);
+    std::erase(frequency, ' ');
+    if (KRVUtilities::equalsIgnoringCase(frequency, "onetime") ||
+        KRVUtilities::equalsIgnoringCase(frequency, "As-presented")) {
+        set(siHolderV, [](kit::View& v) { v.setHidden(true); });
+        return;
+    }
+    const auto& settings = currentMerchantSettings;
+    setConsentBox(settings &&
+                  KRVUtilities::equalsIgnoringCase(settings->setting_si_autocheck.value_or(""), "Y"));
+    const std::string message = KRVUtilities::equalsIgnoringCase(si.siType, "ONDEMAND")
+                                    ? localized("ENABLE_ONDEMAND_PAYMENT")
+                                    : localized("ENABLE_RECURR_PAYMENT") + "INR " + si.siAmount + " for " +
+                                          si.siBillCycle + " " + si.siFrequencyType + ".";
+    set(siMsgLbl, [&](kit::Label& l) { l.setText(message); });
+}
+
+void EMIPlanViewController::showConsentAlert() {
+    if (auto owner = delegate.lock()) owner->showAlert("", localized("CONSENT_FOR_SI"), localized("OKAY"));
+}
+
+void EMIPlanViewController::toggleSIConsent() {
+    auto button = siBtn.lock();
+    setConsentBox(!(button && button->isSelected()));
+    if (KRVUtilities::equalsIgnoringCase(allowNonSiTxns, "N") && siCardCheckFlag != "Y") showConsentAlert();
+}
+
+bool EMIPlanViewController::checkSIConsent() {
+    // A box hidden because the instruction's frequency makes it not apply lets payment through.
+    auto box = siHolderV.lock();
+    const bool boxShown = box && !box->isHidden();
+    if (!isSIEnabled || !boxShown || kit::uppercased(allowNonSiTxns) != "N" || siCardCheckFlag == "Y")
+        return true;
+    showConsentAlert();
+    return false;
+}
+
+// ---- Tabs, swipes and the search ----
+
+void EMIPlanViewController::selectTab(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= cardTypeArray.size() || !emiGroupingListObj) return;
+    clearSearchText();
+    disablePayButton();
+    selectedCardTypeIndex = index;
+    if (auto tabs = collectionView.lock()) tabs->reloadData();
+    emiCardDataArray = *groupBanks(*emiGroupingListObj, cardTypeArray[static_cast<size_t>(index)]);
+    filterEMICardDataArray = emiCardDataArray;
+    // The other group's plan goes with its group: pay must not come back for it.
+    selectedEmiPlanDetail.reset();
+    selectedEMIDataIndexPath = {};
+    reloadTable();
+    if (auto owner = delegate.lock()) owner->resetFees();
+}
+
+void EMIPlanViewController::handleSwipe(kit::SwipeDirection direction) {
+    const int count = static_cast<int>(cardTypeArray.size());
+    int next;
+    if (direction == kit::SwipeDirection::left && selectedCardTypeIndex < count - 1)
+        next = selectedCardTypeIndex + 1;
+    else if (direction == kit::SwipeDirection::right && selectedCardTypeIndex > 0)
+        next = selectedCardTypeIndex - 1;
+    else
+        return;
+    auto table = tableView.lock();
+    auto root = viewIfLoaded();
+    if (!table || !root) return;
+    const double shift =
+        direction == kit::SwipeDirection::left ? -root->frame().width() : root->frame().width();
+    const auto start = table->frame();
+    std::weak_ptr<EMIPlanViewController> weak =
+        std::static_pointer_cast<EMIPlanViewController>(shared_from_this());
+    std::weak_ptr<kit::TableView> weakTable = table;
+    kit::animate(
+        0.4,
+        [weakTable, start, shift] {
+            if (auto t = weakTable.lock()) {
+                auto moved = start;
+                moved.origin.x += shift;
+                t->setFrame(moved);
+            }
+        },
+        [weak, weakTable, start, next](bool) {
+            if (auto t = weakTable.lock()) t->setFrame(start);
+            if (auto s = weak.lock()) s->selectTab(next);
+        });
+}
+
+void EMIPlanViewController::searchTextDidChange() {
+    auto field = searchTF.lock();
+    const std::string text = kit::lowercased(field ? field->text() : "");
+    if (text.empty()) {
+        filterEMICardDataArray = emiCardDataArray;
+    } else if (emiCardDataArray) {
+        std::vector<EMIOptionCardNamePOJO> found;
+        for (const auto& bank : *emiCardDataArray)
+            if (bank.gtwName && kit::contains(kit::lowercased(*bank.gtwName), text)) found.push_back(bank);
+        filterEMICardDataArray = std::move(found);
+    } else {
+        filterEMICardDataArray.reset();
+    }
+    selectedEmiPlanDetail.reset();
+    selectedEMIDataIndexPath = {};
+    updatePayButton();
+    reloadTable();
+}
+
+void EMIPlanViewController::textFieldDidSelectDoneButton(UITextFieldX& field) {
+    if (searchTF.lock().get() != &field) return;
+    disablePayButton();
+    if (auto owner = delegate.lock()) owner->resetFees();
+}
+
+// ---- Table ----
+
+int EMIPlanViewController::numberOfSections(kit::TableView&) {
+    return filterEMICardDataArray ? static_cast<int>(filterEMICardDataArray->size()) : 0;
+}
+
+int EMIPlanViewController::numberOfRowsInSection(kit::TableView&, int section) {
+    const auto& at = selectedEMIDataIndexPath.indexPath;
+    const auto* bank = bankAt(section);
+    if (bank && at && at->section == section && selectedEMIDataIndexPath.isExpand)
+        return 1 + static_cast<int>(bank->emiPlanDetails.size());
+    return 1;
+}
+
+std::shared_ptr<kit::TableViewCell> EMIPlanViewController::cellForRowAt(kit::TableView& table,
+                                                                        kit::IndexPath indexPath) {
+    const auto* bank = bankAt(indexPath.section);
+    const auto& at = selectedEMIDataIndexPath.indexPath;
+    if (indexPath.row == 0) {
+        auto cell = table.dequeueReusableCell<EMIPlanBankCell>(EMIPlanBankCell::reuseIdentifier);
+        if (!cell) return std::make_shared<kit::TableViewCell>();
+        const bool expanded = at && at->section == indexPath.section && selectedEMIDataIndexPath.isExpand;
+        cell->configure(bank ? std::optional(*bank) : std::nullopt, expanded,
+                        indexPath.section == numberOfSections(table) - 1);
+        return cell;
+    }
+    auto cell = table.dequeueReusableCell<EMIOptionPlansCell>(EMIOptionPlansCell::reuseIdentifier);
+    if (!cell) {
+        std::fprintf(stderr, "EMIPlanViewController: unexpected table cell class\n");
+        return std::make_shared<kit::TableViewCell>();
+    }
+    std::optional<EmiPlanDetail> plan;
+    size_t plans = 0;
+    if (bank) {
+        plans = bank->emiPlanDetails.size();
+        if (static_cast<size_t>(indexPath.row) <= plans)
+            plan = bank->emiPlanDetails[static_cast<size_t>(indexPath.row - 1)];
+    }
+    cell->fill(plan, at && *at == indexPath, static_cast<size_t>(indexPath.row) == plans, amount);
+    return cell;
+}
+
+std::optional<double> EMIPlanViewController::heightForRowAt(kit::TableView&, kit::IndexPath indexPath) {
+    if (indexPath.row == 0) return 64;
+    const auto& at = selectedEMIDataIndexPath.indexPath;
+    return at && *at == indexPath ? 230 : 44;
+}
+
+void EMIPlanViewController::didSelectRowAt(kit::TableView&, kit::IndexPath indexPath) {
+    selectedEmiPlanDetail.reset();
+    if (auto owner = delegate.lock()) owner->resetFees();
+    const auto& at = selectedEMIDataIndexPath.indexPath;
+    if (!at || at->section != indexPath.section || indexPath.row >= 1)
+        selectedEMIDataIndexPath = {indexPath, true};
+    else
+        selectedEMIDataIndexPath = {};
+    if (indexPath.row >= 1) {
+        const auto* bank = bankAt(indexPath.section);
+        emiPlanId = bank ? bank->emiPlanID : std::nullopt;
+        cardType = bank ? bank->emiCardType : std::nullopt;
+        if (bank && static_cast<size_t>(indexPath.row) <= bank->emiPlanDetails.size())
+            selectedEmiPlanDetail = bank->emiPlanDetails[static_cast<size_t>(indexPath.row - 1)];
+        if (auto owner = delegate.lock()) {
+            if (isPaymentOptionCard)
+                owner->didSelectEMIPlan(emiPlanId, selectedEmiPlanDetail, cardType.value_or(""));
+            else
+                owner->setNetAmount(netAmountFigures(selectedEmiPlanDetail));
+        }
+    }
+    updatePayButton();
+    reloadTable();
+}
+
+// ---- Tab strip ----
+
+int EMIPlanViewController::numberOfItemsInSection(kit::CollectionView&, int) {
+    return static_cast<int>(cardTypeArray.size());
+}
+
+std::shared_ptr<kit::CollectionViewCell> EMIPlanViewController::cellForItemAt(kit::CollectionView& collection,
+                                                                              kit::IndexPath indexPath) {
+    auto cell = collection.dequeueReusableCell<CardTypeCell>(CardTypeCell::reuseIdentifier);
+    if (!cell) return std::make_shared<kit::CollectionViewCell>();
+    cell->configure(localized(rawValue(cardTypeArray.at(static_cast<size_t>(indexPath.item())))),
+                    indexPath.item() == selectedCardTypeIndex);
+    return cell;
+}
+
+void EMIPlanViewController::didSelectItemAt(kit::CollectionView&, kit::IndexPath indexPath) {
+    selectTab(indexPath.item());
+}
+
+std::optional<kit::Size> EMIPlanViewController::sizeForItemAt(kit::CollectionView& collection,
+                                                              kit::IndexPath) {
+    const double tabs = static_cast<double>(std::min<size_t>(std::max<size_t>(cardTypeArray.size(), 1), 4));
+    return kit::Size{collection.frame().width() / tabs, collection.frame().height()};
+}
 
 }  // namespace korvanta
