@@ -8,8 +8,8 @@
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
-#include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
+#include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
@@ -107,8 +107,6 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
         bharatQRFlow_->showBharatQR();
     }
     updateHeaderForCurrentStep();
-}
-
 }
 
 // ---- Closing the sheets ----
