@@ -12,6 +12,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
@@ -95,6 +96,10 @@ Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.offersFlow());
             else if constexpr (std::is_base_of_v<D, CardFlow>)
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.cardFlow());
+            else if constexpr (std::is_base_of_v<D, CustomerDetailsFlow>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s.customerDetailsFlow());
+            else if constexpr (std::is_base_of_v<D, AddressListFlow>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s.addressListFlow());
         }
         if constexpr (requires { screen->commonDelegate; }) {
             common = screen->commonDelegate.lock().get() == static_cast<CommonDelegate*>(&s);
@@ -116,10 +121,10 @@ std::vector<Routine> routines() {
                          PayState{"PROCEED", true}, false, true}),
         on(&H::otpVC, {"OTP", [](auto& s) { s.showOTP(OTPType::mobile, "9876543210", "+91", ""); }, 202,
                        Place::container, "OTP_VERIFICATION", PayState{"VERIFY", false}, true, true}),
-        on(&H::billingAddressListVC, {"billing addresses", [](auto& s) { s.showBillingAddressList(); }, 203,
+        on(&H::billingAddressListVC, {"billing addresses", [](auto& s) { s.addressListFlow().showBillingAddressList(); }, 203,
                                       Place::container, "ADDRESSES", PayState{"PROCEED", true}, true, false}),
         on(&H::shippingAddressListVC,
-           {"shipping addresses", [](auto& s) { s.showShippingAddressList(); }, 204, Place::container,
+           {"shipping addresses", [](auto& s) { s.addressListFlow().showShippingAddressList(); }, 204, Place::container,
             "SHIPPING_INFORMATION", PayState{"PROCEED", true}, true, false}),
         on(&H::billingVC, {"billing", [](auto& s) { s.customerDetailsFlow().showBillingInfo(); }, 205,
                            Place::container, "BILLING", PayState{"PROCEED", true}, true, true}),
@@ -162,7 +167,7 @@ std::vector<Routine> routines() {
                             Place::container, nullptr, none, true, false}),
         on(&H::editAddressVC, {"address sheet",
                                [](auto& s) {
-                                   s.showEditAddress(AddressType::editShipping, std::nullopt,
+                                   s.addressListFlow().showEditAddress(AddressType::editShipping, std::nullopt,
                                                      CustomerAddressList{});
                                },
                                0, Place::sheet, nullptr, none, true, true}),
@@ -394,10 +399,9 @@ TEST_F(ShowingRoutinesTest, SheetsGetTheirValuesAndTheTermsPageLoadsUnderTheOver
 
     CustomerDTO billing;
     billing.customerName = "Asha";
-    screen->showEditAddress(AddressType::editBilling, billing, std::nullopt);
+    screen->addressListFlow().showEditAddress(AddressType::editBilling, billing, std::nullopt);
     EXPECT_EQ(screen->editAddressVC->addrType, AddressType::editBilling);
-    EXPECT_EQ(screen->editAddressVC->billingAddress, billing);
-    EXPECT_FALSE(screen->editAddressVC->shippingAddress);
+    EXPECT_EQ(screen->editAddressVC->nameTF.lock()->text(), "Asha");
 
     screen->showWebPage("https://127.0.0.1/privacy", "Privacy");
     EXPECT_EQ(screen->webViewC->pageURL, "https://127.0.0.1/privacy");

@@ -18,6 +18,7 @@
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -243,8 +244,8 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
     static const std::map<CheckoutStep, ShowStep> routines = {
         {S::login, [](auto& s) { s.showLogin(); }},
         {S::otp, [](auto& s) { s.showOTP(OTPType::mobile, "9876543210", "+91", ""); }},
-        {S::billingAddressList, [](auto& s) { s.showBillingAddressList(); }},
-        {S::shippingAddressList, [](auto& s) { s.showShippingAddressList(); }},
+        {S::billingAddressList, [](auto& s) { s.addressListFlow().showBillingAddressList(); }},
+        {S::shippingAddressList, [](auto& s) { s.addressListFlow().showShippingAddressList(); }},
         {S::billingForm, [](auto& s) { s.customerDetailsFlow().showBillingInfo(); }},
         {S::shippingForm, [](auto& s) { s.customerDetailsFlow().showShippingInfo(); }},
         {S::paymentOptions, [](auto& s) { s.showPaymentOptions(); }},
@@ -384,8 +385,8 @@ TEST_F(StepHostingTest, TheBackButtonOfTheDataStepsFollowsTheLoginFlowAndTheBill
             {[&] { screen->customerDetailsFlow().showBillingInfo(); }, c.billingBackHidden},
             {[&] { screen->customerDetailsFlow().showShippingInfo(); }, c.shippingBackHidden},
             {[&] { screen->customerDetailsFlow().showGSTDetails(); }, c.gstBackHidden},
-            {[&] { screen->showShippingAddressList(); }, c.shippingBackHidden},
-            {[&] { screen->showBillingAddressList(); }, c.listBackHidden},
+            {[&] { screen->addressListFlow().showShippingAddressList(); }, c.shippingBackHidden},
+            {[&] { screen->addressListFlow().showBillingAddressList(); }, c.listBackHidden},
         };
         for (const auto& [show, hidden] : steps) {
             show();
@@ -426,9 +427,9 @@ TEST_F(StepHostingTest, BackRemovesOnlyTheScreenInFrontAndTheScreensBelowComeBac
     EXPECT_EQ(screen->otpVC->otpType, OTPType::email);
     EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
     EXPECT_EQ(screen->otpVC->emailId, "a@b.in");
-    screen->showBillingAddressList();
+    screen->addressListFlow().showBillingAddressList();
     screen->selectedBillingDTO = CustomerDTO{};
-    screen->showShippingAddressList();
+    screen->addressListFlow().showShippingAddressList();
     screen->selectedShippingDTO = CustomerAddressList{};
     EXPECT_EQ(stack(), (std::vector<int>{201, 202, 203, 204}));
 

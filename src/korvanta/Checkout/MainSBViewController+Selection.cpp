@@ -5,6 +5,7 @@
 #include "kit/Animation.h"
 #include "kit/Strings.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
@@ -297,6 +298,11 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     bool shouldShowLogin() const override { return screen_.shouldShowLogin(); }
     void routeByPaymentType() override { screen_.routeByPaymentType(); }
 
+    // ---- AddressListFlow ----
+    void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override {
+        screen_.fetchZipDetails(zipCode, std::move(completion));
+    }
+
   private:
     MainSBViewController& screen_;
 };
@@ -335,6 +341,10 @@ std::shared_ptr<CardFlow> MainSBViewController::makeCardFlow() {
 
 std::shared_ptr<CustomerDetailsFlow> MainSBViewController::makeCustomerDetailsFlow() {
     return std::make_shared<CustomerDetailsFlow>(*flowContext_);
+}
+
+std::shared_ptr<AddressListFlow> MainSBViewController::makeAddressListFlow() {
+    return std::make_shared<AddressListFlow>(*flowContext_);
 }
 
 }  // namespace korvanta

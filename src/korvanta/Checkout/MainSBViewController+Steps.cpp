@@ -163,20 +163,6 @@ void MainSBViewController::showOTP(OTPType otpType, const std::string& mobileNum
     otpVC->setOTPDestination(otpType == OTPType::email ? emailId : countryCode + " " + mobileNumber);
 }
 
-void MainSBViewController::showBillingAddressList() {
-    if (!create(billingAddressListVC, CheckoutStep::billingAddressList, self())) return;
-    billingAddressListVC->isShippingEnabled = shippingOn();
-    embedStepScreen(billingAddressListVC->view());
-    setHeaderOnShow(CheckoutStep::billingAddressList);
-}
-
-void MainSBViewController::showShippingAddressList() {
-    if (!create(shippingAddressListVC, CheckoutStep::shippingAddressList, self())) return;
-    embedStepScreen(shippingAddressListVC->view());
-    shippingAddressListVC->configure(!billingAddressListVC || billingAddressListVC->isShippingDifferent());
-    setHeaderOnShow(CheckoutStep::shippingAddressList);
-}
-
 void MainSBViewController::showPaymentOptions() {
     removeAllChildScreens();
     setHeaderOnShow(CheckoutStep::paymentOptions);
@@ -236,14 +222,6 @@ void MainSBViewController::showViewDetails() {
     if (!create(viewDetailsVC, CheckoutStep::none, self())) return;
     embedChildScreen(viewDetailsVC->view());
     viewDetailsVC->setData(viewDetailsDict);
-}
-
-void MainSBViewController::showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
-                                           const std::optional<CustomerAddressList>& shippingAddress) {
-    if (!create(editAddressVC, CheckoutStep::none, self())) return;
-    editAddressVC->addrType = type;
-    embedChildScreen(editAddressVC->view());
-    editAddressVC->configure(billingAddress, shippingAddress);
 }
 
 void MainSBViewController::showWebPage(const std::string& url, const std::string& title) {

@@ -40,10 +40,7 @@
 #include "korvanta/Checkout/StepHost.h"
 #include "korvanta/Checkout/ViewDetailsDelegate.h"
 #include "korvanta/Customer/AccountViewControllerDelegate.h"
-#include "korvanta/Customer/EditOneClickAddrDelegate.h"
 #include "korvanta/Customer/OTPViewControllerDelegate.h"
-#include "korvanta/Customer/OneClickBillingAddrDelegate.h"
-#include "korvanta/Customer/OneClickShippingAddrDelegate.h"
 #include "korvanta/Customer/WebViewControllerDelegate.h"
 #include "korvanta/EMI/EMICardViewControllerDelegate.h"
 #include "korvanta/EMI/EMIPlanViewControllerDelegate.h"
@@ -76,6 +73,7 @@ namespace korvanta {
 class BharatQRFlow;
 class CardFlow;
 class CustomerDetailsFlow;
+class AddressListFlow;
 class CardScannerController;
 class CheckoutStart;
 class NetBankingFlow;
@@ -95,10 +93,7 @@ class MainSBViewController : public kit::ViewController,
                              public OptionLists,
                              public CommonDelegate,
                              public AccountViewControllerDelegate,
-                             public EditOneClickAddrDelegate,
                              public OTPViewControllerDelegate,
-                             public OneClickBillingAddrDelegate,
-                             public OneClickShippingAddrDelegate,
                              public WebViewControllerDelegate,
                              public EMICardViewControllerDelegate,
                              public EMIPlanViewControllerDelegate,
@@ -240,8 +235,9 @@ class MainSBViewController : public kit::ViewController,
     // After a language change: the header's texts again, then the steps from the payment step on.
     virtual void refreshLanguageTexts();
 
-    // The address sheet's zip lookup, by the customer-details flow (CustomerDetailsFlow::fetchZipDetails).
-    void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override;
+    // The address forms' and the address sheet's zip lookup, by the customer-details flow
+    // (CustomerDetailsFlow::fetchZipDetails).
+    void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion);
     // Ask the gateway to abort the order (initiateAbort(), declared above) or for its outcome, then
     // end the checkout with the answer. While one of them is on its way, or after the checkout has
     // ended, they send nothing.
@@ -312,6 +308,9 @@ class MainSBViewController : public kit::ViewController,
     // The billing, shipping and GST forms.
     std::shared_ptr<CustomerDetailsFlow> makeCustomerDetailsFlow();
     std::shared_ptr<CustomerDetailsFlow> customerDetailsFlow_{makeCustomerDetailsFlow()};
+    // The one-click address lists and the address sheet.
+    std::shared_ptr<AddressListFlow> makeAddressListFlow();
+    std::shared_ptr<AddressListFlow> addressListFlow_{makeAddressListFlow()};
 
   public:
     // The flows' own operations are reached on the flows.
@@ -321,6 +320,7 @@ class MainSBViewController : public kit::ViewController,
     UPIFlow& upiFlow() { return *upiFlow_; }
     CardFlow& cardFlow() { return *cardFlow_; }
     CustomerDetailsFlow& customerDetailsFlow() { return *customerDetailsFlow_; }
+    AddressListFlow& addressListFlow() { return *addressListFlow_; }
 
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
     // without animation from the top-most screen. `onConfirm` runs on the main queue.
@@ -342,8 +342,6 @@ class MainSBViewController : public kit::ViewController,
     void setHeaderOnShow(CheckoutStep step);
     void showOTP(OTPType otpType, const std::string& mobileNumber, const std::string& countryCode,
                  const std::string& emailId);
-    void showBillingAddressList();
-    void showShippingAddressList();
     void showEMI();
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<std::string>& cardType) override;
@@ -353,8 +351,6 @@ class MainSBViewController : public kit::ViewController,
     void showViewDetails();
     void showAccount();
     void showLanguagePicker();
-    void showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
-                         const std::optional<CustomerAddressList>& shippingAddress);
     // The terms or privacy page below the header, in the brand colour, with the loading overlay
     // until the page is in.
     void showWebPage(const std::string& url, const std::string& title);
