@@ -15,7 +15,7 @@
 namespace korvanta {
 namespace {
 
-class FakeOwner : public BillingInfoViewControllerDelegate, public ShippingInfoViewControllerDelegate {
+class FakeFormOwner : public BillingInfoViewControllerDelegate, public ShippingInfoViewControllerDelegate {
   public:
     void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override {
         zips.push_back(zipCode);
@@ -25,9 +25,9 @@ class FakeOwner : public BillingInfoViewControllerDelegate, public ShippingInfoV
     std::vector<ZipLookupCompletion> completions;
 };
 
-struct Common : CommonDelegate {};
+struct FormCommon : CommonDelegate {};
 
-MerchantSettings billingSettings() {
+MerchantSettings addressFormSettings() {
     MerchantSettings s;
     s.settingBillingAddr = "Y";
     s.settingShippingAddr = "Y";
@@ -47,7 +47,7 @@ class AddressFormTest : public ::testing::Test {
   protected:
     void SetUp() override {
         resetModuleState();
-        currentMerchantSettings = billingSettings();
+        currentMerchantSettings = addressFormSettings();
         window->makeKeyAndVisible();
     }
     void TearDown() override { resetModuleState(); }
@@ -71,8 +71,8 @@ class AddressFormTest : public ::testing::Test {
     static std::string error(const std::weak_ptr<kit::Label>& label) { return label.lock()->text(); }
 
     std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
-    std::shared_ptr<FakeOwner> owner = std::make_shared<FakeOwner>();
-    std::shared_ptr<Common> common = std::make_shared<Common>();
+    std::shared_ptr<FakeFormOwner> owner = std::make_shared<FakeFormOwner>();
+    std::shared_ptr<FormCommon> common = std::make_shared<FormCommon>();
 };
 
 TEST_F(AddressFormTest, TypingLimitsCountCharactersWithoutSpacesAndARefusedEditChangesNothing) {

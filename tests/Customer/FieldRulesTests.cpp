@@ -14,7 +14,7 @@ struct PatternCase {
     bool valid;
 };
 
-std::string describe(const PatternCase& c) {
+std::string patternCaseName(const PatternCase& c) {
     return std::to_string(static_cast<int>(c.kind)) + " \"" + c.text + "\"";
 }
 
@@ -86,7 +86,7 @@ TEST(FieldRulesTest, EveryKindAgainstItsPattern) {
         {FieldKind::legalEntityName, "Rao's", false},
         {FieldKind::legalEntityName, "Rao Pvt.", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(isValidField(c.kind, c.text), c.valid) << describe(c);
+    for (const auto& c : cases) EXPECT_EQ(isValidField(c.kind, c.text), c.valid) << patternCaseName(c);
 }
 
 TEST(FieldRulesTest, MessagesAreTheLocalizedKeysAndEmptyWhenValid) {

@@ -14,27 +14,27 @@ namespace korvanta {
 namespace {
 
 // The bottom bar's height when the checkout screen has none, and when the checkout screen is gone.
-constexpr double defaultBottomBarHeight = 110;
-constexpr double noOwnerBottomBarHeight = 60;
-constexpr double fieldHeight = 48;
+constexpr double formDefaultBottomBarHeight = 110;
+constexpr double formNoOwnerBottomBarHeight = 60;
+constexpr double addressFieldHeight = 48;
 
 template <class T>
-std::shared_ptr<T> part(const std::string& identifier) {
+std::shared_ptr<T> formPart(const std::string& identifier) {
     auto view = std::make_shared<T>();
     view->setIdentifier(identifier);
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
     return view;
 }
 
-std::shared_ptr<kit::StackView> column(const std::string& identifier, double spacing) {
-    auto stack = part<kit::StackView>(identifier);
+std::shared_ptr<kit::StackView> formColumn(const std::string& identifier, double spacing) {
+    auto stack = formPart<kit::StackView>(identifier);
     stack->setAxis(kit::LayoutAxis::vertical);
     stack->setSpacing(spacing);
     return stack;
 }
 
-std::shared_ptr<kit::Label> errorLabel(const std::string& identifier) {
-    auto label = part<kit::Label>(identifier);
+std::shared_ptr<kit::Label> formErrorLabel(const std::string& identifier) {
+    auto label = formPart<kit::Label>(identifier);
     label->setNumberOfLines(0);
     label->setTextColor(kit::Color::red());
     label->setFont(openSansFont(AppFontWeight::regular, 12));
@@ -67,9 +67,9 @@ AddressFormController::~AddressFormController() {
 
 AddressFormController::Rows AddressFormController::buildRows(const Names& names, bool email) {
     auto root = std::make_shared<kit::View>(kit::Application::shared().screenBounds());
-    auto scroll = part<kit::ScrollView>("scrollView");
-    auto content = part<kit::View>("contentView");
-    auto stack = column("fieldsStackV", 12);
+    auto scroll = formPart<kit::ScrollView>("scrollView");
+    auto content = formPart<kit::View>("contentView");
+    auto stack = formColumn("fieldsStackV", 12);
     root->addSubview(scroll);
     scroll->addSubview(content);
     content->addSubview(stack);
@@ -82,16 +82,16 @@ AddressFormController::Rows AddressFormController::buildRows(const Names& names,
                          const std::string& errorName, std::weak_ptr<UITextFieldX>& fieldOut,
                          std::weak_ptr<kit::Label>& errorOut, std::weak_ptr<kit::View>* holderOut,
                          const std::string& holderName) {
-        auto r = column(rowName, 4);
-        auto holder = part<kit::View>(holderName);
+        auto r = formColumn(rowName, 4);
+        auto holder = formPart<kit::View>(holderName);
         holder->setBorderWidth(1);
         holder->setCornerRadius(5);
-        auto field = part<UITextFieldX>(fieldName);
+        auto field = formPart<UITextFieldX>(fieldName);
         holder->addSubview(field);
-        auto error = errorLabel(errorName);
+        auto error = formErrorLabel(errorName);
         r->addArrangedSubview(holder);
         r->addArrangedSubview(error);
-        constraints.push_back(holder->heightAnchor().constraintEqualToConstant(fieldHeight));
+        constraints.push_back(holder->heightAnchor().constraintEqualToConstant(addressFieldHeight));
         constraints.push_back(field->topAnchor().constraintEqualTo(holder->topAnchor()));
         constraints.push_back(field->bottomAnchor().constraintEqualTo(holder->bottomAnchor()));
         constraints.push_back(field->trailingAnchor().constraintEqualTo(holder->trailingAnchor(), -12));
@@ -116,10 +116,10 @@ AddressFormController::Rows AddressFormController::buildRows(const Names& names,
 
     auto [mobileRow, mobileHolder] = row("mobileStackView", "mobileTF", "mobileErrLbl", mobileTF,
                                          mobileErrLbl, &mobileHolderV, "mobileHolderV");
-    auto flag = part<kit::Label>(names.diallingFlag);
-    auto code = part<kit::Label>("countryCodeLbl");
-    auto codeButton = part<kit::Button>("countryCodeSelectionBtn");
-    auto separator = part<kit::View>("separatorView");
+    auto flag = formPart<kit::Label>(names.diallingFlag);
+    auto code = formPart<kit::Label>("countryCodeLbl");
+    auto codeButton = formPart<kit::Button>("countryCodeSelectionBtn");
+    auto separator = formPart<kit::View>("separatorView");
     for (const auto& v : std::initializer_list<std::shared_ptr<kit::View>>{flag, code, codeButton, separator})
         mobileHolder->addSubview(v);
     constraints.insert(constraints.end(),
@@ -168,8 +168,8 @@ AddressFormController::Rows AddressFormController::buildRows(const Names& names,
 
     auto [countryRow, countryHolder] = row("countryRowV", "countryTF", names.countryError, countryTF,
                                            countryErrLbl, &countryHolderV, names.countryHolder);
-    auto countryFlag = part<kit::Label>("countryFlagLbl");
-    auto pick = part<kit::Button>("countrySelectionBtn");
+    auto countryFlag = formPart<kit::Label>("countryFlagLbl");
+    auto pick = formPart<kit::Button>("countrySelectionBtn");
     pick->setImage(kit::Image::systemNamed("chevron.down"));
     countryHolder->addSubview(countryFlag);
     countryHolder->addSubview(pick);
@@ -180,7 +180,7 @@ AddressFormController::Rows AddressFormController::buildRows(const Names& names,
                         pick->trailingAnchor().constraintEqualTo(countryHolder->trailingAnchor()),
                         pick->centerYAnchor().constraintEqualTo(countryHolder->centerYAnchor()),
                         pick->widthAnchor().constraintEqualToConstant(40),
-                        pick->heightAnchor().constraintEqualToConstant(fieldHeight)});
+                        pick->heightAnchor().constraintEqualToConstant(addressFieldHeight)});
     countryFlagLbl = countryFlag;
     countrySelectionBtn = pick;
     rows.country = countryRow;
@@ -391,10 +391,10 @@ void AddressFormController::keyboardWillShow(const kit::Notification& notificati
     if (it == notification.userInfo.end()) return;
     const auto* frame = std::any_cast<kit::Rect>(&it->second);
     if (!frame) return;
-    double bar = noOwnerBottomBarHeight;
+    double bar = formNoOwnerBottomBarHeight;
     if (auto owner = commonDelegate.lock()) {
         auto bottom = owner->bottomView.lock();
-        bar = bottom ? bottom->frame().height() : defaultBottomBarHeight;
+        bar = bottom ? bottom->frame().height() : formDefaultBottomBarHeight;
     }
     const kit::EdgeInsets insets{0, 0, frame->height() - bar, 0};
     auto scroll = scrollView.lock();

@@ -13,20 +13,20 @@ namespace korvanta {
 
 namespace {
 
-kit::Image boxImage(bool ticked) {
+kit::Image tickBoxImage(bool ticked) {
     return KRVUtilities::image(ticked ? "checkbox-check" : "check-box", std::nullopt,
                                kit::RenderingMode::alwaysTemplate);
 }
 
-void showBox(const std::weak_ptr<kit::ImageView>& image, bool ticked) {
+void showTickBox(const std::weak_ptr<kit::ImageView>& image, bool ticked) {
     if (auto v = image.lock()) {
-        v->setImage(boxImage(ticked));
+        v->setImage(tickBoxImage(ticked));
         v->setTintColor(ticked ? ThemeManager::shared().appColor() : paletteBorderColor());
     }
 }
 
 // A box row: picture, text and a button over both.
-std::shared_ptr<kit::View> boxRow(const std::string& holderName, const std::string& buttonName,
+std::shared_ptr<kit::View> tickBoxRow(const std::string& holderName, const std::string& buttonName,
                                   const std::string& imageName, const std::string& labelName,
                                   std::weak_ptr<kit::Button>& button, std::weak_ptr<kit::ImageView>& image,
                                   std::weak_ptr<kit::Label>& label) {
@@ -51,9 +51,9 @@ void BillingInfoViewController::loadView() {
     mobileStackView = rows.mobile;
     emailStackView = rows.email;
     std::weak_ptr<kit::Label> gstLabel;
-    auto shippingBox = boxRow("shippingcheckBoxHolderV", "checkBoxBtn", "checkBoxImageV", "shippingAddMsgLbl",
+    auto shippingBox = tickBoxRow("shippingcheckBoxHolderV", "checkBoxBtn", "checkBoxImageV", "shippingAddMsgLbl",
                               checkBoxBtn, checkBoxImageV, shippingAddMsgLbl);
-    auto gstBox = boxRow("gstCheckboxHolderV", "gstInvoiceBtn", "gstInvoiceCheckBoxImageV", "gstInvoiceLbl",
+    auto gstBox = tickBoxRow("gstCheckboxHolderV", "gstInvoiceBtn", "gstInvoiceCheckBoxImageV", "gstInvoiceLbl",
                          gstInvoiceBtn, gstInvoiceCheckBoxImageV, gstInvoiceLbl);
     rows.column->addArrangedSubview(shippingBox);
     rows.column->addArrangedSubview(gstBox);
@@ -107,8 +107,8 @@ void BillingInfoViewController::applyTheme() {
             l->setTextColor(text);
             l->setFont(openSansFont(AppFontWeight::regular, 14));
         }
-    showBox(checkBoxImageV, false);
-    showBox(gstInvoiceCheckBoxImageV, false);
+    showTickBox(checkBoxImageV, false);
+    showTickBox(gstInvoiceCheckBoxImageV, false);
 }
 
 void BillingInfoViewController::prefillFields() {
@@ -153,13 +153,13 @@ void BillingInfoViewController::configure(bool isShippingEnabled, bool isOneClic
 
 void BillingInfoViewController::actionForCheckBoxBtn(kit::Button& sender) {
     sender.setSelected(!sender.isSelected());
-    showBox(checkBoxImageV, sender.isSelected());
+    showTickBox(checkBoxImageV, sender.isSelected());
 }
 
 void BillingInfoViewController::actionForRequiredGSTInvoice(kit::Button& sender) {
     sender.setSelected(!sender.isSelected());
     isGSTInvoiceRequire = sender.isSelected();
-    showBox(gstInvoiceCheckBoxImageV, sender.isSelected());
+    showTickBox(gstInvoiceCheckBoxImageV, sender.isSelected());
 }
 
 void BillingInfoViewController::saveBillingDetails() {

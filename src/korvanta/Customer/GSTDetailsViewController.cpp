@@ -13,11 +13,11 @@ namespace korvanta {
 namespace {
 
 // The bottom bar's height when the checkout screen has none, and without a checkout screen.
-constexpr double defaultBottomBarHeight = 110;
-constexpr double noOwnerBottomBarHeight = 134;
+constexpr double gstDefaultBottomBarHeight = 110;
+constexpr double gstNoOwnerBottomBarHeight = 134;
 
 template <class T>
-std::shared_ptr<T> part(const std::string& identifier) {
+std::shared_ptr<T> gstPart(const std::string& identifier) {
     auto view = std::make_shared<T>();
     view->setIdentifier(identifier);
     view->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -35,9 +35,9 @@ GSTDetailsViewController::~GSTDetailsViewController() {
 
 void GSTDetailsViewController::loadView() {
     auto root = std::make_shared<kit::View>(kit::Application::shared().screenBounds());
-    auto scroll = part<kit::ScrollView>("scrollView");
-    auto content = part<kit::View>("contentView");
-    auto column = part<kit::StackView>("gstFieldsStackV");
+    auto scroll = gstPart<kit::ScrollView>("scrollView");
+    auto content = gstPart<kit::View>("contentView");
+    auto column = gstPart<kit::StackView>("gstFieldsStackV");
     column->setAxis(kit::LayoutAxis::vertical);
     column->setSpacing(12);
     root->addSubview(scroll);
@@ -67,12 +67,12 @@ void GSTDetailsViewController::loadView() {
          &emailIDTF, &emailIdErrLbl},
     };
     for (const auto& r : rows) {
-        auto holder = part<kit::View>(r.frame);
+        auto holder = gstPart<kit::View>(r.frame);
         holder->setBorderWidth(1);
         holder->setCornerRadius(5);
-        auto field = part<UITextFieldX>(r.field);
+        auto field = gstPart<UITextFieldX>(r.field);
         holder->addSubview(field);
-        auto error = part<kit::Label>(r.error);
+        auto error = gstPart<kit::Label>(r.error);
         error->setText(r.message);
         error->setTextColor(kit::Color::red());
         error->setFont(openSansFont(AppFontWeight::regular, 12));
@@ -190,10 +190,10 @@ void GSTDetailsViewController::keyboardWillShow(const kit::Notification& notific
     if (it == notification.userInfo.end()) return;
     const auto* frame = std::any_cast<kit::Rect>(&it->second);
     if (!frame) return;
-    double bar = noOwnerBottomBarHeight;
+    double bar = gstNoOwnerBottomBarHeight;
     if (auto owner = commonDelegate.lock()) {
         auto bottom = owner->bottomView.lock();
-        bar = bottom ? bottom->frame().height() : defaultBottomBarHeight;
+        bar = bottom ? bottom->frame().height() : gstDefaultBottomBarHeight;
     }
     auto scroll = scrollView.lock();
     if (!scroll) return;

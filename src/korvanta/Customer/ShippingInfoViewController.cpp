@@ -12,14 +12,14 @@ namespace korvanta {
 namespace {
 
 // A value is used when it holds more than white space; it is then used untrimmed.
-std::optional<std::string> used(const std::optional<std::string>& value) {
+std::optional<std::string> usedValue(const std::optional<std::string>& value) {
     if (!value || kit::trimmed(*value).empty()) return std::nullopt;
     return value;
 }
 
-std::optional<std::string> firstUsed(const std::optional<std::string>& preferred,
+std::optional<std::string> firstUsedValue(const std::optional<std::string>& preferred,
                                      const std::optional<std::string>& fallback) {
-    if (auto v = used(preferred)) return v;
+    if (auto v = usedValue(preferred)) return v;
     return fallback;
 }
 
@@ -55,19 +55,19 @@ void ShippingInfoViewController::prefillFields() {
     const auto& customer = oneClickCustomer;
     if (customer && customer->customerAddressList && !customer->customerAddressList->empty()) {
         const auto& a = customer->customerAddressList->front();
-        setFieldText(nameTF, firstUsed(a.addrCustomerName, setting(&MerchantSettings::delivery_name)));
-        setFieldText(addressTF, firstUsed(a.addrAddress, setting(&MerchantSettings::delivery_address)));
-        setFieldText(zipCodeTF, firstUsed(a.addrZip, setting(&MerchantSettings::delivery_zip)));
-        setFieldText(cityTF, firstUsed(a.addrCity, setting(&MerchantSettings::delivery_city)));
-        setFieldText(stateTF, firstUsed(a.addrState, setting(&MerchantSettings::delivery_state)));
-        setFieldText(countryTF, firstUsed(a.addrCountry, setting(&MerchantSettings::delivery_country)));
+        setFieldText(nameTF, firstUsedValue(a.addrCustomerName, setting(&MerchantSettings::delivery_name)));
+        setFieldText(addressTF, firstUsedValue(a.addrAddress, setting(&MerchantSettings::delivery_address)));
+        setFieldText(zipCodeTF, firstUsedValue(a.addrZip, setting(&MerchantSettings::delivery_zip)));
+        setFieldText(cityTF, firstUsedValue(a.addrCity, setting(&MerchantSettings::delivery_city)));
+        setFieldText(stateTF, firstUsedValue(a.addrState, setting(&MerchantSettings::delivery_state)));
+        setFieldText(countryTF, firstUsedValue(a.addrCountry, setting(&MerchantSettings::delivery_country)));
         if (auto l = countryFlagLbl.lock()) l->setText(flagEmojiForCountryName(fieldText(countryTF)));
-        setFieldText(mobileTF, firstUsed(a.addrPhone, setting(&MerchantSettings::delivery_tel)));
+        setFieldText(mobileTF, firstUsedValue(a.addrPhone, setting(&MerchantSettings::delivery_tel)));
         return;
     }
     const auto either = [&](std::optional<std::string> MerchantSettings::*delivery,
                             std::optional<std::string> MerchantSettings::*billing) {
-        return firstUsed(setting(delivery), setting(billing));
+        return firstUsedValue(setting(delivery), setting(billing));
     };
     setFieldText(nameTF, either(&MerchantSettings::delivery_name, &MerchantSettings::billing_name));
     setFieldText(addressTF, either(&MerchantSettings::delivery_address, &MerchantSettings::billing_address));
