@@ -1,22 +1,34 @@
-// VerifyOneClickModel: the one-click customer the gateway knows (profile and saved addresses), and
-// the module-wide one-click record.
+// VerifyOneClickModel: the one-click customer the gateway knows (profile and saved addresses), as
+// the three OTP verifications answer it.
 //
-// The fields only; reading them from a gateway reply is done by the one-click login.
+// Unlike most replies it has no "data" envelope: profile and addresses stand at the top level. The
+// module-wide one-click record (oneClickCustomer, State/ModuleState.h) holds the latest reply that
+// answered code 0.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "kit/Result.h"
 
 namespace korvanta {
 
-// The customer's profile and billing data.
+class KeyedDecodingContainer;
+
+// The customer's profile and billing data. The billing-address list and the checkout's
+// selectedBillingDTO use it as a plain value too.
 struct CustomerDTO {
-    std::optional<int64_t> customerID;  // key "customer_id"
+    std::optional<int64_t> customerID;  // key "customer_id"; sent back as "customerId"
     std::optional<std::string> customerName;
     std::optional<std::string> customerEmail;
     std::optional<std::string> customerMobile;
+    // Unless it is the empty text (absent does not count as empty), the saved-address list is
+    // offered after verification.
     std::optional<std::string> customerAddress;
     std::optional<std::string> customerCity;
     std::optional<std::string> customerState;
@@ -24,14 +36,15 @@ struct CustomerDTO {
     std::optional<std::string> customerCountry;
     std::optional<std::string> customerBillingEmail;
     std::optional<std::string> customerBillingPhone;
-    std::optional<std::string> customerMobileVerified;  // "Y" when verified
-    std::optional<std::string> customerEmailVerified;   // "Y" when verified
+    std::optional<std::string> customerMobileVerified;  // "Y" (upper-cased) when verified
+    std::optional<std::string> customerEmailVerified;   // "Y" (upper-cased) when verified
     std::optional<int64_t> customerMobileCountryIsdCode;
 
     bool operator==(const CustomerDTO&) const = default;
 };
 
-// One saved delivery address.
+// One saved delivery address. The shipping-address list and the checkout's selectedShippingDTO use
+// it as a plain value too.
 struct CustomerAddressList {
     std::optional<int64_t> customerID;  // key "customer_id"
     std::optional<int64_t> addrID;      // key "addr_id"
@@ -49,15 +62,31 @@ struct CustomerAddressList {
     bool operator==(const CustomerAddressList&) const = default;
 };
 
-// The whole verification reply; profile and addresses stand at its top level.
+// The whole verification reply.
 struct VerifyOneClickModel {
     std::optional<int64_t> code;  // 0 when the verification succeeded
     std::optional<std::string> message;
     std::optional<std::vector<CustomerAddressList>> customerAddressList;
     std::optional<CustomerDTO> customerDTO;
-    std::optional<std::string> messageDesc;
+    std::optional<std::string> messageDesc;  // the failure text shown to the customer
+
+    // Strict decode of the reply bytes; the error names the key path of the first fault.
+    static kit::Result<VerifyOneClickModel> decode(std::string_view bytes);
+    // The same decode of a reply parsed already (the gateway client's document): one parse per
+    // reply, the same strictness and the same error texts. Takes a nlohmann::json only.
+    template <std::same_as<nlohmann::json> JSON>
+    static kit::Result<VerifyOneClickModel> decode(const JSON& json);
+
+    // True when the reply answers code 0, the only reply the one-click record keeps.
+    bool succeeded() const { return code == 0; }
 
     bool operator==(const VerifyOneClickModel&) const = default;
 };
+extern template kit::Result<VerifyOneClickModel> VerifyOneClickModel::decode<nlohmann::json>(
+    const nlohmann::json&);
+
+void decodeRecord(KeyedDecodingContainer& container, CustomerDTO& out);
+void decodeRecord(KeyedDecodingContainer& container, CustomerAddressList& out);
+void decodeRecord(KeyedDecodingContainer& container, VerifyOneClickModel& out);
 
 }  // namespace korvanta

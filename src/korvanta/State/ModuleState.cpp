@@ -2,6 +2,7 @@
 #include "korvanta/State/ModuleState.h"
 
 #include <mutex>
+#include <utility>
 
 #include "kit/NoDestructor.h"
 
@@ -51,6 +52,10 @@ void setCurrentOrder(KorvantaOrder order) {
 void clearCurrentOrder() { gCurrentOrder.reset(); }
 
 uint64_t checkoutGeneration() { return gGeneration; }
+
+void keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) {
+    if (reply && reply->succeeded()) oneClickCustomer = std::move(reply);
+}
 
 bool endCheckoutState(uint64_t generation) {
     if (generation != gGeneration) return false;

@@ -40,8 +40,12 @@ uint64_t checkoutGeneration();
 // The merchant settings: empty until the settings reply is handled. The billing and delivery fields
 // are the checkout's working store of the customer's details and are written in place by the forms.
 extern std::optional<MerchantSettings>& currentMerchantSettings;
-// The one-click record: the latest verification reply of the running checkout.
+// The one-click record: the latest verification reply of the running checkout that answered code 0.
 extern std::optional<VerifyOneClickModel>& oneClickCustomer;
+// Stores a verification reply as the one-click record when it answers code 0. Any other reply, or
+// none (a failed request), leaves the record as it was: a failed attempt at a later stage still
+// has the customer id of the first, successful one.
+void keepOneClickCustomer(std::optional<VerifyOneClickModel> reply);
 
 // Clears the current order, the merchant settings and the one-click customer when `generation` is
 // still the current one; true when it was. Endings of checkouts call it; harmless twice.
