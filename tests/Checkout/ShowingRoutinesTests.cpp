@@ -121,11 +121,12 @@ std::vector<Routine> routines() {
                          PayState{"PROCEED", true}, false, true}),
         on(&H::otpVC, {"OTP", [](auto& s) { s.showOTP(OTPType::mobile, "9876543210", "+91", ""); }, 202,
                        Place::container, "OTP_VERIFICATION", PayState{"VERIFY", false}, true, true}),
-        on(&H::billingAddressListVC, {"billing addresses", [](auto& s) { s.addressListFlow().showBillingAddressList(); }, 203,
-                                      Place::container, "ADDRESSES", PayState{"PROCEED", true}, true, false}),
+        on(&H::billingAddressListVC,
+           {"billing addresses", [](auto& s) { s.addressListFlow().showBillingAddressList(); }, 203,
+            Place::container, "ADDRESSES", PayState{"PROCEED", true}, true, false}),
         on(&H::shippingAddressListVC,
-           {"shipping addresses", [](auto& s) { s.addressListFlow().showShippingAddressList(); }, 204, Place::container,
-            "SHIPPING_INFORMATION", PayState{"PROCEED", true}, true, false}),
+           {"shipping addresses", [](auto& s) { s.addressListFlow().showShippingAddressList(); }, 204,
+            Place::container, "SHIPPING_INFORMATION", PayState{"PROCEED", true}, true, false}),
         on(&H::billingVC, {"billing", [](auto& s) { s.customerDetailsFlow().showBillingInfo(); }, 205,
                            Place::container, "BILLING", PayState{"PROCEED", true}, true, true}),
         on(&H::shippingVC, {"shipping", [](auto& s) { s.customerDetailsFlow().showShippingInfo(); }, 206,
@@ -167,8 +168,8 @@ std::vector<Routine> routines() {
                             Place::container, nullptr, none, true, false}),
         on(&H::editAddressVC, {"address sheet",
                                [](auto& s) {
-                                   s.addressListFlow().showEditAddress(AddressType::editShipping, std::nullopt,
-                                                     CustomerAddressList{});
+                                   s.addressListFlow().showEditAddress(AddressType::editShipping,
+                                                                       std::nullopt, CustomerAddressList{});
                                },
                                0, Place::sheet, nullptr, none, true, true}),
         on(&H::viewDetailsVC, {"order summary", [](auto& s) { s.showViewDetails(); }, 0, Place::sheet,

@@ -78,24 +78,27 @@ void EditOneClickAddrController::loadView() {
     root->addSubview(holder);
     holderView = holder;
 
-    auto header = addStepScreenPart<kit::View>(*holder, "headerView", kit::Rect(0, 0, width, sheetHeaderHeight));
+    auto header =
+        addStepScreenPart<kit::View>(*holder, "headerView", kit::Rect(0, 0, width, sheetHeaderHeight));
     headerView = header;
-    titleLbl = addStepScreenPart<kit::Label>(*header, "titleLbl", kit::Rect(15, 0, width - 70, sheetHeaderHeight));
-    auto closeButton =
-        addStepScreenPart<kit::Button>(*header, "closeBtn", kit::Rect(width - 50, 5, 40, 40));
+    titleLbl =
+        addStepScreenPart<kit::Label>(*header, "titleLbl", kit::Rect(15, 0, width - 70, sheetHeaderHeight));
+    auto closeButton = addStepScreenPart<kit::Button>(*header, "closeBtn", kit::Rect(width - 50, 5, 40, 40));
     closeButton->setImage(kit::Image::systemNamed("xmark"));
     closeBtn = closeButton;
 
     auto scroll = addStepScreenPart<kit::ScrollView>(
-        *holder, "scrollView", kit::Rect(0, sheetHeaderHeight, width, sheetPanelHeight - sheetHeaderHeight - 80));
+        *holder, "scrollView",
+        kit::Rect(0, sheetHeaderHeight, width, sheetPanelHeight - sheetHeaderHeight - 80));
     scrollView = scroll;
     auto fields = sheetColumn("fieldsStackV", 8);
     scroll->addSubview(fields);
 
     std::vector<std::shared_ptr<kit::LayoutConstraint>> constraints;
     // One row: the bordered field holder over its error line, which starts with the empty text.
-    const auto row = [&](const std::string& rowName, const std::string& fieldName, const std::string& errorName,
-                         std::weak_ptr<UITextFieldX>& fieldOut, std::weak_ptr<kit::Label>& errorOut) {
+    const auto row = [&](const std::string& rowName, const std::string& fieldName,
+                         const std::string& errorName, std::weak_ptr<UITextFieldX>& fieldOut,
+                         std::weak_ptr<kit::Label>& errorOut) {
         auto r = sheetColumn(rowName, 2);
         auto fieldHolder = sheetPart<kit::View>(fieldName + "Holder");
         fieldHolder->setBorderWidth(1);
@@ -117,7 +120,8 @@ void EditOneClickAddrController::loadView() {
         fields->addArrangedSubview(r);
         return std::make_pair(r, fieldHolder);
     };
-    const auto leading = [&](const std::shared_ptr<kit::View>& fieldHolder, const std::weak_ptr<UITextFieldX>& f) {
+    const auto leading = [&](const std::shared_ptr<kit::View>& fieldHolder,
+                             const std::weak_ptr<UITextFieldX>& f) {
         constraints.push_back(f.lock()->leadingAnchor().constraintEqualTo(fieldHolder->leadingAnchor(), 12));
     };
 
@@ -131,7 +135,8 @@ void EditOneClickAddrController::loadView() {
     leading(cityHolder, cityTF);
     auto [stateRow, stateHolder] = row("stateRowV", "stateTF", "stateErrLbl", stateTF, stateErrLbl);
     leading(stateHolder, stateTF);
-    auto [countryRow, countryHolder] = row("countryRowV", "countryTF", "countryErrLbl", countryTF, countryErrLbl);
+    auto [countryRow, countryHolder] =
+        row("countryRowV", "countryTF", "countryErrLbl", countryTF, countryErrLbl);
     auto flag = sheetPart<kit::Label>("flagLbl");
     auto dropDown = sheetPart<kit::Button>("countryDropDownBtn");
     dropDown->setImage(kit::Image::systemNamed("chevron.down"));
@@ -194,12 +199,14 @@ void EditOneClickAddrController::viewDidLoad() {
     }
 
     auto& center = kit::NotificationCenter::defaultCenter();
-    keyboardShow_ = center.addObserver(kit::keyboardDidShowNotification, [weakSelf](const kit::Notification& n) {
-        if (auto sheet = weakSelf.lock()) sheet->keyboardShown(n);
-    });
-    keyboardHide_ = center.addObserver(kit::keyboardWillHideNotification, [weakSelf](const kit::Notification&) {
-        if (auto sheet = weakSelf.lock()) sheet->keyboardHidden();
-    });
+    keyboardShow_ =
+        center.addObserver(kit::keyboardDidShowNotification, [weakSelf](const kit::Notification& n) {
+            if (auto sheet = weakSelf.lock()) sheet->keyboardShown(n);
+        });
+    keyboardHide_ =
+        center.addObserver(kit::keyboardWillHideNotification, [weakSelf](const kit::Notification&) {
+            if (auto sheet = weakSelf.lock()) sheet->keyboardHidden();
+        });
     setupTexts();
 
     for (auto kind : sheetKinds) {
@@ -246,7 +253,8 @@ void EditOneClickAddrController::setupTexts() {
         {stateTF, "STATE"}, {mobileTF, "MOBILE#"},  {countryTF, "COUNTRY"}};
     for (const auto& [field, key] : placeholders)
         if (auto f = field.lock()) f->setPlaceholder(localized(key));
-    for (const auto& weak : {nameErrLbl, mobileErrLbl, addErrLbl, zipErrLbl, cityErrLbl, stateErrLbl, countryErrLbl})
+    for (const auto& weak :
+         {nameErrLbl, mobileErrLbl, addErrLbl, zipErrLbl, cityErrLbl, stateErrLbl, countryErrLbl})
         if (auto label = weak.lock()) {
             label->setFont(openSansFont(AppFontWeight::regular, 12));
             label->setTextColor(kit::Color::red());
@@ -357,8 +365,8 @@ void EditOneClickAddrController::validateField(const kit::TextField* field) {
 }
 
 bool EditOneClickAddrController::validateAllFields() {
-    for (auto kind : {FieldKind::name, FieldKind::address, FieldKind::zipCode, FieldKind::city, FieldKind::state,
-                      FieldKind::country})
+    for (auto kind : {FieldKind::name, FieldKind::address, FieldKind::zipCode, FieldKind::city,
+                      FieldKind::state, FieldKind::country})
         if (auto f = fieldFor(kind)) validateField(f.get());
     auto row = mobileStackV.lock();
     if (row && !row->isHidden())
@@ -373,8 +381,9 @@ bool EditOneClickAddrController::validateAllFields() {
 
 void EditOneClickAddrController::saveAddress() {
     if (!validateAllFields()) return;
-    const std::string name = sheetText(nameTF), address = sheetText(addressTF), zip = sheetText(zipCodeTF), city = sheetText(cityTF),
-                      state = sheetText(stateTF), country = sheetText(countryTF), mobile = sheetText(mobileTF);
+    const std::string name = sheetText(nameTF), address = sheetText(addressTF), zip = sheetText(zipCodeTF),
+                      city = sheetText(cityTF), state = sheetText(stateTF), country = sheetText(countryTF),
+                      mobile = sheetText(mobileTF);
     std::optional<CustomerDTO> billing;
     std::optional<CustomerAddressList> shipping;
     switch (addrType) {
@@ -511,9 +520,11 @@ bool EditOneClickAddrController::shouldChangeCharacters(kit::TextField& field, k
         if (zip && owner) {
             std::weak_ptr<EditOneClickAddrController> weakSelf =
                 std::static_pointer_cast<EditOneClickAddrController>(shared_from_this());
-            owner->fetchZipDetails(*zip, [weakSelf](bool success, const std::optional<ZipCodeDetails>& details) {
-                if (auto sheet = weakSelf.lock()) sheet->applyZipDetails(success, details);
-            });
+            owner->fetchZipDetails(*zip,
+                                   [weakSelf](bool success, const std::optional<ZipCodeDetails>& details) {
+                                       if (auto sheet = weakSelf.lock())
+                                           sheet->applyZipDetails(success, details);
+                                   });
         }
     }
     return true;

@@ -20,7 +20,13 @@
 namespace korvanta {
 
 // What the address sheet is opened for; the numbers are the modes' order.
-enum class AddressType : uint8_t { editBilling, editShipping, newBilling, newShipping, editShippingInBilling };
+enum class AddressType : uint8_t {
+    editBilling,
+    editShipping,
+    newBilling,
+    newShipping,
+    editShippingInBilling
+};
 
 class EditOneClickAddrDelegate {
   public:

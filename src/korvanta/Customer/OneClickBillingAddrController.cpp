@@ -56,7 +56,8 @@ AddressTableViewCell::AddressTableViewCell() {
     border = addStepScreenPart<kit::View>(*holder, "border", kit::Rect(0, 0, 4, 110));
     nameLbl = addStepScreenPart<kit::Label>(*holder, "nameLbl", kit::Rect(15, 8, 280, 22));
     addressLbl = addStepScreenPart<kit::Label>(*holder, "addressLbl", kit::Rect(15, 30, 320, 40));
-    mobileAndEmailLbl = addStepScreenPart<kit::Label>(*holder, "mobileAndEmailLbl", kit::Rect(15, 70, 320, 20));
+    mobileAndEmailLbl =
+        addStepScreenPart<kit::Label>(*holder, "mobileAndEmailLbl", kit::Rect(15, 70, 320, 20));
     auto edit = addStepScreenPart<kit::Button>(*holder, "editBtn", kit::Rect(305, 5, 35, 35));
     editBtn = edit;
     auto gst = addStepScreenPart<kit::View>(*holder, "gstHolderView", kit::Rect(15, 90, 320, 20));
@@ -230,10 +231,10 @@ void OneClickBillingAddrController::buildBillingAddressList() {
     if (auto row = addNewView.lock()) row->setHidden(!editable);
     if (editable) {
         if (auto row = shippingAddressDiffView.lock()) row->setHidden(!isShippingEnabled);
-        const CustomerDTO* profile = oneClickCustomer && oneClickCustomer->customerDTO
-                                         ? &*oneClickCustomer->customerDTO
-                                         : nullptr;
-        billingAddressList = {profile && hasText(profile->customerAddress) ? *profile : orderBillingAddress()};
+        const CustomerDTO* profile =
+            oneClickCustomer && oneClickCustomer->customerDTO ? &*oneClickCustomer->customerDTO : nullptr;
+        billingAddressList = {profile && hasText(profile->customerAddress) ? *profile
+                                                                           : orderBillingAddress()};
         appendSavedAddresses();
     } else {
         if (auto row = shippingAddressDiffView.lock()) row->setHidden(true);
@@ -315,7 +316,8 @@ void OneClickBillingAddrController::addAddress(const CustomerDTO& address) {
 }
 
 void OneClickBillingAddrController::replaceAddress(const CustomerDTO& address) {
-    if (updateAddressIndex < 0 || static_cast<size_t>(updateAddressIndex) >= billingAddressList.size()) return;
+    if (updateAddressIndex < 0 || static_cast<size_t>(updateAddressIndex) >= billingAddressList.size())
+        return;
     billingAddressList[static_cast<size_t>(updateAddressIndex)] = address;
     reloadRows();
 }
@@ -337,7 +339,8 @@ void OneClickBillingAddrController::editAddress(const std::optional<kit::IndexPa
 }
 
 void OneClickBillingAddrController::actionForAddNewBtn() {
-    if (auto owner = delegate.lock()) owner->showEditAddress(AddressType::newBilling, std::nullopt, std::nullopt);
+    if (auto owner = delegate.lock())
+        owner->showEditAddress(AddressType::newBilling, std::nullopt, std::nullopt);
 }
 
 void OneClickBillingAddrController::actionForShippingAddrDifferent() {
@@ -366,8 +369,7 @@ std::shared_ptr<kit::TableViewCell> OneClickBillingAddrController::cellForRowAt(
     auto cell = table.dequeueReusableCell<AddressTableViewCell>(AddressTableViewCell::reuseIdentifier);
     const auto row = static_cast<size_t>(indexPath.row);
     if (!cell || row >= billingAddressList.size()) return std::make_shared<kit::TableViewCell>();
-    cell->addressDelegate =
-        std::static_pointer_cast<OneClickBillingAddrController>(shared_from_this());
+    cell->addressDelegate = std::static_pointer_cast<OneClickBillingAddrController>(shared_from_this());
     cell->indexPath = indexPath;
     const CustomerDTO& address = billingAddressList[row];
     cell->configure(address.customerName.value_or(""), addressText(address), contactText(address),

@@ -133,7 +133,8 @@ class OneClickBillingAddrController : public kit::ViewController,
 
     // ---- Table ----
     int numberOfRowsInSection(kit::TableView& table, int section) override;
-    std::shared_ptr<kit::TableViewCell> cellForRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
+    std::shared_ptr<kit::TableViewCell> cellForRowAt(kit::TableView& table,
+                                                     kit::IndexPath indexPath) override;
     void willDisplayCell(kit::TableView& table, kit::TableViewCell& cell, kit::IndexPath indexPath) override;
     void didSelectRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
 

@@ -51,7 +51,8 @@ ShippingAddrTableCell::ShippingAddrTableCell() {
     auto edit = addStepScreenPart<kit::Button>(*holder, "editBtn", kit::Rect(305, 5, 35, 35));
     editBtn = edit;
     addressLbl = addStepScreenPart<kit::Label>(*holder, "addressLbl", kit::Rect(15, 30, 320, 40));
-    mobileAndEmailLbl = addStepScreenPart<kit::Label>(*holder, "mobileAndEmailLbl", kit::Rect(15, 70, 320, 20));
+    mobileAndEmailLbl =
+        addStepScreenPart<kit::Label>(*holder, "mobileAndEmailLbl", kit::Rect(15, 70, 320, 20));
     auto gst = addStepScreenPart<kit::View>(*holder, "gstHolderView", kit::Rect(15, 90, 320, 20));
     gst->setHidden(true);
     gstHolderView = gst;
@@ -63,7 +64,8 @@ ShippingAddrTableCell::ShippingAddrTableCell() {
     setSelectionStyle(SelectionStyle::none);
 
     edit->addAction(kit::ControlEvent::touchUpInside, [this] { actionForEditBtn(); });
-    gstBox->addAction(kit::ControlEvent::touchUpInside, [this, box = gstBox.get()] { toggleGSTCheckBox(*box); });
+    gstBox->addAction(kit::ControlEvent::touchUpInside,
+                      [this, box = gstBox.get()] { toggleGSTCheckBox(*box); });
 }
 
 void ShippingAddrTableCell::configure(const std::string& name, const std::string& address,
@@ -194,7 +196,8 @@ void OneClickShippingAddrController::configure(bool isShippingAddressDifferent) 
 
 std::string OneClickShippingAddrController::addressText(const CustomerAddressList& row) {
     std::string text;
-    for (const auto* part : {&row.addrAddress, &row.addrCity, &row.addrZip, &row.addrState, &row.addrCountry}) {
+    for (const auto* part :
+         {&row.addrAddress, &row.addrCity, &row.addrZip, &row.addrState, &row.addrCountry}) {
         if (!*part || (*part)->empty()) continue;
         if (!text.empty()) text += ", ";
         text += **part;

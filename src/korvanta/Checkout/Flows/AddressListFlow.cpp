@@ -64,7 +64,8 @@ void AddressListFlow::showBillingAddressList() {
 
 void AddressListFlow::showShippingAddressList() {
     auto& screens = context_.heldScreens();
-    if (!createAddressScreen(screens.shippingAddressListVC, CheckoutStep::shippingAddressList, *this, context_))
+    if (!createAddressScreen(screens.shippingAddressListVC, CheckoutStep::shippingAddressList, *this,
+                             context_))
         return;
     context_.embedStepScreen(screens.shippingAddressListVC->view());
     screens.shippingAddressListVC->configure(!screens.billingAddressListVC ||
@@ -91,7 +92,8 @@ void AddressListFlow::proceed(CheckoutStep step) {
     if (step == CheckoutStep::billingAddressList) {
         const auto& list = screens.billingAddressListVC;
         // An index outside the list reads no row.
-        choices.selectedBillingDTO = list ? listEntryAt(list->billingAddressList, list->selectedIndex) : std::nullopt;
+        choices.selectedBillingDTO =
+            list ? listEntryAt(list->billingAddressList, list->selectedIndex) : std::nullopt;
         if (shippingListAsked()) {
             showShippingAddressList();
         } else {
@@ -100,7 +102,8 @@ void AddressListFlow::proceed(CheckoutStep step) {
         }
     } else if (step == CheckoutStep::shippingAddressList) {
         const auto& list = screens.shippingAddressListVC;
-        choices.selectedShippingDTO = list ? listEntryAt(list->shippingAddrList, list->selectedIndex) : std::nullopt;
+        choices.selectedShippingDTO =
+            list ? listEntryAt(list->shippingAddrList, list->selectedIndex) : std::nullopt;
         releaseAddressScreen(screens.billingAddressListVC);
         releaseAddressScreen(screens.shippingAddressListVC);
         context_.routeByPaymentType();
@@ -111,7 +114,9 @@ void AddressListFlow::fetchZipDetails(const std::string& zipCode, ZipLookupCompl
     context_.fetchZipDetails(zipCode, std::move(completion));
 }
 
-bool AddressListFlow::holdsEditAddressSheet() const { return context_.heldScreens().editAddressVC != nullptr; }
+bool AddressListFlow::holdsEditAddressSheet() const {
+    return context_.heldScreens().editAddressVC != nullptr;
+}
 
 void AddressListFlow::removeEditAddressSheet() { releaseAddressScreen(context_.heldScreens().editAddressVC); }
 
