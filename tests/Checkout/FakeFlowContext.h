@@ -85,6 +85,16 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>&, bool,
                       const std::optional<std::string>&) override {}
 
+    // ---- SignInFlow ----
+    void showBillingInfo() override { shownSteps.push_back(CheckoutStep::billingForm); }
+    void showShippingInfo() override { shownSteps.push_back(CheckoutStep::shippingForm); }
+    void showBillingAddressList() override { shownSteps.push_back(CheckoutStep::billingAddressList); }
+    void embedChildScreenBelowSafeArea(const std::shared_ptr<kit::View>& view) override {
+        checkout->view()->addSubview(view);
+    }
+    void setHeaderOpaque(bool opaque) override { headerOpaque = opaque; }
+    kit::WebViewConfiguration pageViewerConfiguration() const override { return {}; }
+
     void setBannerHidden(bool hidden) override { bannerHidden = hidden; }
     void setBannerText(const std::string& text) override { bannerText = text; }
     void setBannerEnd(End end) override { bannerEnd = end; }
@@ -119,6 +129,8 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
     // The address sheet's zip lookups, with the completions a test answers.
     std::vector<std::pair<std::string, ZipLookupCompletion>> zipLookups;
     bool bannerHidden = false;
+    std::vector<CheckoutStep> shownSteps;  // the sign-in flow's next steps
+    bool headerOpaque = false;
     std::string bannerText;
     std::optional<End> bannerEnd;
     bool inLoginFlow = false;

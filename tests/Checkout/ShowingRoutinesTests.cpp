@@ -17,6 +17,7 @@
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
@@ -100,6 +101,8 @@ Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.customerDetailsFlow());
             else if constexpr (std::is_base_of_v<D, AddressListFlow>)
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.addressListFlow());
+            else if constexpr (std::is_base_of_v<D, SignInFlow>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s.signInFlow());
         }
         if constexpr (requires { screen->commonDelegate; }) {
             common = screen->commonDelegate.lock().get() == static_cast<CommonDelegate*>(&s);
@@ -117,13 +120,13 @@ std::vector<Routine> routines() {
     using H = HeldScreens;
     const auto none = std::nullopt;
     return {
-        on(&H::loginVC, {"login", [](auto& s) { s.showLogin(); }, 201, Place::container, "CUSTOMER_INFO",
-                         PayState{"PROCEED", true}, false, true}),
-        on(&H::otpVC, {"OTP", [](auto& s) { s.showOTP(OTPType::mobile, "9876543210", "+91", ""); }, 202,
-                       Place::container, "OTP_VERIFICATION", PayState{"VERIFY", false}, true, true}),
-        on(&H::billingAddressListVC,
-           {"billing addresses", [](auto& s) { s.addressListFlow().showBillingAddressList(); }, 203,
-            Place::container, "ADDRESSES", PayState{"PROCEED", true}, true, false}),
+        on(&H::loginVC, {"login", [](auto& s) { s.signInFlow().showLogin(); }, 201, Place::container,
+                         "CUSTOMER_INFO", PayState{"PROCEED", false}, false, true}),
+        on(&H::otpVC,
+           {"OTP", [](auto& s) { s.signInFlow().showOTP(OTPType::mobile, "9876543210", "+91", ""); }, 202,
+            Place::container, "OTP_VERIFICATION", PayState{"VERIFY", false}, true, true}),
+        on(&H::billingAddressListVC, {"billing addresses", [](auto& s) { s.addressListFlow().showBillingAddressList(); }, 203,
+                                      Place::container, "ADDRESSES", PayState{"PROCEED", true}, true, false}),
         on(&H::shippingAddressListVC,
            {"shipping addresses", [](auto& s) { s.addressListFlow().showShippingAddressList(); }, 204,
             Place::container, "SHIPPING_INFORMATION", PayState{"PROCEED", true}, true, false}),
@@ -174,15 +177,16 @@ std::vector<Routine> routines() {
                                0, Place::sheet, nullptr, none, true, true}),
         on(&H::viewDetailsVC, {"order summary", [](auto& s) { s.showViewDetails(); }, 0, Place::sheet,
                                nullptr, none, true, false}),
-        on(&H::accountVC,
-           {"account", [](auto& s) { s.showAccount(); }, 0, Place::sheet, nullptr, none, true, false}),
+        on(&H::accountVC, {"account", [](auto& s) { s.signInFlow().showAccount(); }, 0, Place::sheet, nullptr,
+                           none, true, false}),
         on(&H::internationalVC,
            {"CVV sheet", [](auto& s) { s.cardFlow().showInternationalCard(VaultSettingList{}, "VISA 1111"); },
             0, Place::sheet, nullptr, none, true, false}),
         on(&H::nbblVC, {"bank app sheet", [](auto& s) { s.netBankingFlow().showNBBL(); }, 0, Place::sheet,
                         nullptr, none, true, false}),
-        on(&H::webViewC, {"terms page", [](auto& s) { s.showWebPage("https://127.0.0.1/terms", "Terms"); }, 0,
-                          Place::sheet, nullptr, none, true, false}),
+        on(&H::webViewC,
+           {"terms page", [](auto& s) { s.signInFlow().showWebPage("https://127.0.0.1/terms", "Terms"); }, 0,
+            Place::sheet, nullptr, none, true, false}),
         on(&H::languageVC, {"language picker", [](auto& s) { s.showLanguagePicker(); }, 0, Place::modal,
                             nullptr, none, true, false}),
         on(&H::promotionVC, {"offers sheet", [](auto& s) { s.offersFlow().showPromotions(); }, 0,
@@ -404,7 +408,7 @@ TEST_F(ShowingRoutinesTest, SheetsGetTheirValuesAndTheTermsPageLoadsUnderTheOver
     EXPECT_EQ(screen->editAddressVC->addrType, AddressType::editBilling);
     EXPECT_EQ(screen->editAddressVC->nameTF.lock()->text(), "Asha");
 
-    screen->showWebPage("https://127.0.0.1/privacy", "Privacy");
+    screen->signInFlow().showWebPage("https://127.0.0.1/privacy", "Privacy");
     EXPECT_EQ(screen->webViewC->pageURL, "https://127.0.0.1/privacy");
     EXPECT_EQ(screen->webViewC->pageTitle, "Privacy");
     EXPECT_EQ(screen->headerView.lock()->backgroundColor(), std::optional(ThemeManager::shared().appColor()));

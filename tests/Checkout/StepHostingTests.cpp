@@ -16,6 +16,7 @@
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
@@ -242,8 +243,8 @@ using ShowStep = std::function<void(MainSBViewController&)>;
 const std::map<CheckoutStep, ShowStep>& showingRoutines() {
     using S = CheckoutStep;
     static const std::map<CheckoutStep, ShowStep> routines = {
-        {S::login, [](auto& s) { s.showLogin(); }},
-        {S::otp, [](auto& s) { s.showOTP(OTPType::mobile, "9876543210", "+91", ""); }},
+        {S::login, [](auto& s) { s.signInFlow().showLogin(); }},
+        {S::otp, [](auto& s) { s.signInFlow().showOTP(OTPType::mobile, "9876543210", "+91", ""); }},
         {S::billingAddressList, [](auto& s) { s.addressListFlow().showBillingAddressList(); }},
         {S::shippingAddressList, [](auto& s) { s.addressListFlow().showShippingAddressList(); }},
         {S::billingForm, [](auto& s) { s.customerDetailsFlow().showBillingInfo(); }},
@@ -289,7 +290,8 @@ TEST_F(StepHostingTest, TheHeaderFollowsEveryStepInFront) {
     using S = CheckoutStep;
     // A single payment type, so the back button starts hidden on every payment step.
     const std::map<CheckoutStep, Case> cases = {
-        {S::login, {201, "CUSTOMER_INFO", true, true, PayState{"PROCEED", true}}},
+        // The login screen decides PROCEED: off while the fields hold no number and address.
+        {S::login, {201, "CUSTOMER_INFO", true, true, PayState{"PROCEED", false}}},
         {S::otp, {202, "-", false, true, PayState{"VERIFY", false}}},
         {S::billingForm, {205, "BILLING", true, true, PayState{"PROCEED", true}}},
         {S::shippingForm, {206, "SHIPPING", false, true, PayState{"PROCEED", true}}},
@@ -422,8 +424,8 @@ TEST_F(StepHostingTest, WithEveryTypeTheBackButtonShowsOnModeScreensOnlyWhenTher
 TEST_F(StepHostingTest, BackRemovesOnlyTheScreenInFrontAndTheScreensBelowComeBack) {
     open(orderOfType("all"));
     currentMerchantSettings = settings("Y", "Y", "Y");
-    screen->showLogin();
-    screen->showOTP(OTPType::email, "", "", "a@b.in");
+    screen->signInFlow().showLogin();
+    screen->signInFlow().showOTP(OTPType::email, "", "", "a@b.in");
     EXPECT_EQ(screen->otpVC->otpType, OTPType::email);
     EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
     EXPECT_EQ(screen->otpVC->emailId, "a@b.in");
@@ -469,7 +471,7 @@ TEST_F(StepHostingTest, BackOnAnEmptyContainerRebuildsTheFirstStepAfterLogin) {
         open(orderOfType("all"));
         currentMerchantSettings = settings(c.billing, c.shipping, "Y");
         screen->paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
-        screen->showAccount();
+        screen->signInFlow().showAccount();
         // The account sheet covers the back button, so no finger reaches it: the action runs as the
         // button's own would.
         EXPECT_FALSE(screen->backBtn.lock()->tap());
@@ -486,7 +488,7 @@ TEST_F(StepHostingTest, RemovingEverythingSlidesTheSheetsDownBeforeReleasingThem
     open(orderOfType("all"));
     screen->showPaymentOptions();
     screen->paymentOptionSelected("OPTUPI");
-    screen->showAccount();
+    screen->signInFlow().showAccount();
     auto account = screen->accountVC;
     const double height = account->view()->frame().height();
     screen->actionForLanguageChange();

@@ -13,6 +13,7 @@
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Customer/AccountViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
@@ -309,7 +310,7 @@ TEST_F(StepNavigationTest, TheLoginStepWithoutOneClickEntersTheDataStepsTheSetti
     for (const auto& [merchant, after] : cases) {
         openWithTwoOptions();
         currentMerchantSettings = merchant;
-        screen->showLogin();
+        screen->signInFlow().showLogin();
         screen->proceed();
         EXPECT_EQ(stack(), after);
     }
@@ -460,9 +461,9 @@ TEST_F(StepNavigationTest, SkippingTheOTPRemovesItAndEntersTheDataStepsTheSettin
     for (const auto& [merchant, after] : cases) {
         openWithTwoOptions();
         currentMerchantSettings = merchant;
-        screen->showLogin();
-        screen->showOTP(OTPType::mobile, "9876543210", "+91", "");
-        screen->didSelectSkipBtn();
+        screen->signInFlow().showLogin();
+        screen->signInFlow().showOTP(OTPType::mobile, "9876543210", "+91", "");
+        screen->signInFlow().didSelectSkipBtn();
         EXPECT_TRUE(screen->isOTPVerificationSkip);
         EXPECT_FALSE(screen->otpVC);
         EXPECT_EQ(stack(), after);
@@ -477,10 +478,16 @@ TEST_F(StepNavigationTest, TheAccountSheetsActionsSlideItDownThenActOnTheirChoic
         std::string page;  // the page opened, if any
     };
     const Case cases[] = {
-        {"close", [](auto& s) { s.didTappedOnCloseAccount(); }, {207, 215}, ""},
-        {"log out", [](auto& s) { s.didTappedOnLogOutBtn(); }, {201}, ""},
-        {"terms", [](auto& s) { s.didSelectTermsAndCondition(); }, {207, 215}, "https://127.0.0.1/terms"},
-        {"privacy", [](auto& s) { s.didSelectPrivacyPolicy(); }, {207, 215}, "https://127.0.0.1/privacy"},
+        {"close", [](auto& s) { s.signInFlow().didTappedOnCloseAccount(); }, {207, 215}, ""},
+        {"log out", [](auto& s) { s.signInFlow().didTappedOnLogOutBtn(); }, {201}, ""},
+        {"terms",
+         [](auto& s) { s.signInFlow().didSelectTermsAndCondition(); },
+         {207, 215},
+         "https://127.0.0.1/terms"},
+        {"privacy",
+         [](auto& s) { s.signInFlow().didSelectPrivacyPolicy(); },
+         {207, 215},
+         "https://127.0.0.1/privacy"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -491,7 +498,7 @@ TEST_F(StepNavigationTest, TheAccountSheetsActionsSlideItDownThenActOnTheirChoic
         currentMerchantSettings = merchant;
         screen->showPaymentOptions();
         screen->paymentOptionSelected("OPTWLT");
-        screen->showAccount();
+        screen->signInFlow().showAccount();
         auto account = screen->accountVC;
         c.act(*screen);
         EXPECT_EQ(stack(), c.stackAfter);
@@ -506,8 +513,8 @@ TEST_F(StepNavigationTest, TheAccountSheetsActionsSlideItDownThenActOnTheirChoic
     // Without an address nothing opens.
     openWithTwoOptions();
     currentMerchantSettings = settings("N", "N");
-    screen->didSelectTermsAndCondition();
-    screen->didSelectPrivacyPolicy();
+    screen->signInFlow().didSelectTermsAndCondition();
+    screen->signInFlow().didSelectPrivacyPolicy();
     EXPECT_FALSE(screen->webViewC);
 }
 

@@ -15,6 +15,7 @@
 
 #include "gateway/CardReplies.h"
 #include "gateway/LocalCertificate.h"
+#include "gateway/SignInReplies.h"
 
 namespace korvanta::gateway {
 
@@ -83,6 +84,8 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
                                               auto base64 = unescapedCardField(field);
                                               return base64 ? pages.decrypt(*base64) : std::nullopt;
                                           });
+            if (!reply && !scenario.hasOwnReply(request.path))
+                reply = answerSignIn(request.path, request.body);
             if (!reply) reply = scenario.take(request.path);
             if (!reply) reply = pages.answer(request.method, request.path, request.query, request.body);
             keepAlive = pages.keepsConnectionsAlive();

@@ -11,6 +11,7 @@
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
@@ -120,7 +121,7 @@ void MainSBViewController::proceed() {
     switch (step) {
         case S::login:
             if (shouldShowLogin())
-                proceedFromLogin();
+                signInFlow_->proceedFromLogin();
             else if (billingOn())
                 customerDetailsFlow_->showBillingInfo();
             else if (shippingOn())
@@ -129,7 +130,7 @@ void MainSBViewController::proceed() {
                 routeByPaymentType();
             break;
         case S::otp:
-            verifyOTP();
+            signInFlow_->verifyOTP();
             break;
         case S::billingAddressList:
         case S::shippingAddressList:
@@ -182,8 +183,6 @@ void MainSBViewController::proceed() {
 }
 
 void MainSBViewController::actionForPayBtn() { proceed(); }
-
-void MainSBViewController::removeOTPScreen() { drop(otpVC); }
 
 void MainSBViewController::removeAllChildScreens() {
     stepHost_.removeAllSteps();
@@ -252,7 +251,7 @@ void MainSBViewController::webViewCloseBtnPress() {
 void MainSBViewController::actionForBackBtn() { goBack(); }
 void MainSBViewController::actionForLanguageChange() { showLanguagePicker(); }
 void MainSBViewController::actionForViewDetails() { showViewDetails(); }
-void MainSBViewController::actionForAccountBtn() { showAccount(); }
+void MainSBViewController::actionForAccountBtn() { signInFlow_->showAccount(); }
 
 // ---- Language ----
 

@@ -12,6 +12,7 @@
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
@@ -19,6 +20,7 @@
 #include "korvanta/Checkout/ViewDetailsController.h"
 #include "korvanta/Customer/AccountViewController.h"
 #include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/Network/Environment.h"
 #include "korvanta/PaymentModes/BankListViewController.h"
 #include "korvanta/PaymentModes/BharatQRViewController.h"
 #include "korvanta/State/ModuleState.h"
@@ -117,26 +119,6 @@ void MainSBViewController::didSelectEMIPlan(const std::string& emiPlanId,
                         std::string(optionCode::emi), false);
 }
 
-// ---- The OTP screen ----
-
-void MainSBViewController::didSelectSkipBtn() {
-    isOTPVerificationSkip = true;
-    removeOTPScreen();
-    if (billingOn())
-        customerDetailsFlow_->showBillingInfo();
-    else if (shippingOn())
-        customerDetailsFlow_->showShippingInfo();
-    else
-        routeByPaymentType();
-}
-
-void MainSBViewController::resendOTPWithCompletionHandler(std::function<void(bool)> completion) {
-    const OTPType type = otpVC ? otpVC->otpType : OTPType::email;
-    resendOTP(type, [completion = std::move(completion)](bool sent) {
-        if (completion) completion(sent);
-    });
-}
-
 // ---- Closing the sheets ----
 
 namespace {
@@ -158,36 +140,10 @@ bool slideDownAndRelease(MainSBViewController& checkout, std::shared_ptr<Sheet> 
     return true;
 }
 
-std::string settingText(const std::optional<std::string> MerchantSettings::*field) {
-    return currentMerchantSettings ? ((*currentMerchantSettings).*field).value_or("") : "";
-}
-
 }  // namespace
 
 void MainSBViewController::didTappedOnCloseViewDetails() {
     slideDownAndRelease(*this, &HeldScreens::viewDetailsVC, &ViewDetailsController::moveContainerOffScreen);
-}
-
-void MainSBViewController::didTappedOnCloseAccount() {
-    slideDownAndRelease(*this, &HeldScreens::accountVC, &AccountViewController::slideDown);
-}
-
-void MainSBViewController::didTappedOnLogOutBtn() {
-    slideDownAndRelease(*this, &HeldScreens::accountVC, &AccountViewController::slideDown);
-    removeAllChildScreens();
-    showLogin();
-}
-
-void MainSBViewController::didSelectTermsAndCondition() {
-    slideDownAndRelease(*this, &HeldScreens::accountVC, &AccountViewController::slideDown);
-    const std::string url = settingText(&MerchantSettings::setting_term_condition_url);
-    if (!url.empty()) showWebPage(url, localized("TERMS_AND_CONDITIONS"));
-}
-
-void MainSBViewController::didSelectPrivacyPolicy() {
-    slideDownAndRelease(*this, &HeldScreens::accountVC, &AccountViewController::slideDown);
-    const std::string url = settingText(&MerchantSettings::privacyPolicyUrl);
-    if (!url.empty()) showWebPage(url, localized("PRIVACY_POLICY"));
 }
 
 void MainSBViewController::didCloseBharatQRViewController() {
@@ -303,6 +259,24 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
         screen_.fetchZipDetails(zipCode, std::move(completion));
     }
 
+    // ---- SignInFlow ----
+    void showBillingInfo() override { screen_.customerDetailsFlow().showBillingInfo(); }
+    void showShippingInfo() override { screen_.customerDetailsFlow().showShippingInfo(); }
+    void showBillingAddressList() override { screen_.addressListFlow().showBillingAddressList(); }
+    void embedChildScreenBelowSafeArea(const std::shared_ptr<kit::View>& view) override {
+        screen_.embedChildScreen(view, true);
+    }
+    void setHeaderOpaque(bool opaque) override {
+        if (auto header = screen_.headerView.lock())
+            header->setBackgroundColor(
+                ThemeManager::shared().appColor().withAlphaComponent(opaque ? 1.0 : 0.7));
+    }
+    kit::WebViewConfiguration pageViewerConfiguration() const override {
+        kit::WebViewConfiguration configuration = screen_.paymentWebViewConfiguration;
+        if (configuration.caFile.empty()) configuration.caFile = gatewayCAFile();
+        return configuration;
+    }
+
   private:
     MainSBViewController& screen_;
 };
@@ -345,6 +319,10 @@ std::shared_ptr<CustomerDetailsFlow> MainSBViewController::makeCustomerDetailsFl
 
 std::shared_ptr<AddressListFlow> MainSBViewController::makeAddressListFlow() {
     return std::make_shared<AddressListFlow>(*flowContext_);
+}
+
+std::shared_ptr<SignInFlow> MainSBViewController::makeSignInFlow() {
+    return std::make_shared<SignInFlow>(*flowContext_);
 }
 
 }  // namespace korvanta

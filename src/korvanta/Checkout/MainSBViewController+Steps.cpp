@@ -14,6 +14,7 @@
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -76,7 +77,7 @@ void MainSBViewController::showFirstStep() {
     startSessionTimer();
 
     if (shouldShowLogin())
-        showLogin();
+        signInFlow_->showLogin();
     else if (billingOn())
         customerDetailsFlow_->showBillingInfo();
     else if (shippingOn())
@@ -142,27 +143,6 @@ bool create(std::shared_ptr<T>& holder, CheckoutStep step,
 
 }  // namespace
 
-void MainSBViewController::showLogin() {
-    setHeaderOnShow(CheckoutStep::login);
-    setHidden(promotionView, true);
-    if (!create(loginVC, CheckoutStep::login, self())) return;
-    embedStepScreen(loginVC->view());
-}
-
-void MainSBViewController::showOTP(OTPType otpType, const std::string& mobileNumber,
-                                   const std::string& countryCode, const std::string& emailId) {
-    setHeaderOnShow(CheckoutStep::otp);
-    setHidden(promotionView, true);
-    if (!create(otpVC, CheckoutStep::otp, self())) return;
-    otpVC->otpType = otpType;
-    otpVC->isFirstTimeOTPTriggred = true;
-    embedStepScreen(otpVC->view());
-    otpVC->mobileNumber = mobileNumber;
-    otpVC->countryCode = countryCode;
-    otpVC->emailId = emailId;
-    otpVC->setOTPDestination(otpType == OTPType::email ? emailId : countryCode + " " + mobileNumber);
-}
-
 void MainSBViewController::showPaymentOptions() {
     removeAllChildScreens();
     setHeaderOnShow(CheckoutStep::paymentOptions);
@@ -222,21 +202,6 @@ void MainSBViewController::showViewDetails() {
     if (!create(viewDetailsVC, CheckoutStep::none, self())) return;
     embedChildScreen(viewDetailsVC->view());
     viewDetailsVC->setData(viewDetailsDict);
-}
-
-void MainSBViewController::showWebPage(const std::string& url, const std::string& title) {
-    if (auto header = headerView.lock()) header->setBackgroundColor(ThemeManager::shared().appColor());
-    if (!create(webViewC, CheckoutStep::none, self())) return;
-    embedChildScreen(webViewC->view(), true);
-    if (auto root = viewIfLoaded()) LoadingOverlay::shared().showOverlay(root);
-    webViewC->loadPage(url, title);
-}
-
-void MainSBViewController::showAccount() {
-    if (!create(accountVC, CheckoutStep::none, self())) return;
-    accountVC->isOneClickEnabled = shouldShowLogin() && !billingTel.empty();
-    accountVC->isOTPSKIP = isOTPVerificationSkip;
-    embedChildScreen(accountVC->view());
 }
 
 }  // namespace korvanta

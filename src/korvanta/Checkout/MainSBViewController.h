@@ -39,9 +39,6 @@
 #include "korvanta/Checkout/RequestSequence.h"
 #include "korvanta/Checkout/StepHost.h"
 #include "korvanta/Checkout/ViewDetailsDelegate.h"
-#include "korvanta/Customer/AccountViewControllerDelegate.h"
-#include "korvanta/Customer/OTPViewControllerDelegate.h"
-#include "korvanta/Customer/WebViewControllerDelegate.h"
 #include "korvanta/EMI/EMICardViewControllerDelegate.h"
 #include "korvanta/EMI/EMIPlanViewControllerDelegate.h"
 #include "korvanta/EMI/EMIViewControllerDelegate.h"
@@ -74,6 +71,7 @@ class BharatQRFlow;
 class CardFlow;
 class CustomerDetailsFlow;
 class AddressListFlow;
+class SignInFlow;
 class CardScannerController;
 class CheckoutStart;
 class NetBankingFlow;
@@ -92,9 +90,6 @@ class MainSBViewController : public kit::ViewController,
                              public CustomerChoices,
                              public OptionLists,
                              public CommonDelegate,
-                             public AccountViewControllerDelegate,
-                             public OTPViewControllerDelegate,
-                             public WebViewControllerDelegate,
                              public EMICardViewControllerDelegate,
                              public EMIPlanViewControllerDelegate,
                              public EMIViewControllerDelegate,
@@ -216,7 +211,6 @@ class MainSBViewController : public kit::ViewController,
     void paymentOptionSelected(const std::string& code) override;
     void updateHeaderForCurrentStep();
     void removeAllChildScreens();
-    void showLogin();
     void showPaymentOptions();
     void initiateAbort();
 
@@ -268,7 +262,6 @@ class MainSBViewController : public kit::ViewController,
     // Places a sheet's view as the last view of the root view, pinned to its sides and bottom and to
     // its top (the safe area's top when `belowSafeArea`).
     void embedChildScreen(const std::shared_ptr<kit::View>& view, bool belowSafeArea = false);
-    void removeOTPScreen();
     // Takes the held sheet's view out of the view tree and releases the sheet.
     template <class T>
     void removeChildScreen(std::shared_ptr<T> HeldScreens::*holder) {
@@ -311,6 +304,9 @@ class MainSBViewController : public kit::ViewController,
     // The one-click address lists and the address sheet.
     std::shared_ptr<AddressListFlow> makeAddressListFlow();
     std::shared_ptr<AddressListFlow> addressListFlow_{makeAddressListFlow()};
+    // The one-click sign-in: login, OTP, the account sheet and the page viewer.
+    std::shared_ptr<SignInFlow> makeSignInFlow();
+    std::shared_ptr<SignInFlow> signInFlow_{makeSignInFlow()};
 
   public:
     // The flows' own operations are reached on the flows.
@@ -321,6 +317,7 @@ class MainSBViewController : public kit::ViewController,
     CardFlow& cardFlow() { return *cardFlow_; }
     CustomerDetailsFlow& customerDetailsFlow() { return *customerDetailsFlow_; }
     AddressListFlow& addressListFlow() { return *addressListFlow_; }
+    SignInFlow& signInFlow() { return *signInFlow_; }
 
     // Asks "CANCEL_TRANSACTION" with "YES" (runs `onConfirm`) and "NO" (does nothing), presented
     // without animation from the top-most screen. `onConfirm` runs on the main queue.
@@ -340,8 +337,6 @@ class MainSBViewController : public kit::ViewController,
     // The title, back and account buttons and pay button a step's showing routine sets (its row in
     // checkoutSteps()).
     void setHeaderOnShow(CheckoutStep step);
-    void showOTP(OTPType otpType, const std::string& mobileNumber, const std::string& countryCode,
-                 const std::string& emailId);
     void showEMI();
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<std::string>& cardType) override;
@@ -349,11 +344,7 @@ class MainSBViewController : public kit::ViewController,
     // Forwards to the Bharat QR flow.
     void showBharatQR();
     void showViewDetails();
-    void showAccount();
     void showLanguagePicker();
-    // The terms or privacy page below the header, in the brand colour, with the loading overlay
-    // until the page is in.
-    void showWebPage(const std::string& url, const std::string& title);
 
     // ---- Steps: the choice of a payment option, the pay button and the step screens' entry points ----
     // Sets the pay button's title (normal state) to the localized text of `kind`; its state is kept.
@@ -364,22 +355,10 @@ class MainSBViewController : public kit::ViewController,
     void actionForPayBtn();
     void didSelectEMIPlan(const std::string& emiPlanId, const std::optional<EmiPlanDetail>& planDetail,
                           const std::string& cardType) override;
-    void didSelectSkipBtn() override;
-    void resendOTPWithCompletionHandler(std::function<void(bool)> completion) override;
     // The sheets' close actions slide the sheet down for 0.3 s and release it when the slide ends.
     void didTappedOnCloseViewDetails() override;
-    void didTappedOnCloseAccount() override;
-    void didTappedOnLogOutBtn() override;
-    void didSelectTermsAndCondition() override;
-    void didSelectPrivacyPolicy() override;
     // Forwards to the Bharat QR flow, which is the panel's delegate.
     void didCloseBharatQRViewController();
-
-    // ---- Steps: what the steps call in work that is still to come ----
-    // Each has an empty body until its own work lands (MainSBViewController+Waiting.cpp).
-    void proceedFromLogin();
-    void verifyOTP();
-    void resendOTP(OTPType otpType, std::function<void(bool)> completion);
 
     // ---- The payment-option list (PaymentOptionsControllerDelegate) ----
     // The UPI row's icons come from the installed apps.

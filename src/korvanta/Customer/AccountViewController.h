@@ -1,37 +1,70 @@
-// AccountViewController: the account sheet (login state and logout).
+// AccountViewController: the account sheet: who is signed in and logout, and the rows that open the
+// merchant's terms and privacy pages. It only reports presses to its delegate, which closes it.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "kit/Button.h"
+#include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/ViewController.h"
 #include "korvanta/Customer/AccountViewControllerDelegate.h"
 
 namespace korvanta {
 
-// Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
-// its view; the links back to the checkout screen are weak.
+// Threading: main queue only. Ownership: the sign-in flow holds this sheet strongly and the checkout
+// places only its view; the delegate (the flow) is weak and each press does nothing once it is gone.
 class AccountViewController : public kit::ViewController {
   public:
     // Where the storyboard registry finds this sheet.
     static constexpr const char* storyboardName = "AccountSB";
     static constexpr const char* storyboardIdentifier = "AccountViewController";
 
-    // The checkout screen, which shows and removes this screen.
     std::weak_ptr<AccountViewControllerDelegate> delegate;
-    // The screen's title line.
-    std::weak_ptr<kit::Label> titleLbl;
-    // The panel that carries the sheet's content.
-    std::weak_ptr<kit::View> containerView;
 
+    // ---- Outlets ----
+    std::weak_ptr<kit::View> containerView;
+    std::weak_ptr<kit::View> headerView;
+    std::weak_ptr<kit::Label> headerLbl;
+    std::weak_ptr<kit::Button> closeBtn;
+    std::weak_ptr<kit::View> logOutMainV;
+    std::weak_ptr<kit::View> logOutView;
+    std::weak_ptr<kit::Button> logoutBtn;
+    std::weak_ptr<kit::Label> loggedInLbl;
+    std::weak_ptr<kit::ImageView> userIconImageView;
+    std::weak_ptr<kit::View> termsAndCondView;
+    std::weak_ptr<kit::Button> termsAndCondBtn;
+    std::weak_ptr<kit::Label> termsAndConditionLbl;
+    std::weak_ptr<kit::View> termsAndCondBorder;
+    std::weak_ptr<kit::Button> privacyPolicyBtn;
+    std::weak_ptr<kit::Label> privacyPolicyLbl;
+    std::weak_ptr<kit::ImageView> termsAndCondImageV;
+    std::weak_ptr<kit::ImageView> privacypolicyImageV;
+
+    // Set before the view loads: the login step is offered and a mobile number is known; the OTP was
+    // skipped in this checkout. Logout shows only for the first without the second.
     bool isOneClickEnabled = false;
     bool isOTPSKIP = false;
-    // Moves the panel to just below the sheet's bottom edge (its size kept); the checkout screen
-    // animates this before it removes the sheet.
-    void slideDown();
 
     void loadView() override;
+    void viewDidLoad() override;
+
+    // Moves the panel to just below the sheet's bottom edge (its size kept); the flow animates this
+    // before it removes the sheet.
+    void slideDown();
+    // Whether a touch lands on the dimmed area (the sheet's own view), not on the panel.
+    bool isTouchOnOwnView(const kit::View* touched) const;
+
+    void actionForCloseBtn();
+    void actionForLogOutBtn();
+    void actionForTermsAndConditions();
+    void actionForPrivacyPolicy();
+
+  private:
+    void setupContent();
+    void setupTexts();
+    void setupFonts();
 };
 
 }  // namespace korvanta

@@ -16,6 +16,8 @@
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Models/QuivoUPIBHIMModel.h"
 #include "korvanta/Models/ValidateCardModel.h"
+#include "korvanta/Models/ValidateCustomerModel.h"
+#include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Models/ZipLookupModel.h"
 
 namespace korvanta {
@@ -105,6 +107,28 @@ class ServiceInterface {
     void handleDeleteCardResponse(bool success, const nlohmann::json& json,
                                   const std::optional<kit::Bytes>& data,
                                   DeleteCardCompletion completion) const;
+
+    // ---- One-click sign-in: customer validation, OTP verification and resend ----
+    // Each reads the gateway client's outcome and completes once, on the calling thread.
+
+    // (true, the decoded reply) when the reply decodes and its code is 0; (false, the decoded reply)
+    // for any other code; (false, a model with every field absent) for a failed transport, a reply
+    // without data or one that does not decode.
+    using ValidateCustomerCompletion = std::function<void(bool success, ValidateCustomerModel model)>;
+    void handleValidateCustomerResponse(bool success, const nlohmann::json& json,
+                                        const std::optional<kit::Bytes>& data,
+                                        ValidateCustomerCompletion completion) const;
+    // The same rules for the three verifications.
+    using VerifyOneClickCompletion = std::function<void(bool success, VerifyOneClickModel model)>;
+    void handleVerifyOneClickResponse(bool success, const nlohmann::json& json,
+                                      const std::optional<kit::Bytes>& data,
+                                      VerifyOneClickCompletion completion) const;
+    // (true, "") for a successful transport whose reply is an object with "code" the integer 0; else
+    // (false, the reply's "messageDesc" when it is a text, else "Something went wrong"). A failed
+    // transport carries the client's own text there.
+    using SendOtpCompletion = std::function<void(bool success, std::string message)>;
+    void handleSendOtpResponse(bool success, const nlohmann::json& json,
+                               const std::optional<kit::Bytes>& data, SendOtpCompletion completion) const;
 
     // ---- In-app UPI: the envelope of every answer of the UPI service ----
     // (success, the envelope's data.bhimRes, message). Success only for an envelope whose "code" is

@@ -17,6 +17,7 @@
 #include "kit/SensitiveString.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
+#include "kit/WebView.h"
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
@@ -128,6 +129,17 @@ class FlowContext {
     // ---- AddressListFlow ----
     // Looks a postal code up for the address sheet (see CustomerDetailsFlow::fetchZipDetails).
     virtual void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) = 0;
+    // ---- SignInFlow ----
+    // The billing form, the shipping form and the billing-address list as the step in front.
+    virtual void showBillingInfo() = 0;
+    virtual void showShippingInfo() = 0;
+    virtual void showBillingAddressList() = 0;
+    // Places a sheet's view over the checkout screen, its top on the safe area's top.
+    virtual void embedChildScreenBelowSafeArea(const std::shared_ptr<kit::View>& view) = 0;
+    // The header's background: the app colour, opaque while the page viewer is open, else at 0.7.
+    virtual void setHeaderOpaque(bool opaque) = 0;
+    // The web view settings of the checkout (the certificates it trusts), for the page viewer.
+    virtual kit::WebViewConfiguration pageViewerConfiguration() const = 0;
 };
 
 }  // namespace korvanta

@@ -1,0 +1,370 @@
+// SignInFlow: login, OTP stages, resend and skip, the step after a sign-in, the account sheet and the
+// page viewer.
+#include "korvanta/Checkout/Flows/SignInFlow.h"
+
+#include "kit/Animation.h"
+#include "kit/Strings.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/Flows/OfferBanner.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
+#include "korvanta/Customer/AccountViewController.h"
+#include "korvanta/Customer/LoginViewController.h"
+#include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/Customer/WebViewController.h"
+#include "korvanta/Network/ServiceInterface.h"
+#include "korvanta/Network/ServiceRequest.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta {
+
+namespace {
+
+constexpr const char* somethingWentWrongText = "Something went wrong";
+constexpr const char* otpSentText = "OTP Send Successfully.";
+
+bool settingIsY(const std::optional<std::string> MerchantSettings::*field) {
+    return currentMerchantSettings &&
+           kit::uppercased(((*currentMerchantSettings).*field).value_or("")) == "Y";
+}
+
+bool isY(const std::optional<std::string>& flag) { return flag && kit::uppercased(*flag) == "Y"; }
+
+// The reply's own text for a failed verification: messageDesc, else message (an empty text counts).
+std::optional<std::string> verificationText(const VerifyOneClickModel& reply) {
+    if (reply.messageDesc) return reply.messageDesc;
+    return reply.message;
+}
+
+// The decimal id of the signed-in profile, "0" without one.
+std::string oneClickCustomerID() {
+    if (oneClickCustomer && oneClickCustomer->customerDTO && oneClickCustomer->customerDTO->customerID)
+        return std::to_string(*oneClickCustomer->customerDTO->customerID);
+    return "0";
+}
+
+template <class T>
+void releaseScreen(std::shared_ptr<T>& holder) {
+    if (holder) {
+        if (auto v = holder->viewIfLoaded()) v->removeFromSuperview();
+    }
+    holder.reset();
+}
+
+}  // namespace
+
+SignInFlow::SignInFlow(FlowContext& context) : context_(context) {}
+
+// ---- Showing the screens ----
+
+void SignInFlow::showLogin() {
+    context_.setHeaderOnShow(CheckoutStep::login);
+    context_.offerBanner().setBannerHidden(true);
+    auto& login = context_.heldScreens().loginVC;
+    login = instantiateScreen<LoginViewController>();
+    if (!login) return;
+    login->commonDelegate = context_.commonDelegate();
+    login->view()->setTag(tagOf(CheckoutStep::login));
+    context_.embedStepScreen(login->view());
+}
+
+void SignInFlow::showOTP(OTPType otpType, const std::string& mobileNumber, const std::string& countryCode,
+                         const std::string& emailId) {
+    context_.setHeaderOnShow(CheckoutStep::otp);
+    context_.offerBanner().setBannerHidden(true);
+    auto& otp = context_.heldScreens().otpVC;
+    otp = instantiateScreen<OTPViewController>();
+    if (!otp) return;
+    otp->delegate = weak_from_this();
+    otp->commonDelegate = context_.commonDelegate();
+    otp->otpType = otpType;
+    otp->isFirstTimeOTPTriggred = true;
+    otp->view()->setTag(tagOf(CheckoutStep::otp));
+    context_.embedStepScreen(otp->view());
+    otp->mobileNumber = mobileNumber;
+    otp->countryCode = countryCode;
+    otp->emailId = emailId;
+    otp->setOTPDestination(otpType == OTPType::email ? emailId : countryCode + " " + mobileNumber);
+}
+
+void SignInFlow::showAccount() {
+    auto& sheet = context_.heldScreens().accountVC;
+    // One sheet at a time: one still sliding away goes at once.
+    releaseScreen(sheet);
+    sheet = instantiateScreen<AccountViewController>();
+    if (!sheet) return;
+    sheet->delegate = weak_from_this();
+    sheet->isOneClickEnabled = context_.shouldShowLogin() && !context_.orderValues().billingTel.empty();
+    sheet->isOTPSKIP = context_.customerChoices().isOTPVerificationSkip;
+    context_.embedChildScreenBelowSafeArea(sheet->view());
+}
+
+void SignInFlow::showWebPage(const std::string& url, const std::string& title) {
+    context_.setHeaderOpaque(true);
+    auto& viewer = context_.heldScreens().webViewC;
+    releaseScreen(viewer);
+    viewer = instantiateScreen<WebViewController>();
+    if (!viewer) return;
+    viewer->delegate = weak_from_this();
+    viewer->configuration = context_.pageViewerConfiguration();
+    context_.embedChildScreenBelowSafeArea(viewer->view());
+    if (auto screen = context_.checkoutScreen()) LoadingOverlay::shared().showOverlay(screen->view());
+    viewer->loadPage(url, title);
+}
+
+// ---- Login ----
+
+void SignInFlow::proceedFromLogin() {
+    LoginViewController::LoginDetails details;
+    if (auto& login = context_.heldScreens().loginVC) details = login->loginDetails();
+    context_.orderValues().billingTel = details.mobileNumber;
+    if (currentMerchantSettings) {
+        currentMerchantSettings->billing_tel = details.mobileNumber;
+        currentMerchantSettings->billing_email = details.emailId;
+    }
+    validateCustomer(details.mobileNumber, details.countryCode, details.emailId);
+}
+
+void SignInFlow::validateCustomer(const std::string& mobileNumber, const std::string& countryCode,
+                                  const std::string& emailId) {
+    FormBody body = context_.commonRequestParameters();
+    body.add("mobNumber", mobileNumber).add("email", emailId).add("countryIsdCode", countryCode);
+    auto& gateway = context_.gateway();
+    gateway.send(
+        weak_from_this(), ServiceRequest().formRequest(APIEndpoint::validateCustomer, body),
+        &ServiceInterface::handleValidateCustomerResponse,
+        {.overlay = gateway.showOverlay(context_.checkoutScreen())},
+        [mobileNumber, countryCode, emailId](SignInFlow& flow, bool success, ValidateCustomerModel model) {
+            if (!success) {
+                const std::string message = model.messageDesc.value_or(somethingWentWrongText);
+                if (auto& login = flow.context_.heldScreens().loginVC)
+                    login->showAPIError(message);
+                else
+                    flow.context_.showAlert("", message, localized("OKAY"));
+                return;
+            }
+            // E-mail only when the gateway knows the e-mail address and not the number.
+            const bool email = model.data && isY(model.data->isEmailExist) && model.data->isMobileNoExist &&
+                               kit::uppercased(*model.data->isMobileNoExist) == "N";
+            flow.showOTP(email ? OTPType::email : OTPType::mobile, mobileNumber, countryCode, emailId);
+        });
+}
+
+// ---- Verification ----
+
+void SignInFlow::verifyOTP() {
+    auto& otp = context_.heldScreens().otpVC;
+    if (otp && ++otp->verifyOTPCounter > 2) {
+        didSelectSkipBtn();
+        return;
+    }
+    const std::string code = otp ? otp->enteredOTP() : "";
+    const std::string countryCode = otp ? otp->countryCode : "";
+    const std::string mobileNumber = otp ? otp->mobileNumber : "";
+    const std::string emailId = otp ? otp->emailId : "";
+    if (otp && otp->isFirstTimeOTPTriggred) {
+        verifyCustomerOneClick(code, emailId, countryCode, mobileNumber);
+        return;
+    }
+    const bool mobile = otp && otp->otpType == OTPType::mobile;
+    FormBody body = context_.commonRequestParameters();
+    body.add("email", emailId)
+        .add("countryIsdCode", countryCode)
+        .add("mobNumber", mobileNumber)
+        .add("customerId", oneClickCustomerID())
+        .add("otp", code);
+    auto& gateway = context_.gateway();
+    gateway.send(
+        weak_from_this(),
+        ServiceRequest().formRequest(mobile ? APIEndpoint::verifyMobile : APIEndpoint::verifyEmail, body),
+        &ServiceInterface::handleVerifyOneClickResponse,
+        {.overlay = gateway.showOverlay(context_.checkoutScreen())},
+        [](SignInFlow& flow, bool success, VerifyOneClickModel reply) {
+            flow.handleVerifyOTP(success, std::move(reply));
+        });
+}
+
+void SignInFlow::verifyCustomerOneClick(const std::string& otp, const std::string& emailId,
+                                        const std::string& countryCode, const std::string& mobileNumber) {
+    FormBody body = context_.commonRequestParameters();
+    body.add("email", emailId)
+        .add("countryIsdCode", countryCode)
+        .add("otp", otp)
+        .add("mobNumber", mobileNumber);
+    auto& gateway = context_.gateway();
+    gateway.send(weak_from_this(), ServiceRequest().formRequest(APIEndpoint::verifyCustomerOneClick, body),
+                 &ServiceInterface::handleVerifyOneClickResponse,
+                 {.overlay = gateway.showOverlay(context_.checkoutScreen())},
+                 [](SignInFlow& flow, bool success, VerifyOneClickModel reply) {
+                     flow.handleVerifyCustomerOneClick(success, std::move(reply));
+                 });
+}
+
+void SignInFlow::handleVerifyCustomerOneClick(bool success, VerifyOneClickModel reply) {
+    if (!success) {
+        showOTPError(verificationText(reply).value_or(somethingWentWrongText));
+        return;
+    }
+    const std::optional<CustomerDTO> profile = reply.customerDTO;
+    keepOneClickCustomer(std::move(reply));
+    auto& otp = context_.heldScreens().otpVC;
+    if (otp) otp->isFirstTimeOTPTriggred = false;
+
+    std::optional<OTPType> stage;
+    if (!profile || !isY(profile->customerEmailVerified))
+        stage = OTPType::email;
+    else if (!isY(profile->customerMobileVerified))
+        stage = OTPType::mobile;
+    if (!stage) {
+        removeOTPScreen();
+        showStepAfterVerification();
+        return;
+    }
+    // A second stage on the other contact; the gateway has sent its OTP already.
+    if (otp) {
+        otp->verifyOTPCounter = 0;
+        otp->otpType = *stage;
+        otp->clearOTPFields();
+        otp->setOTPDestination(*stage == OTPType::email ? otp->emailId : otp->mobileNumber);
+    }
+    context_.setPayButtonEnabled(false);
+}
+
+void SignInFlow::handleVerifyOTP(bool success, VerifyOneClickModel reply) {
+    if (!success) {
+        const auto text = verificationText(reply);
+        if (context_.heldScreens().otpVC)
+            showOTPError(text.value_or(""));
+        else
+            showOTPError(text.value_or(somethingWentWrongText));
+        return;
+    }
+    keepOneClickCustomer(std::move(reply));
+    removeOTPScreen();
+    showStepAfterVerification();
+}
+
+void SignInFlow::showOTPError(const std::string& message) {
+    if (auto& otp = context_.heldScreens().otpVC)
+        otp->showError(message);
+    else
+        context_.showAlert("", message, localized("OKAY"));
+}
+
+void SignInFlow::showStepAfterVerification() {
+    const bool editable = !currentMerchantSettings || !currentMerchantSettings->setting_edit_populated_data ||
+                          kit::uppercased(*currentMerchantSettings->setting_edit_populated_data) == "Y";
+    // An absent address counts as one to offer; only the empty text does not.
+    const bool savedAddress = oneClickCustomer && oneClickCustomer->customerDTO &&
+                              oneClickCustomer->customerDTO->customerAddress.value_or("x") != "";
+    const bool billing = settingIsY(&MerchantSettings::settingBillingAddr);
+    if (billing && editable && savedAddress)
+        context_.showBillingAddressList();
+    else if (billing)
+        context_.showBillingInfo();
+    else if (settingIsY(&MerchantSettings::settingShippingAddr))
+        context_.showShippingInfo();
+    else
+        context_.routeByPaymentType();
+}
+
+// ---- Resend and skip ----
+
+void SignInFlow::resendOTP(OTPType otpType, std::function<void(bool)> completion) {
+    auto& otp = context_.heldScreens().otpVC;
+    FormBody body = context_.commonRequestParameters();
+    body.add("mobNumber", otp ? otp->mobileNumber : "")
+        .add("email", otp ? otp->emailId : "")
+        .add("countryIsdCode", otp ? otp->countryCode : "");
+    const APIEndpoint endpoint =
+        otpType == OTPType::email ? APIEndpoint::resendOtpEmail : APIEndpoint::resendOtpPhone;
+    auto& gateway = context_.gateway();
+    gateway.send(
+        weak_from_this(), ServiceRequest().formRequest(endpoint, body),
+        &ServiceInterface::handleSendOtpResponse, {.overlay = gateway.showOverlay(context_.checkoutScreen())},
+        [completion = std::move(completion)](SignInFlow& flow, bool sent, std::string message) {
+            flow.context_.showAlert("", sent ? std::string(otpSentText) : message, localized("OKAY"));
+            if (completion) completion(sent);
+        });
+}
+
+void SignInFlow::resendOTPWithCompletionHandler(std::function<void(bool)> completion) {
+    const auto& otp = context_.heldScreens().otpVC;
+    resendOTP(otp ? otp->otpType : OTPType::email, std::move(completion));
+}
+
+void SignInFlow::didSelectSkipBtn() {
+    context_.customerChoices().isOTPVerificationSkip = true;
+    removeOTPScreen();
+    if (settingIsY(&MerchantSettings::settingBillingAddr))
+        context_.showBillingInfo();
+    else if (settingIsY(&MerchantSettings::settingShippingAddr))
+        context_.showShippingInfo();
+    else
+        context_.routeByPaymentType();
+}
+
+void SignInFlow::removeOTPScreen() { releaseScreen(context_.heldScreens().otpVC); }
+
+// ---- The account sheet ----
+
+void SignInFlow::closeAccountSheet(std::function<void()> then) {
+    auto sheet = context_.heldScreens().accountVC;
+    if (sheet) {
+        std::weak_ptr<SignInFlow> weakFlow = weak_from_this();
+        kit::animate(
+            0.3, 0, kit::animationCurveEaseIn, [sheet] { sheet->slideDown(); },
+            [weakFlow, sheet](bool) {
+                auto flow = weakFlow.lock();
+                // Released only while it is still the held sheet: a newer one stays.
+                if (flow && flow->context_.heldScreens().accountVC == sheet)
+                    releaseScreen(flow->context_.heldScreens().accountVC);
+            });
+    }
+    if (then) then();
+}
+
+void SignInFlow::didTappedOnCloseAccount() { closeAccountSheet(); }
+
+void SignInFlow::didTappedOnLogOutBtn() {
+    closeAccountSheet([this] {
+        // The signed-out customer's profile and chosen addresses must not serve the next customer;
+        // the login fields keep the last telephone and e-mail.
+        oneClickCustomer.reset();
+        context_.customerChoices().selectedBillingDTO.reset();
+        context_.customerChoices().selectedShippingDTO.reset();
+        context_.removeAllChildScreens();
+        showLogin();
+    });
+}
+
+void SignInFlow::openPage(const std::string& url, const std::string& titleKey) {
+    closeAccountSheet([this, url, titleKey] {
+        if (!url.empty()) showWebPage(url, localized(titleKey));
+    });
+}
+
+void SignInFlow::didSelectTermsAndCondition() {
+    openPage(currentMerchantSettings ? currentMerchantSettings->setting_term_condition_url.value_or("") : "",
+             "TERMS_AND_CONDITIONS");
+}
+
+void SignInFlow::didSelectPrivacyPolicy() {
+    openPage(currentMerchantSettings ? currentMerchantSettings->privacyPolicyUrl.value_or("") : "",
+             "PRIVACY_POLICY");
+}
+
+// ---- The page viewer ----
+
+void SignInFlow::closeWebPage() {
+    context_.setHeaderOpaque(false);
+    releaseScreen(context_.heldScreens().webViewC);
+}
+
+void SignInFlow::webPageDidFail(const std::string& message) {
+    context_.showAlert("", message, localized("OKAY"));
+}
+
+}  // namespace korvanta

@@ -1,0 +1,279 @@
+// Whole one-click sign-ins against the local gateway: the exact bodies of validation, the three
+// verifications and both resends, one and two OTP stages, wrong OTPs and the third VERIFY press,
+// resend, logout and the terms viewer, and a checkout that signs in and pays.
+#include <gtest/gtest.h>
+
+#include "Checkout/StartFixture.h"
+#include "gateway/ScenarioDocuments.h"
+#include "gateway/SignInReplies.h"
+#include "kit/AlertController.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
+#include "korvanta/Customer/AccountViewController.h"
+#include "korvanta/Customer/LoginViewController.h"
+#include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/Customer/WebViewController.h"
+#include "korvanta/State/ModuleState.h"
+
+namespace korvanta::testing {
+namespace {
+
+constexpr const char* signInPrefix =
+    "currency=INR&amount=100.00&accessCode=AVAB00KC00AA11ABAA&request_hash=f3a1c2"
+    "&trackingId=310009876543";
+constexpr const char* signInAPI = "/TransKorvanta/v4";
+
+class SignInCheckoutTest : public StartFixture {
+  protected:
+    // One-click on; the login fields start with `tel` and `email`; billing and shipping forms as given.
+    void startSignIn(const std::string& tel, const std::string& email, bool billing = false) {
+        nlohmann::json settings = plainSettings();
+        settings["setting_one_click"] = "Y";
+        settings["settingBillingAddr"] = billing ? "Y" : "N";
+        settings["billing_tel"] = tel;
+        settings["billing_email"] = email;
+        settings["setting_show_term_condition"] = "Y";
+        settings["setting_term_condition_url"] = gateway.origin() + "/merchant/terms";
+        settings["privacyPolicyUrl"] = "http://www.korvanta.example/privacy";
+        settings["orderReturnUrl"] = gateway.origin() + "/merchant/return";
+        gateway.setDefault(settingsPath, gateway::Reply::json(settingsReply(settings)));
+        startCheckout(baseOrder());
+        ASSERT_TRUE(screen && screen->loginVC) << "no login step";
+    }
+    std::vector<std::string> bodies(const std::string& operation) const {
+        std::vector<std::string> out;
+        for (const auto& request : gateway.requests(std::string(signInAPI) + operation))
+            out.push_back(request.body);
+        return out;
+    }
+    std::string run(const std::string& script) { return runScript(script); }
+    // The six boxes typed one digit each, then VERIFY.
+    std::string enterOTP(const std::string& otp) {
+        static const char* const boxes[] = {"firstTF",  "secondTF", "thirdTF",
+                                            "fourthTF", "fifthTF",  "sixthTF"};
+        std::string script;
+        for (size_t i = 0; i < otp.size() && i < 6; ++i)
+            script += "type " + std::string(boxes[i]) + " " + otp[i] + "\n";
+        return run(script + "tap payBtn\n");
+    }
+    std::string label(const std::weak_ptr<kit::Label>& l) const {
+        return l.lock() ? l.lock()->text() : "<none>";
+    }
+    kit::Button& payButton() const { return *screen->payBtn.lock(); }
+    // The alert in front, closed with OKAY; its message, or none without an alert.
+    std::optional<std::string> closeAlert() {
+        auto alert = std::dynamic_pointer_cast<kit::AlertController>(window->topMostViewController());
+        if (!alert) return std::nullopt;
+        std::string message = alert->message();
+        alert->tapButton(localized("OKAY"));
+        kit::MainQueue::shared().runUntilIdle();
+        return message;
+    }
+};
+
+TEST_F(SignInCheckoutTest, AOneStageSignInSendsItsBodiesAndGoesOnToPay) {
+    startSignIn("9820012345", "rahul.sharma@example.com");
+    EXPECT_TRUE(payButton().isEnabled());
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    ASSERT_EQ(
+        bodies("/validateCustomer"),
+        std::vector<std::string>{std::string(signInPrefix) +
+                                 "&mobNumber=9820012345&email=rahul.sharma@example.com&countryIsdCode=+91"});
+    ASSERT_TRUE(screen->otpVC);
+    EXPECT_EQ(screen->otpVC->otpType, OTPType::mobile);
+    EXPECT_FALSE(payButton().isEnabled());
+
+    EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+    EXPECT_EQ(bodies("/verifyCustomerOneClick"),
+              std::vector<std::string>{std::string(signInPrefix) +
+                                       "&email=rahul.sharma@example.com&countryIsdCode=+91&otp=123456"
+                                       "&mobNumber=9820012345"});
+    EXPECT_FALSE(screen->otpVC);
+    ASSERT_TRUE(oneClickCustomer && oneClickCustomer->customerDTO);
+    EXPECT_EQ(oneClickCustomer->customerDTO->customerID, 77120);
+    EXPECT_EQ(oneClickCustomer->customerAddressList->size(), 2u);
+    EXPECT_EQ(screen->billingTel, "9820012345");
+    // No address forms: the payment options.
+    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
+
+    // Pays by net banking and ends with the host's one result.
+    EXPECT_EQ(run("select tableView 1\nselect bankCollectionView 2\ntap payBtn\ntap pay\n"), "");
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+    kit::MainQueue::shared().runFor(1);
+    EXPECT_TRUE(result().contains("encResp")) << result();
+    EXPECT_FALSE(oneClickCustomer) << "the record outlived the checkout";
+}
+
+TEST_F(SignInCheckoutTest, ATwoStageSignInVerifiesTheEmailWithTheProfilesID) {
+    startSignIn("9820054321", "asha.rao@example.com", true);
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    ASSERT_TRUE(screen->otpVC);
+    EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+    // The e-mail is not verified yet: an e-mail stage on the same screen, counted afresh.
+    ASSERT_TRUE(screen->otpVC);
+    EXPECT_EQ(screen->otpVC->otpType, OTPType::email);
+    EXPECT_EQ(screen->otpVC->verifyOTPCounter, 0);
+    EXPECT_EQ(screen->otpVC->enteredOTP(), "");
+    EXPECT_FALSE(payButton().isEnabled());
+    EXPECT_NE(label(screen->otpVC->enterOTPMsgLbl).find(" asha.rao@example.com "), std::string::npos);
+
+    // A wrong OTP shows the gateway's text and keeps the stage; the retry still names the profile.
+    EXPECT_EQ(enterOTP("654321"), "");
+    ASSERT_TRUE(screen->otpVC);
+    EXPECT_EQ(label(screen->otpVC->errorLbl), "Invalid OTP. Please try again.");
+    ASSERT_TRUE(oneClickCustomer && oneClickCustomer->customerDTO);
+    run("clear firstTF\n");
+    EXPECT_EQ(label(screen->otpVC->errorLbl), "");
+    screen->otpVC->clearOTPFields();
+    EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+    const std::string later =
+        std::string(signInPrefix) +
+        "&email=asha.rao@example.com&countryIsdCode=+91&mobNumber=9820054321&customerId=88213";
+    EXPECT_EQ(bodies("/verifyEmail"),
+              (std::vector<std::string>{later + "&otp=654321", later + "&otp=123456"}));
+    EXPECT_TRUE(bodies("/verifyMobile").empty());
+    EXPECT_FALSE(screen->otpVC);
+    // Asha has no saved address: the billing form, not the address list.
+    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::billingForm));
+}
+
+TEST_F(SignInCheckoutTest, TheThirdVerifyPressOfAStageSkipsWithoutARequest) {
+    startSignIn("9820012345", "rahul.sharma@example.com", true);
+    run("tap payBtn\n");
+    EXPECT_EQ(enterOTP("111111"), "");
+    EXPECT_EQ(label(screen->otpVC->errorLbl), "Invalid OTP. Please try again.");
+    run("tap payBtn\n");
+    ASSERT_EQ(bodies("/verifyCustomerOneClick").size(), 2u);
+    run("tap payBtn\n");
+    EXPECT_EQ(bodies("/verifyCustomerOneClick").size(), 2u) << "the third press was sent";
+    EXPECT_FALSE(screen->otpVC);
+    EXPECT_TRUE(screen->isOTPVerificationSkip);
+    EXPECT_FALSE(oneClickCustomer) << "a failed verification was kept";
+    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::billingForm));
+}
+
+TEST_F(SignInCheckoutTest, ValidationFailuresStayOnTheLoginStepWithTheGatewaysText) {
+    // A mobile number and an e-mail address of two different customers.
+    startSignIn("9820012345", "asha.rao@example.com");
+    run("tap payBtn\n");
+    EXPECT_FALSE(screen->otpVC);
+    EXPECT_EQ(label(screen->loginVC->apiErrorLbl),
+              "This mobile number and e-mail address belong to different customers");
+    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::login));
+    // The next change of a field empties it; a known e-mail with an unknown number goes by e-mail.
+    run("clear mobileNumberTF\ntype mobileNumberTF 9000000001\ntap emailIDTF\n");
+    EXPECT_EQ(label(screen->loginVC->apiErrorLbl), "");
+    run("tap payBtn\n");
+    ASSERT_TRUE(screen->otpVC);
+    EXPECT_EQ(screen->otpVC->otpType, OTPType::email);
+}
+
+TEST_F(SignInCheckoutTest, ResendSendsTheScreensContactsAndAFailureKeepsTheButton) {
+    startSignIn("9820012345", "rahul.sharma@example.com");
+    run("tap payBtn\n");
+    auto otp = screen->otpVC;
+    ASSERT_TRUE(otp);
+    // The countdown has to end before resend is offered.
+    otp->timer->stopTimer();
+    kit::MainQueue::shared().runUntilIdle();
+    auto resend = otp->resentOtpBtn.lock();
+    ASSERT_FALSE(resend->isHidden());
+
+    gateway.enqueue(std::string(signInAPI) + "/resendOtpPhone",
+                    gateway::Reply::json(R"({"code": 1, "messageDesc": "Too many OTPs, try later"})"));
+    EXPECT_EQ(run("tap resentOtpBtn\n"), "");
+    EXPECT_EQ(closeAlert(), "Too many OTPs, try later");
+    EXPECT_FALSE(resend->isHidden());
+    EXPECT_FALSE(otp->timer) << "a failed resend started the countdown";
+
+    EXPECT_EQ(run("tap resentOtpBtn\n"), "");
+    EXPECT_EQ(closeAlert(), "OTP Send Successfully.");
+    EXPECT_TRUE(resend->isHidden());
+    EXPECT_TRUE(otp->timer);
+    const std::string body =
+        std::string(signInPrefix) + "&mobNumber=9820012345&email=rahul.sharma@example.com&countryIsdCode=+91";
+    EXPECT_EQ(bodies("/resendOtpPhone"), (std::vector<std::string>{body, body}));
+
+    // The e-mail resend, by the screen's channel.
+    otp->otpType = OTPType::email;
+    otp->timer->stopTimer();
+    kit::MainQueue::shared().runUntilIdle();
+    run("tap resentOtpBtn\n");
+    closeAlert();
+    EXPECT_EQ(bodies("/resendOtpEmail"), std::vector<std::string>{body});
+}
+
+TEST_F(SignInCheckoutTest, LogoutReturnsToLoginWithTheLastContactsAndForgetsTheCustomer) {
+    startSignIn("9820012345", "rahul.sharma@example.com");
+    run("tap payBtn\n");
+    enterOTP(gateway::signInOTP);
+    ASSERT_TRUE(oneClickCustomer);
+    screen->selectedBillingDTO = oneClickCustomer->customerDTO;
+    screen->selectedShippingDTO = oneClickCustomer->customerAddressList->front();
+    const size_t sent = gateway.requests().size();
+
+    screen->signInFlow().showAccount();
+    ASSERT_TRUE(screen->accountVC);
+    EXPECT_FALSE(screen->accountVC->logOutMainV.lock()->isHidden());
+    EXPECT_EQ(run("tap logoutBtn\nwait 1\n"), "");
+    EXPECT_EQ(gateway.requests().size(), sent) << "logout sent a request";
+    EXPECT_FALSE(screen->accountVC);
+    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::login));
+    EXPECT_FALSE(oneClickCustomer);
+    EXPECT_FALSE(screen->selectedBillingDTO);
+    EXPECT_FALSE(screen->selectedShippingDTO);
+    const auto details = screen->loginVC->loginDetails();
+    EXPECT_EQ(details.mobileNumber, "9820012345");
+    EXPECT_EQ(details.emailId, "rahul.sharma@example.com");
+
+    // The next PROCEED starts again at validation, in a first stage.
+    run("tap payBtn\n");
+    EXPECT_EQ(bodies("/validateCustomer").size(), 2u);
+    ASSERT_TRUE(screen->otpVC);
+    EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
+}
+
+TEST_F(SignInCheckoutTest, TheTermsViewerLoadsHttpsAndHidesItsOverlayOnEveryFailure) {
+    startSignIn("9820012345", "rahul.sharma@example.com");
+    auto& overlay = LoadingOverlay::shared();
+    const auto pageLoaded = [&] {
+        auto viewer = screen->webViewC;
+        auto page = viewer ? viewer->webView.lock() : nullptr;
+        return page && !page->isLoading() && !overlay.overlayView->superview();
+    };
+
+    screen->signInFlow().showAccount();
+    run("tap termsAndCondBtn\n");
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil(pageLoaded, 30)) << "the terms page never came";
+    EXPECT_EQ(screen->webViewC->webView.lock()->url(), gateway.origin() + "/merchant/terms");
+    EXPECT_EQ(label(screen->webViewC->headerLbl), localized("TERMS_AND_CONDITIONS"));
+    EXPECT_FALSE(closeAlert());
+    // A link that asks for a new window opens in the same viewer.
+    ASSERT_TRUE(screen->webViewC->webView.lock()->tapElement("privacyLink"));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil(
+        [&] { return screen->webViewC->webView.lock()->url() == gateway.origin() + "/merchant/privacy"; },
+        30));
+    run("tap backbtn\n");
+    EXPECT_FALSE(screen->webViewC);
+
+    // A plain-http privacy address is refused: the overlay goes and the alert says so.
+    screen->signInFlow().showAccount();
+    run("tap privacyPolicyBtn\nwait 1\n");
+    ASSERT_TRUE(screen->webViewC);
+    EXPECT_FALSE(overlay.overlayView->superview());
+    EXPECT_TRUE(closeAlert());
+    EXPECT_TRUE(screen->webViewC->webView.lock()->url().empty());
+
+    // A refused connection: the overlay goes too, and the checkout stays usable.
+    screen->signInFlow().closeWebPage();
+    screen->signInFlow().showWebPage("https://127.0.0.1:1/terms", "Terms");
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !overlay.overlayView->superview(); }, 30));
+    EXPECT_TRUE(closeAlert());
+    run("tap backbtn\n");
+    EXPECT_FALSE(screen->webViewC);
+    EXPECT_TRUE(payButton().tap());
+    waitUntilSettled(gateway);
+    EXPECT_EQ(bodies("/validateCustomer").size(), 1u);
+}
+
+}  // namespace
+}  // namespace korvanta::testing

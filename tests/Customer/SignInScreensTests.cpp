@@ -1,0 +1,228 @@
+// Tests of the login and OTP screens against a fake owner: what the fields take, PROCEED and VERIFY
+// following the fields, the OTP focus and the resend countdown; and of the account sheet's rows.
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "kit/Window.h"
+#include "korvanta/Customer/AccountViewController.h"
+#include "korvanta/Customer/LoginViewController.h"
+#include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/Localization.h"
+
+namespace korvanta {
+namespace {
+
+struct SignInCommon : CommonDelegate {};
+
+class FakeOTPOwner : public OTPViewControllerDelegate {
+  public:
+    void didSelectSkipBtn() override { ++skips; }
+    void resendOTPWithCompletionHandler(std::function<void(bool)> completion) override {
+        completions.push_back(std::move(completion));
+    }
+    int skips = 0;
+    std::vector<std::function<void(bool)>> completions;
+};
+
+class SignInScreensTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        resetModuleState();
+        currentMerchantSettings = MerchantSettings{};
+        common->payBtn = payBtn;
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override { resetModuleState(); }
+
+    std::shared_ptr<LoginViewController> login() {
+        auto screen = std::make_shared<LoginViewController>();
+        screen->commonDelegate = common;
+        window->addSubview(screen->view());
+        return screen;
+    }
+    std::shared_ptr<OTPViewController> otp() {
+        auto screen = std::make_shared<OTPViewController>();
+        screen->commonDelegate = common;
+        screen->delegate = owner;
+        window->addSubview(screen->view());
+        return screen;
+    }
+    static std::shared_ptr<UITextFieldX> box(const OTPViewController& screen, int i) {
+        return screen.allTFArr[i].lock();
+    }
+
+    std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
+    std::shared_ptr<SignInCommon> common = std::make_shared<SignInCommon>();
+    std::shared_ptr<kit::Button> payBtn = std::make_shared<kit::Button>();
+    std::shared_ptr<FakeOTPOwner> owner = std::make_shared<FakeOTPOwner>();
+};
+
+TEST_F(SignInScreensTest, TheMobileFieldTakesTenDecimalDigitsAndTheEmailSeventyCharacters) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case mobile[] = {
+        {"98200abc12345", "9820012345"},  // letters refused, the eleventh digit too
+        {"98 20", "9820"},
+        {"+919820012345", "9198200123"},
+    };
+    for (const auto& c : mobile) {
+        auto screen = login();
+        auto field = screen->mobileNumberTF.lock();
+        field->clear();
+        field->type(c.typed);
+        EXPECT_EQ(field->text(), c.kept) << c.typed;
+        if (field->text().size() == 10) {
+            EXPECT_FALSE(field->paste("1")) << "an eleventh digit pasted";
+        }
+    }
+    auto screen = login();
+    auto email = screen->emailIDTF.lock();
+    email->clear();
+    const std::string longAddress = std::string(60, 'a') + "@example.in";  // 71 characters
+    email->type(longAddress);
+    EXPECT_EQ(email->text().size(), 70u);
+}
+
+TEST_F(SignInScreensTest, ProceedFollowsTheFieldsWhenEditingEnds) {
+    currentMerchantSettings->billing_tel = "9820012345";
+    currentMerchantSettings->billing_email = "asha@example.in";
+    auto screen = login();
+    EXPECT_TRUE(payBtn->isEnabled());
+    EXPECT_EQ(screen->loginDetails().countryCode, "+91");
+
+    auto mobile = screen->mobileNumberTF.lock();
+    mobile->focus();
+    mobile->deleteBackward();
+    EXPECT_TRUE(payBtn->isEnabled()) << "typing alone changed PROCEED";
+    mobile->resignFirstResponder();
+    EXPECT_FALSE(payBtn->isEnabled());
+    EXPECT_DOUBLE_EQ(payBtn->alpha(), 0.3);
+    EXPECT_EQ(screen->mobileNumberErrorLbl.lock()->text(), localized("ENTER_VALID_MOBILE_NUMBER"));
+
+    // The tenth digit validates at once; PROCEED waits for the end of editing.
+    mobile->focus();
+    mobile->type("5");
+    EXPECT_EQ(screen->mobileNumberErrorLbl.lock()->text(), "");
+    EXPECT_FALSE(payBtn->isEnabled());
+    EXPECT_TRUE(mobile->returnKey());
+    EXPECT_TRUE(payBtn->isEnabled());
+
+    auto email = screen->emailIDTF.lock();
+    email->focus();
+    email->type("x");  // "asha@example.inx" is still an address
+    email->clear();
+    email->type("asha@example.i");
+    EXPECT_EQ(screen->emailErrorLbl.lock()->text(), localized("ENTER_VALID_EMAIL"));
+    email->resignFirstResponder();
+    EXPECT_FALSE(payBtn->isEnabled());
+}
+
+TEST_F(SignInScreensTest, FieldsThatMayNotBeEditedKeepThePrefilledValues) {
+    currentMerchantSettings->setting_edit_populated_data = "N";
+    auto screen = login();
+    EXPECT_FALSE(payBtn->isEnabled());
+    EXPECT_FALSE(screen->mobileNumberTF.lock()->focus());
+    EXPECT_FALSE(screen->emailIDTF.lock()->focus());
+}
+
+TEST_F(SignInScreensTest, OTPBoxesTakeOneASCIIDigitEachAndVerifyNeedsSix) {
+    auto screen = otp();
+    EXPECT_FALSE(payBtn->isEnabled());
+    for (const char* refused : {"a", " ", "\u0663", "\uff11", "12"}) {
+        auto first = box(*screen, 0);
+        first->focus();
+        EXPECT_FALSE(first->paste(refused)) << refused;
+        EXPECT_EQ(first->text(), "") << refused;
+    }
+    // Typing walks the focus on; the sixth digit enables VERIFY.
+    box(*screen, 0)->focus();
+    for (int i = 0; i < 6; ++i) {
+        auto field = box(*screen, i);
+        ASSERT_TRUE(field->isEditing()) << "box " << i + 1;
+        field->type(std::to_string(i + 1));
+    }
+    EXPECT_EQ(screen->enteredOTP(), "123456");
+    EXPECT_TRUE(payBtn->isEnabled());
+
+    // A digit typed into a filled box replaces it in place.
+    auto third = box(*screen, 2);
+    third->focus();
+    third->type("9");
+    EXPECT_EQ(screen->enteredOTP(), "129456");
+    EXPECT_TRUE(third->isEditing());
+
+    // Backspace in an empty box moves back without emptying the box before it.
+    auto fourth = box(*screen, 3);
+    fourth->setText("");
+    fourth->focus();
+    fourth->deleteBackward();
+    EXPECT_TRUE(third->isEditing());
+    EXPECT_EQ(third->text(), "9");
+    EXPECT_FALSE(payBtn->isEnabled());
+
+    screen->showError("Invalid OTP");
+    third->type("7");
+    EXPECT_EQ(screen->errorLbl.lock()->text(), "");
+    screen->clearOTPFields();
+    EXPECT_EQ(screen->enteredOTP(), "");
+}
+
+TEST_F(SignInScreensTest, TheCountdownComesFromTheMerchantAndResendRestartsItOnlyWhenSent) {
+    struct Case {
+        std::optional<double> minutes;
+        int64_t seconds;
+    };
+    const Case cases[] = {{std::nullopt, 300}, {2.5, 150}, {1e300, std::numeric_limits<int64_t>::max()}};
+    for (const auto& c : cases) {
+        currentMerchantSettings->setting_one_click_timer = c.minutes;
+        auto screen = otp();
+        ASSERT_TRUE(screen->timer);
+        EXPECT_EQ(screen->timer->totalSeconds.load(), c.seconds);
+        EXPECT_TRUE(screen->resentOtpBtn.lock()->isHidden());
+    }
+    currentMerchantSettings->setting_one_click_timer = 0;
+    auto screen = otp();
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !screen->timer; }, 5));
+    auto resend = screen->resentOtpBtn.lock();
+    EXPECT_FALSE(resend->isHidden());
+    EXPECT_TRUE(screen->submittingOTPLbl.lock()->isHidden());
+
+    ASSERT_TRUE(resend->tap());
+    ASSERT_EQ(owner->completions.size(), 1u);
+    owner->completions[0](false);
+    EXPECT_FALSE(resend->isHidden());
+    EXPECT_FALSE(screen->timer);
+    ASSERT_TRUE(resend->tap());
+    owner->completions[1](true);
+    EXPECT_TRUE(resend->isHidden());
+    EXPECT_TRUE(screen->timer);
+
+    ASSERT_TRUE(screen->skipBtn.lock()->tap());
+    EXPECT_EQ(owner->skips, 1);
+}
+
+TEST_F(SignInScreensTest, TheAccountSheetOffersLogoutOnlyToASignedInCustomer) {
+    struct Case {
+        bool oneClick, skipped, showTerms;
+    };
+    for (const Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
+        currentMerchantSettings->setting_show_term_condition = c.showTerms ? "y" : "N";
+        currentMerchantSettings->billing_tel = "9820012345";
+        auto sheet = std::make_shared<AccountViewController>();
+        sheet->isOneClickEnabled = c.oneClick;
+        sheet->isOTPSKIP = c.skipped;
+        window->addSubview(sheet->view());
+        EXPECT_EQ(sheet->logOutMainV.lock()->isHidden(), !c.oneClick || c.skipped);
+        EXPECT_EQ(sheet->termsAndCondView.lock()->isHidden(), !c.showTerms);
+        EXPECT_EQ(sheet->loggedInLbl.lock()->text(), localized("LOGGED_IN_AS") + " 9820012345");
+        EXPECT_TRUE(sheet->isTouchOnOwnView(sheet->view().get()));
+        EXPECT_FALSE(sheet->isTouchOnOwnView(sheet->containerView.lock().get()));
+    }
+}
+
+}  // namespace
+}  // namespace korvanta
