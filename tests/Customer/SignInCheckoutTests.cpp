@@ -13,6 +13,7 @@
 #include "korvanta/Customer/OTPViewController.h"
 #include "korvanta/Customer/WebViewController.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta::testing {
 namespace {
