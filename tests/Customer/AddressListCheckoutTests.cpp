@@ -18,7 +18,9 @@ class AddressListCheckoutTest : public StartFixture {};
 TEST_F(AddressListCheckoutTest, SignInAddAnAddressPickBothAndPay) {
     useScenario("one-click/saved-addresses");
     startCheckout(baseOrder());
-    ASSERT_TRUE(screen && screen->loginVC) << "no login step: " << (screen ? screen->currentStep() : -1) << " " << (host->responses.empty() ? std::string("") : result().dump());
+    ASSERT_TRUE(screen && screen->loginVC)
+        << "no login step: " << (screen ? screen->currentStep() : -1) << " "
+        << (host->responses.empty() ? std::string("") : result().dump());
     EXPECT_EQ(runScript("tap payBtn\ntype firstTF 1\ntype secondTF 2\ntype thirdTF 3\ntype fourthTF 4\n"
                         "type fifthTF 5\ntype sixthTF 6\ntap payBtn\n"),
               "");
