@@ -1,6 +1,7 @@
 // Whole checkouts through the billing, shipping and GST forms against the local gateway, driven by the
 // demo's script runner: zip lookups fill the place, the forms' values reach the transaction form
-// exactly, and the GST values only for a merchant whose charge answers allow a GST invoice.
+// exactly (the telephone the customer typed included), and the GST values only for a merchant whose
+// charge answers allow a GST invoice.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -20,10 +21,10 @@ class CustomerDetailsCheckoutTest : public StartFixture {
     // values, then net banking with ICICI paid on the bank page.
     void fillFormsAndPay() {
         ASSERT_TRUE(screen && screen->billingVC) << "the billing form comes first";
-        EXPECT_EQ(
-            runScript("clear nameTF\ntype nameTF Asha O\u2019Brien\nclear zipCodeTF\ntype zipCodeTF 560001\n"
-                      "tap checkBoxBtn\ntap gstInvoiceBtn\ntap payBtn\n"),
-            "");
+        EXPECT_EQ(runScript("clear nameTF\ntype nameTF Asha O\u2019Brien\nclear mobileTF\ntype mobileTF "
+                            "9123456789\nclear zipCodeTF\ntype zipCodeTF 560001\n"
+                            "tap checkBoxBtn\ntap gstInvoiceBtn\ntap payBtn\n"),
+                  "");
         ASSERT_TRUE(screen->shippingVC) << "the billing form did not pass";
         EXPECT_EQ(screen->billingVC->cityTF.lock()->text(), "Bengaluru");
         EXPECT_EQ(
@@ -72,7 +73,7 @@ TEST_F(CustomerDetailsCheckoutTest, FormValuesAndTheGSTInvoiceReachTheGatewayExa
         {"billing_state", "Karnataka"},
         {"billing_zip", "560001"},
         {"billing_country", "India"},
-        {"billing_tel", "9820012345"},
+        {"billing_tel", "9123456789"},
         {"billing_email", "rahul.sharma@example.com"},
         {"delivery_name", "Ravi Kumar"},
         {"delivery_address", "Flat 4-B, Rose Lane"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kit/Application.h"
+#include "kit/NotificationCenter.h"
 #include "kit/Window.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
 #include "korvanta/Customer/GSTDetailsViewController.h"
@@ -287,6 +288,30 @@ TEST_F(AddressFormTest, PickingACountryWritesItsValueAtOnce) {
     auto other = shipping();
     other->didSelectCountry({"91", "India", "IN"});
     EXPECT_EQ(currentMerchantSettings->delivery_country, "India");
+}
+
+TEST_F(AddressFormTest, TheKeyboardInsetLeavesOutTheCheckoutsBottomBar) {
+    auto form = billing();
+    auto scroll = form->scrollView.lock();
+    const auto keyboard = [](double height) {
+        return kit::UserInfo{{kit::keyboardFrameEndUserInfoKey, kit::Rect(0, 800 - height, 400, height)}};
+    };
+    auto& center = kit::NotificationCenter::defaultCenter();
+    center.post(kit::keyboardWillShowNotification, keyboard(300));
+    EXPECT_EQ(scroll->contentInset(), (kit::EdgeInsets{0, 0, 190, 0})) << "no bottom bar counts as 110";
+    auto bar = std::make_shared<kit::View>(kit::Rect(0, 0, 400, 80));
+    common->bottomView = bar;
+    center.post(kit::keyboardWillShowNotification, keyboard(300));
+    EXPECT_EQ(scroll->contentInset(), (kit::EdgeInsets{0, 0, 220, 0}));
+    EXPECT_EQ(scroll->scrollIndicatorInsets(), (kit::EdgeInsets{0, 0, 220, 0}));
+    form->commonDelegate.reset();
+    center.post(kit::keyboardWillShowNotification, keyboard(300));
+    EXPECT_EQ(scroll->contentInset(), (kit::EdgeInsets{0, 0, 240, 0})) << "without the checkout, 60";
+    center.post(kit::keyboardWillShowNotification, {});
+    EXPECT_EQ(scroll->contentInset(), (kit::EdgeInsets{0, 0, 240, 0})) << "no frame: nothing happens";
+    center.post(kit::keyboardWillHideNotification, {});
+    EXPECT_EQ(scroll->contentInset(), kit::EdgeInsets{});
+    EXPECT_EQ(scroll->contentOffset(), (kit::Point{0, 0}));
 }
 
 class GSTFormTest : public AddressFormTest {

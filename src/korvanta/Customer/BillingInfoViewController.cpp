@@ -27,9 +27,10 @@ void showTickBox(const std::weak_ptr<kit::ImageView>& image, bool ticked) {
 
 // A box row: picture, text and a button over both.
 std::shared_ptr<kit::View> tickBoxRow(const std::string& holderName, const std::string& buttonName,
-                                  const std::string& imageName, const std::string& labelName,
-                                  std::weak_ptr<kit::Button>& button, std::weak_ptr<kit::ImageView>& image,
-                                  std::weak_ptr<kit::Label>& label) {
+                                      const std::string& imageName, const std::string& labelName,
+                                      std::weak_ptr<kit::Button>& button,
+                                      std::weak_ptr<kit::ImageView>& image,
+                                      std::weak_ptr<kit::Label>& label) {
     auto holder = std::make_shared<kit::View>();
     holder->setIdentifier(holderName);
     auto picture = addStepScreenPart<kit::ImageView>(*holder, imageName, {0, 12, 20, 20});
@@ -51,10 +52,10 @@ void BillingInfoViewController::loadView() {
     mobileStackView = rows.mobile;
     emailStackView = rows.email;
     std::weak_ptr<kit::Label> gstLabel;
-    auto shippingBox = tickBoxRow("shippingcheckBoxHolderV", "checkBoxBtn", "checkBoxImageV", "shippingAddMsgLbl",
-                              checkBoxBtn, checkBoxImageV, shippingAddMsgLbl);
-    auto gstBox = tickBoxRow("gstCheckboxHolderV", "gstInvoiceBtn", "gstInvoiceCheckBoxImageV", "gstInvoiceLbl",
-                         gstInvoiceBtn, gstInvoiceCheckBoxImageV, gstInvoiceLbl);
+    auto shippingBox = tickBoxRow("shippingcheckBoxHolderV", "checkBoxBtn", "checkBoxImageV",
+                                  "shippingAddMsgLbl", checkBoxBtn, checkBoxImageV, shippingAddMsgLbl);
+    auto gstBox = tickBoxRow("gstCheckboxHolderV", "gstInvoiceBtn", "gstInvoiceCheckBoxImageV",
+                             "gstInvoiceLbl", gstInvoiceBtn, gstInvoiceCheckBoxImageV, gstInvoiceLbl);
     rows.column->addArrangedSubview(shippingBox);
     rows.column->addArrangedSubview(gstBox);
     shippingcheckBoxHolderV = shippingBox;

@@ -18,7 +18,7 @@ std::optional<std::string> usedValue(const std::optional<std::string>& value) {
 }
 
 std::optional<std::string> firstUsedValue(const std::optional<std::string>& preferred,
-                                     const std::optional<std::string>& fallback) {
+                                          const std::optional<std::string>& fallback) {
     if (auto v = usedValue(preferred)) return v;
     return fallback;
 }
@@ -29,6 +29,7 @@ void ShippingInfoViewController::loadView() {
     auto rows = buildRows({"countryFlag", "coutryErrLbl", "countryHolderV"}, false);
     // The mobile row comes last in this form.
     rows.column->removeArrangedSubview(rows.mobile);
+    rows.mobile->removeFromSuperview();
     rows.column->addArrangedSubview(rows.mobile);
 }
 
