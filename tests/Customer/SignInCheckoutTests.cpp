@@ -13,6 +13,7 @@
 #include "korvanta/Customer/OTPViewController.h"
 #include "korvanta/Customer/WebViewController.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta::testing {
@@ -135,6 +136,41 @@ TEST_F(SignInCheckoutTest, ATwoStageSignInVerifiesTheEmailWithTheProfilesID) {
     EXPECT_FALSE(screen->otpVC);
     // Asha has no saved address: the billing form, not the address list.
     EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::billingForm));
+}
+
+TEST_F(SignInCheckoutTest, AMobileStageNamesTheBareNumberAndVerifiesTheMobile) {
+    startSignIn("9820077777", "vikram.iyer@example.com", true);
+    run("tap payBtn\n");
+    enterOTP(gateway::signInOTP);
+    ASSERT_TRUE(screen->otpVC);
+    EXPECT_EQ(screen->otpVC->otpType, OTPType::mobile);
+    const std::string message = label(screen->otpVC->enterOTPMsgLbl);
+    EXPECT_NE(message.find(" 9820077777 "), std::string::npos) << message;
+    EXPECT_EQ(message.find("+91"), std::string::npos) << message;
+    EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+    EXPECT_EQ(
+        bodies("/verifyMobile"),
+        std::vector<std::string>{std::string(signInPrefix) +
+                                 "&email=vikram.iyer@example.com&countryIsdCode=+91&mobNumber=9820077777"
+                                 "&customerId=66120&otp=123456"});
+    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::billingForm));
+}
+
+TEST_F(SignInCheckoutTest, ACustomerWithASavedAddressGoesToTheAddressListAndBackStartsOver) {
+    startSignIn("9820012345", "rahul.sharma@example.com", true);
+    run("tap payBtn\n");
+    // Back from the OTP step: the login step again, and the next PROCEED validates afresh.
+    EXPECT_EQ(run("tap backBtn\n"), "");
+    EXPECT_FALSE(screen->otpVC);
+    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::login));
+    EXPECT_EQ(label(screen->titleLbl), localized("CUSTOMER_INFO"));
+    EXPECT_TRUE(payButton().isEnabled());
+    run("tap payBtn\n");
+    EXPECT_EQ(bodies("/validateCustomer").size(), 2u);
+    ASSERT_TRUE(screen->otpVC);
+    EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
+    EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
 }
 
 TEST_F(SignInCheckoutTest, TheThirdVerifyPressOfAStageSkipsWithoutARequest) {

@@ -10,6 +10,7 @@
 #include "korvanta/Customer/OTPViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 namespace {
@@ -119,6 +120,27 @@ TEST_F(SignInScreensTest, ProceedFollowsTheFieldsWhenEditingEnds) {
     EXPECT_EQ(screen->emailErrorLbl.lock()->text(), localized("ENTER_VALID_EMAIL"));
     email->resignFirstResponder();
     EXPECT_FALSE(payBtn->isEnabled());
+}
+
+TEST_F(SignInScreensTest, APickedCountryGivesItsDiallingCodeAndFlag) {
+    currentMerchantSettings->countryList =
+        std::vector<Country>{{"977", "Nepal", "NP"}, {"", "Nowhere", "NW"}};
+    // The picker is presented, so the screen is the window's own.
+    auto screen = std::make_shared<LoginViewController>();
+    screen->commonDelegate = common;
+    window->setRootViewController(screen);
+    auto button = screen->countryCodeBtn.lock();
+    ASSERT_TRUE(button->tap());
+    ASSERT_TRUE(screen->countryListVC);
+    // Countries without a dialling code are left out of the list.
+    EXPECT_EQ(screen->countryListVC->countryList->size(), 1u);
+    screen->didSelectCountry((*currentMerchantSettings->countryList)[0]);
+    EXPECT_EQ(screen->loginDetails().countryCode, "+977");
+    EXPECT_EQ(screen->flagImageLbl.lock()->text(), flagEmoji("NP"));
+    EXPECT_FALSE(screen->countryListVC);
+    screen->didSelectCountry(Country{std::nullopt, "Somewhere", std::nullopt});
+    EXPECT_EQ(screen->loginDetails().countryCode, "+");
+    EXPECT_EQ(screen->flagImageLbl.lock()->text(), "");
 }
 
 TEST_F(SignInScreensTest, FieldsThatMayNotBeEditedKeepThePrefilledValues) {

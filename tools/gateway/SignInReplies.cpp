@@ -25,6 +25,7 @@ struct Customer {
 constexpr Customer customers[] = {
     {77120, "9820012345", "rahul.sharma@example.com", "Rahul Sharma", true, true},
     {88213, "9820054321", "asha.rao@example.com", "Asha Rao", true, false},
+    {66120, "9820077777", "vikram.iyer@example.com", "Vikram Iyer", false, true},
 };
 constexpr int64_t newCustomerID = 90001;
 
@@ -136,6 +137,11 @@ Reply resend(const std::string& body, std::string_view destinationField, std::st
 
 std::optional<Reply> answerSignIn(const std::string& path, const std::string& body) {
     const std::string base(Gateway::apiBase);
+    // A body without the contacts is no screen's: the fixture answers it.
+    bool hasContacts = false;
+    for (const auto& [key, value] : parseFormBody(body))
+        if (key == "mobNumber") hasContacts = true;
+    if (!hasContacts) return std::nullopt;
     if (path == base + "/validateCustomer") return validate(body);
     if (path == base + "/verifyCustomerOneClick") return verifyFirst(body);
     if (path == base + "/verifyEmail" || path == base + "/verifyMobile") return verifyLater(body);
