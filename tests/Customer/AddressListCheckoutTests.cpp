@@ -40,6 +40,18 @@ TEST_F(AddressListCheckoutTest, SignInAddAnAddressPickBothAndPay) {
     EXPECT_EQ(screen->selectedBillingDTO->customerName, "Meera Iyer");
     EXPECT_EQ(screen->selectedBillingDTO->customerCity, "Chennai");
 
+    // Back: the billing list is in front again with its rows and choice; PROCEED shows a fresh list.
+    EXPECT_EQ(runScript("select shippingTableView 1\ntap backBtn\n"), "");
+    EXPECT_FALSE(screen->shippingAddressListVC);
+    EXPECT_FALSE(screen->selectedShippingDTO);
+    ASSERT_TRUE(screen->billingAddressListVC);
+    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
+    EXPECT_EQ(screen->billingAddressListVC->billingAddressList.size(), 5u);
+    EXPECT_EQ(screen->billingAddressListVC->selectedIndex, 0);
+    EXPECT_EQ(runScript("tap payBtn\n"), "");
+    ASSERT_TRUE(screen->shippingAddressListVC);
+    EXPECT_EQ(screen->shippingAddressListVC->selectedIndex, 0);
+
     // The third saved address: no phone and no country.
     EXPECT_EQ(runScript("select shippingTableView 2\ntap payBtn\n"), "");
     EXPECT_FALSE(screen->billingAddressListVC || screen->shippingAddressListVC);
