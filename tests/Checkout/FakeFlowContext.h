@@ -102,6 +102,9 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
     void showFormHeader() override {}
     bool shouldShowLogin() const override { return inLoginFlow; }
     void routeByPaymentType() override { ++routedToPayment; }
+    void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override {
+        zipLookups.push_back({zipCode, std::move(completion)});
+    }
 
     HeldScreens screens;
     OrderValues order;
@@ -123,6 +126,8 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
     std::vector<std::vector<std::string>> offeredNames;
     bool offeredInstrumentListed = false;  // selectOfferedInstrument's answer
     int feeResets = 0;
+    // The address sheet's zip lookups, with the completions a test answers.
+    std::vector<std::pair<std::string, ZipLookupCompletion>> zipLookups;
     bool bannerHidden = false;
     std::vector<CheckoutStep> shownSteps;  // the sign-in flow's next steps
     bool headerOpaque = false;

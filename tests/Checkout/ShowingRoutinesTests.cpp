@@ -12,6 +12,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
@@ -103,6 +104,8 @@ Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.signInFlow());
             else if constexpr (std::is_base_of_v<D, EMIFlow>)
                 delegate = screen->delegate.lock().get() == static_cast<D*>(&s.emiFlow());
+            else if constexpr (std::is_base_of_v<D, AddressListFlow>)
+                delegate = screen->delegate.lock().get() == static_cast<D*>(&s.addressListFlow());
         }
         if constexpr (requires { screen->commonDelegate; }) {
             common = screen->commonDelegate.lock().get() == static_cast<CommonDelegate*>(&s);
@@ -125,11 +128,12 @@ std::vector<Routine> routines() {
         on(&H::otpVC,
            {"OTP", [](auto& s) { s.signInFlow().showOTP(OTPType::mobile, "9876543210", "+91", ""); }, 202,
             Place::container, "OTP_VERIFICATION", PayState{"VERIFY", false}, true, true}),
-        on(&H::billingAddressListVC, {"billing addresses", [](auto& s) { s.showBillingAddressList(); }, 203,
-                                      Place::container, "ADDRESSES", PayState{"PROCEED", true}, true, false}),
+        on(&H::billingAddressListVC,
+           {"billing addresses", [](auto& s) { s.addressListFlow().showBillingAddressList(); }, 203,
+            Place::container, "ADDRESSES", PayState{"PROCEED", true}, true, false}),
         on(&H::shippingAddressListVC,
-           {"shipping addresses", [](auto& s) { s.showShippingAddressList(); }, 204, Place::container,
-            "SHIPPING_INFORMATION", PayState{"PROCEED", true}, true, false}),
+           {"shipping addresses", [](auto& s) { s.addressListFlow().showShippingAddressList(); }, 204,
+            Place::container, "SHIPPING_INFORMATION", PayState{"PROCEED", true}, true, false}),
         on(&H::billingVC, {"billing", [](auto& s) { s.customerDetailsFlow().showBillingInfo(); }, 205,
                            Place::container, "BILLING", PayState{"PROCEED", true}, true, true}),
         on(&H::shippingVC, {"shipping", [](auto& s) { s.customerDetailsFlow().showShippingInfo(); }, 206,
@@ -172,8 +176,8 @@ std::vector<Routine> routines() {
                             Place::container, nullptr, none, true, false}),
         on(&H::editAddressVC, {"address sheet",
                                [](auto& s) {
-                                   s.showEditAddress(AddressType::editShipping, std::nullopt,
-                                                     CustomerAddressList{});
+                                   s.addressListFlow().showEditAddress(AddressType::editShipping,
+                                                                       std::nullopt, CustomerAddressList{});
                                },
                                0, Place::sheet, nullptr, none, true, true}),
         on(&H::viewDetailsVC, {"order summary", [](auto& s) { s.showViewDetails(); }, 0, Place::sheet,
@@ -405,10 +409,9 @@ TEST_F(ShowingRoutinesTest, SheetsGetTheirValuesAndTheTermsPageLoadsUnderTheOver
 
     CustomerDTO billing;
     billing.customerName = "Asha";
-    screen->showEditAddress(AddressType::editBilling, billing, std::nullopt);
+    screen->addressListFlow().showEditAddress(AddressType::editBilling, billing, std::nullopt);
     EXPECT_EQ(screen->editAddressVC->addrType, AddressType::editBilling);
-    EXPECT_EQ(screen->editAddressVC->billingAddress, billing);
-    EXPECT_FALSE(screen->editAddressVC->shippingAddress);
+    EXPECT_EQ(screen->editAddressVC->nameTF.lock()->text(), "Asha");
 
     screen->signInFlow().showWebPage("https://127.0.0.1/privacy", "Privacy");
     EXPECT_EQ(screen->webViewC->pageURL, "https://127.0.0.1/privacy");

@@ -12,6 +12,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
@@ -245,8 +246,8 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
     static const std::map<CheckoutStep, ShowStep> routines = {
         {S::login, [](auto& s) { s.signInFlow().showLogin(); }},
         {S::otp, [](auto& s) { s.signInFlow().showOTP(OTPType::mobile, "9876543210", "+91", ""); }},
-        {S::billingAddressList, [](auto& s) { s.showBillingAddressList(); }},
-        {S::shippingAddressList, [](auto& s) { s.showShippingAddressList(); }},
+        {S::billingAddressList, [](auto& s) { s.addressListFlow().showBillingAddressList(); }},
+        {S::shippingAddressList, [](auto& s) { s.addressListFlow().showShippingAddressList(); }},
         {S::billingForm, [](auto& s) { s.customerDetailsFlow().showBillingInfo(); }},
         {S::shippingForm, [](auto& s) { s.customerDetailsFlow().showShippingInfo(); }},
         {S::paymentOptions, [](auto& s) { s.showPaymentOptions(); }},
@@ -387,8 +388,8 @@ TEST_F(StepHostingTest, TheBackButtonOfTheDataStepsFollowsTheLoginFlowAndTheBill
             {[&] { screen->customerDetailsFlow().showBillingInfo(); }, c.billingBackHidden},
             {[&] { screen->customerDetailsFlow().showShippingInfo(); }, c.shippingBackHidden},
             {[&] { screen->customerDetailsFlow().showGSTDetails(); }, c.gstBackHidden},
-            {[&] { screen->showShippingAddressList(); }, c.shippingBackHidden},
-            {[&] { screen->showBillingAddressList(); }, c.listBackHidden},
+            {[&] { screen->addressListFlow().showShippingAddressList(); }, c.shippingBackHidden},
+            {[&] { screen->addressListFlow().showBillingAddressList(); }, c.listBackHidden},
         };
         for (const auto& [show, hidden] : steps) {
             show();
@@ -429,9 +430,9 @@ TEST_F(StepHostingTest, BackRemovesOnlyTheScreenInFrontAndTheScreensBelowComeBac
     EXPECT_EQ(screen->otpVC->otpType, OTPType::email);
     EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
     EXPECT_EQ(screen->otpVC->emailId, "a@b.in");
-    screen->showBillingAddressList();
+    screen->addressListFlow().showBillingAddressList();
     screen->selectedBillingDTO = CustomerDTO{};
-    screen->showShippingAddressList();
+    screen->addressListFlow().showShippingAddressList();
     screen->selectedShippingDTO = CustomerAddressList{};
     EXPECT_EQ(stack(), (std::vector<int>{201, 202, 203, 204}));
 

@@ -8,6 +8,7 @@
 #include "kit/Storyboard.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
@@ -274,7 +275,7 @@ TEST_F(StepNavigationTest, TheAddressListsKeepTheChosenEntriesAndLeaveForPayment
     CustomerDTO first, second;
     first.customerName = "Asha";
     second.customerName = "Ravi";
-    screen->showBillingAddressList();
+    screen->addressListFlow().showBillingAddressList();
     screen->billingAddressListVC->billingAddressList = {first, second};
     screen->billingAddressListVC->selectedIndex = 1;
     EXPECT_TRUE(tapPay());
@@ -293,7 +294,7 @@ TEST_F(StepNavigationTest, TheAddressListsKeepTheChosenEntriesAndLeaveForPayment
     // Without shipping the billing list leads straight to payment.
     openWithTwoOptions();
     currentMerchantSettings = settings("N", "N", "Y");
-    screen->showBillingAddressList();
+    screen->addressListFlow().showBillingAddressList();
     screen->billingAddressListVC->billingAddressList = {first};
     EXPECT_TRUE(tapPay());
     EXPECT_EQ(screen->selectedBillingDTO, first);

@@ -6,6 +6,7 @@
 #include "kit/UserDefaults.h"
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
@@ -113,12 +114,6 @@ void drop(std::shared_ptr<T>& holder) {
     holder.reset();
 }
 
-template <class T>
-std::optional<T> entryAt(const std::vector<T>& list, int index) {
-    if (index < 0 || static_cast<size_t>(index) >= list.size()) return std::nullopt;
-    return list[index];
-}
-
 }  // namespace
 
 void MainSBViewController::proceed() {
@@ -139,24 +134,8 @@ void MainSBViewController::proceed() {
             signInFlow_->verifyOTP();
             break;
         case S::billingAddressList:
-            // An index outside the list reads no entry.
-            selectedBillingDTO = billingAddressListVC ? entryAt(billingAddressListVC->billingAddressList,
-                                                                billingAddressListVC->selectedIndex)
-                                                      : std::nullopt;
-            if (shippingOn()) {
-                showShippingAddressList();
-            } else {
-                drop(billingAddressListVC);
-                routeByPaymentType();
-            }
-            break;
         case S::shippingAddressList:
-            selectedShippingDTO = shippingAddressListVC ? entryAt(shippingAddressListVC->shippingAddrList,
-                                                                  shippingAddressListVC->selectedIndex)
-                                                        : std::nullopt;
-            drop(billingAddressListVC);
-            drop(shippingAddressListVC);
-            routeByPaymentType();
+            addressListFlow_->proceed(step);
             break;
         case S::billingForm:
         case S::shippingForm:

@@ -5,6 +5,7 @@
 #include "kit/Animation.h"
 #include "kit/Strings.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
@@ -245,10 +246,15 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     bool shouldShowLogin() const override { return screen_.shouldShowLogin(); }
     void routeByPaymentType() override { screen_.routeByPaymentType(); }
 
+    // ---- AddressListFlow ----
+    void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override {
+        screen_.fetchZipDetails(zipCode, std::move(completion));
+    }
+
     // ---- SignInFlow ----
     void showBillingInfo() override { screen_.customerDetailsFlow().showBillingInfo(); }
     void showShippingInfo() override { screen_.customerDetailsFlow().showShippingInfo(); }
-    void showBillingAddressList() override { screen_.showBillingAddressList(); }
+    void showBillingAddressList() override { screen_.addressListFlow().showBillingAddressList(); }
     void embedChildScreenBelowSafeArea(const std::shared_ptr<kit::View>& view) override {
         screen_.embedChildScreen(view, true);
     }
@@ -301,6 +307,10 @@ std::shared_ptr<CardFlow> MainSBViewController::makeCardFlow() {
 
 std::shared_ptr<CustomerDetailsFlow> MainSBViewController::makeCustomerDetailsFlow() {
     return std::make_shared<CustomerDetailsFlow>(*flowContext_);
+}
+
+std::shared_ptr<AddressListFlow> MainSBViewController::makeAddressListFlow() {
+    return std::make_shared<AddressListFlow>(*flowContext_);
 }
 
 std::shared_ptr<SignInFlow> MainSBViewController::makeSignInFlow() {

@@ -143,20 +143,6 @@ bool create(std::shared_ptr<T>& holder, CheckoutStep step,
 
 }  // namespace
 
-void MainSBViewController::showBillingAddressList() {
-    if (!create(billingAddressListVC, CheckoutStep::billingAddressList, self())) return;
-    billingAddressListVC->isShippingEnabled = shippingOn();
-    embedStepScreen(billingAddressListVC->view());
-    setHeaderOnShow(CheckoutStep::billingAddressList);
-}
-
-void MainSBViewController::showShippingAddressList() {
-    if (!create(shippingAddressListVC, CheckoutStep::shippingAddressList, self())) return;
-    embedStepScreen(shippingAddressListVC->view());
-    shippingAddressListVC->configure(!billingAddressListVC || billingAddressListVC->isShippingDifferent());
-    setHeaderOnShow(CheckoutStep::shippingAddressList);
-}
-
 void MainSBViewController::showPaymentOptions() {
     removeAllChildScreens();
     setHeaderOnShow(CheckoutStep::paymentOptions);
@@ -182,14 +168,6 @@ void MainSBViewController::showViewDetails() {
     if (!create(viewDetailsVC, CheckoutStep::none, self())) return;
     embedChildScreen(viewDetailsVC->view());
     viewDetailsVC->setData(viewDetailsDict);
-}
-
-void MainSBViewController::showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
-                                           const std::optional<CustomerAddressList>& shippingAddress) {
-    if (!create(editAddressVC, CheckoutStep::none, self())) return;
-    editAddressVC->addrType = type;
-    embedChildScreen(editAddressVC->view());
-    editAddressVC->configure(billingAddress, shippingAddress);
 }
 
 }  // namespace korvanta

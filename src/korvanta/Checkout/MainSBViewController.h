@@ -39,9 +39,6 @@
 #include "korvanta/Checkout/RequestSequence.h"
 #include "korvanta/Checkout/StepHost.h"
 #include "korvanta/Checkout/ViewDetailsDelegate.h"
-#include "korvanta/Customer/EditOneClickAddrDelegate.h"
-#include "korvanta/Customer/OneClickBillingAddrDelegate.h"
-#include "korvanta/Customer/OneClickShippingAddrDelegate.h"
 #include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
@@ -67,6 +64,7 @@ namespace korvanta {
 class BharatQRFlow;
 class CardFlow;
 class CustomerDetailsFlow;
+class AddressListFlow;
 class SignInFlow;
 class CardScannerController;
 class CheckoutStart;
@@ -88,9 +86,6 @@ class MainSBViewController : public kit::ViewController,
                              public CustomerChoices,
                              public OptionLists,
                              public CommonDelegate,
-                             public EditOneClickAddrDelegate,
-                             public OneClickBillingAddrDelegate,
-                             public OneClickShippingAddrDelegate,
                              public PaymentOptionsControllerDelegate,
                              public ViewDetailsDelegate,
                              public PaymentWebViewHost::Owner {
@@ -224,8 +219,9 @@ class MainSBViewController : public kit::ViewController,
     // After a language change: the header's texts again, then the steps from the payment step on.
     virtual void refreshLanguageTexts();
 
-    // The address sheet's zip lookup, by the customer-details flow (CustomerDetailsFlow::fetchZipDetails).
-    void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override;
+    // The address forms' and the address sheet's zip lookup, by the customer-details flow
+    // (CustomerDetailsFlow::fetchZipDetails).
+    void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion);
     // Ask the gateway to abort the order (initiateAbort(), declared above) or for its outcome, then
     // end the checkout with the answer. While one of them is on its way, or after the checkout has
     // ended, they send nothing.
@@ -295,6 +291,9 @@ class MainSBViewController : public kit::ViewController,
     // The billing, shipping and GST forms.
     std::shared_ptr<CustomerDetailsFlow> makeCustomerDetailsFlow();
     std::shared_ptr<CustomerDetailsFlow> customerDetailsFlow_{makeCustomerDetailsFlow()};
+    // The one-click address lists and the address sheet.
+    std::shared_ptr<AddressListFlow> makeAddressListFlow();
+    std::shared_ptr<AddressListFlow> addressListFlow_{makeAddressListFlow()};
     // The one-click sign-in: login, OTP, the account sheet and the page viewer.
     std::shared_ptr<SignInFlow> makeSignInFlow();
     std::shared_ptr<SignInFlow> signInFlow_{makeSignInFlow()};
@@ -313,6 +312,7 @@ class MainSBViewController : public kit::ViewController,
     UPIFlow& upiFlow() { return *upiFlow_; }
     CardFlow& cardFlow() { return *cardFlow_; }
     CustomerDetailsFlow& customerDetailsFlow() { return *customerDetailsFlow_; }
+    AddressListFlow& addressListFlow() { return *addressListFlow_; }
     SignInFlow& signInFlow() { return *signInFlow_; }
     InAppUPIFlow& inAppUPIFlow() { return *inAppUPIFlow_; }
     // The payment-option list's in-app UPI button; forwards to the in-app UPI flow.
@@ -337,14 +337,10 @@ class MainSBViewController : public kit::ViewController,
     // The title, back and account buttons and pay button a step's showing routine sets (its row in
     // checkoutSteps()).
     void setHeaderOnShow(CheckoutStep step);
-    void showBillingAddressList();
-    void showShippingAddressList();
     // Forwards to the Bharat QR flow.
     void showBharatQR();
     void showViewDetails();
     void showLanguagePicker();
-    void showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
-                         const std::optional<CustomerAddressList>& shippingAddress);
 
     // ---- Steps: the choice of a payment option, the pay button and the step screens' entry points ----
     // Sets the pay button's title (normal state) to the localized text of `kind`; its state is kept.

@@ -1,48 +1,121 @@
-// EditOneClickAddrController: the sheet that edits a saved address.
+// EditOneClickAddrController: the bottom sheet in which a one-click customer adds an address or edits a
+// row of the billing or shipping address list. Its mode (AddressType) decides the title, the button,
+// whether the mobile row shows, the prefill and the record SAVE or UPDATE hands to the list.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "kit/Button.h"
 #include "kit/Label.h"
+#include "kit/NotificationCenter.h"
+#include "kit/ScrollView.h"
+#include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Customer/EditOneClickAddrDelegate.h"
+#include "korvanta/Customer/FieldRules.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/CountryListDelegate.h"
+#include "korvanta/Toolkit/CountryListViewController.h"
+#include "korvanta/Toolkit/UITextFieldX.h"
 
 namespace korvanta {
 
-// Threading: main queue only. Ownership: the checkout screen holds this sheet strongly and places only
-// its view; the links back to the checkout screen are weak.
-class EditOneClickAddrController : public kit::ViewController {
+// Threading: main queue only; the zip answer arrives there too. Ownership: the owner holds the sheet
+// strongly while it is shown and places only its view over the whole checkout; the links back are weak.
+// A zip completion holds the sheet weakly. On release the sheet stops observing the keyboard and
+// dismisses an open country picker.
+class EditOneClickAddrController : public kit::ViewController,
+                                   public kit::TextFieldDelegate,
+                                   public CountryListDelegate {
   public:
     // Where the storyboard registry finds this sheet.
     static constexpr const char* storyboardName = "LoginSB";
     static constexpr const char* storyboardIdentifier = "EditOneClickAddrController";
 
-    // The checkout screen, which shows and removes this screen.
+    // Zip lookup, closing and the two lists.
     std::weak_ptr<EditOneClickAddrDelegate> delegate;
-    // The checkout screen's shared parts (pay button, charges, alerts).
+    // The checkout screen's shared parts.
     std::weak_ptr<CommonDelegate> commonDelegate;
-    // The screen's title line.
+
+    // ---- Outlets ----
+    // The sheet body (rounded top corners) over the dimmed root view.
+    std::weak_ptr<kit::View> holderView;
+    std::weak_ptr<kit::View> headerView;
+    std::weak_ptr<kit::ScrollView> scrollView;
     std::weak_ptr<kit::Label> titleLbl;
-    // The panel that carries the sheet's content.
-    std::weak_ptr<kit::View> containerView;
+    std::weak_ptr<kit::Button> closeBtn;
+    std::weak_ptr<UITextFieldX> nameTF, addressTF, zipCodeTF, cityTF, stateTF, mobileTF;
+    std::weak_ptr<kit::Label> flagLbl;
+    std::weak_ptr<UITextFieldX> countryTF;
+    std::weak_ptr<kit::Button> countryDropDownBtn;
+    std::weak_ptr<kit::StackView> mobileStackV;
+    std::weak_ptr<kit::Label> nameErrLbl, mobileErrLbl, addErrLbl, zipErrLbl, cityErrLbl, stateErrLbl,
+        countryErrLbl;
+    std::weak_ptr<kit::Button> updateBtn;
 
-    // Moves the panel to just below the sheet's bottom edge (its size kept); the checkout screen
-    // animates this before it removes the sheet.
-    void slideDown();
+    // The field that last began editing.
+    std::shared_ptr<kit::TextField> activeTextField;
+    // Set before the view loads; fixed for the sheet's life.
+    AddressType addrType = AddressType::editBilling;
+    // The id of the shipping record being edited.
+    int64_t shippingAddrId = 0;
+    // The country picker while it is shown.
+    std::shared_ptr<CountryListViewController> countryListVC;
 
-    AddressType addrType = AddressType::newBilling;
-    std::optional<CustomerDTO> billingAddress;
-    std::optional<CustomerAddressList> shippingAddress;
-    // Fills the sheet with the address to edit (none for a new one).
+    ~EditOneClickAddrController() override;
+    void loadView() override;
+    void viewDidLoad() override;
+
+    // Title and prefill by mode; runs no field test.
     void configure(const std::optional<CustomerDTO>& billingAddress,
                    const std::optional<CustomerAddressList>& shippingAddress);
+    void setupTexts();
+    // Tests one field (recognised by identity) and writes its error line; other fields are ignored.
+    void validateField(const kit::TextField* field);
+    // Name, address, zip, city, state and country, and the mobile when its row shows; true only when
+    // every error line is empty.
+    bool validateAllFields();
+    // SAVE or UPDATE: with every field valid, builds the mode's record, starts the slide-down and hands
+    // the record to the list at once. An invalid field keeps the sheet open and changes no list.
+    void saveAddress();
+    // The close button and a tap on the dimmed area: the slide-down without saving.
+    void close();
+    void closeOnOutsideTap();
+    // The opening and closing animation bodies.
+    void slideIn();
+    void slideDown();
+    void showCountryPicker(const std::shared_ptr<kit::View>& from);
+    void applyZipDetails(bool success, const std::optional<ZipCodeDetails>& details);
+    bool shouldChangeCharacters(kit::TextField& field, kit::TextRange range, const std::string& replacement);
+    void keyboardShown(const kit::Notification& notification);
+    void keyboardHidden();
+    // Only touches on the dimmed root view itself (not the sheet body) reach the tap recognizer.
+    bool isTouchOnOwnView(const kit::View* touched) const;
 
-    void loadView() override;
+    // ---- kit::TextFieldDelegate ----
+    bool textFieldShouldBeginEditing(kit::TextField& field) override;
+    bool textFieldShouldReturn(kit::TextField& field) override;
+    bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
+                                         const std::string& replacement) override {
+        return shouldChangeCharacters(field, range, replacement);
+    }
+
+    // ---- CountryListDelegate ----
+    void didSelectCountry(const Country& country) override;
+
+  private:
+    std::optional<FieldKind> kindOf(const kit::TextField* field) const;
+    std::weak_ptr<kit::Label> errorLabelFor(FieldKind kind) const;
+    std::shared_ptr<UITextFieldX> fieldFor(FieldKind kind) const;
+    bool showsMobile() const;
+    void startClosing();
+
+    kit::ObserverToken keyboardShow_, keyboardHide_;
 };
 
 }  // namespace korvanta

@@ -1,16 +1,388 @@
-// OneClickBillingAddrController: the screen's view and its parts.
+// OneClickBillingAddrController: the billing address list, its rows and its check boxes.
 #include "korvanta/Customer/OneClickBillingAddrController.h"
 
+#include "kit/GestureRecognizer.h"
+#include "kit/Strings.h"
+#include "korvanta/Customer/AddressFormController.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/StepScreenView.h"
+#include "korvanta/Toolkit/ThemeManager.h"
+#include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {
+
+namespace {
+
+constexpr double billingRowHeight = 120;
+
+template <class T>
+std::shared_ptr<T> billingPart(kit::View& parent, const std::string& identifier) {
+    auto part = addStepScreenPart<T>(parent, identifier);
+    part->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return part;
+}
+
+std::optional<std::string> billingSetting(const std::optional<std::string> MerchantSettings::*field) {
+    if (!currentMerchantSettings) return std::nullopt;
+    return (*currentMerchantSettings).*field;
+}
+
+bool hasText(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+}  // namespace
+
+void paintCheckBox(bool selected, kit::ImageView& icon) {
+    icon.setImage(KRVUtilities::image(selected ? "checkbox-check" : "check-box", std::nullopt,
+                                      kit::RenderingMode::alwaysTemplate));
+    icon.setTintColor(selected ? ThemeManager::shared().appColor() : paletteBorderColor());
+}
+
+void toggleCheckBox(kit::Button& box, kit::ImageView& icon) {
+    box.setSelected(!box.isSelected());
+    paintCheckBox(box.isSelected(), icon);
+}
+
+// ---- AddressTableViewCell ----
+
+AddressTableViewCell::AddressTableViewCell() {
+    auto content = contentView();
+    auto holder = addStepScreenPart<kit::View>(*content, "holderView", kit::Rect(0, 5, 345, 110));
+    holder->setBorderWidth(1);
+    holder->setCornerRadius(8);
+    holderView = holder;
+    border = addStepScreenPart<kit::View>(*holder, "border", kit::Rect(0, 0, 4, 110));
+    nameLbl = addStepScreenPart<kit::Label>(*holder, "nameLbl", kit::Rect(15, 8, 280, 22));
+    addressLbl = addStepScreenPart<kit::Label>(*holder, "addressLbl", kit::Rect(15, 30, 320, 40));
+    mobileAndEmailLbl =
+        addStepScreenPart<kit::Label>(*holder, "mobileAndEmailLbl", kit::Rect(15, 70, 320, 20));
+    auto edit = addStepScreenPart<kit::Button>(*holder, "editBtn", kit::Rect(305, 5, 35, 35));
+    editBtn = edit;
+    auto gst = addStepScreenPart<kit::View>(*holder, "gstHolderView", kit::Rect(15, 90, 320, 20));
+    gst->setHidden(true);
+    gstHolderView = gst;
+    gstCheckIcon = addStepScreenPart<kit::ImageView>(*gst, "gstCheckIcon", kit::Rect(0, 2, 16, 16));
+    gstLbl = addStepScreenPart<kit::Label>(*gst, "gstLbl", kit::Rect(22, 0, 290, 20));
+    auto gstBox = addStepScreenPart<kit::Button>(*gst, "gstCheckBtn", kit::Rect(0, 0, 320, 20));
+    gstCheckBtn = gstBox;
+    if (auto label = gstLbl.lock()) label->setText(localized("GST_INVOICE"));
+    setSelectionStyle(SelectionStyle::none);
+
+    edit->addAction(kit::ControlEvent::touchUpInside, [this] { actionForEditBtn(); });
+    gstBox->addAction(kit::ControlEvent::touchUpInside, [this] { actionForGSTCheckBox(); });
+}
+
+void AddressTableViewCell::configure(const std::string& name, const std::string& address,
+                                     const std::string& contact, bool isSelected) {
+    const kit::Color mark = isSelected ? ThemeManager::shared().appColor() : paletteBorderColor();
+    if (auto holder = holderView.lock()) setBorderColorV(*holder, mark);
+    if (auto line = border.lock()) line->setBackgroundColor(mark);
+    const std::pair<std::weak_ptr<kit::Label>, AppFontWeight> labels[] = {
+        {nameLbl, AppFontWeight::semibold},
+        {addressLbl, AppFontWeight::regular},
+        {mobileAndEmailLbl, AppFontWeight::semibold},
+    };
+    const std::string texts[] = {name, address, contact};
+    for (size_t i = 0; i < 3; ++i) {
+        auto label = labels[i].first.lock();
+        if (!label) continue;
+        label->setTextColor(paletteTextColor());
+        label->setFont(openSansFont(labels[i].second, 14));
+        label->setText(texts[i]);
+    }
+    if (auto label = gstLbl.lock()) label->setFont(openSansFont(AppFontWeight::regular, 13));
+    if (auto edit = editBtn.lock()) {
+        edit->setTintColor(paletteTextColor());
+        edit->setImage(KRVUtilities::image("pencil", std::nullopt, kit::RenderingMode::alwaysTemplate));
+        edit->setHidden(!populatedDataEditable());
+    }
+    auto box = gstCheckBtn.lock();
+    if (auto icon = gstCheckIcon.lock()) paintCheckBox(box && box->isSelected(), *icon);
+}
+
+void AddressTableViewCell::actionForEditBtn() {
+    if (auto list = addressDelegate.lock()) list->editAddress(indexPath);
+}
+
+void AddressTableViewCell::actionForGSTCheckBox() {
+    auto box = gstCheckBtn.lock();
+    auto icon = gstCheckIcon.lock();
+    if (box && icon) toggleCheckBox(*box, *icon);
+}
+
+// ---- OneClickBillingAddrController ----
 
 OneClickBillingAddrController::~OneClickBillingAddrController() { removeSecuredByFooter(termsView); }
 
 void OneClickBillingAddrController::loadView() {
-    setView(makeStepScreenView());
-    termsView = addStepScreenFooter(*viewIfLoaded(), termAndConditionsStackV);
-    shippingAddrBtn = addStepScreenPart<kit::Button>(*viewIfLoaded(), "shippingAddrBtn");
+    auto root = makeStepScreenView();
+    setView(root);
+    auto content = billingPart<kit::View>(*root, "contentView");
+    contentView = content;
+    auto header = billingPart<kit::Label>(*content, "billingHeaderLbl");
+    billingHeaderLbl = header;
+    auto addNew = billingPart<kit::View>(*content, "addNewView");
+    addNewView = addNew;
+    auto add = billingPart<kit::Button>(*addNew, "addBtn");
+    addBtn = add;
+    auto table = billingPart<kit::TableView>(*content, "tableView");
+    tableView = table;
+    auto diff = billingPart<kit::View>(*content, "shippingAddressDiffView");
+    shippingAddressDiffView = diff;
+    auto icon = billingPart<kit::ImageView>(*diff, "shippingCheckIcon");
+    shippingCheckIcon = icon;
+    auto diffLabel = billingPart<kit::Label>(*diff, "shippingAddrLbl");
+    shippingAddrLbl = diffLabel;
+    auto box = billingPart<kit::Button>(*diff, "shippingAddrBtn");
+    shippingAddrBtn = box;
+    auto footer = addFooterStack(*root, termAndConditionsStackV, termAndConHeightConstraint);
+
+    auto height = table->heightAnchor().constraintEqualToConstant(0);
+    tableViewHeightConstraint = height;
+    kit::LayoutConstraint::activate({
+        content->topAnchor().constraintEqualTo(root->topAnchor()),
+        content->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 15),
+        content->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -15),
+        content->bottomAnchor().constraintEqualTo(footer->topAnchor()),
+        header->topAnchor().constraintEqualTo(content->topAnchor(), 15),
+        header->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+        header->heightAnchor().constraintEqualToConstant(30),
+        addNew->centerYAnchor().constraintEqualTo(header->centerYAnchor()),
+        addNew->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+        addNew->widthAnchor().constraintEqualToConstant(90),
+        addNew->heightAnchor().constraintEqualToConstant(30),
+        add->topAnchor().constraintEqualTo(addNew->topAnchor()),
+        add->bottomAnchor().constraintEqualTo(addNew->bottomAnchor()),
+        add->leadingAnchor().constraintEqualTo(addNew->leadingAnchor()),
+        add->trailingAnchor().constraintEqualTo(addNew->trailingAnchor()),
+        table->topAnchor().constraintEqualTo(header->bottomAnchor(), 10),
+        table->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+        table->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+        height,
+        diff->topAnchor().constraintEqualTo(table->bottomAnchor(), -45),
+        diff->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+        diff->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+        diff->heightAnchor().constraintEqualToConstant(30),
+        icon->leadingAnchor().constraintEqualTo(diff->leadingAnchor()),
+        icon->centerYAnchor().constraintEqualTo(diff->centerYAnchor()),
+        icon->widthAnchor().constraintEqualToConstant(18),
+        icon->heightAnchor().constraintEqualToConstant(18),
+        diffLabel->leadingAnchor().constraintEqualTo(icon->trailingAnchor(), 8),
+        diffLabel->centerYAnchor().constraintEqualTo(diff->centerYAnchor()),
+        box->topAnchor().constraintEqualTo(diff->topAnchor()),
+        box->bottomAnchor().constraintEqualTo(diff->bottomAnchor()),
+        box->leadingAnchor().constraintEqualTo(diff->leadingAnchor()),
+        box->trailingAnchor().constraintEqualTo(diff->trailingAnchor()),
+    });
+
+    auto self = std::static_pointer_cast<OneClickBillingAddrController>(shared_from_this());
+    std::weak_ptr<OneClickBillingAddrController> weakSelf = self;
+    table->setRowHeight(billingRowHeight);
+    table->setSeparatorStyle(kit::TableView::SeparatorStyle::none);
+    table->registerCellClass<AddressTableViewCell>(AddressTableViewCell::reuseIdentifier);
+    table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
+    table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
+    add->addAction(kit::ControlEvent::touchUpInside, [weakSelf] {
+        if (auto screen = weakSelf.lock()) screen->actionForAddNewBtn();
+    });
+    box->addAction(kit::ControlEvent::touchUpInside, [weakSelf] {
+        if (auto screen = weakSelf.lock()) screen->actionForShippingAddrDifferent();
+    });
+    // The layout's tap recognizer, which only touches on the root view itself reach; it has no action.
+    auto tap = std::make_shared<kit::TapGestureRecognizer>([](kit::GestureRecognizer&) {});
+    tap->setShouldReceiveTouch([weakSelf](const kit::GestureRecognizer&, const kit::View& touched) {
+        auto screen = weakSelf.lock();
+        return screen && screen->isTouchOnOwnView(&touched);
+    });
+    kit::addGestureRecognizer(root, tap);
+}
+
+void OneClickBillingAddrController::viewDidLoad() {
+    view()->setBackgroundColor(kit::Color::white());
+    for (const auto& weak : {billingHeaderLbl, shippingAddrLbl})
+        if (auto label = weak.lock()) {
+            label->setTextColor(paletteTextColor());
+            label->setFont(openSansFont(AppFontWeight::semibold, 14));
+        }
+    if (auto add = addBtn.lock()) {
+        add->setTitleColor(ThemeManager::shared().appColor());
+        add->setFont(openSansFont(AppFontWeight::semibold, 12));
+        add->setTitle(localized("ADD_NEW"));
+    }
+    if (auto icon = shippingCheckIcon.lock()) paintCheckBox(false, *icon);
+    if (auto stack = termAndConditionsStackV.lock())
+        termsView = addSecuredByFooter(*stack, termAndConHeightConstraint.lock());
+    if (auto label = billingHeaderLbl.lock()) label->setText(localized("BILLING_DETAILS"));
+    if (auto label = shippingAddrLbl.lock()) label->setText(localized("SHIPPING_ADDRESS_DIFFERENT"));
+    buildBillingAddressList();
+    reloadRows();
+}
+
+void OneClickBillingAddrController::viewWillLayoutSubviews() { updateTableHeight(); }
+
+void OneClickBillingAddrController::updateTableHeight() {
+    fitTableHeightAfterLayout(tableView, tableViewHeightConstraint, 55);
+}
+
+void OneClickBillingAddrController::buildBillingAddressList() {
+    const bool editable = populatedDataEditable();
+    if (auto row = addNewView.lock()) row->setHidden(!editable);
+    if (editable) {
+        if (auto row = shippingAddressDiffView.lock()) row->setHidden(!isShippingEnabled);
+        const CustomerDTO* profile =
+            oneClickCustomer && oneClickCustomer->customerDTO ? &*oneClickCustomer->customerDTO : nullptr;
+        billingAddressList = {profile && hasText(profile->customerAddress) ? *profile
+                                                                           : orderBillingAddress()};
+        appendSavedAddresses();
+    } else {
+        if (auto row = shippingAddressDiffView.lock()) row->setHidden(true);
+        if (auto box = shippingAddrBtn.lock()) box->setSelected(true);
+        billingAddressList = {orderBillingAddress()};
+    }
+}
+
+CustomerDTO OneClickBillingAddrController::orderBillingAddress() {
+    CustomerDTO row;
+    row.customerName = billingSetting(&MerchantSettings::billing_name);
+    row.customerEmail = billingSetting(&MerchantSettings::billing_email);
+    row.customerMobile = billingSetting(&MerchantSettings::billing_tel);
+    row.customerAddress = billingSetting(&MerchantSettings::billing_address);
+    row.customerCity = billingSetting(&MerchantSettings::billing_city);
+    row.customerState = billingSetting(&MerchantSettings::billing_state);
+    row.customerZip = billingSetting(&MerchantSettings::billing_zip);
+    row.customerCountry = billingSetting(&MerchantSettings::billing_country);
+    return row;
+}
+
+void OneClickBillingAddrController::appendSavedAddresses() {
+    if (oneClickCustomer && oneClickCustomer->customerAddressList &&
+        !oneClickCustomer->customerAddressList->empty()) {
+        for (const auto& saved : *oneClickCustomer->customerAddressList) {
+            CustomerDTO row;
+            row.customerName = saved.addrCustomerName;
+            row.customerEmail = std::string();
+            row.customerMobile = saved.addrPhone;
+            row.customerAddress = saved.addrAddress;
+            row.customerCity = saved.addrCity;
+            row.customerState = saved.addrState;
+            row.customerZip = saved.addrZip;
+            row.customerCountry = saved.addrCountry;
+            billingAddressList.push_back(std::move(row));
+        }
+        return;
+    }
+    CustomerDTO row;
+    row.customerName = billingSetting(&MerchantSettings::delivery_name);
+    row.customerEmail = std::string();
+    row.customerMobile = billingSetting(&MerchantSettings::delivery_tel);
+    row.customerAddress = billingSetting(&MerchantSettings::delivery_address);
+    row.customerCity = billingSetting(&MerchantSettings::delivery_city);
+    row.customerState = billingSetting(&MerchantSettings::delivery_state);
+    row.customerZip = billingSetting(&MerchantSettings::delivery_zip);
+    row.customerCountry = billingSetting(&MerchantSettings::delivery_country);
+    billingAddressList.push_back(std::move(row));
+}
+
+std::string OneClickBillingAddrController::addressText(const CustomerDTO& row) {
+    std::string text;
+    for (const auto* part : {&row.customerAddress, &row.customerCity, &row.customerZip, &row.customerState,
+                             &row.customerCountry}) {
+        if (!hasText(*part)) continue;
+        if (!text.empty()) text += ", ";
+        text += **part;
+    }
+    return text;
+}
+
+std::string OneClickBillingAddrController::contactText(const CustomerDTO& row) {
+    const std::string prefix =
+        row.customerMobileCountryIsdCode ? "+" + std::to_string(*row.customerMobileCountryIsdCode) : "+91";
+    std::string text;
+    if (hasText(row.customerMobile)) text = prefix + " " + *row.customerMobile;
+    if (hasText(row.customerEmail)) {
+        if (!text.empty()) text += " ";
+        text += "  \u25CF " + *row.customerEmail;
+    }
+    return text;
+}
+
+void OneClickBillingAddrController::addAddress(const CustomerDTO& address) {
+    if (!billingAddressList.empty()) billingAddressList.front().customerEmail = std::string();
+    billingAddressList.insert(billingAddressList.begin(), address);
+    selectedIndex = 0;
+    reloadRows();
+}
+
+void OneClickBillingAddrController::replaceAddress(const CustomerDTO& address) {
+    if (updateAddressIndex < 0 || static_cast<size_t>(updateAddressIndex) >= billingAddressList.size())
+        return;
+    billingAddressList[static_cast<size_t>(updateAddressIndex)] = address;
+    reloadRows();
+}
+
+void OneClickBillingAddrController::selectAddress(int64_t row) {
+    if (row == selectedIndex) return;
+    selectedIndex = row;
+    reloadRows();
+}
+
+void OneClickBillingAddrController::editAddress(const std::optional<kit::IndexPath>& indexPath) {
+    if (!indexPath) return;
+    const auto row = static_cast<size_t>(indexPath->row);
+    if (row >= billingAddressList.size()) return;
+    updateAddressIndex = indexPath->row;
+    if (auto owner = delegate.lock())
+        owner->showEditAddress(row == 0 ? AddressType::editBilling : AddressType::editShippingInBilling,
+                               billingAddressList[row], std::nullopt);
+}
+
+void OneClickBillingAddrController::actionForAddNewBtn() {
+    if (auto owner = delegate.lock())
+        owner->showEditAddress(AddressType::newBilling, std::nullopt, std::nullopt);
+}
+
+void OneClickBillingAddrController::actionForShippingAddrDifferent() {
+    auto box = shippingAddrBtn.lock();
+    auto icon = shippingCheckIcon.lock();
+    if (box && icon) toggleCheckBox(*box, *icon);
+}
+
+bool OneClickBillingAddrController::isTouchOnOwnView(const kit::View* touched) const {
+    return touched == viewIfLoaded().get();
+}
+
+void OneClickBillingAddrController::reloadRows() {
+    if (auto table = tableView.lock()) table->reloadData();
+    if (auto root = viewIfLoaded()) root->layoutIfNeeded();
+}
+
+int OneClickBillingAddrController::numberOfRowsInSection(kit::TableView&, int) {
+    return static_cast<int>(billingAddressList.size());
+}
+
+std::shared_ptr<kit::TableViewCell> OneClickBillingAddrController::cellForRowAt(kit::TableView& table,
+                                                                                kit::IndexPath indexPath) {
+    // Typed dequeue: a cell of another kind cannot come from this identifier, and a missing one shows
+    // an empty row instead of stopping the program.
+    auto cell = table.dequeueReusableCell<AddressTableViewCell>(AddressTableViewCell::reuseIdentifier);
+    const auto row = static_cast<size_t>(indexPath.row);
+    if (!cell || row >= billingAddressList.size()) return std::make_shared<kit::TableViewCell>();
+    cell->addressDelegate = std::static_pointer_cast<OneClickBillingAddrController>(shared_from_this());
+    cell->indexPath = indexPath;
+    const CustomerDTO& address = billingAddressList[row];
+    cell->configure(address.customerName.value_or(""), addressText(address), contactText(address),
+                    indexPath.row == selectedIndex);
+    return cell;
+}
+
+void OneClickBillingAddrController::willDisplayCell(kit::TableView&, kit::TableViewCell&, kit::IndexPath) {
+    updateTableHeight();
+}
+
+void OneClickBillingAddrController::didSelectRowAt(kit::TableView&, kit::IndexPath indexPath) {
+    selectAddress(indexPath.row);
 }
 
 }  // namespace korvanta

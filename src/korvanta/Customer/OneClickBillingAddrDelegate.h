@@ -1,5 +1,5 @@
-// OneClickBillingAddrDelegate: what OneClickBillingAddrController asks of the checkout screen, which
-// implements it: opening the address sheet.
+// OneClickBillingAddrDelegate: what OneClickBillingAddrController asks of its owner (the address-list
+// flow): opening the address sheet to add or edit a row.
 //
 // Threading: main queue only. The screen calls its delegate from its own main-queue work.
 //
@@ -8,9 +8,19 @@
 // destroyed.
 #pragma once
 
+#include <optional>
+
+#include "korvanta/Customer/EditOneClickAddrDelegate.h"
+#include "korvanta/Models/VerifyOneClickModel.h"
+
 namespace korvanta {
 
 class OneClickBillingAddrDelegate {
+  public:
+    // Opens the address sheet in `type`'s mode, prefilled from the billing row when one is given.
+    virtual void showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
+                                 const std::optional<CustomerAddressList>& shippingAddress) = 0;
+
   protected:
     virtual ~OneClickBillingAddrDelegate() = default;
 };

@@ -21,6 +21,7 @@
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
+#include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Network/FormBody.h"
 #include "korvanta/Toolkit/PayButtonTitleKind.h"
 #include "korvanta/Toolkit/Toast.h"
@@ -125,6 +126,9 @@ class FlowContext {
     // Goes on with the payment step the order's payment type leads to.
     virtual void routeByPaymentType() = 0;
 
+    // ---- AddressListFlow ----
+    // Looks a postal code up for the address sheet (see CustomerDetailsFlow::fetchZipDetails).
+    virtual void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) = 0;
     // ---- SignInFlow ----
     // The billing form, the shipping form and the billing-address list as the step in front.
     virtual void showBillingInfo() = 0;

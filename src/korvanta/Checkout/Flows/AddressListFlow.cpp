@@ -1,0 +1,139 @@
+// AddressListFlow: the one-click address lists, the address sheet and PROCEED on the lists.
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
+
+#include "kit/Strings.h"
+#include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
+#include "korvanta/Customer/EditOneClickAddrController.h"
+#include "korvanta/Customer/OneClickBillingAddrController.h"
+#include "korvanta/Customer/OneClickShippingAddrController.h"
+#include "korvanta/State/ModuleState.h"
+
+namespace korvanta {
+
+namespace {
+
+bool shippingListAsked() {
+    const auto& s = currentMerchantSettings;
+    return s && kit::uppercased(kit::valueOrEmpty(s->settingShippingAddr)) == "Y";
+}
+
+// Holds a new screen from its storyboard in `holder` (releasing the one it replaces), tags its view for
+// `step` (none for the sheet) and links it back to the flow. False, with the holder absent, when the
+// storyboard yields no such screen.
+template <class T>
+bool createAddressScreen(std::shared_ptr<T>& holder, CheckoutStep step, AddressListFlow& flow,
+                         FlowContext& context) {
+    holder = instantiateScreen<T>();
+    if (!holder) return false;
+    holder->delegate = flow.weak_from_this();
+    if constexpr (requires { holder->commonDelegate; }) holder->commonDelegate = context.commonDelegate();
+    if (step != CheckoutStep::none) holder->view()->setTag(tagOf(step));
+    return true;
+}
+
+template <class T>
+void releaseAddressScreen(std::shared_ptr<T>& holder) {
+    if (holder) {
+        if (auto v = holder->viewIfLoaded()) v->removeFromSuperview();
+    }
+    holder.reset();
+}
+
+template <class T>
+std::optional<T> listEntryAt(const std::vector<T>& list, int64_t index) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size()) return std::nullopt;
+    return list[static_cast<size_t>(index)];
+}
+
+}  // namespace
+
+AddressListFlow::AddressListFlow(FlowContext& context) : context_(context) {}
+
+void AddressListFlow::showBillingAddressList() {
+    auto& list = context_.heldScreens().billingAddressListVC;
+    list = instantiateScreen<OneClickBillingAddrController>();
+    if (!list) return;
+    list->delegate = weak_from_this();
+    // Read when the rows are built, as the view loads.
+    list->isShippingEnabled = shippingListAsked();
+    list->view()->setTag(tagOf(CheckoutStep::billingAddressList));
+    context_.embedStepScreen(list->view());
+    context_.setHeaderOnShow(CheckoutStep::billingAddressList);
+}
+
+void AddressListFlow::showShippingAddressList() {
+    auto& screens = context_.heldScreens();
+    if (!createAddressScreen(screens.shippingAddressListVC, CheckoutStep::shippingAddressList, *this,
+                             context_))
+        return;
+    context_.embedStepScreen(screens.shippingAddressListVC->view());
+    screens.shippingAddressListVC->configure(!screens.billingAddressListVC ||
+                                             screens.billingAddressListVC->isShippingDifferent());
+    context_.setHeaderOnShow(CheckoutStep::shippingAddressList);
+}
+
+void AddressListFlow::showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
+                                      const std::optional<CustomerAddressList>& shippingAddress) {
+    auto& sheet = context_.heldScreens().editAddressVC;
+    sheet = instantiateScreen<EditOneClickAddrController>();
+    if (!sheet) return;
+    sheet->delegate = weak_from_this();
+    sheet->commonDelegate = context_.commonDelegate();
+    // The mode is read as the view loads.
+    sheet->addrType = type;
+    context_.embedChildScreen(sheet->view());
+    sheet->configure(billingAddress, shippingAddress);
+}
+
+void AddressListFlow::proceed(CheckoutStep step) {
+    auto& screens = context_.heldScreens();
+    auto& choices = context_.customerChoices();
+    if (step == CheckoutStep::billingAddressList) {
+        const auto& list = screens.billingAddressListVC;
+        // An index outside the list reads no row.
+        choices.selectedBillingDTO =
+            list ? listEntryAt(list->billingAddressList, list->selectedIndex) : std::nullopt;
+        if (shippingListAsked()) {
+            showShippingAddressList();
+        } else {
+            releaseAddressScreen(screens.billingAddressListVC);
+            context_.routeByPaymentType();
+        }
+    } else if (step == CheckoutStep::shippingAddressList) {
+        const auto& list = screens.shippingAddressListVC;
+        choices.selectedShippingDTO =
+            list ? listEntryAt(list->shippingAddrList, list->selectedIndex) : std::nullopt;
+        releaseAddressScreen(screens.billingAddressListVC);
+        releaseAddressScreen(screens.shippingAddressListVC);
+        context_.routeByPaymentType();
+    }
+}
+
+void AddressListFlow::fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) {
+    context_.fetchZipDetails(zipCode, std::move(completion));
+}
+
+bool AddressListFlow::holdsEditAddressSheet() const {
+    return context_.heldScreens().editAddressVC != nullptr;
+}
+
+void AddressListFlow::removeEditAddressSheet() { releaseAddressScreen(context_.heldScreens().editAddressVC); }
+
+void AddressListFlow::addBillingAddress(const CustomerDTO& address) {
+    if (auto& list = context_.heldScreens().billingAddressListVC) list->addAddress(address);
+}
+
+void AddressListFlow::replaceBillingAddress(const CustomerDTO& address) {
+    if (auto& list = context_.heldScreens().billingAddressListVC) list->replaceAddress(address);
+}
+
+void AddressListFlow::addShippingAddress(const CustomerAddressList& address) {
+    if (auto& list = context_.heldScreens().shippingAddressListVC) list->addAddress(address);
+}
+
+void AddressListFlow::replaceShippingAddress(const CustomerAddressList& address) {
+    if (auto& list = context_.heldScreens().shippingAddressListVC) list->replaceAddress(address);
+}
+
+}  // namespace korvanta

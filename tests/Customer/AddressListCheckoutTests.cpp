@@ -1,0 +1,93 @@
+// A whole one-click checkout against the local gateway, driven by the demo's script runner: the
+// customer signs in, adds a billing address in the sheet, picks a saved delivery address without a
+// phone or country and pays; the transaction form carries the chosen rows' values exactly.
+#include <gtest/gtest.h>
+
+#include "Checkout/StartFixture.h"
+#include "gateway/SignInReplies.h"
+#include "korvanta/Customer/EditOneClickAddrController.h"
+#include "korvanta/Customer/OneClickBillingAddrController.h"
+#include "korvanta/Customer/OneClickShippingAddrController.h"
+#include "korvanta/State/ModuleState.h"
+
+namespace korvanta::testing {
+namespace {
+
+class AddressListCheckoutTest : public StartFixture {};
+
+TEST_F(AddressListCheckoutTest, SignInAddAnAddressPickBothAndPay) {
+    useScenario("one-click/saved-addresses");
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->loginVC)
+        << "no login step: " << (screen ? screen->currentStep() : -1) << " "
+        << (host->responses.empty() ? std::string("") : result().dump());
+    EXPECT_EQ(runScript("tap payBtn\ntype firstTF 1\ntype secondTF 2\ntype thirdTF 3\ntype fourthTF 4\n"
+                        "type fifthTF 5\ntype sixthTF 6\ntap payBtn\n"),
+              "");
+    ASSERT_TRUE(screen->billingAddressListVC) << "no billing address list after the sign-in";
+    // The profile (without an e-mail) and three saved addresses.
+    EXPECT_EQ(screen->billingAddressListVC->billingAddressList.size(), 4u);
+
+    // A new billing address: the zip lookup fills city and state.
+    EXPECT_EQ(runScript("tap addBtn\ntype nameTF Meera Iyer\ntype addressTF 21 Temple Street\n"
+                        "type zipCodeTF 600001\ntap updateBtn\n"),
+              "");
+    EXPECT_EQ(runScript("tap shippingAddrBtn\ntap payBtn\n"), "");
+    EXPECT_FALSE(screen->editAddressVC);
+    ASSERT_TRUE(screen->shippingAddressListVC) << "no shipping address list";
+    EXPECT_TRUE(screen->shippingAddressListVC->isShippingEditable);
+    ASSERT_TRUE(screen->selectedBillingDTO);
+    EXPECT_EQ(screen->selectedBillingDTO->customerName, "Meera Iyer");
+    EXPECT_EQ(screen->selectedBillingDTO->customerCity, "Chennai");
+
+    // Back: the billing list is in front again with its rows and choice; PROCEED shows a fresh list.
+    EXPECT_EQ(runScript("select shippingTableView 1\ntap backBtn\n"), "");
+    EXPECT_FALSE(screen->shippingAddressListVC);
+    EXPECT_FALSE(screen->selectedShippingDTO);
+    ASSERT_TRUE(screen->billingAddressListVC);
+    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
+    EXPECT_EQ(screen->billingAddressListVC->billingAddressList.size(), 5u);
+    EXPECT_EQ(screen->billingAddressListVC->selectedIndex, 0);
+    EXPECT_EQ(runScript("tap payBtn\n"), "");
+    ASSERT_TRUE(screen->shippingAddressListVC);
+    EXPECT_EQ(screen->shippingAddressListVC->selectedIndex, 0);
+
+    // The third saved address: no phone and no country.
+    EXPECT_EQ(runScript("select shippingTableView 2\ntap payBtn\n"), "");
+    EXPECT_FALSE(screen->billingAddressListVC || screen->shippingAddressListVC);
+    ASSERT_TRUE(screen->selectedShippingDTO);
+    EXPECT_EQ(screen->selectedShippingDTO->addrID, 303);
+
+    EXPECT_EQ(runScript("select tableView 1\nselect bankCollectionView 2\ntap payBtn\ntap pay\n"), "");
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+    kit::MainQueue::shared().runFor(1);
+    waitUntilSettled(gateway);
+    EXPECT_EQ(host->responses.size(), 1u);
+
+    const auto transactions = gateway.transactions();
+    ASSERT_EQ(transactions.size(), 1u);
+    const auto& t = transactions[0];
+    EXPECT_EQ(t.problem, "");
+    const std::pair<const char*, const char*> expected[] = {
+        {"billing_name", "Meera Iyer"},
+        {"billing_address", "21 Temple Street"},
+        {"billing_city", "Chennai"},
+        {"billing_state", "Tamil Nadu"},
+        {"billing_zip", "600001"},
+        {"billing_country", "India"},
+        {"billing_tel", "9820012345"},
+        {"billing_email", "rahul.sharma@example.com"},
+        {"delivery_name", "Priya Sharma"},
+        {"delivery_address", "7 Lake View, Sector 4"},
+        {"delivery_city", "Pune"},
+        {"delivery_state", "Maharashtra"},
+        {"delivery_zip", "411001"},
+        {"delivery_country", ""},
+        {"delivery_tel", ""},
+        {"card_name", "ICICI Bank"},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(t.field(key), value) << key;
+}
+
+}  // namespace
+}  // namespace korvanta::testing
