@@ -229,7 +229,7 @@ constexpr std::string_view actionsHelp =
     "  alert BUTTON-TITLE      tap a button of the alert in front\n"
     "  wait SECONDS            let time pass while the app runs\n"
     "  snapshot                print what the screen shows\n"
-    "  reveal ID               show a hidden view (a test aid of this host)\n"
+    "  reveal ID               show a hidden view once the requests in flight have ended (a test aid)\n"
     "  help                    print this list\n"
     "tap, type, clear and select wait until their view is on screen, uncovered and takes the action.\n";
 
@@ -420,6 +420,9 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
         auto top = topMost();
         if (!top) return std::string("no window on screen");
         wasAction = true;
+        // What the view would offer once shown comes from the answers still on their way: a view
+        // shown before them would offer nothing yet.
+        letRequestsFinish(actionTimeout_);
         auto view = lastNamed(top->view(), rest);
         if (!view) return "no view " + quoted(rest);
         view->setHidden(false);
