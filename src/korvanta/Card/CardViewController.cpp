@@ -10,9 +10,11 @@
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CardNumberText.h"
 #include "korvanta/Toolkit/CardRules.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/KeyboardInsets.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
@@ -31,16 +33,6 @@ std::string withoutChar(std::string_view text, char drop) {
     std::string out;
     for (char c : text)
         if (c != drop) out.push_back(c);
-    return out;
-}
-
-// Digits in groups of four joined by single spaces; the last group may be shorter.
-std::string grouped(std::string_view digits) {
-    std::string out;
-    for (size_t i = 0; i < digits.size(); i += 4) {
-        if (i) out.push_back(' ');
-        out.append(digits.substr(i, 4));
-    }
     return out;
 }
 
@@ -452,7 +444,7 @@ bool CardViewController::numberKeystroke(kit::TextField& field, const std::strin
         digits.resize(static_cast<size_t>(std::max(maxCardLength, 0)));
     const std::string before = withoutChar(field.text(), ' ');
     if (digits == before) return false;
-    field.setText(grouped(digits));
+    field.setText(groupedCardNumber(digits));
     // A paste that jumps past the BIN length gets the lookup a typed number gets on its way.
     const auto binLength = cardBinLength();
     if (binLength && *binLength > 0 && static_cast<int>(before.size()) < *binLength &&
@@ -591,7 +583,7 @@ void CardViewController::textFieldDidEndEditing(kit::TextField& field) {
     } else if (is(monthAndYearTF)) {
         validateExpiry(field.text());
     } else if (is(cardNumberTF)) {
-        field.setText(grouped(withoutChar(field.text(), ' ')));
+        field.setText(groupedCardNumber(withoutChar(field.text(), ' ')));
     }
     setPayButtonEnabled(isFormComplete());
 }
@@ -711,7 +703,7 @@ void CardViewController::setExpiryFromScan(const std::string& expiry) {
 void CardViewController::fillScannedCard(const kit::SensitiveString& number, const std::string& expiry) {
     if (number.empty()) return;
     const std::string digits = number.reveal();
-    if (auto field = cardNumberTF.lock()) field->setText(grouped(digits));
+    if (auto field = cardNumberTF.lock()) field->setText(groupedCardNumber(digits));
     cardNumberChanged(digits);
     setExpiryFromScan(expiry);
     if (auto name = nameOnCardTF.lock()) name->setText("");
@@ -727,35 +719,10 @@ void CardViewController::fillScannedCard(const kit::SensitiveString& number, con
 // ---- Keyboard ----
 
 void CardViewController::keyboardWillShow(const kit::Notification& note) {
-    auto it = note.userInfo.find(kit::keyboardFrameEndUserInfoKey);
-    if (it == note.userInfo.end()) return;
-    const kit::Rect* keyboard = std::any_cast<kit::Rect>(&it->second);
-    if (!keyboard) return;
-    double barHeight = 60;
-    if (auto owner = commonDelegate.lock()) {
-        auto bar = owner->bottomView.lock();
-        barHeight = bar ? bar->frame().height() : 110;
-    }
-    auto scroll = scrollView.lock();
-    if (!scroll) return;
-    const kit::EdgeInsets insets{0, 0, keyboard->height() - barHeight, 0};
-    scroll->setContentInset(insets);
-    scroll->setScrollIndicatorInsets(insets);
-    auto root = viewIfLoaded();
-    auto active = activeTextField.lock();
-    if (!root || !active) return;
-    kit::Rect visible = root->frame();
-    visible.size.height -= keyboard->height();
-    if (!visible.contains(active->frame().origin)) scroll->scrollRectToVisible(active->frame(), true);
+    insetForKeyboard(note, commonDelegate, 60, scrollView, viewIfLoaded(), activeTextField);
 }
 
-void CardViewController::keyboardWillHide() {
-    auto scroll = scrollView.lock();
-    if (!scroll) return;
-    scroll->setContentInset({});
-    scroll->setScrollIndicatorInsets({});
-    scroll->setContentOffset({0, 0});
-}
+void CardViewController::keyboardWillHide() { resetKeyboardInsets(scrollView); }
 
 // ---- Paying ----
 

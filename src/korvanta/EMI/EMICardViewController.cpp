@@ -10,9 +10,11 @@
 #include "kit/Strings.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CardNumberText.h"
 #include "korvanta/Toolkit/CardRules.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/KeyboardInsets.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
@@ -30,16 +32,6 @@ bool allDigits(std::string_view text) {
 std::string withoutBlanks(std::string_view text) {
     std::string out(text);
     std::erase(out, ' ');
-    return out;
-}
-
-// Digits in groups of four joined by single blanks; the last group may be shorter.
-std::string grouped(std::string_view digits) {
-    std::string out;
-    for (size_t i = 0; i < digits.size(); i += 4) {
-        if (i) out.push_back(' ');
-        out.append(digits.substr(i, 4));
-    }
     return out;
 }
 
@@ -180,7 +172,7 @@ void EMICardViewController::loadView() {
         auto s = weak.lock();
         auto field = s ? s->cardNumberTF.lock() : nullptr;
         if (!field) return;
-        const std::string regrouped = grouped(withoutBlanks(field->text()));
+        const std::string regrouped = groupedCardNumber(withoutBlanks(field->text()));
         if (regrouped != field->text()) field->setText(regrouped);
     });
 }
@@ -331,7 +323,7 @@ bool EMICardViewController::shouldChangeCardNumber(kit::TextField& field, const 
     const std::string before = field.text();
     // An insertion is applied here, grouped, so that the checks below (which may end the field's
     // editing) see the whole number and nothing is added after them.
-    if (kept != next || !replacement.empty()) field.setText(grouped(kept));
+    if (kept != next || !replacement.empty()) field.setText(groupedCardNumber(kept));
     // A paste that jumps past six digits gets the lookup a typed number gets on its way.
     if (digits.size() < 6 && kept.size() > 6) {
         cardNumberLength = 0;
@@ -414,7 +406,7 @@ void EMICardViewController::validateCardNumber(const std::string& digits) {
     }
     checkEMIEligibility();
     if (auto field = cardNumberTF.lock()) {
-        field->setText(grouped(digits));
+        field->setText(groupedCardNumber(digits));
         field->resignFirstResponder();
     }
 }
@@ -622,35 +614,10 @@ void EMICardViewController::textFieldDidSelectDoneButton(UITextFieldX& field) {
 // ---- Keyboard ----
 
 void EMICardViewController::keyboardWillShow(const kit::Notification& note) {
-    auto it = note.userInfo.find(kit::keyboardFrameEndUserInfoKey);
-    if (it == note.userInfo.end()) return;
-    const kit::Rect* keyboard = std::any_cast<kit::Rect>(&it->second);
-    if (!keyboard) return;
-    double bar = 134;
-    if (auto owner = commonDelegate.lock()) {
-        auto bottom = owner->bottomView.lock();
-        bar = bottom ? bottom->frame().height() : 110;
-    }
-    auto scroll = scrollView.lock();
-    if (!scroll) return;
-    const kit::EdgeInsets insets{0, 0, keyboard->height() - bar, 0};
-    scroll->setContentInset(insets);
-    scroll->setScrollIndicatorInsets(insets);
-    auto root = viewIfLoaded();
-    auto active = activeTextField.lock();
-    if (!root || !active) return;
-    kit::Rect visible = root->frame();
-    visible.size.height -= keyboard->height();
-    if (!visible.contains(active->frame().origin)) scroll->scrollRectToVisible(active->frame(), true);
+    insetForKeyboard(note, commonDelegate, 134, scrollView, viewIfLoaded(), activeTextField);
 }
 
-void EMICardViewController::keyboardWillHide() {
-    auto scroll = scrollView.lock();
-    if (!scroll) return;
-    scroll->setContentInset({});
-    scroll->setScrollIndicatorInsets({});
-    scroll->setContentOffset({0, 0});
-}
+void EMICardViewController::keyboardWillHide() { resetKeyboardInsets(scrollView); }
 
 // ---- Tabs ----
 
@@ -660,11 +627,7 @@ int EMICardViewController::numberOfItemsInSection(kit::CollectionView&, int) {
 
 std::shared_ptr<kit::CollectionViewCell> EMICardViewController::cellForItemAt(kit::CollectionView& collection,
                                                                               kit::IndexPath indexPath) {
-    auto cell = collection.dequeueReusableCell<CardTypeCell>(CardTypeCell::reuseIdentifier);
-    if (!cell) return std::make_shared<kit::CollectionViewCell>();
-    cell->configure(localized(rawValue(cardTypeArray.at(static_cast<size_t>(indexPath.item())))),
-                    indexPath.item() == selectedCardTypeIndex);
-    return cell;
+    return cardTypeTabCell(collection, indexPath, cardTypeArray, selectedCardTypeIndex);
 }
 
 void EMICardViewController::didSelectItemAt(kit::CollectionView&, kit::IndexPath indexPath) {
@@ -676,8 +639,7 @@ void EMICardViewController::didSelectItemAt(kit::CollectionView&, kit::IndexPath
 
 std::optional<kit::Size> EMICardViewController::sizeForItemAt(kit::CollectionView& collection,
                                                               kit::IndexPath) {
-    const double tabs = static_cast<double>(std::min<size_t>(std::max<size_t>(cardTypeArray.size(), 1), 4));
-    return kit::Size{collection.frame().width() / tabs, collection.frame().height()};
+    return cardTypeTabSize(collection, cardTypeArray.size());
 }
 
 }  // namespace korvanta

@@ -92,6 +92,22 @@ void CardTypeCell::configure(const std::string& title, bool isSelected) {
     });
 }
 
+std::shared_ptr<kit::CollectionViewCell> cardTypeTabCell(kit::CollectionView& collection,
+                                                         kit::IndexPath indexPath,
+                                                         const std::vector<emiCardType>& groups,
+                                                         int selectedIndex) {
+    auto cell = collection.dequeueReusableCell<CardTypeCell>(CardTypeCell::reuseIdentifier);
+    if (!cell) return std::make_shared<kit::CollectionViewCell>();
+    cell->configure(localized(rawValue(groups.at(static_cast<size_t>(indexPath.item())))),
+                    indexPath.item() == selectedIndex);
+    return cell;
+}
+
+kit::Size cardTypeTabSize(const kit::CollectionView& collection, size_t groupCount) {
+    const double tabs = static_cast<double>(std::min<size_t>(std::max<size_t>(groupCount, 1), 4));
+    return kit::Size{collection.frame().width() / tabs, collection.frame().height()};
+}
+
 // ---- EMIPlanBankCell ----
 
 EMIPlanBankCell::EMIPlanBankCell() {
@@ -726,11 +742,7 @@ int EMIPlanViewController::numberOfItemsInSection(kit::CollectionView&, int) {
 
 std::shared_ptr<kit::CollectionViewCell> EMIPlanViewController::cellForItemAt(kit::CollectionView& collection,
                                                                               kit::IndexPath indexPath) {
-    auto cell = collection.dequeueReusableCell<CardTypeCell>(CardTypeCell::reuseIdentifier);
-    if (!cell) return std::make_shared<kit::CollectionViewCell>();
-    cell->configure(localized(rawValue(cardTypeArray.at(static_cast<size_t>(indexPath.item())))),
-                    indexPath.item() == selectedCardTypeIndex);
-    return cell;
+    return cardTypeTabCell(collection, indexPath, cardTypeArray, selectedCardTypeIndex);
 }
 
 void EMIPlanViewController::didSelectItemAt(kit::CollectionView&, kit::IndexPath indexPath) {
@@ -739,8 +751,7 @@ void EMIPlanViewController::didSelectItemAt(kit::CollectionView&, kit::IndexPath
 
 std::optional<kit::Size> EMIPlanViewController::sizeForItemAt(kit::CollectionView& collection,
                                                               kit::IndexPath) {
-    const double tabs = static_cast<double>(std::min<size_t>(std::max<size_t>(cardTypeArray.size(), 1), 4));
-    return kit::Size{collection.frame().width() / tabs, collection.frame().height()};
+    return cardTypeTabSize(collection, cardTypeArray.size());
 }
 
 }  // namespace korvanta

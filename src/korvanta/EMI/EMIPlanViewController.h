@@ -43,6 +43,15 @@ class CardTypeCell : public kit::CollectionViewCell {
     void configure(const std::string& title, bool isSelected);
 };
 
+// The group tab strip both EMI screens show: the tab at `indexPath` titled with its group and marked
+// when it is the selected one (a plain cell when none can be dequeued), and tabs sharing the strip's
+// width, at most four across.
+std::shared_ptr<kit::CollectionViewCell> cardTypeTabCell(kit::CollectionView& collection,
+                                                         kit::IndexPath indexPath,
+                                                         const std::vector<emiCardType>& groups,
+                                                         int selectedIndex);
+kit::Size cardTypeTabSize(const kit::CollectionView& collection, size_t groupCount);
+
 // A bank's row: logo or initials, name, its no-cost line and a chevron.
 class EMIPlanBankCell : public kit::TableViewCell {
   public:
