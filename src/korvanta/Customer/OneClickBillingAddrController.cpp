@@ -4,6 +4,7 @@
 #include "kit/GestureRecognizer.h"
 #include "kit/Strings.h"
 #include "korvanta/Customer/AddressFormController.h"
+#include "korvanta/Customer/AddressRows.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
@@ -17,18 +18,6 @@ namespace korvanta {
 namespace {
 
 constexpr double billingRowHeight = 120;
-
-template <class T>
-std::shared_ptr<T> billingPart(kit::View& parent, const std::string& identifier) {
-    auto part = addStepScreenPart<T>(parent, identifier);
-    part->setTranslatesAutoresizingMaskIntoConstraints(false);
-    return part;
-}
-
-std::optional<std::string> billingSetting(const std::optional<std::string> MerchantSettings::*field) {
-    if (!currentMerchantSettings) return std::nullopt;
-    return (*currentMerchantSettings).*field;
-}
 
 bool hasText(const std::optional<std::string>& text) { return text && !text->empty(); }
 
@@ -48,58 +37,28 @@ void toggleCheckBox(kit::Button& box, kit::ImageView& icon) {
 // ---- AddressTableViewCell ----
 
 AddressTableViewCell::AddressTableViewCell() {
-    auto content = contentView();
-    auto holder = addStepScreenPart<kit::View>(*content, "holderView", kit::Rect(0, 5, 345, 110));
-    holder->setBorderWidth(1);
-    holder->setCornerRadius(8);
-    holderView = holder;
-    border = addStepScreenPart<kit::View>(*holder, "border", kit::Rect(0, 0, 4, 110));
-    nameLbl = addStepScreenPart<kit::Label>(*holder, "nameLbl", kit::Rect(15, 8, 280, 22));
-    addressLbl = addStepScreenPart<kit::Label>(*holder, "addressLbl", kit::Rect(15, 30, 320, 40));
-    mobileAndEmailLbl =
-        addStepScreenPart<kit::Label>(*holder, "mobileAndEmailLbl", kit::Rect(15, 70, 320, 20));
-    auto edit = addStepScreenPart<kit::Button>(*holder, "editBtn", kit::Rect(305, 5, 35, 35));
-    editBtn = edit;
-    auto gst = addStepScreenPart<kit::View>(*holder, "gstHolderView", kit::Rect(15, 90, 320, 20));
-    gst->setHidden(true);
-    gstHolderView = gst;
-    gstCheckIcon = addStepScreenPart<kit::ImageView>(*gst, "gstCheckIcon", kit::Rect(0, 2, 16, 16));
-    gstLbl = addStepScreenPart<kit::Label>(*gst, "gstLbl", kit::Rect(22, 0, 290, 20));
-    auto gstBox = addStepScreenPart<kit::Button>(*gst, "gstCheckBtn", kit::Rect(0, 0, 320, 20));
-    gstCheckBtn = gstBox;
-    if (auto label = gstLbl.lock()) label->setText(localized("GST_INVOICE"));
-    setSelectionStyle(SelectionStyle::none);
-
-    edit->addAction(kit::ControlEvent::touchUpInside, [this] { actionForEditBtn(); });
-    gstBox->addAction(kit::ControlEvent::touchUpInside, [this] { actionForGSTCheckBox(); });
+    const auto parts = addAddressRowParts(*this, "gstCheckIcon", false);
+    holderView = parts.holderView;
+    border = parts.border;
+    nameLbl = parts.nameLbl;
+    addressLbl = parts.addressLbl;
+    mobileAndEmailLbl = parts.mobileAndEmailLbl;
+    editBtn = parts.editBtn;
+    gstHolderView = parts.gstHolderView;
+    gstCheckIcon = parts.gstIcon;
+    gstLbl = parts.gstLbl;
+    gstCheckBtn = parts.gstCheckBtn;
+    if (auto edit = editBtn.lock())
+        edit->addAction(kit::ControlEvent::touchUpInside, [this] { actionForEditBtn(); });
+    if (auto gstBox = gstCheckBtn.lock())
+        gstBox->addAction(kit::ControlEvent::touchUpInside, [this] { actionForGSTCheckBox(); });
 }
 
 void AddressTableViewCell::configure(const std::string& name, const std::string& address,
                                      const std::string& contact, bool isSelected) {
-    const kit::Color mark = isSelected ? ThemeManager::shared().appColor() : paletteBorderColor();
-    if (auto holder = holderView.lock()) setBorderColorV(*holder, mark);
-    if (auto line = border.lock()) line->setBackgroundColor(mark);
-    const std::pair<std::weak_ptr<kit::Label>, AppFontWeight> labels[] = {
-        {nameLbl, AppFontWeight::semibold},
-        {addressLbl, AppFontWeight::regular},
-        {mobileAndEmailLbl, AppFontWeight::semibold},
-    };
-    const std::string texts[] = {name, address, contact};
-    for (size_t i = 0; i < 3; ++i) {
-        auto label = labels[i].first.lock();
-        if (!label) continue;
-        label->setTextColor(paletteTextColor());
-        label->setFont(openSansFont(labels[i].second, 14));
-        label->setText(texts[i]);
-    }
-    if (auto label = gstLbl.lock()) label->setFont(openSansFont(AppFontWeight::regular, 13));
-    if (auto edit = editBtn.lock()) {
-        edit->setTintColor(paletteTextColor());
-        edit->setImage(KRVUtilities::image("pencil", std::nullopt, kit::RenderingMode::alwaysTemplate));
-        edit->setHidden(!populatedDataEditable());
-    }
-    auto box = gstCheckBtn.lock();
-    if (auto icon = gstCheckIcon.lock()) paintCheckBox(box && box->isSelected(), *icon);
+    configureAddressRow({holderView, border, nameLbl, addressLbl, mobileAndEmailLbl, editBtn, gstHolderView,
+                         gstCheckIcon, gstLbl, gstCheckBtn},
+                        name, address, contact, isSelected, populatedDataEditable());
 }
 
 void AddressTableViewCell::actionForEditBtn() {
@@ -119,24 +78,15 @@ OneClickBillingAddrController::~OneClickBillingAddrController() { removeSecuredB
 void OneClickBillingAddrController::loadView() {
     auto root = makeStepScreenView();
     setView(root);
-    auto content = billingPart<kit::View>(*root, "contentView");
-    contentView = content;
-    auto header = billingPart<kit::Label>(*content, "billingHeaderLbl");
-    billingHeaderLbl = header;
-    auto addNew = billingPart<kit::View>(*content, "addNewView");
-    addNewView = addNew;
-    auto add = billingPart<kit::Button>(*addNew, "addBtn");
-    addBtn = add;
-    auto table = billingPart<kit::TableView>(*content, "tableView");
-    tableView = table;
-    auto diff = billingPart<kit::View>(*content, "shippingAddressDiffView");
-    shippingAddressDiffView = diff;
-    auto icon = billingPart<kit::ImageView>(*diff, "shippingCheckIcon");
-    shippingCheckIcon = icon;
-    auto diffLabel = billingPart<kit::Label>(*diff, "shippingAddrLbl");
-    shippingAddrLbl = diffLabel;
-    auto box = billingPart<kit::Button>(*diff, "shippingAddrBtn");
-    shippingAddrBtn = box;
+    auto content = addConstrainedPart<kit::View>(*root, "contentView", contentView);
+    auto header = addConstrainedPart<kit::Label>(*content, "billingHeaderLbl", billingHeaderLbl);
+    auto addNew = addConstrainedPart<kit::View>(*content, "addNewView", addNewView);
+    auto add = addConstrainedPart<kit::Button>(*addNew, "addBtn", addBtn);
+    auto table = addConstrainedPart<kit::TableView>(*content, "tableView", tableView);
+    auto diff = addConstrainedPart<kit::View>(*content, "shippingAddressDiffView", shippingAddressDiffView);
+    auto icon = addConstrainedPart<kit::ImageView>(*diff, "shippingCheckIcon", shippingCheckIcon);
+    auto diffLabel = addConstrainedPart<kit::Label>(*diff, "shippingAddrLbl", shippingAddrLbl);
+    auto box = addConstrainedPart<kit::Button>(*diff, "shippingAddrBtn", shippingAddrBtn);
     auto footer = addFooterStack(*root, termAndConditionsStackV, termAndConHeightConstraint);
 
     auto height = table->heightAnchor().constraintEqualToConstant(0);
@@ -245,14 +195,14 @@ void OneClickBillingAddrController::buildBillingAddressList() {
 
 CustomerDTO OneClickBillingAddrController::orderBillingAddress() {
     CustomerDTO row;
-    row.customerName = billingSetting(&MerchantSettings::billing_name);
-    row.customerEmail = billingSetting(&MerchantSettings::billing_email);
-    row.customerMobile = billingSetting(&MerchantSettings::billing_tel);
-    row.customerAddress = billingSetting(&MerchantSettings::billing_address);
-    row.customerCity = billingSetting(&MerchantSettings::billing_city);
-    row.customerState = billingSetting(&MerchantSettings::billing_state);
-    row.customerZip = billingSetting(&MerchantSettings::billing_zip);
-    row.customerCountry = billingSetting(&MerchantSettings::billing_country);
+    row.customerName = orderSetting(&MerchantSettings::billing_name);
+    row.customerEmail = orderSetting(&MerchantSettings::billing_email);
+    row.customerMobile = orderSetting(&MerchantSettings::billing_tel);
+    row.customerAddress = orderSetting(&MerchantSettings::billing_address);
+    row.customerCity = orderSetting(&MerchantSettings::billing_city);
+    row.customerState = orderSetting(&MerchantSettings::billing_state);
+    row.customerZip = orderSetting(&MerchantSettings::billing_zip);
+    row.customerCountry = orderSetting(&MerchantSettings::billing_country);
     return row;
 }
 
@@ -274,14 +224,14 @@ void OneClickBillingAddrController::appendSavedAddresses() {
         return;
     }
     CustomerDTO row;
-    row.customerName = billingSetting(&MerchantSettings::delivery_name);
+    row.customerName = orderSetting(&MerchantSettings::delivery_name);
     row.customerEmail = std::string();
-    row.customerMobile = billingSetting(&MerchantSettings::delivery_tel);
-    row.customerAddress = billingSetting(&MerchantSettings::delivery_address);
-    row.customerCity = billingSetting(&MerchantSettings::delivery_city);
-    row.customerState = billingSetting(&MerchantSettings::delivery_state);
-    row.customerZip = billingSetting(&MerchantSettings::delivery_zip);
-    row.customerCountry = billingSetting(&MerchantSettings::delivery_country);
+    row.customerMobile = orderSetting(&MerchantSettings::delivery_tel);
+    row.customerAddress = orderSetting(&MerchantSettings::delivery_address);
+    row.customerCity = orderSetting(&MerchantSettings::delivery_city);
+    row.customerState = orderSetting(&MerchantSettings::delivery_state);
+    row.customerZip = orderSetting(&MerchantSettings::delivery_zip);
+    row.customerCountry = orderSetting(&MerchantSettings::delivery_country);
     billingAddressList.push_back(std::move(row));
 }
 
@@ -316,10 +266,7 @@ void OneClickBillingAddrController::addAddress(const CustomerDTO& address) {
 }
 
 void OneClickBillingAddrController::replaceAddress(const CustomerDTO& address) {
-    if (updateAddressIndex < 0 || static_cast<size_t>(updateAddressIndex) >= billingAddressList.size())
-        return;
-    billingAddressList[static_cast<size_t>(updateAddressIndex)] = address;
-    reloadRows();
+    if (replaceAddressRow(billingAddressList, updateAddressIndex, address)) reloadRows();
 }
 
 void OneClickBillingAddrController::selectAddress(int64_t row) {
@@ -353,10 +300,7 @@ bool OneClickBillingAddrController::isTouchOnOwnView(const kit::View* touched) c
     return touched == viewIfLoaded().get();
 }
 
-void OneClickBillingAddrController::reloadRows() {
-    if (auto table = tableView.lock()) table->reloadData();
-    if (auto root = viewIfLoaded()) root->layoutIfNeeded();
-}
+void OneClickBillingAddrController::reloadRows() { reloadAddressRows(tableView, viewIfLoaded()); }
 
 int OneClickBillingAddrController::numberOfRowsInSection(kit::TableView&, int) {
     return static_cast<int>(billingAddressList.size());

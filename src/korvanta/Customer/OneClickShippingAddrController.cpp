@@ -4,6 +4,7 @@
 #include <random>
 
 #include "korvanta/Customer/AddressFormController.h"
+#include "korvanta/Customer/AddressRows.h"
 #include "korvanta/Customer/OneClickBillingAddrController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -19,18 +20,6 @@ namespace {
 
 constexpr double shippingRowHeight = 120;
 
-template <class T>
-std::shared_ptr<T> shippingPart(kit::View& parent, const std::string& identifier) {
-    auto part = addStepScreenPart<T>(parent, identifier);
-    part->setTranslatesAutoresizingMaskIntoConstraints(false);
-    return part;
-}
-
-std::optional<std::string> deliverySetting(const std::optional<std::string> MerchantSettings::*field) {
-    if (!currentMerchantSettings) return std::nullopt;
-    return (*currentMerchantSettings).*field;
-}
-
 }  // namespace
 
 int64_t randomAddressID() {
@@ -41,59 +30,29 @@ int64_t randomAddressID() {
 // ---- ShippingAddrTableCell ----
 
 ShippingAddrTableCell::ShippingAddrTableCell() {
-    auto content = contentView();
-    auto holder = addStepScreenPart<kit::View>(*content, "holderView", kit::Rect(0, 5, 345, 110));
-    holder->setBorderWidth(1);
-    holder->setCornerRadius(8);
-    holderView = holder;
-    border = addStepScreenPart<kit::View>(*holder, "border", kit::Rect(0, 0, 4, 110));
-    nameLbl = addStepScreenPart<kit::Label>(*holder, "nameLbl", kit::Rect(15, 8, 280, 22));
-    auto edit = addStepScreenPart<kit::Button>(*holder, "editBtn", kit::Rect(305, 5, 35, 35));
-    editBtn = edit;
-    addressLbl = addStepScreenPart<kit::Label>(*holder, "addressLbl", kit::Rect(15, 30, 320, 40));
-    mobileAndEmailLbl =
-        addStepScreenPart<kit::Label>(*holder, "mobileAndEmailLbl", kit::Rect(15, 70, 320, 20));
-    auto gst = addStepScreenPart<kit::View>(*holder, "gstHolderView", kit::Rect(15, 90, 320, 20));
-    gst->setHidden(true);
-    gstHolderView = gst;
-    gstICheckBoxIcon = addStepScreenPart<kit::ImageView>(*gst, "gstICheckBoxIcon", kit::Rect(0, 2, 16, 16));
-    gstLbl = addStepScreenPart<kit::Label>(*gst, "gstLbl", kit::Rect(22, 0, 290, 20));
-    auto gstBox = addStepScreenPart<kit::Button>(*gst, "gstCheckBtn", kit::Rect(0, 0, 320, 20));
-    gstCheckBtn = gstBox;
-    if (auto label = gstLbl.lock()) label->setText(localized("GST_INVOICE"));
-    setSelectionStyle(SelectionStyle::none);
-
-    edit->addAction(kit::ControlEvent::touchUpInside, [this] { actionForEditBtn(); });
-    gstBox->addAction(kit::ControlEvent::touchUpInside,
-                      [this, box = gstBox.get()] { toggleGSTCheckBox(*box); });
+    const auto parts = addAddressRowParts(*this, "gstICheckBoxIcon", true);
+    holderView = parts.holderView;
+    border = parts.border;
+    nameLbl = parts.nameLbl;
+    editBtn = parts.editBtn;
+    addressLbl = parts.addressLbl;
+    mobileAndEmailLbl = parts.mobileAndEmailLbl;
+    gstHolderView = parts.gstHolderView;
+    gstICheckBoxIcon = parts.gstIcon;
+    gstLbl = parts.gstLbl;
+    gstCheckBtn = parts.gstCheckBtn;
+    if (auto edit = editBtn.lock())
+        edit->addAction(kit::ControlEvent::touchUpInside, [this] { actionForEditBtn(); });
+    if (auto gstBox = gstCheckBtn.lock())
+        gstBox->addAction(kit::ControlEvent::touchUpInside,
+                          [this, box = gstBox.get()] { toggleGSTCheckBox(*box); });
 }
 
 void ShippingAddrTableCell::configure(const std::string& name, const std::string& address,
                                       const std::string& phone, bool isSelected, bool isEditable) {
-    const kit::Color mark = isSelected ? ThemeManager::shared().appColor() : paletteBorderColor();
-    if (auto holder = holderView.lock()) setBorderColorV(*holder, mark);
-    if (auto line = border.lock()) line->setBackgroundColor(mark);
-    const std::pair<std::weak_ptr<kit::Label>, AppFontWeight> labels[] = {
-        {nameLbl, AppFontWeight::semibold},
-        {addressLbl, AppFontWeight::regular},
-        {mobileAndEmailLbl, AppFontWeight::semibold},
-    };
-    const std::string texts[] = {name, address, phone};
-    for (size_t i = 0; i < 3; ++i) {
-        auto label = labels[i].first.lock();
-        if (!label) continue;
-        label->setTextColor(paletteTextColor());
-        label->setFont(openSansFont(labels[i].second, 14));
-        label->setText(texts[i]);
-    }
-    if (auto label = gstLbl.lock()) label->setFont(openSansFont(AppFontWeight::regular, 13));
-    if (auto edit = editBtn.lock()) {
-        edit->setTintColor(paletteTextColor());
-        edit->setImage(KRVUtilities::image("pencil", std::nullopt, kit::RenderingMode::alwaysTemplate));
-        edit->setHidden(!isEditable);
-    }
-    auto box = gstCheckBtn.lock();
-    if (auto icon = gstICheckBoxIcon.lock()) paintCheckBox(box && box->isSelected(), *icon);
+    configureAddressRow({holderView, border, nameLbl, addressLbl, mobileAndEmailLbl, editBtn, gstHolderView,
+                         gstICheckBoxIcon, gstLbl, gstCheckBtn},
+                        name, address, phone, isSelected, isEditable);
 }
 
 void ShippingAddrTableCell::toggleGSTCheckBox(kit::Button& box) {
@@ -111,12 +70,9 @@ OneClickShippingAddrController::~OneClickShippingAddrController() { removeSecure
 void OneClickShippingAddrController::loadView() {
     auto root = makeStepScreenView();
     setView(root);
-    auto title = shippingPart<kit::Label>(*root, "shippingTitleLbl");
-    shippingTitleLbl = title;
-    auto add = shippingPart<kit::Button>(*root, "addNewBtn");
-    addNewBtn = add;
-    auto table = shippingPart<kit::TableView>(*root, "shippingTableView");
-    shippingTableView = table;
+    auto title = addConstrainedPart<kit::Label>(*root, "shippingTitleLbl", shippingTitleLbl);
+    auto add = addConstrainedPart<kit::Button>(*root, "addNewBtn", addNewBtn);
+    auto table = addConstrainedPart<kit::TableView>(*root, "shippingTableView", shippingTableView);
     addFooterStack(*root, termAndConditionsStackV, termAndConHeightConstraint);
     auto height = table->heightAnchor().constraintEqualToConstant(0);
     tableViewHeightConstraint = height;
@@ -178,13 +134,13 @@ void OneClickShippingAddrController::loadShippingAddresses() {
     }
     CustomerAddressList row;
     row.addrID = randomAddressID();
-    row.addrCustomerName = deliverySetting(&MerchantSettings::delivery_name);
-    row.addrAddress = deliverySetting(&MerchantSettings::delivery_address);
-    row.addrCity = deliverySetting(&MerchantSettings::delivery_city);
-    row.addrState = deliverySetting(&MerchantSettings::delivery_state);
-    row.addrZip = deliverySetting(&MerchantSettings::delivery_zip);
-    row.addrCountry = deliverySetting(&MerchantSettings::delivery_country);
-    row.addrPhone = deliverySetting(&MerchantSettings::delivery_tel);
+    row.addrCustomerName = orderSetting(&MerchantSettings::delivery_name);
+    row.addrAddress = orderSetting(&MerchantSettings::delivery_address);
+    row.addrCity = orderSetting(&MerchantSettings::delivery_city);
+    row.addrState = orderSetting(&MerchantSettings::delivery_state);
+    row.addrZip = orderSetting(&MerchantSettings::delivery_zip);
+    row.addrCountry = orderSetting(&MerchantSettings::delivery_country);
+    row.addrPhone = orderSetting(&MerchantSettings::delivery_tel);
     shippingAddrList = {std::move(row)};
 }
 
@@ -217,9 +173,7 @@ void OneClickShippingAddrController::addAddress(const CustomerAddressList& addre
 }
 
 void OneClickShippingAddrController::replaceAddress(const CustomerAddressList& address) {
-    if (updateAddressIndex < 0 || static_cast<size_t>(updateAddressIndex) >= shippingAddrList.size()) return;
-    shippingAddrList[static_cast<size_t>(updateAddressIndex)] = address;
-    reloadRows();
+    if (replaceAddressRow(shippingAddrList, updateAddressIndex, address)) reloadRows();
 }
 
 void OneClickShippingAddrController::selectAddress(int64_t row) {
@@ -242,10 +196,7 @@ void OneClickShippingAddrController::actionForAddNewBtn() {
         owner->showEditAddress(AddressType::newShipping, std::nullopt, std::nullopt);
 }
 
-void OneClickShippingAddrController::reloadRows() {
-    if (auto table = shippingTableView.lock()) table->reloadData();
-    if (auto root = viewIfLoaded()) root->layoutIfNeeded();
-}
+void OneClickShippingAddrController::reloadRows() { reloadAddressRows(shippingTableView, viewIfLoaded()); }
 
 int OneClickShippingAddrController::numberOfRowsInSection(kit::TableView&, int) {
     return static_cast<int>(shippingAddrList.size());
