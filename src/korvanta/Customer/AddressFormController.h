@@ -18,6 +18,7 @@
 #include "kit/ScrollView.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/AddressFields.h"
 #include "korvanta/Customer/FieldRules.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
@@ -29,6 +30,7 @@
 namespace korvanta {
 
 class AddressFormController : public kit::ViewController,
+                              public AddressFields,
                               public kit::TextFieldDelegate,
                               public UITextFieldXDelegate,
                               public CountryListDelegate {
@@ -40,10 +42,7 @@ class AddressFormController : public kit::ViewController,
 
     std::weak_ptr<kit::ScrollView> scrollView;
     std::weak_ptr<kit::View> contentView;
-    // The rows' fields and their error lines (no e-mail row in the shipping form).
-    std::weak_ptr<UITextFieldX> nameTF, mobileTF, emailTF, addressTF, zipCodeTF, cityTF, stateTF, countryTF;
-    std::weak_ptr<kit::Label> nameErrLbl, mobileErrLbl, emailErrLbl, addErrLbl, zipErrLbl, cityErrLbl,
-        stateErrLbl, countryErrLbl;
+    // The rows' fields and their error lines are AddressFields' (no e-mail row in the shipping form).
     std::weak_ptr<kit::View> nameHolderV, mobileHolderV, emailHolderV, addressHolderV, countryHolderV,
         separatorView;
     // The dialling code's flag and text; the country's flag.
@@ -61,8 +60,6 @@ class AddressFormController : public kit::ViewController,
     // True while the picker serves the dialling code, false while it serves the country field.
     bool isMobileCountryCodeSelection = false;
 
-    // Tests one field, recognised by identity, and writes its error line; other fields are ignored.
-    void validateField(const kit::TextField* field);
     // The field's error line holds no message (hidden rows included).
     bool hasNoError(const std::weak_ptr<kit::Label>& errorLabel) const;
 
@@ -100,8 +97,6 @@ class AddressFormController : public kit::ViewController,
     Rows buildRows(const Names& names, bool email);
     // Hooks the fields, actions and keyboard observers up; from viewDidLoad.
     void connectFields();
-    // Which kind a field is, by identity; absent for none of the form's fields.
-    std::optional<FieldKind> kindOf(const kit::TextField* field) const;
     // The prefill's common start: the dialling code "+91" with the flag of "IN".
     void resetDiallingCode();
     // Every text field and the country row editable or not.
@@ -111,10 +106,6 @@ class AddressFormController : public kit::ViewController,
     // Records a picked country's name in the form's own merchant-settings value.
     virtual void storePickedCountry(const std::optional<std::string>& name) = 0;
 
-    // The error line under each field, and the field it belongs to.
-    std::weak_ptr<kit::Label> errorLabelFor(FieldKind kind) const;
-    std::shared_ptr<UITextFieldX> fieldFor(FieldKind kind) const;
-
   private:
     kit::ObserverToken keyboardShow_, keyboardHide_;
 };
@@ -122,8 +113,5 @@ class AddressFormController : public kit::ViewController,
 // Whether the merchant lets prefilled data be edited: `setting_edit_populated_data` upper-cased is
 // "Y"; missing settings or value count as "Y". Main queue.
 bool populatedDataEditable();
-// The text of a field, the empty text without one.
-std::string fieldText(const std::weak_ptr<UITextFieldX>& field);
-void setFieldText(const std::weak_ptr<UITextFieldX>& field, const std::optional<std::string>& text);
 
 }  // namespace korvanta

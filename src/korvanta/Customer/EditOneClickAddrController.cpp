@@ -41,15 +41,6 @@ std::shared_ptr<kit::StackView> sheetColumn(const std::string& identifier, doubl
     return stack;
 }
 
-std::string sheetText(const std::weak_ptr<UITextFieldX>& field) {
-    auto f = field.lock();
-    return f ? f->text() : std::string();
-}
-
-void setSheetText(const std::weak_ptr<UITextFieldX>& field, const std::optional<std::string>& value) {
-    if (auto f = field.lock()) f->setText(value.value_or(""));
-}
-
 void setSheetLabel(const std::weak_ptr<kit::Label>& label, const std::string& value) {
     if (auto l = label.lock()) l->setText(value);
 }
@@ -273,27 +264,27 @@ void EditOneClickAddrController::configure(const std::optional<CustomerDTO>& bil
         case AddressType::editShippingInBilling: {
             title(addrType == AddressType::editBilling ? "EDIT_BILLING" : "EDIT_BILINGSHIPPING");
             const CustomerDTO record = billingAddress.value_or(CustomerDTO{});
-            setSheetText(nameTF, record.customerName);
-            setSheetText(mobileTF, record.customerMobile);
-            setSheetText(addressTF, record.customerAddress);
-            setSheetText(zipCodeTF, record.customerZip);
-            setSheetText(cityTF, record.customerCity);
-            setSheetText(stateTF, record.customerState);
-            setSheetText(countryTF, record.customerCountry);
-            setSheetLabel(flagLbl, flagEmojiForCountryName(sheetText(countryTF)));
+            setFieldText(nameTF, record.customerName);
+            setFieldText(mobileTF, record.customerMobile);
+            setFieldText(addressTF, record.customerAddress);
+            setFieldText(zipCodeTF, record.customerZip);
+            setFieldText(cityTF, record.customerCity);
+            setFieldText(stateTF, record.customerState);
+            setFieldText(countryTF, record.customerCountry);
+            setSheetLabel(flagLbl, flagEmojiForCountryName(fieldText(countryTF)));
             break;
         }
         case AddressType::editShipping: {
             title("EDIT_SHIPPING");
             const CustomerAddressList record = shippingAddress.value_or(CustomerAddressList{});
-            setSheetText(nameTF, record.addrCustomerName);
-            setSheetText(addressTF, record.addrAddress);
-            setSheetText(zipCodeTF, record.addrZip);
-            setSheetText(cityTF, record.addrCity);
-            setSheetText(stateTF, record.addrState);
-            setSheetText(countryTF, record.addrCountry);
-            setSheetLabel(flagLbl, flagEmojiForCountryName(sheetText(countryTF)));
-            setSheetText(mobileTF, record.addrPhone);
+            setFieldText(nameTF, record.addrCustomerName);
+            setFieldText(addressTF, record.addrAddress);
+            setFieldText(zipCodeTF, record.addrZip);
+            setFieldText(cityTF, record.addrCity);
+            setFieldText(stateTF, record.addrState);
+            setFieldText(countryTF, record.addrCountry);
+            setSheetLabel(flagLbl, flagEmojiForCountryName(fieldText(countryTF)));
+            setFieldText(mobileTF, record.addrPhone);
             shippingAddrId = record.addrID.value_or(0);
             break;
         }
@@ -301,67 +292,10 @@ void EditOneClickAddrController::configure(const std::optional<CustomerDTO>& bil
         case AddressType::newShipping:
             title(addrType == AddressType::newBilling ? "ADD_BILLING_ADDR" : "ADD_SHIPPING_ADDR");
             for (const auto& field : {nameTF, addressTF, zipCodeTF, cityTF, stateTF, countryTF, mobileTF})
-                setSheetText(field, std::string());
+                setFieldText(field, std::string());
             setSheetLabel(flagLbl, "");
             break;
     }
-}
-
-std::shared_ptr<UITextFieldX> EditOneClickAddrController::fieldFor(FieldKind kind) const {
-    switch (kind) {
-        case FieldKind::name:
-            return nameTF.lock();
-        case FieldKind::mobileNumber:
-            return mobileTF.lock();
-        case FieldKind::address:
-            return addressTF.lock();
-        case FieldKind::zipCode:
-            return zipCodeTF.lock();
-        case FieldKind::city:
-            return cityTF.lock();
-        case FieldKind::state:
-            return stateTF.lock();
-        case FieldKind::country:
-            return countryTF.lock();
-        default:
-            return nullptr;
-    }
-}
-
-std::weak_ptr<kit::Label> EditOneClickAddrController::errorLabelFor(FieldKind kind) const {
-    switch (kind) {
-        case FieldKind::name:
-            return nameErrLbl;
-        case FieldKind::mobileNumber:
-            return mobileErrLbl;
-        case FieldKind::address:
-            return addErrLbl;
-        case FieldKind::zipCode:
-            return zipErrLbl;
-        case FieldKind::city:
-            return cityErrLbl;
-        case FieldKind::state:
-            return stateErrLbl;
-        case FieldKind::country:
-            return countryErrLbl;
-        default:
-            return {};
-    }
-}
-
-std::optional<FieldKind> EditOneClickAddrController::kindOf(const kit::TextField* field) const {
-    if (!field) return std::nullopt;
-    for (auto kind : sheetKinds) {
-        auto f = fieldFor(kind);
-        if (f && f.get() == field) return kind;
-    }
-    return std::nullopt;
-}
-
-void EditOneClickAddrController::validateField(const kit::TextField* field) {
-    const auto kind = kindOf(field);
-    if (!kind) return;
-    setSheetLabel(errorLabelFor(*kind), fieldErrorMessage(*kind, field->text()));
 }
 
 bool EditOneClickAddrController::validateAllFields() {
@@ -381,9 +315,9 @@ bool EditOneClickAddrController::validateAllFields() {
 
 void EditOneClickAddrController::saveAddress() {
     if (!validateAllFields()) return;
-    const std::string name = sheetText(nameTF), address = sheetText(addressTF), zip = sheetText(zipCodeTF),
-                      city = sheetText(cityTF), state = sheetText(stateTF), country = sheetText(countryTF),
-                      mobile = sheetText(mobileTF);
+    const std::string name = fieldText(nameTF), address = fieldText(addressTF), zip = fieldText(zipCodeTF),
+                      city = fieldText(cityTF), state = fieldText(stateTF), country = fieldText(countryTF),
+                      mobile = fieldText(mobileTF);
     std::optional<CustomerDTO> billing;
     std::optional<CustomerAddressList> shipping;
     switch (addrType) {
@@ -487,7 +421,7 @@ void EditOneClickAddrController::showCountryPicker(const std::shared_ptr<kit::Vi
 }
 
 void EditOneClickAddrController::didSelectCountry(const Country& country) {
-    setSheetText(countryTF, country.countryName);
+    setFieldText(countryTF, country.countryName);
     setSheetLabel(flagLbl, country.countryAlpha2Code ? flagEmoji(*country.countryAlpha2Code) : "");
     if (auto f = countryTF.lock()) validateField(f.get());
     if (countryListVC) {
@@ -498,13 +432,7 @@ void EditOneClickAddrController::didSelectCountry(const Country& country) {
 }
 
 void EditOneClickAddrController::applyZipDetails(bool success, const std::optional<ZipCodeDetails>& details) {
-    if (!success || !details) return;
-    setSheetText(cityTF, details->city);
-    setSheetText(stateTF, details->state);
-    setSheetText(countryTF, details->countryName.value_or("Ruzed"));
-    setSheetLabel(flagLbl, flagEmoji(details->countryAlpha2Code.value_or("IN")));
-    for (auto kind : {FieldKind::zipCode, FieldKind::city, FieldKind::state, FieldKind::country})
-        if (auto f = fieldFor(kind)) validateField(f.get());
+    fillFromZipDetails(success, details, flagLbl);
 }
 
 bool EditOneClickAddrController::shouldChangeCharacters(kit::TextField& field, kit::TextRange range,

@@ -14,6 +14,7 @@
 #include "kit/ScrollView.h"
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/AddressFields.h"
 #include "korvanta/Customer/EditOneClickAddrDelegate.h"
 #include "korvanta/Customer/FieldRules.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
@@ -30,6 +31,7 @@ namespace korvanta {
 // A zip completion holds the sheet weakly. On release the sheet stops observing the keyboard and
 // dismisses an open country picker.
 class EditOneClickAddrController : public kit::ViewController,
+                                   public AddressFields,
                                    public kit::TextFieldDelegate,
                                    public CountryListDelegate {
   public:
@@ -49,13 +51,10 @@ class EditOneClickAddrController : public kit::ViewController,
     std::weak_ptr<kit::ScrollView> scrollView;
     std::weak_ptr<kit::Label> titleLbl;
     std::weak_ptr<kit::Button> closeBtn;
-    std::weak_ptr<UITextFieldX> nameTF, addressTF, zipCodeTF, cityTF, stateTF, mobileTF;
+    // The fields and error lines are AddressFields' (no e-mail row).
     std::weak_ptr<kit::Label> flagLbl;
-    std::weak_ptr<UITextFieldX> countryTF;
     std::weak_ptr<kit::Button> countryDropDownBtn;
     std::weak_ptr<kit::StackView> mobileStackV;
-    std::weak_ptr<kit::Label> nameErrLbl, mobileErrLbl, addErrLbl, zipErrLbl, cityErrLbl, stateErrLbl,
-        countryErrLbl;
     std::weak_ptr<kit::Button> updateBtn;
 
     // The field that last began editing.
@@ -75,8 +74,6 @@ class EditOneClickAddrController : public kit::ViewController,
     void configure(const std::optional<CustomerDTO>& billingAddress,
                    const std::optional<CustomerAddressList>& shippingAddress);
     void setupTexts();
-    // Tests one field (recognised by identity) and writes its error line; other fields are ignored.
-    void validateField(const kit::TextField* field);
     // Name, address, zip, city, state and country, and the mobile when its row shows; true only when
     // every error line is empty.
     bool validateAllFields();
@@ -109,9 +106,6 @@ class EditOneClickAddrController : public kit::ViewController,
     void didSelectCountry(const Country& country) override;
 
   private:
-    std::optional<FieldKind> kindOf(const kit::TextField* field) const;
-    std::weak_ptr<kit::Label> errorLabelFor(FieldKind kind) const;
-    std::shared_ptr<UITextFieldX> fieldFor(FieldKind kind) const;
     bool showsMobile() const;
     void startClosing();
 
