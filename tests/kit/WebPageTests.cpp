@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <ostream>
+#include <string>
 
 #include "kit/WebCookieStore.h"
 #include "kit/WebDocument.h"
@@ -191,50 +193,64 @@ TEST_F(WebPageTest, HistoryBackAndStopLoading) {
     EXPECT_EQ(webView->url(), url("/merchant/return"));
 }
 
-TEST(WebDocumentTest, MarkupNestedPastTheCapIsRefusedAndOrdinaryMarkupIsNot) {
-    auto repeat = [](const std::string& part, int times) {
-        std::string out;
-        for (int i = 0; i < times; ++i) out += part;
-        return out;
-    };
-    struct Case {
-        std::string markup;
-        bool parses;
-    };
-    // html and body are the first two levels.
-    const Case cases[] = {
-        {repeat("<div>", 510), true},
-        {repeat("<div>", 511), false},
-        {repeat("<span><i>", 100000), false},
-        {repeat("<b>", 100000), false},
-        // Elements whose start closes the open one, end tags and void elements stay shallow.
-        {repeat("<p>a", 100000), true},
-        {"<ul>" + repeat("<li>a", 100000) + "</ul>", true},
-        {"<select>" + repeat("<option>a", 100000) + "</select>", true},
-        {"<table>" + repeat("<tr><td>a", 50000) + "</table>", true},
-        {repeat("<div><br><img src=x></div>", 100000), true},
-        {repeat("<div title='<div>'>", 100) + "<script>" + repeat("<div>", 1000) + "</script>", true},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.markup.substr(0, 40));
-        web::ParseFailure failure = web::ParseFailure::tooSlow;
-        auto document =
-            web::Document::parseHTML(c.markup, "https://bank.example/", web::ParseLimits{}, &failure);
-        EXPECT_EQ(document != nullptr, c.parses);
-        if (!document) {
-            EXPECT_EQ(failure, web::ParseFailure::tooDeep);
-        }
+std::string repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+struct NestingCase {
+    std::string markup;
+    bool parses;
+};
+
+// The test's name shows the markup's start, not the whole string.
+void PrintTo(const NestingCase& c, std::ostream* out) { *out << c.markup.substr(0, 40); }
+
+// Each group of the table is a suite of its own, so the large documents parse side by side.
+class MarkupNestingTest : public ::testing::TestWithParam<NestingCase> {};
+
+TEST_P(MarkupNestingTest, MarkupNestedPastTheCapIsRefusedAndOrdinaryMarkupIsNot) {
+    const auto& c = GetParam();
+    SCOPED_TRACE(c.markup.substr(0, 40));
+    web::ParseFailure failure = web::ParseFailure::tooSlow;
+    auto document = web::Document::parseHTML(c.markup, "https://bank.example/", web::ParseLimits{}, &failure);
+    EXPECT_EQ(document != nullptr, c.parses);
+    if (!document) {
+        EXPECT_EQ(failure, web::ParseFailure::tooDeep);
     }
-    // The parse's memory and deadline bound it too.
+}
+
+// html and body are the first two levels.
+INSTANTIATE_TEST_SUITE_P(Deep, MarkupNestingTest,
+                         ::testing::Values(NestingCase{repeated("<div>", 510), true},
+                                           NestingCase{repeated("<div>", 511), false},
+                                           NestingCase{repeated("<span><i>", 100000), false},
+                                           NestingCase{repeated("<b>", 100000), false}));
+// Elements whose start closes the open one, end tags and void elements stay shallow.
+INSTANTIATE_TEST_SUITE_P(
+    SelfClosing, MarkupNestingTest,
+    ::testing::Values(NestingCase{repeated("<p>a", 100000), true},
+                      NestingCase{"<ul>" + repeated("<li>a", 100000) + "</ul>", true},
+                      NestingCase{"<select>" + repeated("<option>a", 100000) + "</select>", true}));
+INSTANTIATE_TEST_SUITE_P(Closed, MarkupNestingTest,
+                         ::testing::Values(NestingCase{"<table>" + repeated("<tr><td>a", 50000) + "</table>",
+                                                       true},
+                                           NestingCase{repeated("<div><br><img src=x></div>", 100000), true},
+                                           NestingCase{repeated("<div title='<div>'>", 100) + "<script>" +
+                                                           repeated("<div>", 1000) + "</script>",
+                                                       true}));
+
+TEST(WebDocumentTest, TheParsesMemoryAndDeadlineBoundItToo) {
     web::ParseLimits tight;
     tight.maximumMemory = 1 << 20;
     web::ParseFailure failure = web::ParseFailure::tooDeep;
-    EXPECT_EQ(web::Document::parseHTML(repeat("<p>a", 100000), "https://bank.example/", tight, &failure),
+    EXPECT_EQ(web::Document::parseHTML(repeated("<p>a", 100000), "https://bank.example/", tight, &failure),
               nullptr);
     EXPECT_EQ(failure, web::ParseFailure::tooLarge);
     tight = web::ParseLimits{};
     tight.deadline = std::chrono::steady_clock::now();
-    EXPECT_EQ(web::Document::parseHTML(repeat("<p>a", 100000), "https://bank.example/", tight, &failure),
+    EXPECT_EQ(web::Document::parseHTML(repeated("<p>a", 100000), "https://bank.example/", tight, &failure),
               nullptr);
     EXPECT_EQ(failure, web::ParseFailure::tooSlow);
 }
