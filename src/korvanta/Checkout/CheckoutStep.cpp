@@ -6,6 +6,7 @@
 #include "kit/Image.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/CheckoutCharge.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
@@ -76,7 +77,7 @@ void cardEntryToFront(MainSBViewController& s) {
     cardsToFront(s);
     if (!s.cardVC) return;
     if (auto digits = s.cardVC->wholeCardNumber())
-        s.getChargeToCustomer(*digits, "", "", "", "N", s.selectedPaymentOptn, false);
+        s.checkoutCharge().getChargeToCustomer(*digits, "", "", "", "N", s.selectedPaymentOptn, false);
 }
 
 void emiPlansToFront(MainSBViewController& s) {

@@ -118,54 +118,54 @@ void drop(std::shared_ptr<T>& holder) {
 
 void MainSBViewController::proceed() {
     using S = CheckoutStep;
-    const S step = static_cast<S>(currentStep());
+    const S step = static_cast<S>(stepHost_.currentStep());
     switch (step) {
         case S::login:
             if (shouldShowLogin())
-                signInFlow_->proceedFromLogin();
+                signInFlow().proceedFromLogin();
             else if (billingOn())
-                customerDetailsFlow_->showBillingInfo();
+                customerDetailsFlow().showBillingInfo();
             else if (shippingOn())
-                customerDetailsFlow_->showShippingInfo();
+                customerDetailsFlow().showShippingInfo();
             else
                 routeByPaymentType();
             break;
         case S::otp:
-            signInFlow_->verifyOTP();
+            signInFlow().verifyOTP();
             break;
         case S::billingAddressList:
         case S::shippingAddressList:
-            addressListFlow_->proceed(step);
+            addressListFlow().proceed(step);
             break;
         case S::billingForm:
         case S::shippingForm:
         case S::gstDetails:
-            customerDetailsFlow_->proceed(step);
+            customerDetailsFlow().proceed(step);
             break;
         case S::paymentOptions:
             setPayButtonEnabled(false);
             break;
         case S::savedCards:
-            cardFlow_->payWithSavedCard();
+            cardFlow().payWithSavedCard();
             break;
         case S::card:
-            cardFlow_->payWithCard();
+            cardFlow().payWithCard();
             break;
         case S::emiPlans:
-            emiFlow_->proceedFromPlans();
+            emiFlow().proceedFromPlans();
             break;
         case S::emiCard:
-            emiFlow_->payWithEMICard();
+            emiFlow().payWithEMICard();
             break;
         case S::netBanking:
-            netBankingFlow_->proceed();
+            netBankingFlow().proceed();
             break;
         case S::upi:
-            upiFlow_->payWithUPI();
+            upiFlow().payWithUPI();
             break;
         case S::wallet:
         case S::payLater:
-            walletFlow_->proceed(step);
+            walletFlow().proceed(step);
             break;
         // The EMI chooser and the bank lists move on by their own rows; NEFT/RTGS, the pay-later
         // OTP panel and Bharat QR have no pay action.
@@ -184,7 +184,7 @@ void MainSBViewController::actionForPayBtn() { proceed(); }
 
 void MainSBViewController::removeAllChildScreens() {
     stepHost_.removeAllSteps();
-    offersFlow_->dismissPromotions();
+    offersFlow().dismissPromotions();
 
     auto weakSelf = this->weakSelf();
     // Slides a sheet's panel down for 0.3 s and releases the sheet when the slide ends; the holder
@@ -196,7 +196,7 @@ void MainSBViewController::removeAllChildScreens() {
         kit::animate(
             0.3, 0, kit::animationCurveEaseIn, [held, slide] { ((*held).*slide)(); },
             [weakSelf, holder](bool) {
-                if (auto self = weakSelf.lock()) self->removeChildScreen(holder);
+                if (auto self = weakSelf.lock()) removeChildScreen(*self, holder);
             });
     };
     slideDownAndRemove(&MainSBViewController::viewDetailsVC, &ViewDetailsController::moveContainerOffScreen);
@@ -213,8 +213,8 @@ void MainSBViewController::removeAllChildScreens() {
 
     resetFees();
 
-    removeChildScreen(&MainSBViewController::bhimMobileVC);
-    removeChildScreen(&MainSBViewController::quivoUPIBankAccountVC);
+    removeChildScreen(*this, &MainSBViewController::bhimMobileVC);
+    removeChildScreen(*this, &MainSBViewController::quivoUPIBankAccountVC);
 }
 
 void MainSBViewController::showCancelTransactionAlert(std::function<void()> onConfirm) {
@@ -246,10 +246,10 @@ void MainSBViewController::webViewCloseBtnPress() {
     });
 }
 
-void MainSBViewController::actionForBackBtn() { goBack(); }
+void MainSBViewController::actionForBackBtn() { stepHost_.goBack(); }
 void MainSBViewController::actionForLanguageChange() { showLanguagePicker(); }
 void MainSBViewController::actionForViewDetails() { showViewDetails(); }
-void MainSBViewController::actionForAccountBtn() { signInFlow_->showAccount(); }
+void MainSBViewController::actionForAccountBtn() { signInFlow().showAccount(); }
 
 // ---- Language ----
 

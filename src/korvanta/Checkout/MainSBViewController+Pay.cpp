@@ -29,7 +29,7 @@ void MainSBViewController::openPaymentWebView() {
     if (auto band = headerView.lock())
         band->setBackgroundColor(ThemeManager::appColor(order ? order->appColor : std::nullopt));
 
-    buildTransactionRequest();
+    paymentWebViewHost().buildTransactionRequest();
 }
 
 }  // namespace korvanta

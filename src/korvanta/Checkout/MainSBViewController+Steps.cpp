@@ -77,11 +77,11 @@ void MainSBViewController::showFirstStep() {
     startSessionTimer();
 
     if (shouldShowLogin())
-        signInFlow_->showLogin();
+        signInFlow().showLogin();
     else if (billingOn())
-        customerDetailsFlow_->showBillingInfo();
+        customerDetailsFlow().showBillingInfo();
     else if (shippingOn())
-        customerDetailsFlow_->showShippingInfo();
+        customerDetailsFlow().showShippingInfo();
     else
         routeByPaymentType();
 
@@ -150,17 +150,15 @@ void MainSBViewController::showPaymentOptions() {
     setHidden(upiTitleImageV, true);
     selectedPaymentOptn.clear();
     resetFees();
-    offersFlow_->refreshPromotionBanner();
+    offersFlow().refreshPromotionBanner();
     if (!create(paymentOptionVC, CheckoutStep::paymentOptions, self())) return;
     paymentOptionVC->paymentOptnsArray = paymentOptnsArray;
     paymentOptionVC->isPromoSettingEnable = isPromotionSettingEnabled;
-    embedStepScreen(paymentOptionVC->view());
+    stepHost_.embedStepScreen(paymentOptionVC->view());
     // Laid out now, as the next display pass would, so that the list reads its rows.
     paymentOptionVC->view()->layoutIfNeeded();
-    offersFlow_->updatePromotionBanner();
+    offersFlow().updatePromotionBanner();
 }
-
-void MainSBViewController::showBharatQR() { bharatQRFlow_->showBharatQR(); }
 
 // ---- Sheets ----
 
