@@ -7,6 +7,7 @@
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
+#include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
@@ -190,7 +191,10 @@ TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList
         EXPECT_EQ(pay().titleKey, c.payAfterChoice.titleKey);
         EXPECT_EQ(pay().enabled, c.payAfterChoice.enabled);
 
-        screen->viewDetailsDict = std::map<std::string, std::string>{{"netAmt", "99.00"}};
+        // Figures as a charge answer leaves them.
+        screen->setNetAmount({{"netAmt", "99.00"}});
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil(
+            [&] { return screen->viewDetailsDict && screen->viewDetailsDict->at("netAmt") == "99.00"; }, 10));
         tapBack();
         EXPECT_EQ(stack(), std::vector<int>{207});
         EXPECT_EQ(title(), localized("PAYMENT_OPTIONS"));
