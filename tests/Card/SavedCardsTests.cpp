@@ -96,7 +96,7 @@ class SavedCardsTest : public StartFixture {
         setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
     }
     void TearDown() override {
-        if (screen) screen->closePaymentWebView();
+        if (screen) screen->paymentWebViewHost().close();
         StartFixture::TearDown();
         setGatewayPublicKeyPEM(savedKey);
     }
@@ -192,7 +192,7 @@ TEST_F(SavedCardsTest, TheListShowsARowPerCardAndTakesTheCustomersTaps) {
     EXPECT_TRUE(row(2)->deleteHolerView.lock()->isHidden());
     EXPECT_FALSE(row(0)->checkBoxBtn.lock()->isSelected());
     EXPECT_FALSE(row(0)->deleteHolerView.lock()->isHidden());
-    screen->removeChildScreen(&MainSBViewController::internationalVC);
+    removeChildScreen(*screen, &MainSBViewController::internationalVC);
 
     // A row's delete control deletes that card; the rows follow the shorter list.
     EXPECT_EQ(runScript("tap tableView#0/deleteBtn\n"), "");
@@ -249,7 +249,7 @@ TEST_F(SavedCardsTest, TheAnswerDecidesBetweenPayingAtOnceAndTheCvvSheet) {
     start({card("C1", "visa"), card("C2", "visa")});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        screen->closePaymentWebView();
+        screen->paymentWebViewHost().close();
         gateway.enqueue(std::string(gateway::Gateway::apiBase) + "/checkCvvLessMid", Reply::json(c.reply));
         choose(1);
         ASSERT_TRUE(list->selectedSavedCell);
@@ -285,7 +285,7 @@ TEST_F(SavedCardsTest, TheAnswerDecidesBetweenPayingAtOnceAndTheCvvSheet) {
         EXPECT_NE(form.find("&payment_option=OPTCRDC&card_type=CRDC&card_name=visa&"), std::string::npos)
             << form;
         EXPECT_NE(form.find("&currency=INR&"), std::string::npos) << form;
-        screen->removeChildScreen(&MainSBViewController::internationalVC);
+        removeChildScreen(*screen, &MainSBViewController::internationalVC);
     }
 }
 
@@ -343,7 +343,7 @@ TEST_F(SavedCardsTest, TheSheetNeedsTheBrandsCvvLengthAndClosesOnlyFromTheDimmed
         EXPECT_EQ(pay->alpha(), 1.0);
         field->deleteBackward();
         EXPECT_FALSE(pay->isEnabled());
-        screen->removeChildScreen(&MainSBViewController::internationalVC);
+        removeChildScreen(*screen, &MainSBViewController::internationalVC);
     }
 
     screen->cardFlow().showInternationalCard(card("C1", "visa"), "label");
@@ -369,7 +369,7 @@ TEST_F(SavedCardsTest, TheSheetLabelsItsCardAndMakesRoomForTheKeyboard) {
     EXPECT_FALSE(sheet->bankImageV.lock()->isHidden());
     EXPECT_TRUE(sheet->logoNameLbl.lock()->isHidden());
     EXPECT_EQ(sheet->headerLbl.lock()->text(), localized("SAVED_CARD"));
-    screen->removeChildScreen(&MainSBViewController::internationalVC);
+    removeChildScreen(*screen, &MainSBViewController::internationalVC);
     // A bank without a logo shows the initials of the label before its bullet.
     auto unknown = card("C1", "visa");
     unknown.shortIssuingBank = "Zeta";

@@ -8,6 +8,7 @@
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/CheckoutCharge.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
@@ -129,9 +130,9 @@ TEST_F(CardRequestsTest, OnlyTheLatestLookupAndEmiAnswerApply) {
     gateway.enqueue(path("/getEmiPlans"), Reply::json(R"({"code": 0})"));
     std::vector<bool> plans;
     auto onPlans = [&](bool ok, const auto&) { plans.push_back(ok); };
-    screen->getEmiPlans(kit::SensitiveString("4111111111111111"), onPlans);
+    screen->checkoutCharge().getEmiPlans(kit::SensitiveString("4111111111111111"), onPlans);
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return gateway.requests().size() == 3; }, 60));
-    screen->getEmiPlans(kit::SensitiveString("5555555555554444"), onPlans);
+    screen->checkoutCharge().getEmiPlans(kit::SensitiveString("5555555555554444"), onPlans);
     waitFor([&] { return gateway.repliesSent() == 4; });
     EXPECT_EQ(plans, std::vector<bool>{true});
     EXPECT_FALSE(LoadingOverlay::shared().isShowing);
@@ -156,11 +157,12 @@ TEST_F(CardRequestsTest, EmiPlansOfACard) {
         SCOPED_TRACE(c.name);
         if (c.reply) gateway.enqueue(path("/getEmiPlans"), *c.reply);
         std::vector<std::pair<bool, bool>> answers;
-        screen->getEmiPlans(kit::SensitiveString("4111111111111111"), [&](bool ok, const auto& offer) {
-            // The overlay is hidden before the caller hears the answer.
-            EXPECT_FALSE(LoadingOverlay::shared().isShowing);
-            answers.emplace_back(ok, offer.has_value());
-        });
+        screen->checkoutCharge().getEmiPlans(kit::SensitiveString("4111111111111111"),
+                                             [&](bool ok, const auto& offer) {
+                                                 // The overlay is hidden before the caller hears the answer.
+                                                 EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+                                                 answers.emplace_back(ok, offer.has_value());
+                                             });
         kit::MainQueue::shared().runUntilIdle();
         EXPECT_TRUE(LoadingOverlay::shared().isShowing || !answers.empty());
         waitFor([&] { return !answers.empty(); });
@@ -177,8 +179,9 @@ TEST_F(CardRequestsTest, TheGatewayDecryptsTheCardNumberAndAnswersByBin) {
     for (const auto& [number, offer] : {std::pair{"4111111111111111", true}, {"5105105105105100", false}}) {
         SCOPED_TRACE(number);
         std::vector<bool> answers;
-        screen->getEmiPlans(kit::SensitiveString(number),
-                            [&](bool, const auto& plans) { answers.push_back(plans.has_value()); });
+        screen->checkoutCharge().getEmiPlans(kit::SensitiveString(number), [&](bool, const auto& plans) {
+            answers.push_back(plans.has_value());
+        });
         waitFor([&] { return !answers.empty(); });
         EXPECT_EQ(answers, std::vector<bool>{offer});
     }
@@ -273,7 +276,7 @@ TEST_F(CardRequestsTest, ADeletedCardLeavesTheShownList) {
     screen->cardFlow().deleteCustomerCard("C2");
     waitFor([&] { return screen->saveCardArray.empty(); });
     EXPECT_TRUE(screen->cardVC);
-    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::card));
+    EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::card));
     EXPECT_EQ(screen->savedCardVC->viewIfLoaded(), nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include "kit/AlertController.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Checkout/CheckoutCharge.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
@@ -112,7 +113,8 @@ class ChargeTest : public CheckoutFixture {
 
     void charge(MainSBViewController& screen, const std::string& option, const std::string& cardName = "VISA",
                 const std::string& cardNumber = "") {
-        screen.getChargeToCustomer(kit::SensitiveString(cardNumber), cardName, "", "", "N", option, false);
+        screen.checkoutCharge().getChargeToCustomer(kit::SensitiveString(cardNumber), cardName, "", "", "N",
+                                                    option, false);
         testing::waitUntilSettled(*gateway);
     }
 
@@ -154,7 +156,8 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
     const Case cases[] = {
         {"a net-banking bank", plainOrder, plainScreen,
          [](auto& s) {
-             s.getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "NBK", "", "N", "OPTNBK", false);
+             s.checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "NBK", "", "N",
+                                                    "OPTNBK", false);
          },
          "&paymentOption=OPTNBK&cardName=HDFC%20Bank&cardType=NBK&cardNumber=&grossAmt=100.00"
          "&settingSeamlessIntegration=N&settingFeeCharged=merchant&customerToken=&promoCode=&display_promo=Y"
@@ -168,7 +171,8 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
              s.discountCode = "FLAT25";
          },
          [](auto& s) {
-             s.getChargeToCustomer(kit::SensitiveString(), "hdfc", "CRDC", "", "N", "OPTEMI", true);
+             s.checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "hdfc", "CRDC", "", "N", "OPTEMI",
+                                                    true);
          },
          "&paymentOption=OPTEMI&cardName=hdfc&cardType=CRDC&cardNumber=&grossAmt=100.00"
          "&settingSeamlessIntegration=N&settingFeeCharged=customer&customerToken=&promoCode=&display_promo=Y"
@@ -183,7 +187,8 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
          },
          [](MainSBViewController& s) { s.emiPlanId = "P-6"; },
          [](auto& s) {
-             s.getChargeToCustomer(kit::SensitiveString(), "Paytm", "WLT", "", "N", "OPTWLT", false);
+             s.checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "Paytm", "WLT", "", "N", "OPTWLT",
+                                                    false);
          },
          "&paymentOption=OPTWLT&cardName=Paytm&cardType=WLT&cardNumber=&grossAmt=100.00"
          "&settingSeamlessIntegration=N&settingFeeCharged=merchant&customerToken=&promoCode=HOST5"
@@ -191,7 +196,8 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
          "&isPromoLocked=Y&removePromo=N&orderBillEmail="},
         {"a saved card's token: the card pair goes as an empty option", plainOrder, plainScreen,
          [](auto& s) {
-             s.getChargeToCustomer(kit::SensitiveString(), "Visa", "CRDC", "tok&1=2", "Y", cardPair, false);
+             s.checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "Visa", "CRDC", "tok&1=2", "Y",
+                                                    cardPair, false);
          },
          "&paymentOption=&cardName=Visa&cardType=CRDC&cardNumber=&grossAmt=100.00"
          "&settingSeamlessIntegration=N&settingFeeCharged=merchant&customerToken=tok%261%3D2&promoCode="
@@ -443,11 +449,13 @@ TEST_F(ChargeTest, AnswersInReverseOrderLeaveTheLaterRequestsFigures) {
     startGateway(std::nullopt,
                  json{{chargePath, json::array({reply("111.00", 1.0), reply("122.00", 0)})}}.dump());
     auto screen = screenFor(sampleOrder(), "OPTNBK");
-    screen->getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "", "", "N", "OPTNBK", false);
+    screen->checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "", "", "N", "OPTNBK",
+                                                 false);
     // The second request reaches the gateway after the first, which gets the slow answer.
     ASSERT_TRUE(
         kit::MainQueue::shared().runUntil([&] { return gateway->requests(chargePath).size() == 1; }, 30));
-    screen->getChargeToCustomer(kit::SensitiveString(), "ICICI Bank", "", "", "N", "OPTNBK", false);
+    screen->checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "ICICI Bank", "", "", "N", "OPTNBK",
+                                                 false);
     ASSERT_TRUE(
         kit::MainQueue::shared().runUntil([&] { return headerText(*screen) == "\u20B9 122.00"; }, 30));
     EXPECT_EQ(gateway->requestsBeingAnswered(), 1u);  // the first answer is still to come
@@ -516,7 +524,7 @@ TEST_F(ChargeTest, FiguresOfAnAnswer) {
     screen->isPromotionSettingEnabled = screen->isDiscountSettingEnabled = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        screen->showFees(c.charge);
+        screen->checkoutCharge().showFees(c.charge);
         kit::MainQueue::shared().runUntilIdle();
         EXPECT_EQ(screen->viewDetailsDict, c.figures);
     }
@@ -524,7 +532,7 @@ TEST_F(ChargeTest, FiguresOfAnAnswer) {
 
     // With offers and coupons off for the merchant, their values show nothing.
     screen->isPromotionSettingEnabled = screen->isDiscountSettingEnabled = false;
-    screen->showFees(cases[6].charge);
+    screen->checkoutCharge().showFees(cases[6].charge);
     kit::MainQueue::shared().runUntilIdle();
     EXPECT_EQ(screen->viewDetailsDict, empty);
 

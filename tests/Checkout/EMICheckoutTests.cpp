@@ -45,7 +45,7 @@ class EMICheckoutTest : public StartFixture {
         for (const auto& path : scenario.paths()) gateway.setDefault(path, *scenario.take(path));
     }
     void TearDown() override {
-        if (screen) screen->closePaymentWebView();
+        if (screen) screen->paymentWebViewHost().close();
         StartFixture::TearDown();
         kit::setManualDate(std::nullopt);
         setGatewayPublicKeyPEM(keptKey);
@@ -55,7 +55,7 @@ class EMICheckoutTest : public StartFixture {
         return kit::MainQueue::shared().runUntil(predicate, 30);
     }
     bool bankPageShown() const {
-        const auto& page = screen->webView();
+        const auto& page = screen->paymentWebViewHost().webView();
         return page && page->url() == gateway.origin() + "/transaction/bank" && !page->isLoading();
     }
     int optionRow(const std::string& code) const {

@@ -81,7 +81,7 @@ TEST_F(HostilePagesTest, EachEndsAtItsBoundWithThePageFailureAlertAndALaterClose
 
         // The alert closes the web view and leaves the customer on the steps.
         EXPECT_EQ(runScript("alert " + localized("OKAY") + "\n"), "");
-        EXPECT_EQ(screen->webView(), nullptr);
+        EXPECT_EQ(screen->paymentWebViewHost().webView(), nullptr);
         EXPECT_EQ(shownAlert(), nullptr);
         kit::MainQueue::shared().runFor(0.5);
         EXPECT_TRUE(host->responses.empty());

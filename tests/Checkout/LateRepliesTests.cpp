@@ -12,7 +12,9 @@
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/URLSession.h"
+#include "korvanta/Checkout/CheckoutCharge.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
@@ -46,16 +48,17 @@ const Kind kinds[] = {
      }},
     {"EMI plans", "/getEmiPlans",
      [](MainSBViewController& s, int& answers) {
-         s.getEmiPlans(kit::SensitiveString("4111111111111111"),
-                       [&answers](bool, const auto&) { ++answers; });
+         s.checkoutCharge().getEmiPlans(kit::SensitiveString("4111111111111111"),
+                                        [&answers](bool, const auto&) { ++answers; });
      }},
     {"charge", "/getchargeToCustomer",
      [](MainSBViewController& s, int&) {
-         s.getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "NBK", "", "N", "OPTNBK", false);
+         s.checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "NBK", "", "N", "OPTNBK",
+                                                false);
      }},
     {"zip lookup", "/fetchZipDetails",
      [](MainSBViewController& s, int& answers) {
-         s.fetchZipDetails("400001", [&answers](bool, const auto&) { ++answers; });
+         s.customerDetailsFlow().fetchZipDetails("400001", [&answers](bool, const auto&) { ++answers; });
      }},
 };
 
@@ -151,9 +154,11 @@ TEST_F(LateRepliesTest, AFailedOvertakenChargeLeavesTheNewerChargesOverlay) {
     gateway->enqueue(charge, Reply::json(R"({"code": 1, "messageDesc": "declined"})", 500).delayed(0.5));
     gateway->enqueue(charge, Reply::json(R"({"code": 0})").delayed(60));  // the newer one waits
     auto screen = newCheckout();
-    screen->getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "NBK", "", "N", "OPTNBK", false);
+    screen->checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "NBK", "", "N",
+                                                 "OPTNBK", false);
     waitForRequests("/getchargeToCustomer", 1);
-    screen->getChargeToCustomer(kit::SensitiveString(), "ICICI Bank", "NBK", "", "N", "OPTNBK", false);
+    screen->checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "ICICI Bank", "NBK", "", "N",
+                                                 "OPTNBK", false);
     waitForRequests("/getchargeToCustomer", 2);
     ASSERT_TRUE(LoadingOverlay::shared().isShowing);
 
@@ -170,7 +175,8 @@ TEST_F(LateRepliesTest, AnAnsweredChargeLeavesTheOverlayOfANewerRequest) {
         Reply::json(R"({"code": 0, "data": {"grossAmt": "90.00", "netAmt": "90.00"}})").delayed(0.5));
     gateway->enqueue(path("/deleteCustomerCard"), Reply::json(R"({"code": 0})").delayed(60));
     auto screen = newCheckout();
-    screen->getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "NBK", "", "N", "OPTNBK", false);
+    screen->checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "NBK", "", "N",
+                                                 "OPTNBK", false);
     waitForRequests("/getchargeToCustomer", 1);
     screen->cardFlow().deleteCustomerCard("c1");
     waitForRequests("/deleteCustomerCard", 1);

@@ -261,15 +261,15 @@ TEST_F(MainSBViewControllerTest, TheLabelsUseTheFrameworksFacesOrTheirFallbacks)
 
 TEST_F(MainSBViewControllerTest, TheWebViewPartsAreMadeOnFirstUse) {
     auto s = loadedScreen(sampleOrder());
-    auto& title = s->webViewPaymentTitleLbl();
-    EXPECT_EQ(title, s->webViewPaymentTitleLbl());
+    auto& title = s->paymentWebViewHost().titleLabel();
+    EXPECT_EQ(title, s->paymentWebViewHost().titleLabel());
     EXPECT_EQ(title->text(), localized("PAYMENT"));
     EXPECT_EQ(title->textAlignment(), kit::TextAlignment::center);
     EXPECT_EQ(title->numberOfLines(), 0);
     EXPECT_EQ(title->font().size(), 20);
-    EXPECT_EQ(s->webViewCloseBtn()->currentImage()->name(), "xmark");
-    EXPECT_EQ(s->webViewCloseBtn()->tintColor(), kit::Color::white());
-    EXPECT_FALSE(s->webViewHeader()->translatesAutoresizingMaskIntoConstraints());
+    EXPECT_EQ(s->paymentWebViewHost().closeButton()->currentImage()->name(), "xmark");
+    EXPECT_EQ(s->paymentWebViewHost().closeButton()->tintColor(), kit::Color::white());
+    EXPECT_FALSE(s->paymentWebViewHost().header()->translatesAutoresizingMaskIntoConstraints());
 }
 
 TEST_F(MainSBViewControllerTest, TheFirstStepStartsTheCountdownOfTheMerchantsMinutes) {
@@ -379,7 +379,7 @@ TEST_F(MainSBViewControllerTest, TheOrdersPaymentTypeChoosesTheOption) {
     s->selectedPaymentOptn = "unchanged";
     s->routeByPaymentType();
     EXPECT_EQ(s->selectedPaymentOptn, "");
-    EXPECT_EQ(s->currentStep(), 7);
+    EXPECT_EQ(s->stepHost().currentStep(), 7);
 }
 
 TEST_F(MainSBViewControllerTest, LoginComesFirstOnlyForOneClickMerchantsWithoutFeesOrMandates) {

@@ -93,7 +93,7 @@ TEST_F(NetBankingCheckoutTest, ABankPageThatBreaksSendsTheCustomerBackToChooseAn
     auto alert = shownAlert();
     EXPECT_EQ(alert->message(), "Fail to load webpage currently, Please try again later.");
     EXPECT_EQ(runScript("alert " + localized("OKAY") + "\n"), "");
-    EXPECT_EQ(screen->webView(), nullptr);
+    EXPECT_EQ(screen->paymentWebViewHost().webView(), nullptr);
     EXPECT_EQ(shownAlert(), nullptr);
     EXPECT_TRUE(host->responses.empty());
 

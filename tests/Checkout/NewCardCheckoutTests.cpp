@@ -57,7 +57,7 @@ class NewCardCheckoutTest : public StartFixture {
         for (const auto& path : scenario.paths()) gateway.setDefault(path, *scenario.take(path));
     }
     void TearDown() override {
-        if (screen) screen->closePaymentWebView();
+        if (screen) screen->paymentWebViewHost().close();
         StartFixture::TearDown();
         kit::setManualDate(std::nullopt);
         setGatewayPublicKeyPEM(keptKey);
@@ -67,7 +67,7 @@ class NewCardCheckoutTest : public StartFixture {
         return kit::MainQueue::shared().runUntil(predicate, 30);
     }
     bool bankPageShown() const {
-        const auto& page = screen->webView();
+        const auto& page = screen->paymentWebViewHost().webView();
         return page && page->url() == gateway.origin() + "/transaction/bank" && !page->isLoading();
     }
     // The paths of the card requests the gateway received, in arrival order.

@@ -54,7 +54,7 @@ class PayTest : public StartFixture {
         setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
     }
     void TearDown() override {
-        if (screen) screen->closePaymentWebView();
+        if (screen) screen->paymentWebViewHost().close();
         StartFixture::TearDown();
         setGatewayPublicKeyPEM(savedKey);
     }
@@ -75,7 +75,7 @@ class PayTest : public StartFixture {
         return kit::MainQueue::shared().runUntil(predicate, 30);
     }
     bool onPage(const std::string& path) const {
-        const auto& page = screen->webView();
+        const auto& page = screen->paymentWebViewHost().webView();
         return page && page->url() == gateway.origin() + path && !page->isLoading();
     }
     void waitForBankPage() {
@@ -126,7 +126,7 @@ class PayTest : public StartFixture {
     void failThenPayAgain(const std::function<void()>& breakIt, bool pageStarts);
     std::string pageValue(const std::string& script) {
         std::optional<std::string> answer;
-        screen->webView()->evaluateJavaScript(script, [&](auto value, auto) {
+        screen->paymentWebViewHost().webView()->evaluateJavaScript(script, [&](auto value, auto) {
             answer = value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(*value)
                                                                           : "<none>";
         });
@@ -258,7 +258,7 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        screen->closePaymentWebView();
+        screen->paymentWebViewHost().close();
         screen->paymentWebViewConfiguration.userAgent =
             c.userAgent.empty() ? kit::WebViewConfiguration().userAgent : c.userAgent;
         const size_t before = gateway.transactions().size();
@@ -288,7 +288,7 @@ TEST_F(PayTest, TheReturnMarkerHandsOverTheEncryptedResponseAlone) {
     chooseBank(false);
     screen->netBankingFlow().payWithNetBanking(false);
     waitForBankPage();
-    ASSERT_TRUE(screen->webView()->tapElement("pay"));
+    ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement("pay"));
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
     EXPECT_EQ(result(), (nlohmann::json{{"encResp", "ENC123"}}));
     // The final page still goes on to the return page: its status check sends nothing now.
@@ -306,7 +306,7 @@ TEST_F(PayTest, AReturnMarkerWithoutTheFieldLeavesThePageAndTheCloseButtonEndsTh
     chooseBank(false);
     screen->netBankingFlow().payWithNetBanking(false);
     waitForBankPage();
-    ASSERT_TRUE(screen->webView()->tapElement("pay"));
+    ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement("pay"));
     ASSERT_TRUE(waitFor([&] { return onPage("/transaction/bankResult"); }));
     kit::MainQueue::shared().runFor(1);
     ASSERT_TRUE(waitFor([&] { return onPage("/merchant/return"); }));
@@ -315,7 +315,7 @@ TEST_F(PayTest, AReturnMarkerWithoutTheFieldLeavesThePageAndTheCloseButtonEndsTh
     EXPECT_EQ(shownAlert(), nullptr);
     EXPECT_TRUE(gateway.requests("/TransKorvanta/v4/checkStatus").empty());
 
-    ASSERT_TRUE(screen->webViewCloseBtn()->tap());
+    ASSERT_TRUE(screen->paymentWebViewHost().closeButton()->tap());
     ASSERT_TRUE(shownAlert() && shownAlert()->tapButton(localized("YES")));
     settle();
     EXPECT_EQ(result()["data"]["order_status"], "Success");
@@ -326,7 +326,7 @@ TEST_F(PayTest, TheMerchantsReturnPageEndsTheCheckoutWithTheStatusCheckOnce) {
     chooseBank(false);
     screen->netBankingFlow().payWithNetBanking(false);
     waitForBankPage();
-    ASSERT_TRUE(screen->webView()->tapElement("fail"));
+    ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement("fail"));
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
     waitUntilSettled(gateway);
     EXPECT_EQ(gateway.requests("/TransKorvanta/v4/checkStatus").size(), 1u);
@@ -341,7 +341,7 @@ TEST_F(PayTest, TheMerchantsReturnPageEndsTheCheckoutWithTheStatusCheckOnce) {
                                           {"card_name", "HDFC Bank"},
                                           {"failure_message", "The bank declined the payment"}}}}));
     // The other ending of the same payment, arriving late, hands nothing over.
-    screen->readEncResp(kit::JavaScriptValue(std::string("LATE")), std::nullopt);
+    screen->paymentWebViewHost().readEncResp(kit::JavaScriptValue(std::string("LATE")), std::nullopt);
     EXPECT_EQ(host->responses.size(), 1u);
 }
 
@@ -379,7 +379,7 @@ TEST_F(PayTest, AReturnAddressThatFailsToLoadStillEndsWithTheStatusCheck) {
         chooseBank(false);
         screen->netBankingFlow().payWithNetBanking(false);
         waitForBankPage();
-        ASSERT_TRUE(screen->webView()->tapElement(c.button));
+        ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement(c.button));
         if (c.button == "pay") {
             // The final page goes to the merchant on a timer, after the marker.
             ASSERT_TRUE(waitFor([&] { return onPage("/transaction/bankResult"); }));
@@ -397,7 +397,7 @@ TEST_F(PayTest, AReturnAddressThatFailsToLoadStillEndsWithTheStatusCheck) {
         EXPECT_EQ(shownAlert(), nullptr);
         EXPECT_EQ(gateway.requests(transactionPath).size(), 1u);
 
-        screen->closePaymentWebView();
+        screen->paymentWebViewHost().close();
         merchantScreen->dismiss(false);
         checkout.reset();
         screen.reset();
@@ -417,7 +417,7 @@ TEST_F(PayTest, NavigationDecisionsSendAppLinksOutAndKeepBankPages) {
         kit::NavigationActionPolicy policy;
         std::vector<std::string> opened;
     };
-    const std::string retailer = MainSBViewController::retailerAddress() + "/gp/product/B0";
+    const std::string retailer = PaymentWebViewHost::retailerAddress() + "/gp/product/B0";
     const Case cases[] = {
         {"upiapp://",
          "upi://pay?pa=m@x&am=1",
@@ -446,7 +446,8 @@ TEST_F(PayTest, NavigationDecisionsSendAppLinksOutAndKeepBankPages) {
         kit::NavigationAction action;
         action.request = kit::URLRequest(c.url);
         std::vector<kit::NavigationActionPolicy> decisions;
-        screen->policyForNavigationAction(page, action, [&](auto policy) { decisions.push_back(policy); });
+        screen->paymentWebViewHost().policyForNavigationAction(
+            page, action, [&](auto policy) { decisions.push_back(policy); });
         EXPECT_EQ(decisions, std::vector<kit::NavigationActionPolicy>{c.policy});
         EXPECT_EQ(kit::Application::shared().openedURLs(), c.opened);
     }
@@ -475,10 +476,10 @@ void PayTest::failThenPayAgain(const std::function<void()>& breakIt, bool pageSt
     breakIt();
     chooseBank(false);
     screen->netBankingFlow().payWithNetBanking(false);
-    const auto firstWebView = screen->webView();
+    const auto firstWebView = screen->paymentWebViewHost().webView();
     if (pageStarts) {
         waitForBankPage();
-        ASSERT_TRUE(screen->webView()->tapElement("pay"));
+        ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement("pay"));
     }
     ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr; }));
     waitUntilSettled(gateway);
@@ -490,14 +491,14 @@ void PayTest::failThenPayAgain(const std::function<void()>& breakIt, bool pageSt
     ASSERT_TRUE(alert->tapButton(localized("OKAY")));
     EXPECT_EQ(shownAlert(), nullptr);
     EXPECT_EQ(screen->webViewHolderView->superview(), nullptr);
-    EXPECT_EQ(screen->webView(), nullptr);
+    EXPECT_EQ(screen->paymentWebViewHost().webView(), nullptr);
     EXPECT_TRUE(host->responses.empty());
 
     setBaseURLs(gateway.origin());
     gateway.setPaymentPageSettings({});
     screen->netBankingFlow().payWithNetBanking(false);
     waitForBankPage();
-    EXPECT_NE(screen->webView(), firstWebView);
+    EXPECT_NE(screen->paymentWebViewHost().webView(), firstWebView);
     EXPECT_NE(screen->webViewHolderView->superview(), nullptr);
     EXPECT_EQ(shownAlert(), nullptr);
 }
@@ -533,13 +534,13 @@ TEST_F(PayTest, ADroppedTransactionPostIsSentOnceAndPayingAgainPostsOnceMore) {
     EXPECT_EQ(shownAlert()->message(), "Fail to load webpage currently, Please try again later.");
     EXPECT_FALSE(LoadingOverlay::shared().isShowing);
     ASSERT_TRUE(shownAlert()->tapButton(localized("OKAY")));
-    EXPECT_EQ(screen->webView(), nullptr);
+    EXPECT_EQ(screen->paymentWebViewHost().webView(), nullptr);
     EXPECT_TRUE(host->responses.empty());
 
     screen->netBankingFlow().payWithNetBanking(false);
     waitForBankPage();
     EXPECT_EQ(gateway.requests(transactionPath).size(), 2u);
-    ASSERT_TRUE(screen->webView()->tapElement("pay"));
+    ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement("pay"));
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
     EXPECT_EQ(result(), (nlohmann::json{{"encResp", PaymentPageSettings().encRespValue}}));
     EXPECT_EQ(gateway.transactions().size(), 1u);
@@ -562,7 +563,7 @@ TEST_F(PayTest, PagePanelsAreNativeAlertsWhoseAnswersReachThePage) {
         PaymentPageSettings pages;
         pages.bankPanel = c.panel;
         gateway.setPaymentPageSettings(pages);
-        screen->closePaymentWebView();
+        screen->paymentWebViewHost().close();
         chooseBank(false);
         screen->netBankingFlow().payWithNetBanking(false);
         ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr; }));
@@ -570,7 +571,7 @@ TEST_F(PayTest, PagePanelsAreNativeAlertsWhoseAnswersReachThePage) {
         ASSERT_TRUE(shownAlert()->tapButton(localized(c.button)));
         waitForBankPage();
         EXPECT_EQ(pageValue("document.getElementById('answer').value;"), c.posted);
-        screen->closePaymentWebView();
+        screen->paymentWebViewHost().close();
     }
 }
 

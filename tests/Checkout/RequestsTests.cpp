@@ -6,6 +6,7 @@
 #include "Checkout/CheckoutFixture.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/ServiceRequest.h"
@@ -105,7 +106,8 @@ TEST_F(RequestsTest, EveryRequestStartsWithTheFiveOrderFieldsInOrder) {
     const Case cases[] = {
         {"/checkStatus", [](auto& s) { s.checkStatus(); }, ""},
         {"/initiateAbort", [](auto& s) { s.initiateAbort(); }, abortSuffix},
-        {"/fetchZipDetails", [](auto& s) { s.fetchZipDetails("400001", nullptr); }, "&zipCode=400001"},
+        {"/fetchZipDetails", [](auto& s) { s.customerDetailsFlow().fetchZipDetails("400001", nullptr); },
+         "&zipCode=400001"},
         {"/verifyVPA", [](auto& s) { s.upiFlow().verifyVPA("rahul.s@okbank", "GW7"); },
          "&merchantId=M42&cardType=UPI&gatewayId=GW7&paymentOption=OPTUPI&netAmt=100.00&cardName=UPI"
          "&settingAllowvpa=Y&grossAmt=100.00&allowVPA=N&virtualAddress=rahul.s@okbank"},
@@ -222,10 +224,11 @@ TEST_F(RequestsTest, LookingAZipCodeUp) {
         if (c.reply) gateway.enqueue(path("/fetchZipDetails"), *c.reply);
         auto screen = screenFor(sampleOrder());
         std::vector<std::optional<ZipCodeDetails>> answers;
-        screen->fetchZipDetails("400001", [&](bool success, const std::optional<ZipCodeDetails>& details) {
-            EXPECT_EQ(success, details.has_value());
-            answers.push_back(details);
-        });
+        screen->customerDetailsFlow().fetchZipDetails(
+            "400001", [&](bool success, const std::optional<ZipCodeDetails>& details) {
+                EXPECT_EQ(success, details.has_value());
+                answers.push_back(details);
+            });
         waitFor([&] { return !answers.empty(); });
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0] ? answers[0]->city : std::nullopt, c.city);
@@ -238,7 +241,8 @@ TEST_F(RequestsTest, LookingAZipCodeUp) {
     for (const std::string code :
          {"40001", "4000011", "40000a", "40 001", "\xef\xbc\x94\x30\x30\x30\x30\x31", ""}) {
         std::vector<bool> answers;
-        screen->fetchZipDetails(code, [&](bool success, const auto&) { answers.push_back(success); });
+        screen->customerDetailsFlow().fetchZipDetails(
+            code, [&](bool success, const auto&) { answers.push_back(success); });
         kit::MainQueue::shared().runUntilIdle();
         EXPECT_EQ(answers, std::vector<bool>{false}) << code;
     }
@@ -255,11 +259,11 @@ TEST_F(RequestsTest, OnlyTheLatestZipAnswerApplies) {
     auto apply = [&](bool, const std::optional<ZipCodeDetails>& details) {
         applied.push_back(details ? details->city.value_or("-") : "failed");
     };
-    screen->fetchZipDetails("400001", apply);
+    screen->customerDetailsFlow().fetchZipDetails("400001", apply);
     // The second lookup goes out while the first waits for its answer.
     ASSERT_TRUE(kit::MainQueue::shared().runUntil(
         [&] { return gateway.requests(path("/fetchZipDetails")).size() == 1; }, 60));
-    screen->fetchZipDetails("411001", apply);
+    screen->customerDetailsFlow().fetchZipDetails("411001", apply);
     // The older answer arrives later and is dropped.
     waitFor([&] { return gateway.repliesSent() == 2; });
     EXPECT_EQ(applied, std::vector<std::string>{"New"});
@@ -360,7 +364,7 @@ TEST_F(RequestsTest, EndingsThatRaceGiveOneResultAndAtMostOneAbort) {
     screen->initiateAbort();
     screen->checkStatus();
     screen->upiFlow().verifyVPA("a@b", "");
-    screen->fetchZipDetails("400001", nullptr);
+    screen->customerDetailsFlow().fetchZipDetails("400001", nullptr);
     testing::waitUntilSettled(gateway);
     EXPECT_EQ(gateway.requests().size(), 1u);
 

@@ -13,6 +13,7 @@
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
+#include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
@@ -168,8 +169,8 @@ std::vector<Routine> routines() {
         on(&H::plOTPVC, {"pay-later OTP", [](auto& s) { s.walletFlow().showPayLaterOTP(); }, 218,
                          Place::container, nullptr, PayState{"PAY_NOW", true}, true, true}),
         // Bharat QR's panel links back to its flow, not to the checkout screen.
-        on(&H::bharatQRVC, {"Bharat QR", [](auto& s) { s.showBharatQR(); }, 219, Place::container, nullptr,
-                            none, false, true}),
+        on(&H::bharatQRVC, {"Bharat QR", [](auto& s) { s.bharatQRFlow().showBharatQR(); }, 219,
+                            Place::container, nullptr, none, false, true}),
         on(&H::gstDetailsVC, {"GST", [](auto& s) { s.customerDetailsFlow().showGSTDetails(); }, 220,
                               Place::container, "GST_INFO", PayState{"PROCEED", false}, false, true}),
         on(&H::bankListVC, {"bank list", [](auto& s) { s.netBankingFlow().showNetBankingBankList(); }, 221,
@@ -231,7 +232,7 @@ TEST_F(ShowingRoutinesTest, EachRoutinePlacesItsScreenTaggedWiredAndWithItsHeade
             }
             EXPECT_EQ(held->view()->tag(), r.tag);
         }
-        EXPECT_EQ(screen->currentStep(), r.tag ? r.tag - 200 : 0);
+        EXPECT_EQ(screen->stepHost().currentStep(), r.tag ? r.tag - 200 : 0);
         EXPECT_EQ(r.links(*screen), std::pair(r.hasDelegate, r.hasCommonDelegate));
         EXPECT_EQ(title(), r.titleOnShow ? localized(r.titleOnShow) : "earlier");
         if (r.payOnShow) {

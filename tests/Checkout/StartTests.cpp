@@ -83,55 +83,68 @@ class StandingInstructionTest : public testing::CheckoutFixture {
         return formatter->format(std::chrono::system_clock::now() + std::chrono::hours(24) * daysFromToday);
     }
 
-    void fixedInstruction() {
-        screen->siType = "FIXED";
-        screen->siAmount = "500.00";
-        screen->siStartDate = dayInIndia(0);
-        screen->siFrequencyType = "MONTH";
-        screen->siFrequencyNo = "1";
-        screen->siBillCycle = "12";
+    // The host's order carries `si`; the screen reads it as when its view loads.
+    void orderWithInstruction(const SIInfo& si) {
+        KorvantaOrder order = sampleOrder();
+        order.siInfo = si;
+        setCurrentOrder(order);
+        screen->loadOrderValues();
+    }
+
+    // A complete fixed instruction, with `change` made to it.
+    static SIInfo fixedInstruction(void (*change)(SIInfo&) = nullptr) {
+        SIInfo si;
+        si.siType = "FIXED";
+        si.siAmount = "500.00";
+        si.siStartDate = dayInIndia(0);
+        si.siFrequencyType = "MONTH";
+        si.siFrequencyNo = "1";
+        si.siBillCycle = "12";
+        if (change) change(si);
+        return si;
     }
 };
 
 TEST_F(StandingInstructionTest, ACompleteFixedInstructionIsSaved) {
-    fixedInstruction();
+    orderWithInstruction(fixedInstruction());
     EXPECT_EQ(screen->checkoutStart().validateSIParameters(), std::make_pair(true, std::string()));
     EXPECT_EQ(screen->saveSiDetails, "on");
 
-    screen->siStartDate = dayInIndia(30);
-    screen->siFrequencyNo = " +3 ";
+    orderWithInstruction(fixedInstruction([](SIInfo& si) {
+        si.siStartDate = dayInIndia(30);
+        si.siFrequencyNo = " +3 ";
+    }));
     EXPECT_EQ(screen->checkoutStart().validateSIParameters(), std::make_pair(true, std::string()));
 }
 
 TEST_F(StandingInstructionTest, EachFaultyFieldIsNamedWhenTheMerchantNeedsAnInstruction) {
     struct Case {
-        void (*change)(MainSBViewController&);
+        void (*change)(SIInfo&);
         const char* labels;
     };
     const Case cases[] = {
-        {[](MainSBViewController& s) { s.siAmount = "0.00"; }, "SI Amount"},
-        {[](MainSBViewController& s) { s.siStartDate = dayInIndia(-1); }, "Invalid SI Start Date"},
-        {[](MainSBViewController& s) { s.siStartDate = "31-02-2030"; }, "Invalid SI Start Date"},
-        {[](MainSBViewController& s) { s.siStartDate = "2030-01-01"; }, "Invalid SI Start Date"},
-        {[](MainSBViewController& s) { s.siStartDate = "  "; }, "SI Start Date"},
-        {[](MainSBViewController& s) { s.siFrequencyType = " "; }, "SI Frequency Type"},
-        {[](MainSBViewController& s) { s.siFrequencyNo = "0"; }, "SI Frequency"},
-        {[](MainSBViewController& s) { s.siFrequencyNo = "-1"; }, "SI Frequency"},
-        {[](MainSBViewController& s) { s.siFrequencyNo = "1.5"; }, "SI Frequency"},
-        {[](MainSBViewController& s) { s.siFrequencyNo = "abcdefghij"; }, "SI Frequency"},
-        {[](MainSBViewController& s) { s.siFrequencyNo = "99999999999999999999"; }, "SI Frequency"},
-        {[](MainSBViewController& s) { s.siBillCycle = ""; }, "SI Bill Cycle"},
-        {[](MainSBViewController& s) {
-             s.siAmount = "x";
-             s.siFrequencyNo = "";
-             s.siBillCycle = "0";
+        {[](SIInfo& si) { si.siAmount = "0.00"; }, "SI Amount"},
+        {[](SIInfo& si) { si.siStartDate = dayInIndia(-1); }, "Invalid SI Start Date"},
+        {[](SIInfo& si) { si.siStartDate = "31-02-2030"; }, "Invalid SI Start Date"},
+        {[](SIInfo& si) { si.siStartDate = "2030-01-01"; }, "Invalid SI Start Date"},
+        {[](SIInfo& si) { si.siStartDate = "  "; }, "SI Start Date"},
+        {[](SIInfo& si) { si.siFrequencyType = " "; }, "SI Frequency Type"},
+        {[](SIInfo& si) { si.siFrequencyNo = "0"; }, "SI Frequency"},
+        {[](SIInfo& si) { si.siFrequencyNo = "-1"; }, "SI Frequency"},
+        {[](SIInfo& si) { si.siFrequencyNo = "1.5"; }, "SI Frequency"},
+        {[](SIInfo& si) { si.siFrequencyNo = "abcdefghij"; }, "SI Frequency"},
+        {[](SIInfo& si) { si.siFrequencyNo = "99999999999999999999"; }, "SI Frequency"},
+        {[](SIInfo& si) { si.siBillCycle = ""; }, "SI Bill Cycle"},
+        {[](SIInfo& si) {
+             si.siAmount = "x";
+             si.siFrequencyNo = "";
+             si.siBillCycle = "0";
          },
          "SI Amount, SI Frequency, SI Bill Cycle"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.labels);
-        fixedInstruction();
-        c.change(*screen);
+        orderWithInstruction(fixedInstruction(c.change));
         screen->saveSiDetails = "off";
         screen->allowNonSiTxns = "N";
         EXPECT_EQ(screen->checkoutStart().validateSIParameters(),
@@ -144,8 +157,10 @@ TEST_F(StandingInstructionTest, EachFaultyFieldIsNamedWhenTheMerchantNeedsAnInst
 TEST_F(StandingInstructionTest, AnIncompleteInstructionIsLeftOutWhenTheMerchantTakesOrdersWithoutOne) {
     for (const char* allowNonSi : {"Y", "", "n"}) {
         SCOPED_TRACE(allowNonSi);
-        screen->siType = "ONDEMAND";
-        screen->siSetupAmount = " ";
+        SIInfo si;
+        si.siType = "ONDEMAND";
+        si.siSetupAmount = " ";
+        orderWithInstruction(si);
         screen->allowNonSiTxns = allowNonSi;
         screen->saveSiDetails = "on";
         EXPECT_EQ(screen->checkoutStart().validateSIParameters(), std::make_pair(true, std::string()));
@@ -160,7 +175,9 @@ TEST_F(StandingInstructionTest, AnIncompleteInstructionIsLeftOutWhenTheMerchantT
 TEST_F(StandingInstructionTest, OnlyTheExactTypesAreChecked) {
     for (const char* type : {"", "fixed", "OnDemand", "RECURRING"}) {
         SCOPED_TRACE(type);
-        screen->siType = type;
+        SIInfo si;
+        si.siType = type;
+        orderWithInstruction(si);
         screen->saveSiDetails = "kept";
         screen->allowNonSiTxns = "N";
         EXPECT_EQ(screen->checkoutStart().validateSIParameters(), std::make_pair(true, std::string()));

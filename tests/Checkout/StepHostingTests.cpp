@@ -7,12 +7,14 @@
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
+#include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
+#include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
@@ -128,18 +130,18 @@ class StepHostingTest : public CheckoutFixture {
 TEST_F(StepHostingTest, AViewTagNamesAStepOnlyFrom200To222) {
     const std::pair<int, int> cases[] = {{0, 0},    {199, 0}, {200, 0}, {201, 1}, {214, 14},
                                          {222, 22}, {223, 0}, {-5, 0},  {1000, 0}};
-    for (auto [tag, step] : cases) EXPECT_EQ(MainSBViewController::stepForTag(tag), step) << tag;
+    for (auto [tag, step] : cases) EXPECT_EQ(StepHost::stepForTag(tag), step) << tag;
 
     open(sampleOrder());
-    EXPECT_EQ(screen->currentStep(), 0);
+    EXPECT_EQ(screen->stepHost().currentStep(), 0);
     auto foreign = std::make_shared<kit::View>();
     foreign->setTag(209);
-    screen->embedStepScreen(foreign);
-    EXPECT_EQ(screen->currentStep(), 9);
+    screen->stepHost().embedStepScreen(foreign);
+    EXPECT_EQ(screen->stepHost().currentStep(), 9);
     auto stray = std::make_shared<kit::View>();
     stray->setTag(223);
-    screen->embedStepScreen(stray);
-    EXPECT_EQ(screen->currentStep(), 0);
+    screen->stepHost().embedStepScreen(stray);
+    EXPECT_EQ(screen->stepHost().currentStep(), 0);
 }
 
 TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList) {
@@ -189,7 +191,10 @@ TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList
         EXPECT_EQ(pay().titleKey, c.payAfterChoice.titleKey);
         EXPECT_EQ(pay().enabled, c.payAfterChoice.enabled);
 
-        screen->viewDetailsDict = std::map<std::string, std::string>{{"netAmt", "99.00"}};
+        // Figures as a charge answer leaves them.
+        screen->setNetAmount({{"netAmt", "99.00"}});
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil(
+            [&] { return screen->viewDetailsDict && screen->viewDetailsDict->at("netAmt") == "99.00"; }, 10));
         tapBack();
         EXPECT_EQ(stack(), std::vector<int>{207});
         EXPECT_EQ(title(), localized("PAYMENT_OPTIONS"));
@@ -267,14 +272,14 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
         {S::neftRTGS, [](auto& s) { s.netBankingFlow().showNetBanking(true); }},
         {S::payLater, [](auto& s) { s.walletFlow().showPayLater(); }},
         {S::payLaterOTP, [](auto& s) { s.walletFlow().showPayLaterOTP(); }},
-        {S::bharatQR, [](auto& s) { s.showBharatQR(); }},
+        {S::bharatQR, [](auto& s) { s.bharatQRFlow().showBharatQR(); }},
         {S::gstDetails, [](auto& s) { s.customerDetailsFlow().showGSTDetails(); }},
         {S::bankList, [](auto& s) { s.netBankingFlow().showNetBankingBankList(); }},
         {S::inAppUPIBankList,
          [](auto& s) {
              s.quivoUPISelectBankVC = std::make_shared<QuivoUPIBankListController>();
              s.quivoUPISelectBankVC->view()->setTag(222);
-             s.embedStepScreen(s.quivoUPISelectBankVC->view());
+             s.stepHost().embedStepScreen(s.quivoUPISelectBankVC->view());
          }},
     };
     return routines;
@@ -349,14 +354,14 @@ TEST_F(StepHostingTest, RemovingAStepTakesItsScreenAloneAndReleasesItsHolder) {
         currentMerchantSettings = settings("Y", "Y", "Y");
         auto below = std::make_shared<kit::View>();
         below->setTag(rule.step == CheckoutStep::login ? 202 : 201);
-        screen->embedStepScreen(below);
+        screen->stepHost().embedStepScreen(below);
         show->second(*screen);
         auto held = rule.holder.held(*screen);
         ASSERT_TRUE(held);
         ASSERT_EQ(stack(), (std::vector<int>{below->tag(), 200 + step}));
         EXPECT_EQ(held->view(), screen->containerView.lock()->subviews().back());
 
-        screen->removeStep(step);
+        screen->stepHost().removeStep(step);
         EXPECT_EQ(stack(), std::vector<int>{below->tag()});
         if (rule.step == CheckoutStep::savedCards) {
             // The saved cards keep their screen, without its view.
@@ -393,9 +398,9 @@ TEST_F(StepHostingTest, TheBackButtonOfTheDataStepsFollowsTheLoginFlowAndTheBill
         };
         for (const auto& [show, hidden] : steps) {
             show();
-            EXPECT_EQ(backHidden(), hidden) << "as shown, step " << screen->currentStep();
+            EXPECT_EQ(backHidden(), hidden) << "as shown, step " << screen->stepHost().currentStep();
             screen->updateHeaderForCurrentStep();
-            EXPECT_EQ(backHidden(), hidden) << "after the update, step " << screen->currentStep();
+            EXPECT_EQ(backHidden(), hidden) << "after the update, step " << screen->stepHost().currentStep();
         }
     }
 }
@@ -511,10 +516,10 @@ TEST_F(StepHostingTest, StepNumbersOutsideTheRangeRemoveNothing) {
     open(orderOfType("all"));
     screen->showPaymentOptions();
     screen->paymentOptionSelected("OPTWLT");
-    for (int step : {-1, 23, 200}) screen->removeStep(step);
+    for (int step : {-1, 23, 200}) screen->stepHost().removeStep(step);
     EXPECT_EQ(stack(), (std::vector<int>{207, 215}));
     // Removing a step that is not in front takes that one alone.
-    screen->removeStep(7);
+    screen->stepHost().removeStep(7);
     EXPECT_EQ(stack(), std::vector<int>{215});
     EXPECT_TRUE(screen->walletVC);
 }
@@ -688,14 +693,14 @@ TEST_F(StepHostingTest, TheSheetsLieOverTheWholeScreenAndTheAccountSheetKnowsThe
     EXPECT_TRUE(screen->accountVC->isOTPSKIP);
     EXPECT_EQ(screen->accountVC->view()->superview(), screen->view());
     EXPECT_EQ(screen->view()->subviews().back(), screen->accountVC->view());
-    EXPECT_EQ(screen->currentStep(), 0);  // a sheet is no step
+    EXPECT_EQ(screen->stepHost().currentStep(), 0);  // a sheet is no step
 
     // The account sheet covers the checkout's buttons: the order summary opens as its button would.
     EXPECT_FALSE(screen->viewDetailsBtn.lock()->tap());
     screen->actionForViewDetails();
     ASSERT_TRUE(screen->viewDetailsVC);
     EXPECT_EQ(screen->view()->subviews().back(), screen->viewDetailsVC->view());
-    screen->removeChildScreen(&MainSBViewController::viewDetailsVC);
+    removeChildScreen(*screen, &MainSBViewController::viewDetailsVC);
     EXPECT_FALSE(screen->viewDetailsVC);
     EXPECT_NE(screen->view()->subviews().back(), nullptr);
 }

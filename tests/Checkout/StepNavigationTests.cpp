@@ -9,6 +9,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
+#include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
@@ -322,14 +323,14 @@ TEST_F(StepNavigationTest, ThePayButtonDoesNothingOnTheStepsWithoutAPayAction) {
         {"EMI chooser", [](auto& s) { s.emiFlow().showEMIChooser(); }},
         {"NEFT/RTGS", [](auto& s) { s.netBankingFlow().showNetBanking(true); }},
         {"pay-later OTP", [](auto& s) { s.walletFlow().showPayLaterOTP(); }},
-        {"Bharat QR", [](auto& s) { s.showBharatQR(); }},
+        {"Bharat QR", [](auto& s) { s.bharatQRFlow().showBharatQR(); }},
         {"bank list", [](auto& s) { s.netBankingFlow().showNetBankingBankList(); }},
         {"net banking without a bank", [](auto& s) { s.netBankingFlow().showNetBanking(false); }},
         {"a foreign view",
          [](auto& s) {
              auto v = std::make_shared<kit::View>();
              v->setTag(223);
-             s.embedStepScreen(v);
+             s.stepHost().embedStepScreen(v);
          }},
     };
     for (const auto& [name, show] : steps) {
@@ -528,7 +529,7 @@ TEST_F(StepNavigationTest, ThePanelsCloseWithoutTouchingTheHeader) {
     screen->walletFlow().didClosePLOTPViewController();
     EXPECT_FALSE(screen->plOTPVC);
     EXPECT_EQ(stack(), (std::vector<int>{219, 217}));
-    screen->didCloseBharatQRViewController();
+    screen->bharatQRFlow().didCloseBharatQRViewController();
     EXPECT_FALSE(screen->bharatQRVC);
     EXPECT_EQ(stack(), std::vector<int>{217});
     EXPECT_EQ(title(), "earlier");

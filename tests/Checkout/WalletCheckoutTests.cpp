@@ -75,7 +75,7 @@ TEST_F(WalletCheckoutTest, AWalletPaymentEndsWithTheHostsOneResult) {
 
     ASSERT_TRUE(payButton->tap());
     ASSERT_TRUE(waitFor([&] {
-        const auto& page = screen->webView();
+        const auto& page = screen->paymentWebViewHost().webView();
         return page && page->url() == gateway.origin() + "/transaction/bank" && !page->isLoading();
     })) << "no bank page";
     EXPECT_EQ(gateway.requests(chargePath).size(), 1u) << "pay priced the wallet again";
@@ -84,7 +84,7 @@ TEST_F(WalletCheckoutTest, AWalletPaymentEndsWithTheHostsOneResult) {
          {"&payment_option=OPTWLT", "&card_type=WLT", "&card_name=PayTM", "&account_otp=N"})
         EXPECT_NE(form.find(part), std::string::npos) << part << " in " << form;
 
-    ASSERT_TRUE(screen->webView()->tapElement("pay"));
+    ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement("pay"));
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
     kit::MainQueue::shared().runFor(1);
     waitUntilSettled(gateway);

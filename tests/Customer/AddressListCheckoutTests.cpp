@@ -19,7 +19,7 @@ TEST_F(AddressListCheckoutTest, SignInAddAnAddressPickBothAndPay) {
     useScenario("one-click/saved-addresses");
     startCheckout(baseOrder());
     ASSERT_TRUE(screen && screen->loginVC)
-        << "no login step: " << (screen ? screen->currentStep() : -1) << " "
+        << "no login step: " << (screen ? screen->stepHost().currentStep() : -1) << " "
         << (host->responses.empty() ? std::string("") : result().dump());
     EXPECT_EQ(runScript("tap payBtn\ntype firstTF 1\ntype secondTF 2\ntype thirdTF 3\ntype fourthTF 4\n"
                         "type fifthTF 5\ntype sixthTF 6\ntap payBtn\n"),
@@ -45,7 +45,7 @@ TEST_F(AddressListCheckoutTest, SignInAddAnAddressPickBothAndPay) {
     EXPECT_FALSE(screen->shippingAddressListVC);
     EXPECT_FALSE(screen->selectedShippingDTO);
     ASSERT_TRUE(screen->billingAddressListVC);
-    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
+    EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
     EXPECT_EQ(screen->billingAddressListVC->billingAddressList.size(), 5u);
     EXPECT_EQ(screen->billingAddressListVC->selectedIndex, 0);
     EXPECT_EQ(runScript("tap payBtn\n"), "");

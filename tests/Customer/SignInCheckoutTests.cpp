@@ -95,7 +95,7 @@ TEST_F(SignInCheckoutTest, AOneStageSignInSendsItsBodiesAndGoesOnToPay) {
     EXPECT_EQ(oneClickCustomer->customerAddressList->size(), 2u);
     EXPECT_EQ(screen->billingTel, "9820012345");
     // No address forms: the payment options.
-    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
+    EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
 
     // Pays by net banking and ends with the host's one result.
     EXPECT_EQ(run("select tableView 1\nselect bankCollectionView 2\ntap payBtn\ntap pay\n"), "");
@@ -135,7 +135,7 @@ TEST_F(SignInCheckoutTest, ATwoStageSignInVerifiesTheEmailWithTheProfilesID) {
     EXPECT_TRUE(bodies("/verifyMobile").empty());
     EXPECT_FALSE(screen->otpVC);
     // Asha has no saved address: the billing form, not the address list.
-    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::billingForm));
+    EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingForm));
 }
 
 TEST_F(SignInCheckoutTest, AMobileStageNamesTheBareNumberAndVerifiesTheMobile) {
@@ -153,7 +153,7 @@ TEST_F(SignInCheckoutTest, AMobileStageNamesTheBareNumberAndVerifiesTheMobile) {
         std::vector<std::string>{std::string(signInPrefix) +
                                  "&email=vikram.iyer@example.com&countryIsdCode=+91&mobNumber=9820077777"
                                  "&customerId=66120&otp=123456"});
-    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::billingForm));
+    EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingForm));
 }
 
 TEST_F(SignInCheckoutTest, ACustomerWithASavedAddressGoesToTheAddressListAndBackStartsOver) {
@@ -162,7 +162,7 @@ TEST_F(SignInCheckoutTest, ACustomerWithASavedAddressGoesToTheAddressListAndBack
     // Back from the OTP step: the login step again, and the next PROCEED validates afresh.
     EXPECT_EQ(run("tap backBtn\n"), "");
     EXPECT_FALSE(screen->otpVC);
-    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::login));
+    EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
     EXPECT_EQ(label(screen->titleLbl), localized("CUSTOMER_INFO"));
     EXPECT_TRUE(payButton().isEnabled());
     run("tap payBtn\n");
@@ -170,7 +170,7 @@ TEST_F(SignInCheckoutTest, ACustomerWithASavedAddressGoesToTheAddressListAndBack
     ASSERT_TRUE(screen->otpVC);
     EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
     EXPECT_EQ(enterOTP(gateway::signInOTP), "");
-    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
+    EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
 }
 
 TEST_F(SignInCheckoutTest, TheThirdVerifyPressOfAStageSkipsWithoutARequest) {
@@ -185,7 +185,7 @@ TEST_F(SignInCheckoutTest, TheThirdVerifyPressOfAStageSkipsWithoutARequest) {
     EXPECT_FALSE(screen->otpVC);
     EXPECT_TRUE(screen->isOTPVerificationSkip);
     EXPECT_FALSE(oneClickCustomer) << "a failed verification was kept";
-    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::billingForm));
+    EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingForm));
 }
 
 TEST_F(SignInCheckoutTest, ValidationFailuresStayOnTheLoginStepWithTheGatewaysText) {
@@ -195,7 +195,7 @@ TEST_F(SignInCheckoutTest, ValidationFailuresStayOnTheLoginStepWithTheGatewaysTe
     EXPECT_FALSE(screen->otpVC);
     EXPECT_EQ(label(screen->loginVC->apiErrorLbl),
               "This mobile number and e-mail address belong to different customers");
-    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::login));
+    EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
     // The next change of a field empties it; a known e-mail with an unknown number goes by e-mail.
     run("clear mobileNumberTF\ntype mobileNumberTF 9000000001\ntap emailIDTF\n");
     EXPECT_EQ(label(screen->loginVC->apiErrorLbl), "");
@@ -254,7 +254,7 @@ TEST_F(SignInCheckoutTest, LogoutReturnsToLoginWithTheLastContactsAndForgetsTheC
     EXPECT_EQ(run("tap logoutBtn\nwait 1\n"), "");
     EXPECT_EQ(gateway.requests().size(), sent) << "logout sent a request";
     EXPECT_FALSE(screen->accountVC);
-    EXPECT_EQ(screen->currentStep(), static_cast<int>(CheckoutStep::login));
+    EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
     EXPECT_FALSE(oneClickCustomer);
     EXPECT_FALSE(screen->selectedBillingDTO);
     EXPECT_FALSE(screen->selectedShippingDTO);

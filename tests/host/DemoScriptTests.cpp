@@ -61,10 +61,10 @@ TEST_F(DemoScriptTest, ARowOfTheOptionListOpensItsModesScreen) {
     const std::string code = screen->paymentOptnsArray[1].payOpt.value_or("");
     EXPECT_EQ(run("select tableView 1\n"), 0) << err.str();
     EXPECT_EQ(screen->selectedPaymentOptn, code);
-    EXPECT_EQ(screen->currentStep() != 7, code != "OPTCASHC" && code != "OPTMOBP") << code;
+    EXPECT_EQ(screen->stepHost().currentStep() != 7, code != "OPTCASHC" && code != "OPTMOBP") << code;
     // Back to the list.
     EXPECT_EQ(run("tap backBtn\n"), 0) << err.str();
-    EXPECT_EQ(screen->currentStep(), 7);
+    EXPECT_EQ(screen->stepHost().currentStep(), 7);
 }
 
 }  // namespace

@@ -119,6 +119,16 @@ struct HeldScreens {
     std::shared_ptr<QuivoUPIAccountListController> quivoUPIBankAccountVC;
 };
 
+// Takes a held sheet's view out of the view tree and releases the sheet.
+template <class T>
+void removeChildScreen(HeldScreens& screens, std::shared_ptr<T> HeldScreens::*holder) {
+    auto& held = screens.*holder;
+    if (held) {
+        if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
+    }
+    held.reset();
+}
+
 // The back button when the step comes to the front again (header update). `login` is the one-click
 // login flow; `billing` the merchant's billing-address setting.
 enum class BackRule {

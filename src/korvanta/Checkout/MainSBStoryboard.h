@@ -1,5 +1,5 @@
 // The "MainSB" storyboard: the checkout screen and every step screen and sheet it shows, registered
-// under their identifiers (MainSBViewController+Storyboard.cpp).
+// under their identifiers (CheckoutStep.cpp, beside the step table).
 #pragma once
 
 #include <memory>

@@ -1,4 +1,5 @@
 // MainSBViewController: the themed header and bottom bar and their fonts.
+#include "kit/StackView.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"

@@ -5,7 +5,6 @@
 #include "kit/Layout.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Card/InternationalCardViewController.h"
-#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
@@ -18,28 +17,10 @@
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
 #include "korvanta/Customer/AccountViewController.h"
-#include "korvanta/Customer/BillingInfoViewController.h"
 #include "korvanta/Customer/EditOneClickAddrController.h"
-#include "korvanta/Customer/GSTDetailsViewController.h"
-#include "korvanta/Customer/LoginViewController.h"
-#include "korvanta/Customer/OTPViewController.h"
-#include "korvanta/Customer/OneClickBillingAddrController.h"
-#include "korvanta/Customer/OneClickShippingAddrController.h"
-#include "korvanta/Customer/ShippingInfoViewController.h"
-#include "korvanta/EMI/EMICardViewController.h"
-#include "korvanta/EMI/EMIPlanViewController.h"
-#include "korvanta/EMI/EMIViewController.h"
 #include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
 #include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
-#include "korvanta/InAppUPI/QuivoUPIBankListController.h"
-#include "korvanta/PaymentModes/BankListViewController.h"
-#include "korvanta/PaymentModes/BharatQRViewController.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
-#include "korvanta/PaymentModes/NetBankingViewController.h"
-#include "korvanta/PaymentModes/PLOTPViewController.h"
-#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
-#include "korvanta/PaymentModes/UPIViewController.h"
-#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
@@ -118,54 +99,54 @@ void drop(std::shared_ptr<T>& holder) {
 
 void MainSBViewController::proceed() {
     using S = CheckoutStep;
-    const S step = static_cast<S>(currentStep());
+    const S step = static_cast<S>(stepHost_.currentStep());
     switch (step) {
         case S::login:
             if (shouldShowLogin())
-                signInFlow_->proceedFromLogin();
+                signInFlow().proceedFromLogin();
             else if (billingOn())
-                customerDetailsFlow_->showBillingInfo();
+                customerDetailsFlow().showBillingInfo();
             else if (shippingOn())
-                customerDetailsFlow_->showShippingInfo();
+                customerDetailsFlow().showShippingInfo();
             else
                 routeByPaymentType();
             break;
         case S::otp:
-            signInFlow_->verifyOTP();
+            signInFlow().verifyOTP();
             break;
         case S::billingAddressList:
         case S::shippingAddressList:
-            addressListFlow_->proceed(step);
+            addressListFlow().proceed(step);
             break;
         case S::billingForm:
         case S::shippingForm:
         case S::gstDetails:
-            customerDetailsFlow_->proceed(step);
+            customerDetailsFlow().proceed(step);
             break;
         case S::paymentOptions:
             setPayButtonEnabled(false);
             break;
         case S::savedCards:
-            cardFlow_->payWithSavedCard();
+            cardFlow().payWithSavedCard();
             break;
         case S::card:
-            cardFlow_->payWithCard();
+            cardFlow().payWithCard();
             break;
         case S::emiPlans:
-            emiFlow_->proceedFromPlans();
+            emiFlow().proceedFromPlans();
             break;
         case S::emiCard:
-            emiFlow_->payWithEMICard();
+            emiFlow().payWithEMICard();
             break;
         case S::netBanking:
-            netBankingFlow_->proceed();
+            netBankingFlow().proceed();
             break;
         case S::upi:
-            upiFlow_->payWithUPI();
+            upiFlow().payWithUPI();
             break;
         case S::wallet:
         case S::payLater:
-            walletFlow_->proceed(step);
+            walletFlow().proceed(step);
             break;
         // The EMI chooser and the bank lists move on by their own rows; NEFT/RTGS, the pay-later
         // OTP panel and Bharat QR have no pay action.
@@ -184,7 +165,7 @@ void MainSBViewController::actionForPayBtn() { proceed(); }
 
 void MainSBViewController::removeAllChildScreens() {
     stepHost_.removeAllSteps();
-    offersFlow_->dismissPromotions();
+    offersFlow().dismissPromotions();
 
     auto weakSelf = this->weakSelf();
     // Slides a sheet's panel down for 0.3 s and releases the sheet when the slide ends; the holder
@@ -196,7 +177,7 @@ void MainSBViewController::removeAllChildScreens() {
         kit::animate(
             0.3, 0, kit::animationCurveEaseIn, [held, slide] { ((*held).*slide)(); },
             [weakSelf, holder](bool) {
-                if (auto self = weakSelf.lock()) self->removeChildScreen(holder);
+                if (auto self = weakSelf.lock()) removeChildScreen(*self, holder);
             });
     };
     slideDownAndRemove(&MainSBViewController::viewDetailsVC, &ViewDetailsController::moveContainerOffScreen);
@@ -213,8 +194,8 @@ void MainSBViewController::removeAllChildScreens() {
 
     resetFees();
 
-    removeChildScreen(&MainSBViewController::bhimMobileVC);
-    removeChildScreen(&MainSBViewController::quivoUPIBankAccountVC);
+    removeChildScreen(*this, &MainSBViewController::bhimMobileVC);
+    removeChildScreen(*this, &MainSBViewController::quivoUPIBankAccountVC);
 }
 
 void MainSBViewController::showCancelTransactionAlert(std::function<void()> onConfirm) {
@@ -246,10 +227,10 @@ void MainSBViewController::webViewCloseBtnPress() {
     });
 }
 
-void MainSBViewController::actionForBackBtn() { goBack(); }
+void MainSBViewController::actionForBackBtn() { stepHost_.goBack(); }
 void MainSBViewController::actionForLanguageChange() { showLanguagePicker(); }
 void MainSBViewController::actionForViewDetails() { showViewDetails(); }
-void MainSBViewController::actionForAccountBtn() { signInFlow_->showAccount(); }
+void MainSBViewController::actionForAccountBtn() { signInFlow().showAccount(); }
 
 // ---- Language ----
 

@@ -2,10 +2,7 @@
 // view over the checkout.
 #include "kit/Layout.h"
 #include "kit/Strings.h"
-#include "korvanta/Card/CardViewController.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/EMI/EMICardViewController.h"
-#include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
@@ -29,7 +26,7 @@ void MainSBViewController::openPaymentWebView() {
     if (auto band = headerView.lock())
         band->setBackgroundColor(ThemeManager::appColor(order ? order->appColor : std::nullopt));
 
-    buildTransactionRequest();
+    paymentWebViewHost().buildTransactionRequest();
 }
 
 }  // namespace korvanta

@@ -4,7 +4,6 @@
 
 #include "kit/Dispatch.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
-#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/OptionCodes.h"
@@ -32,10 +31,6 @@ FormBody MainSBViewController::commonRequestParameters() const {
 }
 
 OverlayToken MainSBViewController::showOverlaySoon() { return gateway_.showOverlay(self()); }
-
-void MainSBViewController::fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) {
-    customerDetailsFlow_->fetchZipDetails(zipCode, std::move(completion));
-}
 
 void MainSBViewController::initiateAbort() {
     FormBody body = gateway_.commonFields();

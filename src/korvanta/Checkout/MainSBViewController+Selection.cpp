@@ -4,12 +4,14 @@
 
 #include "kit/Animation.h"
 #include "kit/Strings.h"
-#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Checkout/CheckoutCharge.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CheckoutFlows.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
+#include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
@@ -20,11 +22,7 @@
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
-#include "korvanta/Customer/AccountViewController.h"
-#include "korvanta/Customer/OTPViewController.h"
 #include "korvanta/Network/Environment.h"
-#include "korvanta/PaymentModes/BankListViewController.h"
-#include "korvanta/PaymentModes/BharatQRViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -80,7 +78,7 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     setPayButtonTitle(PayButtonTitleKind::payNow);
     setPayButtonEnabled(false);
     selectedPaymentOptn = code;
-    offersFlow_->updatePromotionBanner();
+    offersFlow().updatePromotionBanner();
 
     for (const auto& values : optionValues) {
         if (code != values.code) continue;
@@ -91,21 +89,21 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     }
 
     if (code == optionCode::cardPair) {
-        cardFlow_->showCards();
+        cardFlow().showCards();
     } else if (code == optionCode::netBanking) {
-        netBankingFlow_->showNetBanking(false);
+        netBankingFlow().showNetBanking(false);
     } else if (code == optionCode::neft) {
-        netBankingFlow_->showNetBanking(true);
+        netBankingFlow().showNetBanking(true);
     } else if (code == optionCode::wallet) {
-        walletFlow_->paymentOptionSelected(code);
+        walletFlow().paymentOptionSelected(code);
     } else if (code == optionCode::upi) {
-        upiFlow_->paymentOptionSelected();
+        upiFlow().paymentOptionSelected();
     } else if (code == optionCode::emi) {
-        emiFlow_->showEMIChooser();
+        emiFlow().showEMIChooser();
     } else if (code == optionCode::payLater) {
-        walletFlow_->paymentOptionSelected(code);
+        walletFlow().paymentOptionSelected(code);
     } else if (code == optionCode::bharatQR) {
-        bharatQRFlow_->showBharatQR();
+        bharatQRFlow().showBharatQR();
     }
     updateHeaderForCurrentStep();
 }
@@ -126,7 +124,7 @@ bool slideDownAndRelease(MainSBViewController& checkout, std::shared_ptr<Sheet> 
         0.3, 0, kit::animationCurveEaseIn, [sheet, slide] { ((*sheet).*slide)(); },
         [weakCheckout, holder](bool) {
             auto self = std::dynamic_pointer_cast<MainSBViewController>(weakCheckout.lock());
-            if (self) self->removeChildScreen(holder);
+            if (self) removeChildScreen(*self, holder);
         });
     return true;
 }
@@ -135,10 +133,6 @@ bool slideDownAndRelease(MainSBViewController& checkout, std::shared_ptr<Sheet> 
 
 void MainSBViewController::didTappedOnCloseViewDetails() {
     slideDownAndRelease(*this, &HeldScreens::viewDetailsVC, &ViewDetailsController::moveContainerOffScreen);
-}
-
-void MainSBViewController::didCloseBharatQRViewController() {
-    bharatQRFlow_->didCloseBharatQRViewController();
 }
 
 namespace {
@@ -152,8 +146,10 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     std::weak_ptr<CommonDelegate> commonDelegate() override {
         return std::dynamic_pointer_cast<MainSBViewController>(screen_.shared_from_this());
     }
-    void embedStepScreen(const std::shared_ptr<kit::View>& view) override { screen_.embedStepScreen(view); }
-    void removeStep(CheckoutStep step) override { screen_.removeStep(static_cast<int>(step)); }
+    void embedStepScreen(const std::shared_ptr<kit::View>& view) override {
+        screen_.stepHost().embedStepScreen(view);
+    }
+    void removeStep(CheckoutStep step) override { screen_.stepHost().removeStep(static_cast<int>(step)); }
 
     OrderValues& orderValues() override { return screen_; }
     TransactionValues& transactionValues() override { return screen_; }
@@ -182,8 +178,8 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
                              const std::string& cardType, const std::string& customerToken,
                              const std::string& cvvLessMid, const std::string& paymentOption,
                              bool removePromotion) override {
-        screen_.getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid, paymentOption,
-                                    removePromotion);
+        screen_.checkoutCharge().getChargeToCustomer(cardNumber, cardName, cardType, customerToken,
+                                                     cvvLessMid, paymentOption, removePromotion);
     }
     void openPaymentWebView() override { screen_.openPaymentWebView(); }
 
@@ -217,10 +213,10 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     void showPaymentOptions() override { screen_.showPaymentOptions(); }
     void paymentOptionSelected(const std::string& code) override { screen_.paymentOptionSelected(code); }
     void priceSelectedModeAgain(bool removePromotion) override {
-        screen_.priceSelectedModeAgain(removePromotion);
+        screen_.checkoutCharge().priceSelectedModeAgain(removePromotion);
     }
     bool selectOfferedInstrument(const std::vector<std::string>& names) override {
-        return screen_.selectOfferedInstrument(names);
+        return screen_.checkoutCharge().selectOfferedInstrument(names);
     }
 
     // ---- CardFlow ----
@@ -229,7 +225,7 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     void getEmiPlans(
         const kit::SensitiveString& cardNumber,
         std::function<void(bool, const std::optional<EMIOptionCardNamePOJO>&)> completion) override {
-        screen_.getEmiPlans(cardNumber, std::move(completion));
+        screen_.checkoutCharge().getEmiPlans(cardNumber, std::move(completion));
     }
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<std::string>& cardType) override {
@@ -248,7 +244,7 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
 
     // ---- AddressListFlow ----
     void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override {
-        screen_.fetchZipDetails(zipCode, std::move(completion));
+        screen_.customerDetailsFlow().fetchZipDetails(zipCode, std::move(completion));
     }
 
     // ---- SignInFlow ----
@@ -279,53 +275,19 @@ std::unique_ptr<FlowContext> MainSBViewController::makeFlowContext() {
     return std::make_unique<ScreenFlowContext>(*this);
 }
 
-std::shared_ptr<BharatQRFlow> MainSBViewController::makeBharatQRFlow() {
-    return std::make_shared<BharatQRFlow>(*flowContext_);
-}
+WalletFlow& MainSBViewController::walletFlow() { return *flows_->wallet; }
+OffersFlow& MainSBViewController::offersFlow() { return *flows_->offers; }
+NetBankingFlow& MainSBViewController::netBankingFlow() { return *flows_->netBanking; }
+UPIFlow& MainSBViewController::upiFlow() { return *flows_->upi; }
+CardFlow& MainSBViewController::cardFlow() { return *flows_->card; }
+CustomerDetailsFlow& MainSBViewController::customerDetailsFlow() { return *flows_->customerDetails; }
+AddressListFlow& MainSBViewController::addressListFlow() { return *flows_->addressList; }
+SignInFlow& MainSBViewController::signInFlow() { return *flows_->signIn; }
+InAppUPIFlow& MainSBViewController::inAppUPIFlow() { return *flows_->inAppUPI; }
+EMIFlow& MainSBViewController::emiFlow() { return *flows_->emi; }
+BharatQRFlow& MainSBViewController::bharatQRFlow() { return *flows_->bharatQR; }
+CheckoutCharge& MainSBViewController::checkoutCharge() { return flows_->charge; }
 
-std::shared_ptr<WalletFlow> MainSBViewController::makeWalletFlow() {
-    return std::make_shared<WalletFlow>(*flowContext_);
-}
-
-std::shared_ptr<OffersFlow> MainSBViewController::makeOffersFlow() {
-    return std::make_shared<OffersFlow>(*flowContext_);
-}
-
-// ---- NetBankingFlow ----
-std::shared_ptr<NetBankingFlow> MainSBViewController::makeNetBankingFlow() {
-    return std::make_shared<NetBankingFlow>(*flowContext_);
-}
-
-// ---- UPIFlow ----
-std::shared_ptr<UPIFlow> MainSBViewController::makeUPIFlow() {
-    return std::make_shared<UPIFlow>(*flowContext_);
-}
-
-std::shared_ptr<CardFlow> MainSBViewController::makeCardFlow() {
-    return std::make_shared<CardFlow>(*flowContext_);
-}
-
-std::shared_ptr<CustomerDetailsFlow> MainSBViewController::makeCustomerDetailsFlow() {
-    return std::make_shared<CustomerDetailsFlow>(*flowContext_);
-}
-
-std::shared_ptr<AddressListFlow> MainSBViewController::makeAddressListFlow() {
-    return std::make_shared<AddressListFlow>(*flowContext_);
-}
-
-std::shared_ptr<SignInFlow> MainSBViewController::makeSignInFlow() {
-    return std::make_shared<SignInFlow>(*flowContext_);
-}
-
-// ---- InAppUPIFlow ----
-std::shared_ptr<InAppUPIFlow> MainSBViewController::makeInAppUPIFlow() {
-    return std::make_shared<InAppUPIFlow>(*flowContext_);
-}
-
-void MainSBViewController::startQuivoUPI() { inAppUPIFlow_->startQuivoUPI(); }
-
-std::shared_ptr<EMIFlow> MainSBViewController::makeEMIFlow() {
-    return std::make_shared<EMIFlow>(*flowContext_, *cardFlow_);
-}
+void MainSBViewController::startQuivoUPI() { inAppUPIFlow().startQuivoUPI(); }
 
 }  // namespace korvanta

@@ -8,9 +8,6 @@
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "kit/TableView.h"
-#include "korvanta/Card/CardViewController.h"
-#include "korvanta/Card/InternationalCardViewController.h"
-#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
@@ -18,27 +15,8 @@
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
-#include "korvanta/Customer/AccountViewController.h"
-#include "korvanta/Customer/BillingInfoViewController.h"
-#include "korvanta/Customer/EditOneClickAddrController.h"
-#include "korvanta/Customer/GSTDetailsViewController.h"
-#include "korvanta/Customer/LoginViewController.h"
-#include "korvanta/Customer/OTPViewController.h"
-#include "korvanta/Customer/OneClickBillingAddrController.h"
-#include "korvanta/Customer/OneClickShippingAddrController.h"
-#include "korvanta/Customer/ShippingInfoViewController.h"
-#include "korvanta/Customer/WebViewController.h"
-#include "korvanta/EMI/EMICardViewController.h"
-#include "korvanta/EMI/EMIPlanViewController.h"
-#include "korvanta/EMI/EMIViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
-#include "korvanta/PaymentModes/BharatQRViewController.h"
-#include "korvanta/PaymentModes/NBBLViewController.h"
-#include "korvanta/PaymentModes/NetBankingViewController.h"
-#include "korvanta/PaymentModes/PLOTPViewController.h"
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
-#include "korvanta/PaymentModes/UPIViewController.h"
-#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -77,11 +55,11 @@ void MainSBViewController::showFirstStep() {
     startSessionTimer();
 
     if (shouldShowLogin())
-        signInFlow_->showLogin();
+        signInFlow().showLogin();
     else if (billingOn())
-        customerDetailsFlow_->showBillingInfo();
+        customerDetailsFlow().showBillingInfo();
     else if (shippingOn())
-        customerDetailsFlow_->showShippingInfo();
+        customerDetailsFlow().showShippingInfo();
     else
         routeByPaymentType();
 
@@ -150,17 +128,15 @@ void MainSBViewController::showPaymentOptions() {
     setHidden(upiTitleImageV, true);
     selectedPaymentOptn.clear();
     resetFees();
-    offersFlow_->refreshPromotionBanner();
+    offersFlow().refreshPromotionBanner();
     if (!create(paymentOptionVC, CheckoutStep::paymentOptions, self())) return;
     paymentOptionVC->paymentOptnsArray = paymentOptnsArray;
     paymentOptionVC->isPromoSettingEnable = isPromotionSettingEnabled;
-    embedStepScreen(paymentOptionVC->view());
+    stepHost_.embedStepScreen(paymentOptionVC->view());
     // Laid out now, as the next display pass would, so that the list reads its rows.
     paymentOptionVC->view()->layoutIfNeeded();
-    offersFlow_->updatePromotionBanner();
+    offersFlow().updatePromotionBanner();
 }
-
-void MainSBViewController::showBharatQR() { bharatQRFlow_->showBharatQR(); }
 
 // ---- Sheets ----
 

@@ -1,44 +1,17 @@
 // MainSBViewController: the designed view of the "MainSB" storyboard (header, step container and
-// bottom bar) with its outlets and header actions, and the registration of every step screen and
-// sheet under its storyboard.
+// bottom bar) with its outlets and header actions, and the storyboard itself.
 #include "kit/Application.h"
+#include "kit/Button.h"
 #include "kit/GestureRecognizer.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/Layout.h"
 #include "kit/NoDestructor.h"
+#include "kit/StackView.h"
 #include "kit/Storyboard.h"
-#include "korvanta/Card/CardViewController.h"
-#include "korvanta/Card/InternationalCardViewController.h"
-#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Checkout/PromoAppliedViewController.h"
-#include "korvanta/Checkout/PromotionViewController.h"
-#include "korvanta/Checkout/ViewDetailsController.h"
-#include "korvanta/Customer/AccountViewController.h"
-#include "korvanta/Customer/BillingInfoViewController.h"
-#include "korvanta/Customer/EditOneClickAddrController.h"
-#include "korvanta/Customer/GSTDetailsViewController.h"
-#include "korvanta/Customer/LoginViewController.h"
-#include "korvanta/Customer/OTPViewController.h"
-#include "korvanta/Customer/OneClickBillingAddrController.h"
-#include "korvanta/Customer/OneClickShippingAddrController.h"
-#include "korvanta/Customer/ShippingInfoViewController.h"
-#include "korvanta/Customer/WebViewController.h"
-#include "korvanta/EMI/EMICardViewController.h"
-#include "korvanta/EMI/EMIPlanViewController.h"
-#include "korvanta/EMI/EMIViewController.h"
-#include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
-#include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
-#include "korvanta/InAppUPI/QuivoUPIBankListController.h"
-#include "korvanta/PaymentModes/BankListViewController.h"
-#include "korvanta/PaymentModes/BharatQRViewController.h"
-#include "korvanta/PaymentModes/NBBLViewController.h"
-#include "korvanta/PaymentModes/NetBankingViewController.h"
-#include "korvanta/PaymentModes/PLOTPViewController.h"
-#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
-#include "korvanta/PaymentModes/UPIViewController.h"
-#include "korvanta/PaymentModes/WalletViewController.h"
-#include "korvanta/Toolkit/LanguageViewController.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
@@ -77,13 +50,6 @@ void band(kit::View& parent, const std::shared_ptr<kit::View>& view, double top,
         view->topAnchor().constraintEqualTo(parent.topAnchor(), top),
         view->heightAnchor().constraintEqualToConstant(height),
     });
-}
-
-// Registers T under its storyboard name and identifier.
-template <class T>
-void registerScreen() {
-    kit::Storyboard::registerFactory(T::storyboardName, T::storyboardIdentifier,
-                                     [] { return std::make_shared<T>(); });
 }
 
 }  // namespace
@@ -228,43 +194,6 @@ const std::shared_ptr<kit::Storyboard>& mainSBStoryboard() {
         return storyboard("MainSB");
     }());
     return *sb;
-}
-
-void registerMainSBScreens() {
-    kit::Storyboard::registerFactory("MainSB", "MainSBViewController",
-                                     [] { return std::make_shared<MainSBViewController>(); });
-    // The step screens and sheets the checkout screen shows, each under its own storyboard.
-    registerScreen<LoginViewController>();
-    registerScreen<OTPViewController>();
-    registerScreen<OneClickBillingAddrController>();
-    registerScreen<OneClickShippingAddrController>();
-    registerScreen<BillingInfoViewController>();
-    registerScreen<ShippingInfoViewController>();
-    registerScreen<EditOneClickAddrController>();
-    registerScreen<GSTDetailsViewController>();
-    registerScreen<AccountViewController>();
-    registerScreen<WebViewController>();
-    registerScreen<SavedCardViewController>();
-    registerScreen<CardViewController>();
-    registerScreen<InternationalCardViewController>();
-    registerScreen<EMIViewController>();
-    registerScreen<EMIPlanViewController>();
-    registerScreen<EMICardViewController>();
-    registerScreen<PaymentOptionsViewController>();
-    registerScreen<NetBankingViewController>();
-    registerScreen<BankListViewController>();
-    registerScreen<NBBLViewController>();
-    registerScreen<UPIViewController>();
-    registerScreen<WalletViewController>();
-    registerScreen<PLOTPViewController>();
-    registerScreen<BharatQRViewController>();
-    registerScreen<QuivoUPIBankListController>();
-    registerScreen<BHIMMobileVerificationController>();
-    registerScreen<QuivoUPIAccountListController>();
-    registerScreen<ViewDetailsController>();
-    registerScreen<PromotionViewController>();
-    registerScreen<PromoAppliedViewController>();
-    LanguageViewController::registerInStoryboard();
 }
 
 }  // namespace korvanta

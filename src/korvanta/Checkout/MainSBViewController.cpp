@@ -6,6 +6,8 @@
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "kit/UserDefaults.h"
+#include "korvanta/Checkout/CheckoutStart.h"
+#include "korvanta/Checkout/Flows/CheckoutFlows.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/State/ModuleState.h"
@@ -27,8 +29,11 @@ std::shared_ptr<kit::View> makeWebViewHolder() {
 
 MainSBViewController::MainSBViewController()
     : webViewHolderView(makeWebViewHolder()),
+      flowContext_(makeFlowContext()),
       session_(korvanta::checkoutGeneration()),
-      gateway_([this] { return session_.hasEnded(); }, [this] { return commonRequestParameters(); }) {}
+      gateway_([this] { return session_.hasEnded(); }, [this] { return commonRequestParameters(); }) {
+    flows_ = std::make_unique<CheckoutFlows>(*flowContext_);
+}
 
 MainSBViewController::~MainSBViewController() = default;
 

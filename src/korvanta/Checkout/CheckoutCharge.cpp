@@ -1,0 +1,349 @@
+// CheckoutCharge: the charge to the customer, its answer and the figures it shows, pricing again
+// after an offer change, and a card's EMI plans.
+#include "korvanta/Checkout/CheckoutCharge.h"
+
+#include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "kit/Numbers.h"
+#include "kit/SensitiveString.h"
+#include "kit/Strings.h"
+#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
+#include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
+#include "korvanta/EMI/EMICardViewController.h"
+#include "korvanta/EMI/EMIPlanViewController.h"
+#include "korvanta/Models/ChargeToCustomerModel.h"
+#include "korvanta/Models/OptionCodes.h"
+#include "korvanta/Network/RSAUtils.h"
+#include "korvanta/Network/ServiceInterface.h"
+#include "korvanta/Network/ServiceRequest.h"
+#include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/MainModel.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
+
+namespace korvanta {
+
+namespace {
+
+// Base64 of the encryption, escaped for the form; the empty text when it fails (the gateway then
+// decides). The empty number needs no encryption: it is sent empty either way.
+std::string encryptedCardNumber(const kit::SensitiveString& cardNumber) {
+    if (cardNumber.empty()) return "";
+    return encryptedFieldText(cardNumber);
+}
+
+bool hasMoreThanWhiteSpace(const std::optional<std::string>& text) {
+    return text && !kit::trimmed(*text).empty();
+}
+
+// "present and not empty: taken; present and empty: unchanged; absent: empty".
+void takeCode(const std::optional<std::string>& from, std::string& into) {
+    if (!from) {
+        into.clear();
+    } else if (!from->empty()) {
+        into = *from;
+    }
+}
+
+// UPI is priced unless collect is closed and no intent app can be used instead.
+bool upiMayBePriced(const std::vector<CardNameObjectPOJO>& upiOptions) {
+    if (!upiCollectAllowed || *upiCollectAllowed) return true;
+    const bool intent = std::any_of(upiOptimFlags.begin(), upiOptimFlags.end(),
+                                    [](const std::string& f) { return f == "I" || f == "B"; });
+    return intent && !upiOptions.empty();
+}
+
+}  // namespace
+
+// ---- The request ----
+
+FormBody CheckoutCharge::chargeRequestBody(const kit::SensitiveString& cardNumber,
+                                           const std::string& cardName, const std::string& cardType,
+                                           const std::string& customerToken, const std::string& cvvLessMid,
+                                           const std::string& paymentOption, bool removePromotion) const {
+    const auto& order = currentOrder();
+    const bool isEMI = paymentOption == optionCode::emi;
+    const bool displayPromo = order && kit::uppercased(kit::valueOrEmpty(order->displayPromo)) == "YES";
+    const bool promoLocked = order && !kit::valueOrEmpty(order->promoCode).empty();
+    const auto& settings = currentMerchantSettings;
+    const OrderValues& orderValues = context_.orderValues();
+    const OfferValues& offers = context_.offerValues();
+    const TransactionValues& transaction = context_.transactionValues();
+
+    FormBody body = context_.gateway().commonFields();
+    body.add("paymentOption", paymentOption == optionCode::cardPair ? "" : paymentOption)
+        .add("cardName", cardName)
+        .add("cardType", cardType)
+        .add("cardNumber", encryptedCardNumber(cardNumber))
+        .add("grossAmt", orderValues.amount)
+        .add("settingSeamlessIntegration", "N")
+        .add("settingFeeCharged", orderValues.isChargeToCustomer ? "customer" : "merchant")
+        .add("customerToken", customerToken)
+        .add("promoCode", flows_.offers.promoParameters(paymentOption, cardName))
+        .add("display_promo", displayPromo ? "Y" : "N")
+        .add("cvvLessMid", cvvLessMid)
+        .add("promoSkuCode", offers.skuCode)
+        .add("discountCoupon", offers.discountCode)
+        .add("emiPlanId", isEMI ? transaction.emiPlanId.value_or("") : "")
+        .add("emiTenureId", isEMI ? transaction.emiTenureId.value_or("") : "")
+        .add("isPromoLocked", promoLocked ? "Y" : "N")
+        .add("removePromo", removePromotion ? "Y" : "N")
+        .add("orderBillEmail", settings ? settings->billing_email.value_or("") : "");
+    return body;
+}
+
+void CheckoutCharge::getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
+                                         const std::string& cardType, const std::string& customerToken,
+                                         const std::string& cvvLessMid, const std::string& paymentOption,
+                                         bool removePromotion) {
+    CheckoutGateway& gateway = context_.gateway();
+    if (gateway.hasEnded()) return;
+    const uint64_t request = gateway.next(CheckoutGateway::Sequence::charge);
+    FormBody body = chargeRequestBody(cardNumber, cardName, cardType, customerToken, cvvLessMid,
+                                      paymentOption, removePromotion);
+    auto screen = context_.checkoutScreen();
+    // Strong: the latest answer must come back to hide the overlay its request showed. An overtaken
+    // answer hides nothing: the overlay stays for the request that overtook it.
+    gateway.send(
+        screen, ServiceRequest().formRequest(APIEndpoint::getChargeToCustomer, body),
+        &ServiceInterface::handleChargeToCustomerResponse,
+        {.sequence = CheckoutGateway::Sequence::charge,
+         .number = request,
+         .overlay = gateway.showOverlay(screen)},
+        [this, paymentOption](kit::ViewController&, ChargeToCustomer charge, bool ok, std::string message) {
+            chargeDidComplete(ok, paymentOption, charge, message);
+        });
+}
+
+// ---- The answer ----
+
+void CheckoutCharge::chargeDidComplete(bool ok, const std::string& paymentOption,
+                                       const ChargeToCustomer& charge, const std::string& message) {
+    std::string& gstInvoiceEnabled = context_.orderValues().gstInvoiceEnabled;
+    if (!ok) {
+        flows_.offers.refreshPromotionBanner();
+        context_.resetFees();
+        applyChargeResultCard(message);
+        gstInvoiceEnabled.clear();
+        return;
+    }
+
+    if (paymentOption == optionCode::cardPair) {
+        const auto& order = currentOrder();
+        const std::string paymentType =
+            order && order->paymentType ? MainModel::normalisedPaymentType(*order->paymentType) : "all";
+        const std::string allowed = MainModel::shared().optionCode(paymentType);
+        const bool restricted = allowed == optionCode::creditCard || allowed == optionCode::debitCard;
+        if (restricted && (!charge.paymentOption || kit::uppercased(*charge.paymentOption) != allowed)) {
+            flows_.offers.refreshPromotionBanner();
+            context_.resetFees();
+            const bool debit = kit::uppercased(kit::valueOrEmpty(charge.cardType)) == "DBCRD";
+            applyChargeResultCard(kit::valueOrEmpty(charge.cardName) + " " +
+                                  (debit ? "debit card" : "credit card") +
+                                  " is not accepted by this merchant. Pay using another card.");
+            gstInvoiceEnabled.clear();
+            return;
+        }
+    }
+
+    if (charge.displayMessage && !charge.displayMessage->empty())
+        context_.showToast(charge.displayMessage, ToastPosition::Center);
+    applyChargeResultBankOrWallet();
+    showFees(charge);
+    gstInvoiceEnabled = kit::valueOrEmpty(charge.gstInvoice);
+
+    OfferValues& offers = context_.offerValues();
+    const auto offerDiscount = kit::parseDecimal(charge.promoDiscountValue.value_or("0.00"));
+    const bool offerApplies =
+        offerDiscount && *offerDiscount > 0 && (!charge.promoType || !charge.promoType->empty());
+    if (offerApplies) {
+        offers.discountCode.clear();
+        takeCode(charge.promoCode, offers.promoCode);
+        takeCode(charge.promoSkuCode, offers.skuCode);
+        flows_.offers.updatePromotionBanner();
+        flows_.offers.promoAppliedPopup(offers.promoCode, "", paymentOption);
+    } else if (charge.discountCouponValue && *charge.discountCouponValue > 0) {
+        offers.promoCode.clear();
+        takeCode(charge.discountCoupon, offers.discountCode);
+        flows_.offers.updatePromotionBanner();
+        flows_.offers.promoAppliedPopup("", offers.discountCode, paymentOption);
+    } else {
+        flows_.offers.refreshPromotionBanner();
+    }
+
+    const std::string& selected = context_.transactionValues().selectedPaymentOptn;
+    HeldScreens& screens = context_.heldScreens();
+    if (selected == optionCode::cardPair) {
+        if (screens.cardVC) {
+            screens.cardVC->markCardNumberValid(kit::valueOrEmpty(charge.cardName));
+        } else if (screens.savedCardVC) {
+            screens.savedCardVC->showCvvSheetForSelectedCard();
+        }
+    } else if (selected == optionCode::emi) {
+        if (screens.emiCardVC) screens.emiCardVC->showCardNumberError(kit::valueOrEmpty(charge.cardName), "");
+    }
+}
+
+void CheckoutCharge::applyChargeResultBankOrWallet() {
+    const std::string& selected = context_.transactionValues().selectedPaymentOptn;
+    if (selected == optionCode::netBanking) {
+        flows_.netBanking.chargeDidComplete();
+    } else if (selected == optionCode::wallet) {
+        flows_.wallet.applyChargeResult();
+    }
+}
+
+void CheckoutCharge::applyChargeResultCard(const std::string& message) {
+    context_.setPayButtonEnabled(false);
+    const std::string& selected = context_.transactionValues().selectedPaymentOptn;
+    HeldScreens& screens = context_.heldScreens();
+    if (selected == optionCode::cardPair) {
+        const std::string text = message.empty() ? "Please enter valid debit/credit card number" : message;
+        if (screens.cardVC) {
+            screens.cardVC->rejectCardNumber(text);
+        } else if (screens.savedCardVC) {
+            screens.savedCardVC->showMessage(text);
+        }
+    } else if (selected == optionCode::emi) {
+        const std::string text = message.empty() ? "Please enter valid data" : message;
+        if (screens.emiCardVC) screens.emiCardVC->showCardNumberError(std::nullopt, text);
+        if (screens.emiPlanVC) screens.emiPlanVC->applySelectedPlanAmount();
+    } else {
+        context_.showToast(message, ToastPosition::Center);
+    }
+}
+
+// ---- The figures ----
+
+void CheckoutCharge::showFees(const ChargeToCustomer& charge) {
+    const OfferValues& offers = context_.offerValues();
+    std::map<std::string, std::string> figures;
+    figures["grossAmt"] = hasMoreThanWhiteSpace(charge.grossAmt) ? *charge.grossAmt : "0.0";
+    figures["netAmt"] = charge.netAmtString.value_or("0.00");
+    figures["serviceTax"] = hasMoreThanWhiteSpace(charge.serviceTax) ? *charge.serviceTax : "0.00";
+    figures["transactionFee"] =
+        hasMoreThanWhiteSpace(charge.transactionFee) ? *charge.transactionFee : "0.00";
+    if (charge.description) figures["description"] = *charge.description;
+
+    if (charge.discountCouponValue && *charge.discountCouponValue > 0 && offers.isDiscountSettingEnabled) {
+        if (charge.discountCouponValueString) {
+            figures["promoDiscountValue"] = *charge.discountCouponValueString;
+        } else {
+            figures.erase("promoDiscountValue");
+        }
+        figures["promoType"] = localized("DISCOUNT");
+    }
+
+    const std::string offerText = charge.promoDiscountValue.value_or("0.00");
+    const auto offer = kit::parseDecimal(offerText);
+    if (offer && *offer > 0 && offers.isPromotionSettingEnabled) {
+        if (kit::uppercased(kit::valueOrEmpty(charge.promoType)) == "CASHBACK") {
+            figures["cashbackMessage"] = "Cashback of \u20B9" + offerText + " applies.";
+        } else {
+            figures["promoDiscountValue"] = offerText;
+            figures["promoType"] = localized("DISCOUNT");
+        }
+    }
+
+    const std::string feesChargeTo = kit::valueOrEmpty(charge.feesChargeTo);
+    if ((feesChargeTo == "surchrg" || feesChargeTo == "merchant") && charge.message &&
+        !charge.message->empty())
+        figures["surChargeMessage"] = *charge.message;
+
+    context_.setNetAmount(figures);
+}
+
+// ---- Pricing again after an offer change ----
+
+void CheckoutCharge::priceSelectedModeAgain(bool removePromotion) {
+    if (removePromotion)
+        priceAgainWithoutOffer();
+    else
+        priceAgain();
+}
+
+bool CheckoutCharge::selectOfferedInstrument(const std::vector<std::string>& names) {
+    const std::string& selected = context_.transactionValues().selectedPaymentOptn;
+    if (selected == optionCode::wallet) return flows_.wallet.selectOfferedWallet(names);
+    if (selected == optionCode::netBanking) return flows_.netBanking.selectOfferedBank(names);
+    return false;
+}
+
+void CheckoutCharge::priceAgain() {
+    const std::string option = context_.transactionValues().selectedPaymentOptn;
+    const bool emiPlansShown = context_.heldScreens().emiPlanVC != nullptr;
+
+    if (option == optionCode::cardPair) {
+        if (emiPlansShown) {
+            flows_.emi.priceCardPlanAgain(false);
+        } else {
+            flows_.card.chargeCardAgain(false);
+        }
+    } else if (option == optionCode::netBanking) {
+        flows_.netBanking.priceChosenBank();
+    } else if (option == optionCode::wallet) {
+        flows_.wallet.priceAgain(false);
+    } else if (option == optionCode::upi) {
+        if (!upiMayBePriced(context_.optionLists().upiOptionArray)) return;
+        getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, false);
+    } else if (option == optionCode::emi) {
+        flows_.emi.chargeEMICardAgain(false);
+    }
+}
+
+void CheckoutCharge::priceAgainWithoutOffer() {
+    const std::string option = context_.transactionValues().selectedPaymentOptn;
+    HeldScreens& screens = context_.heldScreens();
+    if (option == optionCode::cardPair) {
+        if (screens.emiPlanVC) {
+            flows_.emi.priceCardPlanAgain(true);
+        } else {
+            flows_.card.chargeCardAgain(true);
+        }
+    } else if (option == optionCode::netBanking) {
+        flows_.netBanking.priceChosenBankWithoutOffer();
+    } else if (option == optionCode::wallet) {
+        flows_.wallet.priceAgain(true);
+    } else if (option == optionCode::upi) {
+        if (!upiMayBePriced(context_.optionLists().upiOptionArray)) return;
+        getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, true);
+    } else if (option == optionCode::emi) {
+        if (!flows_.emi.chargeEMICardAgain(true) && screens.emiPlanVC)
+            screens.emiPlanVC->applySelectedPlanAmount();
+    }
+}
+
+// ---- A card's EMI plans ----
+
+void CheckoutCharge::getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion) {
+    CheckoutGateway& gateway = context_.gateway();
+    const uint64_t request = gateway.next(CheckoutGateway::Sequence::emiPlans);
+    if (gateway.hasEnded()) return;
+    FormBody body = gateway.commonFields();
+    // Encrypted with the gateway's key; the empty text when that fails, which does not stop the request.
+    body.add("regId", context_.orderValues().merchantId).add("cardNumber", encryptedFieldText(cardNumber));
+    auto screen = context_.checkoutScreen();
+    // Weak: only the caller's completion is held; the latest request's answer hides the overlay.
+    gateway.send(std::weak_ptr<kit::ViewController>(screen),
+                 ServiceRequest().formRequest(APIEndpoint::getEmiPlans, body),
+                 &ServiceInterface::handleEmiPlansResponse,
+                 {.sequence = CheckoutGateway::Sequence::emiPlans,
+                  .number = request,
+                  .overlay = gateway.showOverlay(screen)},
+                 [completion = std::move(completion)](kit::ViewController&, bool ok,
+                                                      std::optional<EMIOptionCardNamePOJO> offer) {
+                     if (completion) completion(ok, offer);
+                 });
+}
+
+}  // namespace korvanta

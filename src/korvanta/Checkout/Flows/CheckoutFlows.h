@@ -1,0 +1,59 @@
+// CheckoutFlows: the flows of one checkout and the charge they share, made together over one flow
+// context.
+//
+// Threading: main queue only. Ownership: the checkout screen owns it after the context it was made
+// with, so the flows go before their context.
+#pragma once
+
+#include <memory>
+
+#include "korvanta/Checkout/CheckoutCharge.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
+#include "korvanta/Checkout/Flows/BharatQRFlow.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
+#include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/Flows/InAppUPIFlow.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
+#include "korvanta/Checkout/Flows/UPIFlow.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
+
+namespace korvanta {
+
+struct CheckoutFlows {
+    explicit CheckoutFlows(FlowContext& context)
+        : bharatQR(std::make_shared<BharatQRFlow>(context)),
+          wallet(std::make_shared<WalletFlow>(context)),
+          offers(std::make_shared<OffersFlow>(context)),
+          netBanking(std::make_shared<NetBankingFlow>(context)),
+          upi(std::make_shared<UPIFlow>(context)),
+          card(std::make_shared<CardFlow>(context)),
+          customerDetails(std::make_shared<CustomerDetailsFlow>(context)),
+          addressList(std::make_shared<AddressListFlow>(context)),
+          signIn(std::make_shared<SignInFlow>(context)),
+          inAppUPI(std::make_shared<InAppUPIFlow>(context)),
+          emi(std::make_shared<EMIFlow>(context, *card)),
+          charge(
+              context,
+              {.offers = *offers, .netBanking = *netBanking, .wallet = *wallet, .card = *card, .emi = *emi}) {
+    }
+
+    const std::shared_ptr<BharatQRFlow> bharatQR;
+    const std::shared_ptr<WalletFlow> wallet;  // wallets and pay later
+    const std::shared_ptr<OffersFlow> offers;
+    const std::shared_ptr<NetBankingFlow> netBanking;  // net banking and NEFT/RTGS
+    const std::shared_ptr<UPIFlow> upi;
+    const std::shared_ptr<CardFlow> card;  // card entry, saved cards, the CVV sheet, the scanner
+    const std::shared_ptr<CustomerDetailsFlow> customerDetails;  // billing, shipping and GST forms
+    const std::shared_ptr<AddressListFlow> addressList;  // one-click address lists and the address sheet
+    const std::shared_ptr<SignInFlow> signIn;            // login, OTP, the account sheet and the page viewer
+    const std::shared_ptr<InAppUPIFlow> inAppUPI;        // device binding and the linked accounts
+    const std::shared_ptr<EMIFlow> emi;  // the group chooser, the plan table and the EMI card entry
+    // Goes first, before the flows it holds by reference.
+    CheckoutCharge charge;
+};
+
+}  // namespace korvanta
