@@ -21,7 +21,7 @@ using Hostile = PaymentPageSettings::HostileBankPage;
 
 constexpr const char* pageFailure = "Fail to load webpage currently, Please try again later.";
 
-class HostilePagesTest : public StartFixture {
+class HostilePagesTest : public StartFixture, public ::testing::WithParamInterface<Hostile> {
   protected:
     // The option list first (no address forms), the merchant returning to the local gateway.
     void SetUp() override {
@@ -37,68 +37,73 @@ class HostilePagesTest : public StartFixture {
     }
 };
 
-TEST_F(HostilePagesTest, EachEndsAtItsBoundWithThePageFailureAlertAndALaterCloseGivesOneResult) {
-    const Hostile pages[] = {Hostile::joinLoop,         Hostile::regexLoop,   Hostile::slowInterval,
-                             Hostile::zeroTimeoutChain, Hostile::deepNesting, Hostile::endless,
-                             Hostile::oversized,        Hostile::trickled,    Hostile::endlessAlerts};
-    for (const Hostile page : pages) {
-        SCOPED_TRACE("hostile page " + std::to_string(int(page)));
-        host = std::make_shared<RecordingHost>();
-        startCheckout(baseOrder());
-        ASSERT_TRUE(screen && screen->timer) << "no first step";
-        // Small bounds, so that every page reaches its own quickly, on a loaded machine too.
-        auto& bounds = screen->paymentWebViewConfiguration;
-        bounds.scriptTimeLimit = 0.4;
-        bounds.scriptTotalTimeLimit = 0.8;
-        // Long enough for the trickled page's first bytes to arrive on a loaded machine, so that it
-        // fails as a started page.
-        bounds.pageLoadTimeLimit = 30;
-        PaymentPageSettings settings;
-        settings.hostileBankPage = page;
-        settings.hostileTaskSeconds = 0.15;
-        gateway.setPaymentPageSettings(settings);
+TEST_P(HostilePagesTest, EachEndsAtItsBoundWithThePageFailureAlertAndALaterCloseGivesOneResult) {
+    const Hostile page = GetParam();
+    SCOPED_TRACE("hostile page " + std::to_string(int(page)));
+    host = std::make_shared<RecordingHost>();
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    // Small bounds, so that every page reaches its own quickly, on a loaded machine too.
+    auto& bounds = screen->paymentWebViewConfiguration;
+    bounds.scriptTimeLimit = 0.4;
+    bounds.scriptTotalTimeLimit = 0.8;
+    // Long enough for the trickled page's first bytes to arrive on a loaded machine, so that it
+    // fails as a started page.
+    bounds.pageLoadTimeLimit = 30;
+    PaymentPageSettings settings;
+    settings.hostileBankPage = page;
+    settings.hostileTaskSeconds = 0.15;
+    gateway.setPaymentPageSettings(settings);
 
-        // Net banking, a bank from the grid, pay: the bank page is the hostile one.
-        EXPECT_EQ(runScript("select tableView 1\nselect bankCollectionView 2\ntap payBtn\n"), "");
-        size_t panels = 0;
-        for (;;) {
-            // Page timers wait for the manual clock, so it moves on while the page runs.
-            const auto shown = [&] { return shownAlert() != nullptr; };
-            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-            while (!shown() && std::chrono::steady_clock::now() < giveUp) {
-                kit::MainQueue::shared().runFor(0.1);
-                kit::MainQueue::shared().runUntil(shown, 0.01);
-            }
-            ASSERT_TRUE(shown()) << "no alert";
-            if (shownAlert()->message() == pageFailure) break;
-            ASSERT_EQ(shownAlert()->message(), "Do not close this page.");
-            ASSERT_LE(++panels, 10u);
-            EXPECT_EQ(runScript("alert " + localized("OKAY") + "\n"), "");
+    // Net banking, a bank from the grid, pay: the bank page is the hostile one.
+    EXPECT_EQ(runScript("select tableView 1\nselect bankCollectionView 2\ntap payBtn\n"), "");
+    size_t panels = 0;
+    for (;;) {
+        // Page timers wait for the manual clock, so it moves on while the page runs.
+        const auto shown = [&] { return shownAlert() != nullptr; };
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!shown() && std::chrono::steady_clock::now() < giveUp) {
+            kit::MainQueue::shared().runFor(0.1);
+            kit::MainQueue::shared().runUntil(shown, 0.01);
         }
-        EXPECT_EQ(panels, page == Hostile::endlessAlerts ? 10u : 0u);
-        EXPECT_FALSE(LoadingOverlay::shared().isShowing);
-        EXPECT_TRUE(host->responses.empty());
-
-        // The alert closes the web view and leaves the customer on the steps.
+        ASSERT_TRUE(shown()) << "no alert";
+        if (shownAlert()->message() == pageFailure) break;
+        ASSERT_EQ(shownAlert()->message(), "Do not close this page.");
+        ASSERT_LE(++panels, 10u);
         EXPECT_EQ(runScript("alert " + localized("OKAY") + "\n"), "");
-        EXPECT_EQ(screen->paymentWebViewHost().webView(), nullptr);
-        EXPECT_EQ(shownAlert(), nullptr);
-        kit::MainQueue::shared().runFor(0.5);
-        EXPECT_TRUE(host->responses.empty());
-
-        // Closing the checkout later ends it once.
-        EXPECT_EQ(runScript("tap closeBtn\nalert Yes\n"), "");
-        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 60));
-        waitUntilSettled(gateway);
-        kit::MainQueue::shared().runFor(0.5);
-        EXPECT_EQ(host->responses.size(), 1u);
-
-        merchantScreen->dismiss(false);
-        checkout.reset();
-        screen.reset();
-        gateway.clearRequests();
     }
+    EXPECT_EQ(panels, page == Hostile::endlessAlerts ? 10u : 0u);
+    EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+    EXPECT_TRUE(host->responses.empty());
+
+    // The alert closes the web view and leaves the customer on the steps.
+    EXPECT_EQ(runScript("alert " + localized("OKAY") + "\n"), "");
+    EXPECT_EQ(screen->paymentWebViewHost().webView(), nullptr);
+    EXPECT_EQ(shownAlert(), nullptr);
+    kit::MainQueue::shared().runFor(0.5);
+    EXPECT_TRUE(host->responses.empty());
+
+    // Closing the checkout later ends it once.
+    EXPECT_EQ(runScript("tap closeBtn\nalert Yes\n"), "");
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 60));
+    waitUntilSettled(gateway);
+    kit::MainQueue::shared().runFor(0.5);
+    EXPECT_EQ(host->responses.size(), 1u);
+
+    merchantScreen->dismiss(false);
+    checkout.reset();
+    screen.reset();
+    gateway.clearRequests();
 }
+
+// In groups, each a suite of its own, so that the pages run side by side.
+INSTANTIATE_TEST_SUITE_P(Scripts, HostilePagesTest,
+                         ::testing::Values(Hostile::joinLoop, Hostile::regexLoop, Hostile::slowInterval));
+INSTANTIATE_TEST_SUITE_P(TimersAndNesting, HostilePagesTest,
+                         ::testing::Values(Hostile::zeroTimeoutChain, Hostile::deepNesting,
+                                           Hostile::endlessAlerts));
+INSTANTIATE_TEST_SUITE_P(Loading, HostilePagesTest,
+                         ::testing::Values(Hostile::endless, Hostile::oversized, Hostile::trickled));
 
 }  // namespace
 }  // namespace korvanta::testing
