@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "kit/Bundle.h"
@@ -45,21 +46,24 @@ bool byOptionRowOrder(const UpdatedPaymentOptions& a, const UpdatedPaymentOption
     return a.payOptDisplayOrder.value_or(last) < b.payOptDisplayOrder.value_or(last);
 }
 
-std::vector<UpdatedPaymentOptions> mergeCardOptionRows(const std::vector<UpdatedPaymentOptions>& rows) {
+std::vector<UpdatedPaymentOptions> mergeCardOptionRows(std::vector<UpdatedPaymentOptions> rows) {
+    // The rows and their instruments move: the net-banking row may hold a thousand banks.
     std::vector<UpdatedPaymentOptions> out;
     std::vector<UpdatedPaymentOptions> cardRows;
-    for (const auto& row : rows) {
+    for (auto& row : rows) {
         if (row.payOpt && optionCode::isCardCode(*row.payOpt))
-            cardRows.push_back(row);
+            cardRows.push_back(std::move(row));
         else
-            out.push_back(row);
+            out.push_back(std::move(row));
     }
     std::stable_sort(cardRows.begin(), cardRows.end(), byCardRowOrder);
 
     std::vector<CardNameObjectPOJO> cards;
     int64_t promoCount = 0;
-    for (const auto& row : cardRows) {
-        if (row.cardsList) cards.insert(cards.end(), row.cardsList->begin(), row.cardsList->end());
+    for (auto& row : cardRows) {
+        if (row.cardsList)
+            cards.insert(cards.end(), std::make_move_iterator(row.cardsList->begin()),
+                         std::make_move_iterator(row.cardsList->end()));
         promoCount += row.promoCount.value_or(0);
     }
     if (cards.empty()) return out;
