@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <iterator>
 #include <limits>
 
 #include "kit/Bundle.h"
@@ -47,7 +46,8 @@ bool byOptionRowOrder(const UpdatedPaymentOptions& a, const UpdatedPaymentOption
 }
 
 std::vector<UpdatedPaymentOptions> mergeCardOptionRows(std::vector<UpdatedPaymentOptions> rows) {
-    // The rows and their instruments move: the net-banking row may hold a thousand banks.
+    // The rows move: the net-banking row may hold a thousand banks. The card entries are copied into
+    // the one card row (a few card types).
     std::vector<UpdatedPaymentOptions> out;
     std::vector<UpdatedPaymentOptions> cardRows;
     for (auto& row : rows) {
@@ -61,9 +61,7 @@ std::vector<UpdatedPaymentOptions> mergeCardOptionRows(std::vector<UpdatedPaymen
     std::vector<CardNameObjectPOJO> cards;
     int64_t promoCount = 0;
     for (auto& row : cardRows) {
-        if (row.cardsList)
-            cards.insert(cards.end(), std::make_move_iterator(row.cardsList->begin()),
-                         std::make_move_iterator(row.cardsList->end()));
+        if (row.cardsList) cards.insert(cards.end(), row.cardsList->begin(), row.cardsList->end());
         promoCount += row.promoCount.value_or(0);
     }
     if (cards.empty()) return out;

@@ -30,7 +30,7 @@ std::optional<UpdatedPaymentOptions> familyRow(std::optional<Instruments>& list,
     row.payOpt = first.pay_opt_type.value_or(code);
     row.payOptUIDesc = first.payOptUIDesc.value_or(title);
     row.payOptDisplayOrder = kit::parseInt64(kit::valueOrEmpty(first.pay_opt_disp_order)).value_or(position);
-    row.cardsList = std::move(list);
+    row.cardsList = std::move(*list);
     list.reset();
     int64_t count = 0;
     if (promotions)

@@ -302,8 +302,8 @@ void PaymentOptionsViewController::viewWillLayoutSubviews() {
     fitTableHeightAfterLayout(tableView, tableviewHeightConstraint, 55);
 }
 
-std::vector<kit::Image> PaymentOptionsViewController::optionIcons(
-    std::string_view payOpt, const std::optional<std::vector<CardNameObjectPOJO>>& cards) {
+std::vector<kit::Image> PaymentOptionsViewController::optionIcons(std::string_view payOpt,
+                                                                  const SharedInstruments& cards) {
     std::vector<kit::Image> icons;
     std::set<std::string> seen;
     // A row may hold a thousand banks without a picture: each miss must stay cheap.

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
-#include <set>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "kit/Bundle.h"
 #include "kit/Dispatch.h"
@@ -162,7 +162,8 @@ std::optional<std::string> KRVUtilities::ImageScan::imagePath(std::string_view n
         cacheFiles_.emplace();
         cacheFolder_ = kit::FileManager::temporaryDirectory();
         std::error_code ec;
-        for (std::filesystem::directory_iterator it(cacheFolder_, ec), end; !ec && it != end; it.increment(ec))
+        for (std::filesystem::directory_iterator it(cacheFolder_, ec), end; !ec && it != end;
+             it.increment(ec))
             if (auto name = it->path().filename().string(); name.starts_with(cacheFilePrefix))
                 cacheFiles_->insert(std::move(name));
     }
