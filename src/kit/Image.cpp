@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "kit/Bundle.h"
@@ -203,6 +205,36 @@ class BundlePictures {
     std::map<std::string, Entry> entries_;
 };
 
+// Tinted copies of pictures: the option rows tint the same icons at every show. An entry holds its
+// source, so no other picture can take the source's address while the entry stands.
+class TintedPictures {
+  public:
+    using Key = std::pair<const Image::Bitmap*, std::uint32_t>;
+
+    static TintedPictures& shared() {
+        static TintedPictures* pictures = new TintedPictures();  // never destroyed: any thread may tint
+        return *pictures;
+    }
+
+    std::shared_ptr<const Image::Bitmap> find(const Key& key) {
+        std::lock_guard lock(mutex_);
+        auto it = entries_.find(key);
+        return it == entries_.end() ? nullptr : it->second.second;
+    }
+
+    void keep(const Key& key, std::shared_ptr<const Image::Bitmap> source,
+              std::shared_ptr<const Image::Bitmap> tinted) {
+        std::lock_guard lock(mutex_);
+        if (entries_.size() >= 256) entries_.clear();  // icons in a few colours; anything more is rare
+        entries_[key] = {std::move(source), std::move(tinted)};
+    }
+
+  private:
+    std::mutex mutex_;
+    std::map<Key, std::pair<std::shared_ptr<const Image::Bitmap>, std::shared_ptr<const Image::Bitmap>>>
+        entries_;
+};
+
 }  // namespace
 
 Image::Image() = default;
@@ -315,17 +347,24 @@ Image Image::withTintColor(const Color& color) const {
     copy.tint_ = color;
     copy.mode_ = RenderingMode::alwaysOriginal;
     if (!bitmap_) return copy;
-    auto tinted = Bitmap::make(bitmap_->width, bitmap_->height);
     auto channel = [](double c) {
         return static_cast<unsigned>(std::lround(std::clamp(c, 0.0, 1.0) * 255.0));
     };
     unsigned tr = channel(color.r), tg = channel(color.g), tb = channel(color.b), ta = channel(color.a);
+    const TintedPictures::Key key{bitmap_.get(), pack(ta, tr, tg, tb)};
+    if (auto kept = TintedPictures::shared().find(key)) {
+        copy.bitmap_ = std::move(kept);
+        return copy;
+    }
+    auto tinted = Bitmap::make(bitmap_->width, bitmap_->height);
     for (int y = 0; y < bitmap_->height; ++y) {
         for (int x = 0; x < bitmap_->width; ++x) {
             unsigned a = premultiply((bitmap_->word(x, y) >> 24) & 0xFF, ta);
             tinted->word(x, y) = pack(a, premultiply(tr, a), premultiply(tg, a), premultiply(tb, a));
         }
     }
+    // Icons only: a large picture is not held on for a later tint.
+    if (bitmap_->width * bitmap_->height <= 256 * 256) TintedPictures::shared().keep(key, bitmap_, tinted);
     copy.bitmap_ = std::move(tinted);
     return copy;
 }

@@ -3,6 +3,7 @@
 // and the first step with its countdown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "Checkout/StartFixture.h"
@@ -243,6 +244,39 @@ TEST_F(PaymentOptionsTest, BanksSavedCardsCouponsAndOffersAreSortedOut) {
     ASSERT_TRUE(reachedFirstStep());
     EXPECT_EQ(names(screen->promotionListArray, &PromotionList::promoCode),
               (std::vector<std::string>{"CARD5", "UPI5", "ANY"}));
+}
+
+TEST_F(PaymentOptionsTest, ABanksEntriesMeetAtItsFirstPlaceWhereverTheyStandInTheReply) {
+    auto bank = [](const char* name, const char* display, const char* corporate) {
+        json item = instrument("OPTNBK", name, "3");
+        item["card_display_name"] = display;
+        if (corporate) item["account_corp"] = corporate;
+        return item;
+    };
+    json map = plainOptionMap();
+    map["OPTNBK"] = {bank("ICICI Retail", "ICICI", nullptr), bank("HDFC", "HDFC", nullptr),
+                     bank("SBI Corporate", "SBI", "Y"),      bank("ICICI Corporate", "ICICI", "Y"),
+                     bank("Axis", "Axis", nullptr),          bank("SBI Retail", "SBI", nullptr),
+                     bank("Kotak 1", "Kotak", nullptr),      bank("Yes", "Yes", nullptr),
+                     bank("Kotak 2", "Kotak", nullptr)};
+    startWith(optionsReply(map), baseOrder());
+    ASSERT_TRUE(reachedFirstStep());
+
+    const auto& banks = screen->retailCorpMergedBanksArray;
+    EXPECT_EQ(names(banks, &CardNameObjectPOJO::card_name),
+              (std::vector<std::string>{"ICICI Retail", "HDFC", "SBI Retail", "Axis", "Kotak 1", "Kotak 2",
+                                        "Yes"}));
+    ASSERT_EQ(banks.size(), 7u);
+    EXPECT_EQ(banks[0].corpBankObj ? banks[0].corpBankObj->card_name : std::nullopt, "ICICI Corporate");
+    EXPECT_EQ(banks[2].corpBankObj ? banks[2].corpBankObj->card_name : std::nullopt, "SBI Corporate");
+    EXPECT_FALSE(banks[4].corpBankObj || banks[5].corpBankObj);
+    // The option row keeps the reply's own entries, in the reply's order.
+    const auto& rows = screen->paymentOptnsArray;
+    auto row = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.payOpt == "OPTNBK"; });
+    ASSERT_NE(row, rows.end());
+    ASSERT_TRUE(row->cardsList);
+    EXPECT_EQ(row->cardsList->size(), 9u);
+    EXPECT_EQ(row->cardsList->at(2).card_name, "SBI Corporate");
 }
 
 TEST_F(PaymentOptionsTest, TheFirstStepFollowsTheMerchantsSettingsAndTheCountdownStarts) {

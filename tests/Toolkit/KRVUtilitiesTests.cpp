@@ -90,6 +90,29 @@ TEST_F(ImageFixture, BundleLookupTriesTheNameLowerAndUpperCaseThenTheCache) {
     EXPECT_EQ(KRVUtilities::imagePath("downloaded", "jpg"), std::nullopt);
 }
 
+TEST_F(ImageFixture, AScanAnswersAsTheLookupAndSeesDownloadsFromOneScanToTheNext) {
+    addImage("lower.jpg", "x");
+    addImage("Exact.jpg", "x");
+    useResources();
+    std::ofstream(KRVUtilities::cacheFile("downloaded")) << "x";
+    std::filesystem::create_directories(KRVUtilities::cacheFile("a folder"));
+
+    KRVUtilities::ImageScan scan;
+    for (const char* name : {"Exact", "LOWER", "downloaded", "a folder", "missing", "", "../Images/lower"})
+        EXPECT_EQ(scan.imagePath(name, "jpg"), KRVUtilities::imagePath(name, "jpg")) << name;
+
+    // A scan lists the cache once; a later download is seen by the next scan, a removed file by none.
+    std::ofstream(KRVUtilities::cacheFile("later")) << "x";
+    EXPECT_EQ(scan.imagePath("later", "jpg"), std::nullopt);
+    EXPECT_EQ(KRVUtilities::ImageScan().imagePath("later", "jpg"), KRVUtilities::cacheFile("later").string());
+    std::filesystem::remove(KRVUtilities::cacheFile("downloaded"));
+    EXPECT_EQ(scan.imagePath("downloaded", "jpg"), std::nullopt);
+
+    // Without an image folder nothing is found, not even the cache.
+    std::filesystem::remove_all(images());
+    EXPECT_EQ(KRVUtilities::ImageScan().imagePath("later", "jpg"), std::nullopt);
+}
+
 TEST_F(ImageFixture, ImageByNameFallsBackAndNeverFails) {
     addImage("visa.jpg", picture("visa"));
     addImage("broken.jpg", "not a picture");

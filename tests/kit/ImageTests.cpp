@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "kit/Bundle.h"
@@ -147,6 +149,27 @@ TEST(ImageTest, TintRedrawsEveryPixelInOneColourKeepingCoverage) {
                 EXPECT_EQ(p, Color(0, 122 / 255.0, 1));
             }
         }
+}
+
+TEST(ImageTest, TintsOfOnePictureInSeveralColoursKeepEachColourWhenAskedAgain) {
+    auto text = Image::fromText("xm", Font::system(40), Color::black());
+    ASSERT_TRUE(text);
+    std::optional<std::pair<int, int>> covered;
+    for (int y = 0; y < text->pixelHeight() && !covered; ++y)
+        for (int x = 0; x < text->pixelWidth() && !covered; ++x)
+            if (text->pixelAt(x, y)->a == 1) covered = {x, y};
+    ASSERT_TRUE(covered);
+    const Color half(1, 0, 0, 0.5);
+    for (int round = 0; round < 2; ++round) {
+        for (const Color& colour : {Color::systemBlue(), Color::red(), half}) {
+            auto p = *text->withTintColor(colour).pixelAt(covered->first, covered->second);
+            EXPECT_NEAR(p.a, colour.a, 1.0 / 255) << round;
+            if (colour.a == 1) {
+                EXPECT_NEAR(p.r, colour.r, 1.0 / 255) << round;
+                EXPECT_NEAR(p.b, colour.b, 1.0 / 255) << round;
+            }
+        }
+    }
 }
 
 TEST(ImageTest, SymbolsAndBundleNamesKeepTheirNames) {

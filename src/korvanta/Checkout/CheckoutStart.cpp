@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <nlohmann/json.hpp>
-#include <set>
+#include <numeric>
+#include <string_view>
+#include <unordered_map>
 
 #include "kit/DateFormatter.h"
 #include "kit/Dispatch.h"
@@ -73,6 +75,20 @@ const CardNameObjectPOJO* firstListed(const std::vector<CardNameObjectPOJO>& ins
         if (!id.empty() && listed(id)) return &instrument;
     }
     return nullptr;
+}
+
+// std::stable_sort by `ordering`, through an index: sorting the records themselves would move each
+// one many times, and a list the gateway sent in order is not touched at all.
+void sortInstruments(Instruments& list, Ordering ordering) {
+    std::vector<size_t> order(list.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return ordering(list[a], list[b]); });
+    if (std::is_sorted(order.begin(), order.end())) return;
+    Instruments sorted;
+    sorted.reserve(list.size());
+    for (size_t i : order) sorted.push_back(std::move(list[i]));
+    list = std::move(sorted);
 }
 
 }  // namespace
@@ -326,12 +342,12 @@ void CheckoutStart::fetchPaymentOptions() {
                                  std::optional<PaymentOptions> payload, bool ok, std::string message,
                                  std::optional<std::vector<std::string>> letters) {
                                  if (auto self = start.lock())
-                                     self->handlePaymentOptions(ok, rows, payload, selectedCode, message,
-                                                                letters);
+                                     self->handlePaymentOptions(ok, std::move(rows), payload, selectedCode,
+                                                                message, letters);
                              });
 }
 
-void CheckoutStart::handlePaymentOptions(bool success, const std::vector<UpdatedPaymentOptions>& rows,
+void CheckoutStart::handlePaymentOptions(bool success, std::vector<UpdatedPaymentOptions> rows,
                                          const std::optional<PaymentOptions>& payload,
                                          const std::string& selectedCode, const std::string& message,
                                          const std::optional<std::vector<std::string>>& upiLetters) {
@@ -350,7 +366,7 @@ void CheckoutStart::handlePaymentOptions(bool success, const std::vector<Updated
         return;
     }
 
-    lists.paymentOptnsArray = mergeCardOptionRows(rows);
+    lists.paymentOptnsArray = mergeCardOptionRows(std::move(rows));
 
     lists.saveCardArray.clear();
     if (payload && payload->vaultSettingList)
@@ -405,7 +421,7 @@ void CheckoutStart::handlePaymentOptions(bool success, const std::vector<Updated
     if (selectedCode == optionCode::all || selectedCode == optionCode::allExcept) {
         for (const auto& mode : modes) {
             fill(mode);
-            std::stable_sort(mode.list.begin(), mode.list.end(), mode.ordering);
+            sortInstruments(mode.list, mode.ordering);
         }
     } else {
         std::string code = optionCode::pairedCardCode(selectedCode);
@@ -425,7 +441,7 @@ void CheckoutStart::handlePaymentOptions(bool success, const std::vector<Updated
             context_->finishWithError(CheckoutFailure::invalidParameter, mode->emptyMessage);
             return;
         }
-        std::stable_sort(mode->list.begin(), mode->list.end(), mode->ordering);
+        sortInstruments(mode->list, mode->ordering);
     }
 
     // Neither an app nor a typed address can pay by UPI: the UPI row goes.
@@ -477,29 +493,42 @@ void CheckoutStart::buildNetBankingLists() {
     if (row == lists.paymentOptnsArray.end() || !row->cardsList) return;
     const Instruments& banks = *row->cardsList;
 
+    // The banks grouped by display name (absent counting as empty), in the order each name first
+    // appears, found in one pass; each bank is copied once, into the merged list.
+    std::vector<std::vector<size_t>> groups;
+    std::unordered_map<std::string_view, size_t> groupOfName;
+    for (size_t i = 0; i < banks.size(); ++i) {
+        const auto& name = banks[i].card_display_name;
+        auto [found, added] = groupOfName.try_emplace(name ? std::string_view(*name) : "", groups.size());
+        if (added) groups.emplace_back();
+        groups[found->second].push_back(i);
+    }
+
     Instruments merged;
-    std::set<std::string> done;
-    for (const auto& bank : banks) {
-        const std::string key = kit::valueOrEmpty(bank.card_display_name);
-        if (!done.insert(key).second) continue;
-        Instruments group;
-        for (const auto& other : banks)
-            if (kit::valueOrEmpty(other.card_display_name) == key) group.push_back(other);
-        if (group.size() == 1) {
-            merged.push_back(group.front());
-            continue;
+    merged.reserve(banks.size());
+    for (const auto& group : groups) {
+        if (group.size() > 1) {
+            const CardNameObjectPOJO* retail = nullptr;
+            const CardNameObjectPOJO* corporate = nullptr;
+            size_t retailCount = 0, corporateCount = 0;
+            for (size_t i : group) {
+                const auto& member = banks[i];
+                if (member.account_corp && kit::uppercased(*member.account_corp) == "Y") {
+                    corporate = &member;
+                    ++corporateCount;
+                } else {
+                    retail = &member;
+                    ++retailCount;
+                }
+            }
+            if (retailCount == 1 && corporateCount == 1) {
+                CardNameObjectPOJO bankWithCorporate = *retail;
+                bankWithCorporate.corpBankObj = corporateEntry(*corporate);
+                merged.push_back(std::move(bankWithCorporate));
+                continue;
+            }
         }
-        Instruments retail, corporate;
-        for (const auto& member : group)
-            (member.account_corp && kit::uppercased(*member.account_corp) == "Y" ? corporate : retail)
-                .push_back(member);
-        if (retail.size() == 1 && corporate.size() == 1) {
-            CardNameObjectPOJO bankWithCorporate = retail.front();
-            bankWithCorporate.corpBankObj = corporateEntry(corporate.front());
-            merged.push_back(std::move(bankWithCorporate));
-        } else {
-            merged.insert(merged.end(), group.begin(), group.end());
-        }
+        for (size_t i : group) merged.push_back(banks[i]);
     }
     lists.retailCorpMergedBanksArray = std::move(merged);
 }
@@ -520,7 +549,7 @@ void CheckoutStart::buildUPIOptions() {
     auto row = std::find_if(lists.paymentOptnsArray.begin(), lists.paymentOptnsArray.end(),
                             [](const UpdatedPaymentOptions& r) { return r.payOpt == optionCode::upi; });
     if (row == lists.paymentOptnsArray.end() || !row->cardsList || row->cardsList->empty()) return;
-    const std::vector<CardNameObjectPOJO> instruments = *row->cardsList;
+    const std::vector<CardNameObjectPOJO>& instruments = *row->cardsList;
 
     // Both settings are lists of gateway ids separated by ","; an id must be one of them, not part of one.
     auto firstIn = [&](const std::optional<std::string>& list) -> const CardNameObjectPOJO* {

@@ -84,7 +84,7 @@ class CheckoutStart : public std::enable_shared_from_this<CheckoutStart> {
     // handlePaymentOptions() on the main queue, with the option code the request was made for and
     // the UPI letters of a reply that decoded (they become upiOptimFlags unless the checkout ended).
     void fetchPaymentOptions();
-    void handlePaymentOptions(bool success, const std::vector<UpdatedPaymentOptions>& rows,
+    void handlePaymentOptions(bool success, std::vector<UpdatedPaymentOptions> rows,
                               const std::optional<PaymentOptions>& payload, const std::string& selectedCode,
                               const std::string& message,
                               const std::optional<std::vector<std::string>>& upiLetters = std::nullopt);

@@ -45,20 +45,22 @@ bool byOptionRowOrder(const UpdatedPaymentOptions& a, const UpdatedPaymentOption
     return a.payOptDisplayOrder.value_or(last) < b.payOptDisplayOrder.value_or(last);
 }
 
-std::vector<UpdatedPaymentOptions> mergeCardOptionRows(const std::vector<UpdatedPaymentOptions>& rows) {
+std::vector<UpdatedPaymentOptions> mergeCardOptionRows(std::vector<UpdatedPaymentOptions> rows) {
+    // The rows move: the net-banking row may hold a thousand banks. The card entries are copied into
+    // the one card row (a few card types).
     std::vector<UpdatedPaymentOptions> out;
     std::vector<UpdatedPaymentOptions> cardRows;
-    for (const auto& row : rows) {
+    for (auto& row : rows) {
         if (row.payOpt && optionCode::isCardCode(*row.payOpt))
-            cardRows.push_back(row);
+            cardRows.push_back(std::move(row));
         else
-            out.push_back(row);
+            out.push_back(std::move(row));
     }
     std::stable_sort(cardRows.begin(), cardRows.end(), byCardRowOrder);
 
     std::vector<CardNameObjectPOJO> cards;
     int64_t promoCount = 0;
-    for (const auto& row : cardRows) {
+    for (auto& row : cardRows) {
         if (row.cardsList) cards.insert(cards.end(), row.cardsList->begin(), row.cardsList->end());
         promoCount += row.promoCount.value_or(0);
     }

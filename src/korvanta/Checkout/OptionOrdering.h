@@ -34,7 +34,7 @@ bool byOptionRowOrder(const UpdatedPaymentOptions& a, const UpdatedPaymentOption
 // row holding every card entry (the credit and debit rows in card-row order), their summed offers,
 // the first entry's title (else "Card") and its display order read as an integer (else 901). With
 // no card entry at all there is no card row.
-std::vector<UpdatedPaymentOptions> mergeCardOptionRows(const std::vector<UpdatedPaymentOptions>& rows);
+std::vector<UpdatedPaymentOptions> mergeCardOptionRows(std::vector<UpdatedPaymentOptions> rows);
 
 // The current order's `ignorePaymentType` as option codes joined by "|": each name between bars is
 // trimmed, cleared of blanks and lower-cased first; a name without a code gives an empty part.

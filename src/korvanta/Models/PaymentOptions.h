@@ -9,6 +9,8 @@
 
 #include <concepts>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
@@ -135,9 +137,38 @@ struct PaymentOptionsModel {
 extern template kit::Result<PaymentOptionsModel> PaymentOptionsModel::decode<nlohmann::json>(
     const nlohmann::json&);
 
+// A row's instruments, read like an optional list and shared by every copy of the row: the rows
+// are copied whole (the option list screen keeps its own) while a list never changes once made.
+class SharedInstruments {
+  public:
+    using List = std::vector<CardNameObjectPOJO>;
+
+    SharedInstruments() = default;
+    SharedInstruments(std::nullopt_t) {}
+    SharedInstruments(List list) : list_(std::make_shared<const List>(std::move(list))) {}
+    SharedInstruments(std::initializer_list<CardNameObjectPOJO> list) : SharedInstruments(List(list)) {}
+    SharedInstruments(std::optional<List> list) {
+        if (list) list_ = std::make_shared<const List>(std::move(*list));
+    }
+
+    bool has_value() const { return list_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    const List& operator*() const { return *list_; }
+    const List* operator->() const { return list_.get(); }
+    List value_or(List fallback) const { return list_ ? *list_ : std::move(fallback); }
+
+    // Equal lists, or both absent.
+    bool operator==(const SharedInstruments& other) const {
+        return list_ == other.list_ || (list_ && other.list_ && *list_ == *other.list_);
+    }
+
+  private:
+    std::shared_ptr<const List> list_;
+};
+
 // One row of the payment-option list, built by the checkout screen; never decoded.
 struct UpdatedPaymentOptions {
-    std::optional<std::vector<CardNameObjectPOJO>> cardsList;
+    SharedInstruments cardsList;
     std::optional<std::string> payOpt;        // "OPTCRDC|OPTDBCRD" for the merged card row
     std::optional<std::string> payOptUIDesc;  // row title before localization
     std::optional<std::int64_t> payOptDisplayOrder;

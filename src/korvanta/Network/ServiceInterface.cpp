@@ -19,17 +19,19 @@ bool contains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-// One row of the option list from a family's instruments, or none for an absent or empty family.
-std::optional<UpdatedPaymentOptions> familyRow(const std::optional<Instruments>& list, const char* code,
+// One row of the option list from a family's instruments, which move into the row; none for an absent
+// or empty family.
+std::optional<UpdatedPaymentOptions> familyRow(std::optional<Instruments>& list, const char* code,
                                                const char* title, int64_t position,
                                                const std::optional<std::vector<PromotionList>>& promotions) {
     if (!list || list->empty()) return std::nullopt;
     const CardNameObjectPOJO& first = list->front();
     UpdatedPaymentOptions row;
-    row.cardsList = *list;
     row.payOpt = first.pay_opt_type.value_or(code);
     row.payOptUIDesc = first.payOptUIDesc.value_or(title);
     row.payOptDisplayOrder = kit::parseInt64(kit::valueOrEmpty(first.pay_opt_disp_order)).value_or(position);
+    row.cardsList = std::move(*list);
+    list.reset();
     int64_t count = 0;
     if (promotions)
         for (const auto& promotion : *promotions)
@@ -38,10 +40,12 @@ std::optional<UpdatedPaymentOptions> familyRow(const std::optional<Instruments>&
     return row;
 }
 
-std::vector<UpdatedPaymentOptions> buildRows(const PaymentOptions& payload) {
+// The rows take the five families' instruments out of the payload: a bank is copied nowhere on its way
+// to the option list.
+std::vector<UpdatedPaymentOptions> buildRows(PaymentOptions& payload) {
     std::vector<UpdatedPaymentOptions> rows;
     if (!payload.payOptionMap) return rows;
-    const PayOptionMap& map = *payload.payOptionMap;
+    PayOptionMap& map = *payload.payOptionMap;
     const auto& promotions = payload.promotionList;
     // Each row moved in as it is made: a list of rows to walk would copy every instrument again.
     auto add = [&rows](std::optional<UpdatedPaymentOptions> row) {

@@ -63,7 +63,8 @@ class ServiceInterface {
                                        MerchantSettingCompletion completion) const;
 
     // Reads the payment-options reply and completes once, on the calling thread, with the option
-    // rows, the payload (absent on failure), success, the message and, for every reply that decodes,
+    // rows, the payload (absent on failure; the instruments of the rows' families are moved out of its
+    // payOptionMap into the rows), success, the message and, for every reply that decodes,
     // the account_upiqr letters of its UPI instruments ("Q" added after a "B"), which the caller
     // makes the module-wide upiOptimFlags while its checkout still runs.
     using PaymentOptionsCompletion = std::function<void(

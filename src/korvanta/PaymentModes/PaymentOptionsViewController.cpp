@@ -23,11 +23,12 @@ namespace {
 constexpr double optionRowHeight = 64;
 
 // The bundle image of a gateway name (trimmed, blanks removed), in its own colours; none when there
-// is no such file or it is no picture.
-std::optional<kit::Image> existingImage(const std::optional<std::string>& named) {
+// is no such file or it is no picture. A scan over many names passes its lookups.
+std::optional<kit::Image> existingImage(const std::optional<std::string>& named,
+                                        KRVUtilities::ImageScan* scan = nullptr) {
     std::string name = kit::trimmed(named.value_or(""));
     std::erase(name, ' ');
-    auto path = KRVUtilities::imagePath(name, "jpg");
+    auto path = scan ? scan->imagePath(name, "jpg") : KRVUtilities::imagePath(name, "jpg");
     if (!path) return std::nullopt;
     auto image = kit::Image::fromFile(*path);
     if (!image.ok()) return std::nullopt;
@@ -301,16 +302,18 @@ void PaymentOptionsViewController::viewWillLayoutSubviews() {
     fitTableHeightAfterLayout(tableView, tableviewHeightConstraint, 55);
 }
 
-std::vector<kit::Image> PaymentOptionsViewController::optionIcons(
-    std::string_view payOpt, const std::optional<std::vector<CardNameObjectPOJO>>& cards) {
+std::vector<kit::Image> PaymentOptionsViewController::optionIcons(std::string_view payOpt,
+                                                                  const SharedInstruments& cards) {
     std::vector<kit::Image> icons;
     std::set<std::string> seen;
+    // A row may hold a thousand banks without a picture: each miss must stay cheap.
+    KRVUtilities::ImageScan scan;
     if (payOpt == optionCode::upi) {
         // The apps found on the device, not the row's own entries.
         auto owner = delegate.lock();
         if (!owner) return icons;
         for (const auto& app : owner->currentUPIOptionArray()) {
-            auto image = existingImage(app.card_name.value_or(""));
+            auto image = existingImage(app.card_name.value_or(""), &scan);
             if (!image || !seen.insert(app.card_display_short_name.value_or("")).second) continue;
             icons.push_back(*image);
             if (icons.size() == 3) break;
@@ -322,13 +325,13 @@ std::vector<kit::Image> PaymentOptionsViewController::optionIcons(
         std::vector<std::optional<std::string>> names;
         for (const auto& card : *cards) {
             const std::string name = card.card_name.value_or("");
-            if (existingImage(name) && seen.insert(name).second) names.emplace_back(name);
+            if (existingImage(name, &scan) && seen.insert(name).second) names.emplace_back(name);
         }
         return cardBrandIcons(names);
     }
     for (const auto& entry : *cards) {
         const bool isBank = entry.pay_opt_type == optionCode::netBanking;
-        auto image = existingImage(isBank ? entry.card_display_short_name : entry.card_name);
+        auto image = existingImage(isBank ? entry.card_display_short_name : entry.card_name, &scan);
         if (!image || !seen.insert(entry.card_display_name.value_or("")).second) continue;
         icons.push_back(*image);
         if (icons.size() == 3) break;

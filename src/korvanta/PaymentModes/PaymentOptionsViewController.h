@@ -100,8 +100,7 @@ class PaymentOptionsViewController : public kit::ViewController,
     virtual void addSecuredByFooter();
     // At most three icons for a row: the UPI row's from the delegate's installed apps, the card row's
     // by brand, any other row's from its own entries (banks under their short names).
-    virtual std::vector<kit::Image> optionIcons(std::string_view payOpt,
-                                                const std::optional<std::vector<CardNameObjectPOJO>>& cards);
+    virtual std::vector<kit::Image> optionIcons(std::string_view payOpt, const SharedInstruments& cards);
 
     // Actions: the in-app UPI button asks the delegate to start in-app UPI; the add-account button
     // does nothing.

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "kit/Bundle.h"
 #include "kit/Dispatch.h"
@@ -123,8 +124,9 @@ std::optional<std::string> artworkAddress(const std::vector<std::uint8_t>& data)
 
 }  // namespace
 
-std::optional<std::string> KRVUtilities::imagePath(std::string_view named, std::string_view ofType) {
-    // The bundle's lookups are answered from memory; only the cache of downloads is looked at anew.
+std::optional<std::string> KRVUtilities::bundleImagePath(std::string_view named, std::string_view ofType,
+                                                         std::optional<std::string>* imagesFolder) {
+    // The bundle's lookups are answered from memory.
     auto folder = kit::Bundle::main()->pathForResource("Images", "");
     if (!folder) return std::nullopt;
     if (named.empty()) return std::nullopt;
@@ -135,10 +137,45 @@ std::optional<std::string> KRVUtilities::imagePath(std::string_view named, std::
         if (name != &exact && *name == exact) continue;  // the same lookup again
         if (auto path = images->pathForResource(*name, ofType)) return path->string();
     }
+    *imagesFolder = folder->string();
+    return std::nullopt;
+}
+
+std::optional<std::string> KRVUtilities::imagePath(std::string_view named, std::string_view ofType) {
+    std::optional<std::string> folder;
+    if (auto path = bundleImagePath(named, ofType, &folder)) return path;
+    if (!folder) return std::nullopt;
     auto cached = cachedImagePath(named);
     // A download counts only while the bundle's image folder is there.
     if (cached && !kit::FileManager::isDirectory(*folder)) return std::nullopt;
     return cached;
+}
+
+std::optional<std::string> KRVUtilities::ImageScan::imagePath(std::string_view named,
+                                                              std::string_view ofType) {
+    std::optional<std::string> folder;
+    if (auto path = bundleImagePath(named, ofType, &folder)) return path;
+    if (!folder) return std::nullopt;
+    if (!cacheFiles_) {
+        // Listed once per scan and only when the bundle misses: downloads fill the folder during a
+        // checkout, so the listing is never kept beyond the scan.
+        cacheFiles_.emplace();
+        cacheFolder_ = kit::FileManager::temporaryDirectory();
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(cacheFolder_, ec), end; !ec && it != end;
+             it.increment(ec))
+            if (auto name = it->path().filename().string(); name.starts_with(cacheFilePrefix))
+                cacheFiles_->insert(std::move(name));
+    }
+    const std::string fileName = std::string(cacheFilePrefix) + digestOf(named);
+    if (!cacheFiles_->contains(fileName)) return std::nullopt;
+    // A listed name is looked at as cachedImagePath() looks: a file, not a folder.
+    const auto file = cacheFolder_ / fileName;
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status) || std::filesystem::is_directory(status)) return std::nullopt;
+    if (!kit::FileManager::isDirectory(*folder)) return std::nullopt;
+    return file.string();
 }
 
 // Images are fetched over https; plain http only from this machine, for tests. The host is read

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,19 @@ class KRVUtilities {
 
     // The cache file kept for `named` in the temporary folder, when it exists.
     static std::optional<std::string> cachedImagePath(std::string_view named);
+
+    // The lookups of one pass over many names (the option list's icon scan), each answered as
+    // imagePath() answers it, except that the cache folder is listed once, at the pass's first miss
+    // in the bundle: a miss then costs no system call. Make one per pass, on one thread; a file
+    // that arrives during the pass is seen by the next one.
+    class ImageScan {
+      public:
+        std::optional<std::string> imagePath(std::string_view named, std::string_view ofType);
+
+      private:
+        std::optional<std::set<std::string, std::less<>>> cacheFiles_;
+        std::filesystem::path cacheFolder_;
+    };
 
     // The cache file for a key (a URL or a name), whether or not it exists: the prefix
     // "KorvantaCacheImages-" and the hex SHA-256 of the key, so no outside text becomes a path.
@@ -63,6 +77,12 @@ class KRVUtilities {
     // restores the default.
     static void setImageSession(std::shared_ptr<kit::URLSession> session);
     static std::shared_ptr<kit::URLSession> imageSession();
+
+  private:
+    // The bundle's part of imagePath(); on a miss, `imagesFolder` gets the bundle's image folder
+    // when there is one and the name is not empty (the cache is asked only then).
+    static std::optional<std::string> bundleImagePath(std::string_view named, std::string_view ofType,
+                                                      std::optional<std::string>* imagesFolder);
 };
 
 // Shows the picture at `url` in `imageView`, downloaded once into the cache and read from there
