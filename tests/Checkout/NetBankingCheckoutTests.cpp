@@ -1,8 +1,9 @@
 // Whole net-banking checkouts against the local gateway without address forms, driven by the demo's
 // script runner as a customer would: a grid bank whose page breaks as it loads, then a bank found by a
 // search in the list, paid to the host's one result; the bank page's "Fail" and "Pay" reported by the
-// status check of the merchant's return page; and banks with their app, paid from the bank-app
-// sheet by app or on the website, the transaction form checked byte for byte at the gateway.
+// status check of the merchant's return page; the browser facts read ahead while the step is shown,
+// and read again when the time zone moved before the tap; and banks with their app, paid from the
+// bank-app sheet by app or on the website, the transaction form checked byte for byte at the gateway.
 #include <gtest/gtest.h>
 
 #include <algorithm>
