@@ -1263,9 +1263,9 @@ struct Page::Impl {
     }
 
     // Leaves the heap: the page's thread and global environment become unreachable, so that the
-    // next page finds nothing of this one. What reference counts do not free (cycles) waits for the
-    // engine's next collection, which also runs before any allocation would pass a page's budget;
-    // a page that used more than a little is collected at once, to give its memory back now.
+    // next page finds nothing of this one, and the heap is collected (their cycles included). With
+    // only the heap's own objects left live, this collection is short, and it spares the next page
+    // the engine's own collections over this one's garbage while it runs.
     void leaveHeap() {
         if (!heap || heap->state_->page != this) return;
         auto& state = *heap->state_;
@@ -1274,8 +1274,7 @@ struct Page::Impl {
         duk_del_prop_string(state.root, -1, "page");
         duk_pop(state.root);
         state.page = nullptr;
-        constexpr size_t collectAbove = size_t(2) << 20;
-        if (state.bytes > collectAbove) duk_gc(state.root, 0);
+        duk_gc(state.root, 0);
     }
 
     // Scripts the page's loader runs: classic scripts only (no modules, no data blocks).
