@@ -69,11 +69,8 @@ inline double barePosts(const std::string& origin, const std::string& caFile,
         std::string url = origin + post.path, reply;
         curl_slist* headers = nullptr;
         for (const auto& [name, value] : post.headers) {
-            const std::string lower = [&] {
-                std::string s = name;
-                for (auto& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-                return s;
-            }();
+            std::string lower = name;
+            for (auto& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
             if (lower == "host" || lower == "content-length") continue;  // libcurl's own
             headers = curl_slist_append(headers, (name + ": " + value).c_str());
         }

@@ -1,7 +1,8 @@
 // The web view against a bare libcurl fetch: loading and running the local gateway's transaction
 // page (the page that submits itself to the bank) next to fetching the same page, over the same
 // connection settings (verified TLS with the gateway's CA, a new connection per request), and the
-// ratio of the two.
+// ratio of the two. The fair floor resumes TLS sessions across the connections of the process as
+// kit::URLSession does; the full handshake's floor is the one earlier figures were measured against.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 
+#include "BarePosts.h"
 #include "gateway/Gateway.h"
 #include "kit/Dispatch.h"
 #include "kit/WebPage.h"
@@ -131,13 +133,14 @@ size_t discard(char*, size_t size, size_t count, void* body) {
     return size * count;
 }
 
-void BM_CurlFetchesTheTransactionPage(benchmark::State& state) {
+void curlFetchesTheTransactionPage(benchmark::State& state, bool resumeSessions) {
     auto& gateway = localGateway();
     const std::string url = gateway.origin() + "/transaction/initTrans";
     const std::string caFile = gateway.caFile().string();
     for (auto _ : state) {
         std::string body;
         CURL* curl = curl_easy_init();
+        if (resumeSessions) curl_easy_setopt(curl, CURLOPT_SHARE, bench::bareTLSSessions());
         curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
         curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
@@ -157,7 +160,12 @@ void BM_CurlFetchesTheTransactionPage(benchmark::State& state) {
         }
     }
 }
+void BM_CurlFetchesTheTransactionPage(benchmark::State& state) { curlFetchesTheTransactionPage(state, true); }
+void BM_CurlFetchesTheTransactionPageWithFullHandshakes(benchmark::State& state) {
+    curlFetchesTheTransactionPage(state, false);
+}
 BENCHMARK(BM_CurlFetchesTheTransactionPage)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurlFetchesTheTransactionPageWithFullHandshakes)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The console report, keeping each benchmark's real time per iteration for the ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -180,9 +188,14 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const auto web = reporter.realTime.find("BM_WebViewLoadsAndRunsTheTransactionPage/real_time");
-    const auto bare = reporter.realTime.find("BM_CurlFetchesTheTransactionPage/real_time");
-    if (web != reporter.realTime.end() && bare != reporter.realTime.end() && bare->second > 0)
-        std::printf("web view / bare libcurl fetch: %.2f\n", web->second / bare->second);
+    for (const auto& [floor, name] :
+         {std::pair{"BM_CurlFetchesTheTransactionPage/real_time", "bare libcurl fetch"},
+          std::pair{"BM_CurlFetchesTheTransactionPageWithFullHandshakes/real_time",
+                    "bare libcurl fetch with full handshakes"}}) {
+        const auto bare = reporter.realTime.find(floor);
+        if (web != reporter.realTime.end() && bare != reporter.realTime.end() && bare->second > 0)
+            std::printf("web view / %s: %.2f\n", name, web->second / bare->second);
+    }
     benchmark::Shutdown();
     return 0;
 }

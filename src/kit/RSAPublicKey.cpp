@@ -48,18 +48,36 @@ size_t RSAPublicKey::maximumPlainBlock(Padding padding) const {
 
 std::optional<Bytes> RSAPublicKey::encrypt(std::span<const std::uint8_t> block, Padding padding) const {
     if (block.size() > maximumPlainBlock(padding)) return std::nullopt;
-    ContextPtr context(EVP_PKEY_CTX_new_from_pkey(nullptr, key_.get(), nullptr), &EVP_PKEY_CTX_free);
-    if (!context || EVP_PKEY_encrypt_init(context.get()) != 1 ||
-        EVP_PKEY_CTX_set_rsa_padding(
-            context.get(), padding == Padding::pkcs1 ? RSA_PKCS1_PADDING : RSA_PKCS1_OAEP_PADDING) != 1)
-        return std::nullopt;
+    // Setting a context up (the provider's cipher fetched, the padding set) costs about as much as
+    // the padding and the modular power of a short field: each thread keeps the context of the last
+    // key it used, one per padding, and encrypts with it again. It holds the key, so a key freed and
+    // another made at the same address never meets an old context.
+    struct Kept {
+        std::shared_ptr<evp_pkey_st> key;
+        ContextPtr context{nullptr, &EVP_PKEY_CTX_free};
+    };
+    thread_local Kept kept[2];
+    Kept& mine = kept[padding == Padding::pkcs1 ? 0 : 1];
+    if (mine.key != key_ || !mine.context) {
+        mine.context.reset();
+        mine.key.reset();
+        ContextPtr context(EVP_PKEY_CTX_new_from_pkey(nullptr, key_.get(), nullptr), &EVP_PKEY_CTX_free);
+        if (!context || EVP_PKEY_encrypt_init(context.get()) != 1 ||
+            EVP_PKEY_CTX_set_rsa_padding(
+                context.get(), padding == Padding::pkcs1 ? RSA_PKCS1_PADDING : RSA_PKCS1_OAEP_PADDING) != 1)
+            return std::nullopt;
+        mine.context = std::move(context);
+        mine.key = key_;
+    }
     static const std::uint8_t nothing = 0;  // never a null input pointer, even for no bytes
     size_t length = blockSize();
     Bytes out(length);
-    if (EVP_PKEY_encrypt(context.get(), out.data(), &length, block.empty() ? &nothing : block.data(),
+    if (EVP_PKEY_encrypt(mine.context.get(), out.data(), &length, block.empty() ? &nothing : block.data(),
                          block.size()) != 1 ||
-        length != out.size())
+        length != out.size()) {
+        mine.context.reset();  // set up afresh next time rather than trust a context that failed
         return std::nullopt;
+    }
     return out;
 }
 

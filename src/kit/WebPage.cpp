@@ -169,14 +169,23 @@ const std::string& preludeBytecode() {
 
 }  // namespace
 
+struct ScriptHeap::State {
+    duk_context* root = nullptr;  // the heap's first thread; pages run in threads of their own
+    Page::Impl* page = nullptr;   // the page whose environment is in the heap, if any
+    size_t bytes = 0;             // allocated by the heap, live or not yet collected
+    // The stack the page in the heap runs its scripts on: mapping and unmapping one for each page
+    // cost more than its scripts did.
+    Fiber fiber;
+};
+
 struct Page::Impl {
     Page* page = nullptr;
     PageHost* host = nullptr;
     PageSettings settings;
-    duk_context* ctx = nullptr;
+    std::shared_ptr<ScriptHeap> heap;
+    duk_context* ctx = nullptr;  // the page's thread, with its own global environment
 
     // Budget.
-    size_t heapBytes = 0;
     size_t domBytes = 0;
     bool memoryRefused = false;
     bool inTask = false;
@@ -199,7 +208,7 @@ struct Page::Impl {
         bool afterEvenWhenStopped = false;  // an evaluation still hears how its script ended
         bool timer = false;
     };
-    Fiber fiber;
+    Fiber* fiber = nullptr;  // the heap's; none without a heap, when no task ever runs
     std::deque<Task> tasks;
     std::function<void()> currentAfter;
     bool currentAfterAlways = false;
@@ -237,44 +246,50 @@ struct Page::Impl {
         return timedOut;
     }
 
+    // The heap's allocator: the page in the heap, if any, is charged and bounded; with none (the
+    // heap's own start, the collection after a page) nothing is refused.
     static void* allocate(void* self, duk_size_t size) {
-        auto& impl = *static_cast<Impl*>(self);
-        if (impl.pastDeadline(size)) return nullptr;
-        if (impl.heapBytes + size > impl.settings.memoryLimit) {
-            impl.memoryRefused = true;
-            return nullptr;
+        auto& heap = *static_cast<ScriptHeap::State*>(self);
+        if (Impl* impl = heap.page) {
+            if (impl->pastDeadline(size)) return nullptr;
+            if (heap.bytes + size > impl->settings.memoryLimit) {
+                impl->memoryRefused = true;
+                return nullptr;
+            }
         }
         auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
         if (!block) return nullptr;
         block->size = size;
-        impl.heapBytes += size;
+        heap.bytes += size;
         return block + 1;
     }
     static void* reallocate(void* self, void* pointer, duk_size_t size) {
         if (!pointer) return allocate(self, size);
-        auto& impl = *static_cast<Impl*>(self);
+        auto& heap = *static_cast<ScriptHeap::State*>(self);
         if (size == 0) {
             release(self, pointer);
             return nullptr;
         }
         auto* old = static_cast<BlockHeader*>(pointer) - 1;
         const size_t oldSize = old->size;
-        if (size > oldSize && impl.pastDeadline(size - oldSize)) return nullptr;
-        if (size > oldSize && impl.heapBytes - oldSize + size > impl.settings.memoryLimit) {
-            impl.memoryRefused = true;
-            return nullptr;
+        if (Impl* impl = heap.page; impl && size > oldSize) {
+            if (impl->pastDeadline(size - oldSize)) return nullptr;
+            if (heap.bytes - oldSize + size > impl->settings.memoryLimit) {
+                impl->memoryRefused = true;
+                return nullptr;
+            }
         }
         auto* block = static_cast<BlockHeader*>(std::realloc(old, sizeof(BlockHeader) + size));
         if (!block) return nullptr;
-        impl.heapBytes = impl.heapBytes - oldSize + size;
+        heap.bytes = heap.bytes - oldSize + size;
         block->size = size;
         return block + 1;
     }
     static void release(void* self, void* pointer) {
         if (!pointer) return;
-        auto& impl = *static_cast<Impl*>(self);
+        auto& heap = *static_cast<ScriptHeap::State*>(self);
         auto* block = static_cast<BlockHeader*>(pointer) - 1;
-        impl.heapBytes -= block->size;
+        heap.bytes -= block->size;
         std::free(block);
     }
 
@@ -303,10 +318,10 @@ struct Page::Impl {
     }
 
     void pump() {
-        if (pumping || fiber.isSuspended() || fiber.isRunning() || page->closed_) return;
+        if (pumping || fiber->isSuspended() || fiber->isRunning() || page->closed_) return;
         auto keep = page->shared_from_this();
         pumping = true;
-        while (!tasks.empty() && !page->closed_ && !fiber.isSuspended()) {
+        while (!tasks.empty() && !page->closed_ && !fiber->isSuspended()) {
             Task task = std::move(tasks.front());
             tasks.pop_front();
             currentAfter = std::move(task.after);
@@ -319,12 +334,12 @@ struct Page::Impl {
             deadlineIsTotal = left < own;
             enteredAt = Clock::now();
             deadline = enteredAt + std::min(own, left);
-            fiber.run(std::move(task.body));
+            fiber->run(std::move(task.body));
             // A timer's run costs the main thread a turn of its queue besides the script, however
             // short the script: a chain of zero-delay timers spends the page's budget too.
             spent += std::max<Clock::duration>(Clock::now() - enteredAt,
                                                task.timer ? std::chrono::milliseconds(1) : Clock::duration{});
-            if (fiber.isSuspended()) {
+            if (fiber->isSuspended()) {
                 showPanel();
                 break;
             }
@@ -410,7 +425,7 @@ struct Page::Impl {
             auto self = weak.lock();
             if (!self || self->closed_) return;
             auto& impl = *self->impl_;
-            if (impl.panelSerial != serial || impl.panelAnswer || !impl.fiber.isSuspended()) return;
+            if (impl.panelSerial != serial || impl.panelAnswer || !impl.fiber->isSuspended()) return;
             impl.panelAnswer = std::move(answer);
             impl.host->post([weak] {
                 if (auto page = weak.lock()) page->impl_->resumeFromPanel();
@@ -419,14 +434,14 @@ struct Page::Impl {
     }
 
     void resumeFromPanel() {
-        if (page->closed_ || !fiber.isSuspended() || !panelAnswer) return;
+        if (page->closed_ || !fiber->isSuspended() || !panelAnswer) return;
         auto keep = page->shared_from_this();
         // Waiting for the person does not count against the script's time.
         enteredAt = Clock::now();
         deadline += enteredAt - suspendedAt;
-        fiber.resume();
+        fiber->resume();
         spent += Clock::now() - enteredAt;
-        if (fiber.isSuspended()) {
+        if (fiber->isSuspended()) {
             showPanel();
             return;
         }
@@ -492,10 +507,11 @@ struct Page::Impl {
     }
 
     // ---- Wrappers ----
+    // The page whose script is running: the one in the heap (natives run only in its tasks).
     static Impl& of(duk_context* c) {
         duk_memory_functions functions;
         duk_get_memory_functions(c, &functions);
-        return *static_cast<Impl*>(functions.udata);
+        return *static_cast<ScriptHeap::State*>(functions.udata)->page;
     }
 
     static void pushNode(duk_context* c, Node* node) {
@@ -998,7 +1014,7 @@ struct Page::Impl {
         if (kind == 2) request.defaultText = textAt(c, 1);
         if (impl.aborting || impl.page->closed_) duk_error(c, DUK_ERR_ERROR, "the page was closed");
         // Outside a task (never, for page scripts) nobody can wait: answer as no one would.
-        if (!impl.fiber.isRunning())
+        if (!impl.fiber->isRunning())
             return kind == 1 ? (duk_push_false(c), 1) : kind == 2 ? (duk_push_null(c), 1) : 0;
         if (impl.panelsShown >= impl.settings.maximumPanels) {
             char text[96];
@@ -1011,7 +1027,7 @@ struct Page::Impl {
         ++impl.panelsShown;
         impl.panelRequest = std::move(request);
         impl.panelAnswer.reset();
-        impl.fiber.suspend();
+        impl.fiber->suspend();
         impl.panelRequest.reset();
         if (impl.aborting || !impl.panelAnswer) duk_error(c, DUK_ERR_ERROR, "the page was closed");
         const PanelAnswer answer = std::move(*impl.panelAnswer);
@@ -1109,8 +1125,18 @@ struct Page::Impl {
         return request;
     }
 
-    bool createHeap() {
-        ctx = duk_create_heap(&Impl::allocate, &Impl::reallocate, &Impl::release, this, &fatalError);
+    // Enters the heap with a thread of the page's own whose global environment is fresh (new
+    // built-ins and global object), kept reachable from the heap's stash while the page lives.
+    bool enterHeap() {
+        auto& state = *heap->state_;
+        state.page = this;
+        duk_context* root = state.root;
+        duk_push_thread_new_globalenv(root);
+        ctx = duk_get_context(root, -1);
+        duk_push_heap_stash(root);
+        duk_dup(root, -2);
+        duk_put_prop_string(root, -2, "page");
+        duk_pop_2(root);
         if (!ctx) return false;
         // The prelude is ours and small; it runs without the budget's clock but under its memory.
         duk_push_global_stash(ctx);
@@ -1236,6 +1262,21 @@ struct Page::Impl {
         return true;
     }
 
+    // Leaves the heap: the page's thread and global environment become unreachable, so that the
+    // next page finds nothing of this one, and the heap is collected (their cycles included). With
+    // only the heap's own objects left live, this collection is short, and it spares the next page
+    // the engine's own collections over this one's garbage while it runs.
+    void leaveHeap() {
+        if (!heap || heap->state_->page != this) return;
+        auto& state = *heap->state_;
+        ctx = nullptr;
+        duk_push_heap_stash(state.root);
+        duk_del_prop_string(state.root, -1, "page");
+        duk_pop(state.root);
+        state.page = nullptr;
+        duk_gc(state.root, 0);
+    }
+
     // Scripts the page's loader runs: classic scripts only (no modules, no data blocks).
     static bool isClassicScript(const Node* script) {
         const std::string type = lowerASCII(script->attribute("type").value_or(""));
@@ -1289,14 +1330,35 @@ struct Page::Impl {
 }  // namespace korvanta::kit::web
 
 extern "C" int korvanta_duktape_timed_out(void* heapUserData) {
-    // The heap that compiles the prelude has no page and no budget.
+    // The heap that compiles the prelude has no page and no budget, nor has a heap between pages.
     if (!heapUserData) return 0;
-    return static_cast<korvanta::kit::web::Page::Impl*>(heapUserData)->timeoutCheck() ? 1 : 0;
+    auto* page = static_cast<korvanta::kit::web::ScriptHeap::State*>(heapUserData)->page;
+    return page && page->timeoutCheck() ? 1 : 0;
 }
 
 namespace korvanta::kit::web {
 
-std::shared_ptr<Page> Page::make(std::unique_ptr<Document> document, PageHost& host, PageSettings settings) {
+ScriptHeap::ScriptHeap() : state_(std::make_unique<State>()) {}
+
+std::shared_ptr<ScriptHeap> ScriptHeap::make() {
+    std::shared_ptr<ScriptHeap> heap(new ScriptHeap());
+    State* state = heap->state_.get();
+    state->root = duk_create_heap(&Page::Impl::allocate, &Page::Impl::reallocate, &Page::Impl::release, state,
+                                  &fatalError);
+    if (!state->root) return nullptr;
+    return heap;
+}
+
+ScriptHeap::~ScriptHeap() {
+    if (state_->root) duk_destroy_heap(state_->root);
+}
+
+bool ScriptHeap::isInUse() const { return state_->page != nullptr; }
+
+size_t ScriptHeap::bytesInUse() const { return state_->bytes; }
+
+std::shared_ptr<Page> Page::make(std::unique_ptr<Document> document, PageHost& host, PageSettings settings,
+                                 std::shared_ptr<ScriptHeap> heap) {
     std::shared_ptr<Page> page(new Page());
     page->document_ = std::move(document);
     page->impl_ = std::make_unique<Impl>();
@@ -1304,19 +1366,16 @@ std::shared_ptr<Page> Page::make(std::unique_ptr<Document> document, PageHost& h
     impl.page = page.get();
     impl.host = &host;
     impl.settings = std::move(settings);
-    if (!impl.createHeap() && impl.ctx) {
-        duk_destroy_heap(impl.ctx);
-        impl.ctx = nullptr;
-    }
+    impl.heap = heap && !heap->isInUse() ? std::move(heap) : ScriptHeap::make();
+    if (impl.heap) impl.fiber = &impl.heap->state_->fiber;
+    // Without a heap, or with a prelude that fails, the page runs no script.
+    if (impl.heap && !impl.enterHeap()) impl.leaveHeap();
     return page;
 }
 
 Page::~Page() {
     close();
-    if (impl_ && impl_->ctx) {
-        duk_destroy_heap(impl_->ctx);
-        impl_->ctx = nullptr;
-    }
+    if (impl_) impl_->leaveHeap();
 }
 
 void Page::load() {
@@ -1400,7 +1459,9 @@ void Page::requestSubmit(Node* form) {
     impl_->enqueue(Impl::Task{[this, form] { impl_->callHook("requestSubmit", form); }, nullptr});
 }
 
-bool Page::isWaitingForPanel() const { return impl_ && impl_->fiber.isSuspended(); }
+bool Page::isWaitingForPanel() const {
+    return impl_ && !closed_ && impl_->fiber && impl_->fiber->isSuspended();
+}
 
 bool Page::hasPendingTimers() const { return impl_ && !closed_ && !impl_->timers.empty(); }
 
@@ -1415,10 +1476,11 @@ void Page::close() {
     impl.pendingErrors.clear();
     // A task waiting for a panel is unwound: every panel and every instruction now throws.
     impl.aborting = true;
-    while (impl.fiber.isSuspended()) impl.fiber.resume();
+    while (impl.fiber && impl.fiber->isSuspended()) impl.fiber->resume();
     impl.inTask = false;
     impl.currentAfter = nullptr;
     impl.pendingErrors.clear();
+    impl.leaveHeap();
 }
 
 }  // namespace korvanta::kit::web

@@ -114,10 +114,39 @@ class PageHost {
     virtual void pageStopped(const ScriptError& error) { (void)error; }
 };
 
+// The script heap (one Duktape heap) that the pages of one web view run in, one page at a time, so
+// that a page does not build and free a heap of its own. Each page runs in a global environment of
+// its own (fresh built-ins, window, document and stash); when the page closes, that environment is
+// dropped and the heap collected, so nothing one page made reaches the next.
+//
+// Threading: used on the main queue only, like the pages.
+class ScriptHeap {
+  public:
+    // Null when the engine cannot start.
+    static std::shared_ptr<ScriptHeap> make();
+    ~ScriptHeap();
+    ScriptHeap(const ScriptHeap&) = delete;
+    ScriptHeap& operator=(const ScriptHeap&) = delete;
+
+    // Whether a page runs in the heap now.
+    bool isInUse() const;
+    // The bytes the heap holds now (what a page's memory budget is measured against).
+    size_t bytesInUse() const;
+
+    struct State;
+
+  private:
+    ScriptHeap();
+    friend class Page;
+    std::unique_ptr<State> state_;
+};
+
 class Page : public std::enable_shared_from_this<Page> {
   public:
+    // The page runs in `heap` when it is given and no other page runs there, else in a heap of its
+    // own; either way it starts from a fresh global environment.
     static std::shared_ptr<Page> make(std::unique_ptr<Document> document, PageHost& host,
-                                      PageSettings settings);
+                                      PageSettings settings, std::shared_ptr<ScriptHeap> heap = nullptr);
     ~Page();
     Page(const Page&) = delete;
     Page& operator=(const Page&) = delete;
@@ -143,7 +172,7 @@ class Page : public std::enable_shared_from_this<Page> {
     void requestSubmit(Node* form);
 
     // Stops everything: pending timers are dropped, a suspended script is unwound, queued tasks are
-    // dropped, and the host is called no more.
+    // dropped, the page's global environment leaves the heap, and the host is called no more.
     void close();
     bool isClosed() const { return closed_; }
     // True while a task waits for a panel's answer.

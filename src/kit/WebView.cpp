@@ -78,6 +78,8 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
 
     // The committed page; none until something needs it after a commit (see ensurePage()).
     std::shared_ptr<web::Page> page;
+    // The script heap every page of this web view runs in, one after the other; made with the first.
+    std::shared_ptr<web::ScriptHeap> scriptHeap;
     std::string committedURL;
     std::string committedReferrer;
     WebNavigation pageNavigation = 0;
@@ -175,11 +177,14 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
                         URLError{URLError::Code::timedOut, "The page did not load in time."}};
     }
 
+    std::shared_ptr<web::Page> makePage(std::unique_ptr<web::Document> document) {
+        if (!scriptHeap) scriptHeap = web::ScriptHeap::make();
+        return web::Page::make(std::move(document), *this, pageSettings(), scriptHeap);
+    }
+
     web::Page& ensurePage() {
         if (!page)
-            page =
-                web::Page::make(web::Document::makeEmpty(committedURL.empty() ? "about:blank" : committedURL),
-                                *this, pageSettings());
+            page = makePage(web::Document::makeEmpty(committedURL.empty() ? "about:blank" : committedURL));
         return *page;
     }
 
@@ -561,7 +566,7 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         dropPage();
         if (!loading || loading->id != id) loading = Loading{id, 0, nullptr};
         pageNavigation = id;
-        page = web::Page::make(std::move(document), *this, pageSettings());
+        page = makePage(std::move(document));
         auto keep = page;
         keep->load();
     }

@@ -26,6 +26,10 @@
 //    didFailProvisionalNavigation follows a didStartProvisionalNavigation of the same navigation.
 // A newer navigation cancels one still provisional (didFailProvisionalNavigation, cancelled).
 //
+// Scripts: the web view's pages run one after the other in one script heap of its own
+// (web::ScriptHeap), each in a fresh global environment: nothing one page's scripts made (globals,
+// changed built-ins, timers) reaches the next page.
+//
 // Transport: the rules of URLSession (TLS always verified, the configuration's CA file); pages
 // and scripts are fetched over https, or plain http from this machine only.
 //

@@ -1,11 +1,14 @@
 // Whole net-banking checkouts against the local gateway without address forms, driven by the demo's
 // script runner as a customer would: a grid bank whose page breaks as it loads, then a bank found by a
 // search in the list, paid to the host's one result; the bank page's "Fail" and "Pay" reported by the
-// status check of the merchant's return page; and banks with their app, paid from the bank-app
-// sheet by app or on the website, the transaction form checked byte for byte at the gateway.
+// status check of the merchant's return page; the browser facts read ahead while the step is shown,
+// and read again when the time zone moved before the tap; and banks with their app, paid from the
+// bank-app sheet by app or on the website, the transaction form checked byte for byte at the gateway.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -161,6 +164,44 @@ TEST_F(NetBankingCheckoutTest, TheBankPagesOutcomeEndsTheCheckoutThroughTheRetur
         EXPECT_EQ(gateway.requests("/merchant/return").size(), 1u);
         EXPECT_EQ(shownAlert(), nullptr);
 
+        merchantScreen->dismiss(false);
+        checkout.reset();
+        screen.reset();
+        host->responses.clear();
+        gateway.clearRequests();
+        resetModuleState();
+    }
+}
+
+// The payment web view is made, its browser facts read, while the net-banking step is shown. The
+// facts read then go into the form unless the time zone's offset moved before the tap; then they
+// are read again, and the form carries the offset of the tap.
+TEST_F(NetBankingCheckoutTest, BrowserFactsReadAheadArePostedOnlyWhileTheTimeZoneStaysTheSame) {
+    const char* const zone = std::getenv("TZ");
+    const std::optional<std::string> savedZone = zone ? std::optional<std::string>(zone) : std::nullopt;
+    for (const bool zoneMoves : {false, true}) {
+        SCOPED_TRACE(zoneMoves ? "the zone moves" : "the zone stays");
+        startCheckout(baseOrder());
+        ASSERT_TRUE(screen && screen->timer) << "no first step";
+        EXPECT_EQ(runScript("select tableView 1\nselect bankCollectionView 2\n"), "");
+        kit::MainQueue::shared().runUntilIdle();
+        const std::string before = timezoneOffset();
+        if (zoneMoves) {
+            setenv("TZ", before == "-330" ? "UTC0" : "IST-5:30", 1);
+            tzset();
+            ASSERT_NE(timezoneOffset(), before);
+        }
+        EXPECT_EQ(runScript("tap payBtn\ntap pay\n"), "");
+        expectOneEncryptedResponse();
+        const auto transactions = gateway.transactions();
+        ASSERT_FALSE(transactions.empty());
+        EXPECT_EQ(transactions.back().field("timezone"), timezoneOffset());
+
+        if (savedZone)
+            setenv("TZ", savedZone->c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
         merchantScreen->dismiss(false);
         checkout.reset();
         screen.reset();

@@ -490,6 +490,49 @@ TEST_F(WebViewTest, AScriptOverItsBudgetStopsAFinishedPageAndItsEvaluationHearsW
     }
 }
 
+// The pages of one web view run one after the other in one script heap. Nothing a page's scripts
+// made reaches the next page: not its globals, not the built-ins it changed, not its timers; and a
+// page over its memory bound in that heap still stops there, without costing the next page any of
+// its budget.
+TEST_F(WebViewTest, NothingOfOnePageReachesTheNextAndEachPageKeepsItsBounds) {
+    WebViewConfiguration small;
+    small.scriptTimeLimit = 60;
+    small.scriptTotalTimeLimit = 60;
+    small.scriptMemoryLimit = size_t(4) << 20;
+    webView = makeWebView(small);
+    const std::string firstPage =
+        "<title>one</title><script>var leaked = 'one'; window.named = 'one';"
+        "Array.prototype.extra = 'one'; Object.prototype.inherited = 'one';"
+        "String.prototype.trim = function () { return 'one'; }; Math.max = function () { return -1; };"
+        "setTimeout(function () { document.title = 'late'; }, 1000);</script>";
+    const char* const traces =
+        "[typeof leaked, typeof named, typeof [].extra, typeof ({}).inherited, ' two '.trim(),"
+        " Math.max(1, 2), document.title].join()";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        webView->loadHTMLString(firstPage, url("/one"));
+        settleLoad();
+        ASSERT_EQ(evaluate(traces).text(), "string,string,string,string,one,-1,one");
+        webView->loadHTMLString("<title>two</title>", url("/two"));
+        settleLoad();
+        MainQueue::shared().runFor(2);  // the first page's timer would have fired by now
+        EXPECT_EQ(evaluate(traces).text(), "undefined,undefined,undefined,undefined,two,2,two");
+        EXPECT_EQ(webView->title(), "two");
+
+        // A page that fills its memory stops at its bound; the next starts with all of its own.
+        recorder->events.clear();
+        webView->loadHTMLString("<p>x</p>", url("/memory"));
+        settleLoad();
+        EXPECT_EQ(evaluate("var a = []; while (true) a.push('xxxxxxxxxxxxxxxx' + a.length);").text(),
+                  "<error javaScriptMemoryLimit>");
+        settle([&] { return recorder->count("fail") > 0; }, "the page's failure");
+        EXPECT_EQ(recorder->events.back(), "fail javaScriptMemoryLimit");
+        webView->loadHTMLString("<title>three</title>", url("/three"));
+        settleLoad();
+        EXPECT_EQ(evaluate("typeof a + ':' + new Array(100000).join('y').length").text(), "undefined:99999");
+    }
+}
+
 }  // namespace
 
 }  // namespace korvanta::testing

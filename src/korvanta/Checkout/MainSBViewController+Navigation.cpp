@@ -49,7 +49,8 @@ namespace {
 
 class StepHostContext final : public StepHost::Context {
   public:
-    explicit StepHostContext(MainSBViewController& screen) : screen_(screen) {}
+    StepHostContext(MainSBViewController& screen, std::function<void()> preparePayment)
+        : screen_(screen), preparePayment_(std::move(preparePayment)) {}
 
     bool offersModeChoice() const override {
         return isAllPaymentTypes() && screen_.paymentOptnsArray.size() != 1;
@@ -70,15 +71,19 @@ class StepHostContext final : public StepHost::Context {
         if (list == CheckoutStep::billingAddressList) screen_.selectedBillingDTO.reset();
         if (list == CheckoutStep::shippingAddressList) screen_.selectedShippingDTO.reset();
     }
+    void payingStepShown() override { preparePayment_(); }
 
   private:
     MainSBViewController& screen_;
+    // Gets the payment web view ready, so that the pay tap only posts.
+    std::function<void()> preparePayment_;
 };
 
 }  // namespace
 
 std::unique_ptr<StepHost::Context> MainSBViewController::makeStepHostContext() {
-    return std::make_unique<StepHostContext>(*this);
+    return std::make_unique<StepHostContext>(
+        *this, [this] { paymentWebViewHost().prepare(paymentWebViewConfiguration); });
 }
 
 void MainSBViewController::updateHeaderForCurrentStep() { stepHost_.updateHeaderForCurrentStep(); }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <nlohmann/json.hpp>
 #include <variant>
 
@@ -70,6 +71,40 @@ std::shared_ptr<kit::ViewController> paymentScreen(const std::weak_ptr<PaymentWe
 constexpr std::string_view browserFactsScript =
     "var date9 = new Date();window.screen.colorDepth + \":\" + date9.getTimezoneOffset() + \":\" + "
     "navigator.userAgent";
+
+// The local time's offset from UTC now: facts read earlier hold while it stays the same.
+long utcOffsetNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (!localtime_r(&now, &local)) return 0;
+    return local.tm_gmtoff;
+}
+
+// Reads the browser facts by script in `webView`; `completion` gets the script's answer, none when
+// it cannot be read.
+void readBrowserFacts(kit::WebView& webView, std::function<void(std::optional<std::string>)> completion) {
+    webView.evaluateJavaScript(std::string(browserFactsScript), [completion = std::move(completion)](
+                                                                    std::optional<kit::JavaScriptValue> value,
+                                                                    std::optional<kit::WebError> error) {
+#ifndef NDEBUG
+        if (error) std::fprintf(stderr, "browser facts: %s\n", error->message.c_str());
+#endif
+        const std::string* answer = value ? std::get_if<std::string>(&*value) : nullptr;
+        if (error || !answer) {
+            completion(std::nullopt);
+            return;
+        }
+        completion(*answer);
+    });
+}
+
+bool sameConfiguration(const kit::WebViewConfiguration& a, const kit::WebViewConfiguration& b) {
+    return a.caFile == b.caFile && a.userAgent == b.userAgent && a.timeoutInterval == b.timeoutInterval &&
+           a.scriptTimeLimit == b.scriptTimeLimit && a.scriptTotalTimeLimit == b.scriptTotalTimeLimit &&
+           a.scriptMemoryLimit == b.scriptMemoryLimit && a.maximumPanels == b.maximumPanels &&
+           a.maximumPageBytes == b.maximumPageBytes && a.maximumPageDepth == b.maximumPageDepth &&
+           a.pageLoadTimeLimit == b.pageLoadTimeLimit && a.maximumRedirects == b.maximumRedirects;
+}
 
 const kit::PercentEncodingSet& formValueAllowed() {
     static const kit::PercentEncodingSet set = kit::PercentEncodingSet::allAsciiExcept("!*'();:@&=+$,/?%#[]");
@@ -177,11 +212,39 @@ const std::shared_ptr<kit::Label>& PaymentWebViewHost::titleLabel() {
     return titleLabel_;
 }
 
+void PaymentWebViewHost::prepare(kit::WebViewConfiguration configuration) {
+    if (configuration.caFile.empty()) configuration.caFile = gatewayCAFile();
+    if (prepared_ && sameConfiguration(preparedConfiguration_, configuration)) return;
+    preparedFacts_.reset();
+    prepared_ = std::make_shared<kit::WebView>(configuration);
+    preparedConfiguration_ = std::move(configuration);
+    const long offset = utcOffsetNow();
+    auto weakSelf = weak_from_this();
+    std::weak_ptr<kit::WebView> weakView = prepared_;
+    readBrowserFacts(*prepared_, [weakSelf, weakView, offset](std::optional<std::string> answer) {
+        auto self = weakSelf.lock();
+        // The facts belong to this web view only, whether it still waits or has opened meanwhile.
+        if (!self || !answer) return;
+        if (self->prepared_ && self->prepared_ == weakView.lock())
+            self->preparedFacts_ = ReadFacts{std::move(*answer), offset};
+        else if (self->webView_ && self->webView_ == weakView.lock() && !self->openFacts_)
+            self->openFacts_ = ReadFacts{std::move(*answer), offset};
+    });
+}
+
 void PaymentWebViewHost::open(const std::shared_ptr<kit::View>& root,
                               kit::WebViewConfiguration configuration) {
     if (webView_) webView_->removeFromSuperview();
     if (configuration.caFile.empty()) configuration.caFile = gatewayCAFile();
-    webView_ = std::make_shared<kit::WebView>(std::move(configuration));
+    openFacts_.reset();
+    if (prepared_ && sameConfiguration(preparedConfiguration_, configuration)) {
+        webView_ = std::move(prepared_);
+        openFacts_ = std::move(preparedFacts_);
+    } else {
+        webView_ = std::make_shared<kit::WebView>(std::move(configuration));
+    }
+    prepared_.reset();
+    preparedFacts_.reset();
     webView_->setIdentifier("webView");
     transactionNavigation_.reset();
     returnMarkerSeen_ = false;
@@ -237,6 +300,7 @@ void PaymentWebViewHost::close() {
     holder_->removeFromSuperview();
     // Removed, it calls no delegate any more; the next payment opens a new one.
     webView_.reset();
+    openFacts_.reset();
     transactionNavigation_.reset();
 }
 
@@ -429,33 +493,25 @@ void PaymentWebViewHost::collectBrowserInfo(std::function<void(std::string)> com
         completion("");
         return;
     }
-    webView_->evaluateJavaScript(
-        std::string(browserFactsScript),
-        [completion = std::move(completion)](std::optional<kit::JavaScriptValue> value,
-                                             std::optional<kit::WebError> error) {
-#ifndef NDEBUG
-            if (error) std::fprintf(stderr, "browser facts: %s\n", error->message.c_str());
-#endif
-            const std::string* answer = value ? std::get_if<std::string>(&*value) : nullptr;
-            if (error || !answer) {
-                completion("");
-                return;
-            }
-            const auto parts = kit::split(*answer, ":");
-            if (parts.size() != 3) {
-                completion("");
-                return;
-            }
-            const kit::Rect screen = kit::Application::shared().screenBounds();
-            FormWriter facts;
-            facts.add("&color_depth=", parts[0]);
-            facts.add("&java_enabled=true&screen_height=",
-                      std::to_string(int64_t(std::trunc(screen.height()))));
-            facts.add("&screen_width=", std::to_string(int64_t(std::trunc(screen.width()))));
-            facts.add("&timezone=", parts[1]);
-            facts.add("&browser=", parts[2]);
-            completion(std::move(facts).result().value_or(""));
-        });
+    // The screen's size is read now; the script's answer when read ahead, while it still holds.
+    auto form = [](const std::optional<std::string>& answer) -> std::string {
+        const auto parts = answer ? kit::split(*answer, ":") : std::vector<std::string>();
+        if (parts.size() != 3) return "";
+        const kit::Rect screen = kit::Application::shared().screenBounds();
+        FormWriter facts;
+        facts.add("&color_depth=", parts[0]);
+        facts.add("&java_enabled=true&screen_height=", std::to_string(int64_t(std::trunc(screen.height()))));
+        facts.add("&screen_width=", std::to_string(int64_t(std::trunc(screen.width()))));
+        facts.add("&timezone=", parts[1]);
+        facts.add("&browser=", parts[2]);
+        return std::move(facts).result().value_or("");
+    };
+    if (openFacts_ && openFacts_->utcOffset == utcOffsetNow()) {
+        completion(form(openFacts_->answer));
+        return;
+    }
+    readBrowserFacts(*webView_, [completion = std::move(completion),
+                                 form](std::optional<std::string> answer) { completion(form(answer)); });
 }
 
 void PaymentWebViewHost::postTransaction(const std::string& browserInfo, std::string form,

@@ -7,8 +7,9 @@
 //
 // Ownership: the checkout screen owns the host and the holder view it lays the web view in; the
 // host holds its owner weakly (as Owner) and reaches the checkout only through that interface. The
-// web view is made when a payment opens it and let go when it closes, so each payment starts with
-// a fresh one; it holds the host weakly as its delegates.
+// web view is made while a paying step is shown (prepare()), or else when a payment opens it, and
+// let go when it closes, so each payment starts with a fresh one; it holds the host weakly as its
+// delegates.
 #pragma once
 
 #include <functional>
@@ -70,8 +71,13 @@ class PaymentWebViewHost : public kit::WebViewNavigationDelegate,
     static std::string retailerAddress();
     static void setRetailerAddress(std::string address);
 
-    // Makes a new web view with `configuration` (an empty CA file means gatewayCAFile()) and lays it
-    // with its header over `root`; the header takes the brand colour and the merchant's title.
+    // Gets the next payment's web view ready ahead of the pay tap, while a paying step is shown: made
+    // with `configuration` (an empty CA file means gatewayCAFile()) and its browser facts read, so
+    // that the tap only lays it out and posts. Nothing changes while one is ready with the same
+    // configuration.
+    void prepare(kit::WebViewConfiguration configuration);
+    // Lays a new web view made with `configuration` (the prepared one when it was made so) with its
+    // header over `root`; the header takes the brand colour and the merchant's title.
     void open(const std::shared_ptr<kit::View>& root, kit::WebViewConfiguration configuration);
     // Takes the web view and its holder away; the step screens under them are in front again.
     void close();
@@ -84,7 +90,8 @@ class PaymentWebViewHost : public kit::WebViewNavigationDelegate,
     static CustomerDTO billingParameters(const CustomerChoices& choices, const std::string& billingTel);
     static CustomerAddressList shippingParameters(const CustomerChoices& choices);
     // Reads colour depth, time-zone offset and user agent by script; `completion` gets the form
-    // text of the facts, empty when they cannot be read.
+    // text of the facts, empty when they cannot be read. Facts read when the web view was prepared
+    // serve as long as the time-zone offset has not changed since.
     void collectBrowserInfo(std::function<void(std::string)> completion);
     void postTransaction(const std::string& browserInfo, std::string form, const std::string& url);
 
@@ -138,6 +145,18 @@ class PaymentWebViewHost : public kit::WebViewNavigationDelegate,
     std::shared_ptr<kit::Button> closeButton_;
     std::shared_ptr<kit::Label> titleLabel_;
     std::shared_ptr<kit::WebView> webView_;
+    // The next payment's web view while it waits for its payment, and the configuration it was made
+    // with.
+    std::shared_ptr<kit::WebView> prepared_;
+    kit::WebViewConfiguration preparedConfiguration_;
+    // A web view's facts read ahead (the script's answer) and the UTC offset, in seconds, at the
+    // time: first the prepared one's, then, once it opens, the open one's.
+    struct ReadFacts {
+        std::string answer;
+        long utcOffset = 0;
+    };
+    std::optional<ReadFacts> preparedFacts_;
+    std::optional<ReadFacts> openFacts_;
     // The transaction post under way; its failure before any page is the page-failure alert.
     std::optional<kit::WebNavigation> transactionNavigation_;
     bool returnMarkerSeen_ = false;                     // this payment went to the return marker

@@ -41,6 +41,19 @@ void StepHost::embedStepScreen(const std::shared_ptr<kit::View>& screenView) {
         screenView->topAnchor().constraintEqualTo(container->topAnchor()),
         screenView->bottomAnchor().constraintEqualTo(container->bottomAnchor()),
     });
+    if (const StepRule* rule = stepRule(static_cast<CheckoutStep>(stepForTag(screenView->tag())))) {
+        switch (rule->flow) {
+            case StepFlow::cards:
+            case StepFlow::emi:
+            case StepFlow::netBanking:
+            case StepFlow::upi:
+            case StepFlow::walletsAndPayLater:
+                context_->payingStepShown();
+                break;
+            default:
+                break;
+        }
+    }
 }
 
 void StepHost::removeStep(int step) {

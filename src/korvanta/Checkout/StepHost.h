@@ -38,6 +38,8 @@ class StepHost {
         virtual void startOver() = 0;
         // A removed address list (billingAddressList or shippingAddressList) forgets its choice.
         virtual void forgetAddressChoice(CheckoutStep list) = 0;
+        // A step of a paying mode (cards, EMI, net banking, UPI, wallets and pay later) was placed.
+        virtual void payingStepShown() {}
     };
 
     // The header parts the step table sets.
