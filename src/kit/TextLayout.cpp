@@ -34,6 +34,7 @@ struct PangoState {
     PangoContext* contextForCurrentFonts() {
         unsigned g = FontRegistry::shared().generation();
         if (context && g == generation) return context;
+        useTextConfiguration();
         FontRegistry::shared().applyToFontconfig();
         if (context) g_object_unref(context);
         if (fontMap) g_object_unref(fontMap);
@@ -195,7 +196,7 @@ void warmUpTextLayout(std::function<void()> registerFaces) {
             // Taken before anything else, so that a layout asked for on the main thread meanwhile
             // waits for this one set-up instead of loading fontconfig's configuration a second time.
             std::lock_guard lock(fontconfigMutex());
-            FcInit();
+            useTextConfiguration();
             // Registered before the font map is made: a face registered later would make the first
             // layout build a new map and lose what is warmed here. Usually the checkout screen has
             // registered them meanwhile, and this finds them.
