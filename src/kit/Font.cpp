@@ -120,6 +120,95 @@ std::string Font::description() const {
     return name_ + " " + formatSize(size_);
 }
 
+namespace {
+
+// The faces text may fall back to, by family: the sans-serif face of Latin text, digits and "₹", and
+// the faces that draw the scripts of the checkout's languages (Devanagari for Hindi and Marathi,
+// Bengali, Gujarati, Kannada, Tamil, Telugu) where a machine has them. Whatever files hold them are
+// found in the font folders at run time; families the machine lacks are simply absent.
+constexpr const char* kFallbackFamilies[] = {
+    "Noto Sans",       "DejaVu Sans",        "Noto Sans Devanagari", "Lohit Devanagari",  "Noto Sans Bengali",
+    "Lohit Bengali",   "Noto Sans Gujarati", "Lohit Gujarati",       "Noto Sans Kannada", "Lohit Kannada",
+    "Noto Sans Tamil", "Lohit Tamil",        "Noto Sans Telugu",     "Lohit Telugu",
+};
+
+std::string xmlEscaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A configuration of this process's own: the machine's font folders read through their caches, only
+// the fallback families and the registered files in it, and the rendering settings the text is
+// measured and drawn with. Loading and running the machine's whole configuration (dozens of files,
+// every family alias) costs more than the checkout's first screen.
+FcConfig* makeConfiguration() {
+    std::string families;
+    for (const char* family : kFallbackFamilies) families += "<family>" + xmlEscaped(family) + "</family>";
+    // The machine's Open Sans too, so that the bundle's links to it are known as they are.
+    std::string accepted = "<pattern><patelt name=\"family\"><string>Open Sans</string></patelt></pattern>";
+    for (const char* family : kFallbackFamilies)
+        accepted +=
+            "<pattern><patelt name=\"family\"><string>" + xmlEscaped(family) + "</string></patelt></pattern>";
+    const std::string xml =
+        "<?xml version=\"1.0\"?><fontconfig>"
+        "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir>"
+        "<dir prefix=\"xdg\">fonts</dir><dir>~/.fonts</dir>"
+        "<cachedir>/var/cache/fontconfig</cachedir><cachedir prefix=\"xdg\">fontconfig</cachedir>"
+        "<cachedir>~/.fontconfig</cachedir>"
+        "<selectfont><acceptfont>" +
+        accepted +
+        "</acceptfont>"
+        "<rejectfont><pattern></pattern></rejectfont></selectfont>"
+        // Any family without a generic name falls back to sans-serif, and that to the faces above.
+        "<match target=\"pattern\"><test qual=\"all\" name=\"family\" compare=\"not_eq\">"
+        "<string>sans-serif</string></test><edit name=\"family\" mode=\"append_last\">"
+        "<string>sans-serif</string></edit></match>"
+        "<alias><family>sans-serif</family><prefer>" +
+        families +
+        "</prefer></alias>"
+        "<match target=\"pattern\"><edit name=\"antialias\" mode=\"append\"><bool>true</bool></edit>"
+        "<edit name=\"hinting\" mode=\"append\"><bool>true</bool></edit>"
+        "<edit name=\"hintstyle\" mode=\"append\"><const>hintslight</const></edit>"
+        "<edit name=\"lcdfilter\" mode=\"append\"><const>lcddefault</const></edit></match>"
+        // A bold asked of a family with no bold face is drawn emboldened.
+        "<match target=\"font\"><test name=\"weight\" compare=\"less_eq\"><const>medium</const></test>"
+        "<test target=\"pattern\" name=\"weight\" compare=\"more_eq\"><const>bold</const></test>"
+        "<edit name=\"embolden\" mode=\"assign\"><bool>true</bool></edit>"
+        "<edit name=\"weight\" mode=\"assign\"><const>bold</const></edit></match>"
+        "</fontconfig>";
+    FcConfig* config = FcConfigCreate();
+    if (!config) return nullptr;
+    if (!FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(xml.c_str()), FcTrue) ||
+        !FcConfigBuildFonts(config)) {
+        FcConfigDestroy(config);
+        return nullptr;
+    }
+    return config;
+}
+
+}  // namespace
+
+void useTextConfiguration() {
+    static const bool done = [] {
+        if (FcConfig* config = makeConfiguration()) {
+            (void)FcConfigSetCurrent(config);
+            FcConfigDestroy(config);  // the current configuration holds its own reference
+        }
+        return true;
+    }();
+    (void)done;
+}
+
 std::mutex& fontconfigMutex() {
     static NoDestructor<std::mutex> m;
     return *m;
@@ -177,6 +266,7 @@ void FontRegistry::applyToFontconfig() {
     }
     // A file the machine's own fonts already include (the bundle may link to the system's copy) is
     // known to fontconfig as it is; adding it again would only read it once more.
+    useTextConfiguration();
     FcConfig* config = FcConfigGetCurrent();
     auto isSystemFont = [config](const std::string& file) {
         std::error_code ec;

@@ -71,6 +71,11 @@ class Font {
 // used from two threads at once (text layout, the faces handed to fontconfig, their removal).
 std::mutex& fontconfigMutex();
 
+// Makes fontconfig's current configuration the one text is laid out with (the fallback faces and the
+// registered files, not the machine's whole configuration); once per process, with
+// fontconfigMutex() held.
+void useTextConfiguration();
+
 // The process's font faces. Thread-safe; registration lasts for the process.
 class FontRegistry {
   public:

@@ -34,6 +34,7 @@ struct PangoState {
     PangoContext* contextForCurrentFonts() {
         unsigned g = FontRegistry::shared().generation();
         if (context && g == generation) return context;
+        useTextConfiguration();
         FontRegistry::shared().applyToFontconfig();
         if (context) g_object_unref(context);
         if (fontMap) g_object_unref(fontMap);
@@ -195,7 +196,7 @@ void warmUpTextLayout(std::function<void()> registerFaces) {
             // Taken before anything else, so that a layout asked for on the main thread meanwhile
             // waits for this one set-up instead of loading fontconfig's configuration a second time.
             std::lock_guard lock(fontconfigMutex());
-            FcInit();
+            useTextConfiguration();
             // Registered before the font map is made: a face registered later would make the first
             // layout build a new map and lose what is warmed here. Usually the checkout screen has
             // registered them meanwhile, and this finds them.
@@ -209,16 +210,20 @@ void warmUpTextLayout(std::function<void()> registerFaces) {
         // One face at a time, the registered ones first, and only while no layout waits or has run in
         // the last 2 ms: the main thread waits for one face's set-up at most, and not again between
         // the labels of one screen.
-        const int64_t quiet =
-            std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::milliseconds(2))
-                .count();
+        using Clock = std::chrono::steady_clock;
+        constexpr auto quiet = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(2));
         for (const auto& font : fonts) {
             std::unique_lock<std::mutex> lock;
             while (!lock.owns_lock()) {
-                if (gLayoutsWaiting.load() > 0 ||
-                    nowTicks() - gLastLayoutTicks.load(std::memory_order_relaxed) < quiet ||
-                    !(lock = std::unique_lock(fontconfigMutex(), std::try_to_lock)).owns_lock())
-                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                const auto last =
+                    Clock::time_point(Clock::duration(gLastLayoutTicks.load(std::memory_order_relaxed)));
+                const auto now = Clock::now();
+                if (gLayoutsWaiting.load() == 0 && now - last >= quiet &&
+                    (lock = std::unique_lock(fontconfigMutex(), std::try_to_lock)).owns_lock())
+                    break;
+                // Sleeps to the earliest moment the burst could be over (a layout running or waiting
+                // now ends no sooner), one wake-up per quiet time instead of polling.
+                std::this_thread::sleep_until(std::max(last, now) + quiet);
             }
             // Digits, letters and a character OpenSans lacks, so the fallback face is found too.
             auto layout = makeLayout(state().contextForCurrentFonts(),
