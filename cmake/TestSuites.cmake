@@ -34,6 +34,11 @@ foreach(line IN LISTS lines)
   if(line MATCHES \"^([^ #]+)\\\\.( .*)?$\")
     set(suite \"\${CMAKE_MATCH_1}\")
     add_program_test(\"\${suite}\" \"--gtest_filter=\${suite}.*\")
+    # A suite named \"Group/Table\" is a part of a long table dealt out into groups; without timings
+    # of an earlier run (a fresh tree), ctest starts those first, so that none ends the run alone.
+    if(suite MATCHES \"/\")
+      set_tests_properties(\"\${suite}\" PROPERTIES COST 1000)
+    endif()
   endif()
 endforeach()
 ")
