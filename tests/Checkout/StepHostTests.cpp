@@ -23,6 +23,7 @@ class RecordingStepContext final : public StepHost::Context {
     bool inLoginFlow() const override { return false; }
     bool billingAddressOn() const override { return false; }
     void stepCameToFront(const StepRule& rule) override { calls_.cameToFront.push_back(rule.step); }
+    bool cardFormComplete() const override { return false; }
     void startOver() override { ++calls_.startOvers; }
     void forgetAddressChoice(CheckoutStep list) override { calls_.forgotten.push_back(list); }
 

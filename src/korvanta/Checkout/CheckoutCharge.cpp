@@ -10,8 +10,6 @@
 #include "kit/Numbers.h"
 #include "kit/SensitiveString.h"
 #include "kit/Strings.h"
-#include "korvanta/Card/CardViewController.h"
-#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
@@ -19,8 +17,6 @@
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
-#include "korvanta/EMI/EMICardViewController.h"
-#include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/RSAUtils.h"
@@ -182,15 +178,10 @@ void CheckoutCharge::chargeDidComplete(bool ok, const std::string& paymentOption
     }
 
     const std::string& selected = context_.transactionValues().selectedPaymentOptn;
-    HeldScreens& screens = context_.heldScreens();
     if (selected == optionCode::cardPair) {
-        if (screens.cardVC) {
-            screens.cardVC->markCardNumberValid(kit::valueOrEmpty(charge.cardName));
-        } else if (screens.savedCardVC) {
-            screens.savedCardVC->showCvvSheetForSelectedCard();
-        }
+        flows_.card.cardCharged(kit::valueOrEmpty(charge.cardName));
     } else if (selected == optionCode::emi) {
-        if (screens.emiCardVC) screens.emiCardVC->showCardNumberError(kit::valueOrEmpty(charge.cardName), "");
+        flows_.emi.emiCardCharged(kit::valueOrEmpty(charge.cardName));
     }
 }
 
@@ -206,18 +197,11 @@ void CheckoutCharge::applyChargeResultBankOrWallet() {
 void CheckoutCharge::applyChargeResultCard(const std::string& message) {
     context_.setPayButtonEnabled(false);
     const std::string& selected = context_.transactionValues().selectedPaymentOptn;
-    HeldScreens& screens = context_.heldScreens();
     if (selected == optionCode::cardPair) {
-        const std::string text = message.empty() ? "Please enter valid debit/credit card number" : message;
-        if (screens.cardVC) {
-            screens.cardVC->rejectCardNumber(text);
-        } else if (screens.savedCardVC) {
-            screens.savedCardVC->showMessage(text);
-        }
+        flows_.card.cardChargeRefused(message.empty() ? "Please enter valid debit/credit card number"
+                                                      : message);
     } else if (selected == optionCode::emi) {
-        const std::string text = message.empty() ? "Please enter valid data" : message;
-        if (screens.emiCardVC) screens.emiCardVC->showCardNumberError(std::nullopt, text);
-        if (screens.emiPlanVC) screens.emiPlanVC->applySelectedPlanAmount();
+        flows_.emi.emiCardChargeRefused(message.empty() ? "Please enter valid data" : message);
     } else {
         context_.showToast(message, ToastPosition::Center);
     }
@@ -318,8 +302,7 @@ void CheckoutCharge::priceAgainWithoutOffer() {
         if (!upiMayBePriced(context_.optionLists().upiOptionArray)) return;
         getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, true);
     } else if (option == optionCode::emi) {
-        if (!flows_.emi.chargeEMICardAgain(true) && screens.emiPlanVC)
-            screens.emiPlanVC->applySelectedPlanAmount();
+        if (!flows_.emi.chargeEMICardAgain(true)) flows_.emi.showSelectedPlanAmount();
     }
 }
 

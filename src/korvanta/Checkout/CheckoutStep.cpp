@@ -4,64 +4,31 @@
 #include <algorithm>
 
 #include "kit/Image.h"
-#include "kit/Storyboard.h"
-#include "korvanta/Card/CardViewController.h"
-#include "korvanta/Card/InternationalCardViewController.h"
-#include "korvanta/Card/SavedCardViewController.h"
-#include "korvanta/Checkout/CheckoutCharge.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
-#include "korvanta/Checkout/MainSBStoryboard.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
+#include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Checkout/PromoAppliedViewController.h"
-#include "korvanta/Checkout/PromotionViewController.h"
-#include "korvanta/Checkout/ViewDetailsController.h"
-#include "korvanta/Customer/AccountViewController.h"
-#include "korvanta/Customer/BillingInfoViewController.h"
-#include "korvanta/Customer/EditOneClickAddrController.h"
-#include "korvanta/Customer/GSTDetailsViewController.h"
-#include "korvanta/Customer/LoginViewController.h"
-#include "korvanta/Customer/OTPViewController.h"
-#include "korvanta/Customer/OneClickBillingAddrController.h"
-#include "korvanta/Customer/OneClickShippingAddrController.h"
-#include "korvanta/Customer/ShippingInfoViewController.h"
-#include "korvanta/Customer/WebViewController.h"
-#include "korvanta/EMI/EMICardViewController.h"
-#include "korvanta/EMI/EMIPlanViewController.h"
-#include "korvanta/EMI/EMIViewController.h"
-#include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
-#include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
-#include "korvanta/InAppUPI/QuivoUPIBankListController.h"
 #include "korvanta/Models/OptionCodes.h"
-#include "korvanta/PaymentModes/BankListViewController.h"
-#include "korvanta/PaymentModes/BharatQRViewController.h"
-#include "korvanta/PaymentModes/NBBLViewController.h"
-#include "korvanta/PaymentModes/NetBankingViewController.h"
-#include "korvanta/PaymentModes/PLOTPViewController.h"
-#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
-#include "korvanta/PaymentModes/UPIViewController.h"
-#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
-#include "korvanta/Toolkit/LanguageViewController.h"
 
 namespace korvanta {
 
 namespace {
 
-template <auto member>
-struct HolderOps {
-    static std::shared_ptr<kit::ViewController> held(const HeldScreens& s) { return s.*member; }
-    static void release(HeldScreens& s) {
-        auto& screen = s.*member;
-        if (screen) {
-            if (auto v = screen->viewIfLoaded()) v->removeFromSuperview();
-        }
-        screen.reset();
-    }
-};
-
+// The common holder of a member; its functions are instantiated beside the flow owning the screen.
 template <auto member>
 constexpr ScreenHolder holder(const char* name) {
-    return {name, &HolderOps<member>::held, &HolderOps<member>::release};
+    return {name, &HeldScreen<member>::held, &HeldScreen<member>::release};
+}
+
+// A holder whose screen goes by its flow's own rule when the step is removed.
+template <auto member>
+constexpr ScreenHolder holder(const char* name, void (*release)(HeldScreens&)) {
+    return {name, &HeldScreen<member>::held, release};
 }
 
 // The bundle's "UPI" picture drawn in the tint colour; the empty image when the file is missing.
@@ -73,9 +40,7 @@ kit::Image upiTitleImage() {
     return image.value().withRenderingMode(kit::RenderingMode::alwaysTemplate);
 }
 
-void loginToFront(MainSBViewController& s) {
-    if (auto& login = s.loginVC) login->updateProceedButton();
-}
+void loginToFront(MainSBViewController& s) { s.signInFlow().loginCameToFront(); }
 
 void paymentOptionsToFront(MainSBViewController& s) {
     s.selectedPaymentOptn.clear();
@@ -88,17 +53,10 @@ void cardsToFront(MainSBViewController& s) { s.selectedPaymentOptn = optionCode:
 // Back on card entry with a full number (from the EMI plans, say): its fees are asked for again.
 void cardEntryToFront(MainSBViewController& s) {
     cardsToFront(s);
-    if (!s.cardVC) return;
-    if (auto digits = s.cardVC->wholeCardNumber())
-        s.checkoutCharge().getChargeToCustomer(*digits, "", "", "", "N", s.selectedPaymentOptn, false);
+    s.cardFlow().cardEntryCameToFront();
 }
 
-void emiPlansToFront(MainSBViewController& s) {
-    if (auto& plans = s.emiPlanVC) {
-        plans->updatePayButton();
-        plans->applySelectedPlanAmount();
-    }
-}
+void emiPlansToFront(MainSBViewController& s) { s.emiFlow().plansCameToFront(); }
 
 // The UPI logo stands in for the title.
 void upiToFront(MainSBViewController& s) {
@@ -192,14 +150,14 @@ constexpr StepRule rules[] = {
      .flow = F::cards,
      .titleKey = "CARD",
      .onFront = cardsToFront,
-     .holder = holder<&H::savedCardVC>("savedCardVC"),
+     .holder = holder<&H::savedCardVC>("savedCardVC", &CardFlow::putAwaySavedCards),
      .removal = R::dropViewKeepScreen},
     {.step = S::card,
      .flow = F::cards,
      .titleKey = "CARD",
      .pay = P::payNowWhenCardComplete,
      .onFront = cardEntryToFront,
-     .holder = holder<&H::cardVC>("cardVC"),
+     .holder = holder<&H::cardVC>("cardVC", &CardFlow::releaseCardEntry),
      .removal = R::releaseCard},
     {.step = S::emi,
      .flow = F::emi,
@@ -228,7 +186,7 @@ constexpr StepRule rules[] = {
     {.step = S::upi,
      .flow = F::upi,
      .onFront = upiToFront,
-     .holder = holder<&H::upiVC>("upiVC"),
+     .holder = holder<&H::upiVC>("upiVC", &UPIFlow::releaseUPIEntry),
      .removal = R::releaseUPI},
     {.step = S::wallet,
      .flow = F::walletsAndPayLater,
@@ -287,56 +245,6 @@ std::span<const StepRule> checkoutSteps() { return rules; }
 const StepRule* stepRule(CheckoutStep step) {
     const int n = static_cast<int>(step);
     return n >= 1 && n <= static_cast<int>(std::size(rules)) ? &rules[n - 1] : nullptr;
-}
-
-// ---- The screens' registration ----
-
-namespace {
-
-// Registers T under its storyboard name and identifier.
-template <class T>
-void registerScreen() {
-    kit::Storyboard::registerFactory(T::storyboardName, T::storyboardIdentifier,
-                                     [] { return std::make_shared<T>(); });
-}
-
-}  // namespace
-
-void registerMainSBScreens() {
-    kit::Storyboard::registerFactory("MainSB", "MainSBViewController",
-                                     [] { return std::make_shared<MainSBViewController>(); });
-    // The step screens and sheets the checkout screen shows, each under its own storyboard.
-    registerScreen<LoginViewController>();
-    registerScreen<OTPViewController>();
-    registerScreen<OneClickBillingAddrController>();
-    registerScreen<OneClickShippingAddrController>();
-    registerScreen<BillingInfoViewController>();
-    registerScreen<ShippingInfoViewController>();
-    registerScreen<EditOneClickAddrController>();
-    registerScreen<GSTDetailsViewController>();
-    registerScreen<AccountViewController>();
-    registerScreen<WebViewController>();
-    registerScreen<SavedCardViewController>();
-    registerScreen<CardViewController>();
-    registerScreen<InternationalCardViewController>();
-    registerScreen<EMIViewController>();
-    registerScreen<EMIPlanViewController>();
-    registerScreen<EMICardViewController>();
-    registerScreen<PaymentOptionsViewController>();
-    registerScreen<NetBankingViewController>();
-    registerScreen<BankListViewController>();
-    registerScreen<NBBLViewController>();
-    registerScreen<UPIViewController>();
-    registerScreen<WalletViewController>();
-    registerScreen<PLOTPViewController>();
-    registerScreen<BharatQRViewController>();
-    registerScreen<QuivoUPIBankListController>();
-    registerScreen<BHIMMobileVerificationController>();
-    registerScreen<QuivoUPIAccountListController>();
-    registerScreen<ViewDetailsController>();
-    registerScreen<PromotionViewController>();
-    registerScreen<PromoAppliedViewController>();
-    LanguageViewController::registerInStoryboard();
 }
 
 }  // namespace korvanta

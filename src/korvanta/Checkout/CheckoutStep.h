@@ -164,11 +164,22 @@ enum class Removal {
     releaseUPI,             // UPI-id field unhooked and the UPI logo hidden first
 };
 
-// The member of HeldScreens that holds a step's screen.
+// The member of HeldScreens that holds a step's screen. `release` is what removing the step does to
+// the screen (most take its view out of the tree and release the holder; the owning flow may add to
+// that or keep the screen).
 struct ScreenHolder {
     const char* name = nullptr;
     std::shared_ptr<kit::ViewController> (*held)(const HeldScreens&) = nullptr;
     void (*release)(HeldScreens&) = nullptr;
+};
+
+// The common holder functions of a HeldScreens member. They are defined in HeldScreen.h and
+// instantiated beside the flow that owns the screen, so the step table needs no screen's type.
+template <auto member>
+struct HeldScreen {
+    static std::shared_ptr<kit::ViewController> held(const HeldScreens& screens);
+    // View out of the tree, holder released.
+    static void release(HeldScreens& screens);
 };
 
 // The flow (one payment mode, or the customer's details, or the checkout itself) that owns a step.

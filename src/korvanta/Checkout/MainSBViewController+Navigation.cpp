@@ -58,6 +58,7 @@ class StepHostContext final : public StepHost::Context {
     bool inLoginFlow() const override { return screen_.shouldShowLogin(); }
     bool billingAddressOn() const override { return billingOn(); }
     void stepCameToFront(const StepRule& rule) override { rule.onFront(screen_); }
+    bool cardFormComplete() const override { return screen_.cardFlow().cardFormComplete(); }
     void startOver() override {
         screen_.removeAllChildScreens();
         if (billingOn())

@@ -9,15 +9,18 @@
 #include "kit/Strings.h"
 #include "kit/TableView.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
+#include "korvanta/Checkout/Flows/CheckoutFlows.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/LanguageViewController.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/MainModel.h"
@@ -144,6 +147,32 @@ void MainSBViewController::showViewDetails() {
     if (!create(viewDetailsVC, CheckoutStep::none, self())) return;
     embedChildScreen(viewDetailsVC->view());
     viewDetailsVC->setData(viewDetailsDict);
+}
+
+// ---- The screens of the "MainSB" storyboard ----
+
+// The option list is the checkout's own step.
+template struct HeldScreen<&HeldScreens::paymentOptionVC>;
+
+void registerMainSBScreens() {
+    kit::Storyboard::registerFactory("MainSB", "MainSBViewController",
+                                     [] { return std::make_shared<MainSBViewController>(); });
+    // The step screens and sheets the checkout screen shows, each under its own storyboard: the
+    // checkout's own, then each flow's.
+    registerScreen<PaymentOptionsViewController>();
+    registerScreen<ViewDetailsController>();
+    LanguageViewController::registerInStoryboard();
+    SignInFlow::registerScreens();
+    AddressListFlow::registerScreens();
+    CustomerDetailsFlow::registerScreens();
+    CardFlow::registerScreens();
+    EMIFlow::registerScreens();
+    NetBankingFlow::registerScreens();
+    UPIFlow::registerScreens();
+    WalletFlow::registerScreens();
+    BharatQRFlow::registerScreens();
+    InAppUPIFlow::registerScreens();
+    OffersFlow::registerScreens();
 }
 
 }  // namespace korvanta

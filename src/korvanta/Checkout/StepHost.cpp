@@ -2,10 +2,7 @@
 #include "korvanta/Checkout/StepHost.h"
 
 #include "kit/Layout.h"
-#include "korvanta/Card/CardViewController.h"
-#include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
-#include "korvanta/PaymentModes/UPIViewController.h"
 
 namespace korvanta {
 
@@ -73,8 +70,8 @@ void StepHost::removeStep(int step) {
             rule->holder.release(screens_);
             break;
         case Removal::dropViewKeepScreen:
-            // The saved cards alone keep their screen; a new view is built when it shows again.
-            if (screens_.savedCardVC) screens_.savedCardVC->putAway();
+            // The saved cards' holder keeps its screen; a new view is built when it shows again.
+            rule->holder.release(screens_);
             break;
         case Removal::releaseCard:
             removeCardScreen();
@@ -95,13 +92,10 @@ void StepHost::removeAllSteps() {
     }
 }
 
-void StepHost::removeCardScreen() {
-    if (screens_.cardVC) screens_.cardVC->detachTextFieldDelegates();
-    stepRule(CheckoutStep::card)->holder.release(screens_);
-}
+// The card and UPI holders detach their screens' field delegates before releasing them.
+void StepHost::removeCardScreen() { stepRule(CheckoutStep::card)->holder.release(screens_); }
 
 void StepHost::removeUPIScreen() {
-    if (screens_.upiVC) screens_.upiVC->detachTextFieldDelegates();
     setHidden(header_.upiTitleImageV, true);
     stepRule(CheckoutStep::upi)->holder.release(screens_);
 }
@@ -157,7 +151,7 @@ void StepHost::applyPayRule(PayRule rule) {
             break;
         case PayRule::payNowWhenCardComplete:
             setPayTitle(payBtn, "PAY_NOW");
-            setPayEnabled(payBtn, screens_.cardVC && screens_.cardVC->isFormComplete());
+            setPayEnabled(payBtn, context_->cardFormComplete());
             break;
         case PayRule::enabled:
             setPayEnabled(payBtn, true);

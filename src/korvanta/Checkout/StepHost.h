@@ -34,6 +34,8 @@ class StepHost {
         virtual bool billingAddressOn() const = 0;
         // The row's own effects (its onFront) when its step comes to the front again.
         virtual void stepCameToFront(const StepRule& rule) = 0;
+        // Whether the card entry form is complete (the card step's pay button follows it).
+        virtual bool cardFormComplete() const = 0;
         // Removing step 0: everything goes and the first step after login shows again.
         virtual void startOver() = 0;
         // A removed address list (billingAddressList or shippingAddressList) forgets its choice.

@@ -3,6 +3,7 @@
 
 #include "kit/Strings.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Customer/EditOneClickAddrController.h"
 #include "korvanta/Customer/OneClickBillingAddrController.h"
@@ -134,6 +135,17 @@ void AddressListFlow::addShippingAddress(const CustomerAddressList& address) {
 
 void AddressListFlow::replaceShippingAddress(const CustomerAddressList& address) {
     if (auto& list = context_.heldScreens().shippingAddressListVC) list->replaceAddress(address);
+}
+
+// ---- Its screens ----
+
+template struct HeldScreen<&HeldScreens::billingAddressListVC>;
+template struct HeldScreen<&HeldScreens::shippingAddressListVC>;
+
+void AddressListFlow::registerScreens() {
+    registerScreen<OneClickBillingAddrController>();
+    registerScreen<OneClickShippingAddrController>();
+    registerScreen<EditOneClickAddrController>();
 }
 
 }  // namespace korvanta

@@ -28,6 +28,10 @@ class AddressListFlow : public OneClickBillingAddrDelegate,
     explicit AddressListFlow(FlowContext& context);
     ~AddressListFlow() override = default;
 
+    // ---- Its screens ----
+    // Registers the flow's screens under their storyboards.
+    static void registerScreens();
+
     // The billing list as the step in front, with the shipping box when shipping data is asked for.
     void showBillingAddressList();
     // The shipping list over the billing list, editable as the billing list's box says (editable

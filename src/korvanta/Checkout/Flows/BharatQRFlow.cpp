@@ -2,6 +2,7 @@
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
 
 #include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/PaymentModes/BharatQRViewController.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -27,5 +28,11 @@ void BharatQRFlow::didCloseBharatQRViewController() {
     }
     held.reset();
 }
+
+// ---- Its screens ----
+
+template struct HeldScreen<&HeldScreens::bharatQRVC>;
+
+void BharatQRFlow::registerScreens() { registerScreen<BharatQRViewController>(); }
 
 }  // namespace korvanta

@@ -20,6 +20,10 @@ class BharatQRFlow : public BharatQRViewControllerDelegate,
     explicit BharatQRFlow(FlowContext& context);
     ~BharatQRFlow() override = default;
 
+    // ---- Its screens ----
+    // Registers the flow's screens under their storyboards.
+    static void registerScreens();
+
     // Shows the panel as the step in front, in place of an earlier one. Nothing happens when the
     // storyboard yields no panel.
     void showBharatQR();

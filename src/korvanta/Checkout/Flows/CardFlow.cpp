@@ -12,6 +12,7 @@
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/APIEndpoint.h"
@@ -393,6 +394,56 @@ void CardFlow::getEmiPlans(
 void CardFlow::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                             const std::optional<std::string>& cardType) {
     context_.showEMIPlans(emiOption, isPaymentOptionCard, cardType);
+}
+
+void CardFlow::cardCharged(const std::string& cardName) {
+    HeldScreens& screens = context_.heldScreens();
+    if (screens.cardVC) {
+        screens.cardVC->markCardNumberValid(cardName);
+    } else if (screens.savedCardVC) {
+        screens.savedCardVC->showCvvSheetForSelectedCard();
+    }
+}
+
+void CardFlow::cardChargeRefused(const std::string& message) {
+    HeldScreens& screens = context_.heldScreens();
+    if (screens.cardVC) {
+        screens.cardVC->rejectCardNumber(message);
+    } else if (screens.savedCardVC) {
+        screens.savedCardVC->showMessage(message);
+    }
+}
+
+// ---- Its screens ----
+
+void CardFlow::releaseCardEntry(HeldScreens& screens) {
+    if (screens.cardVC) screens.cardVC->detachTextFieldDelegates();
+    HeldScreen<&HeldScreens::cardVC>::release(screens);
+}
+
+void CardFlow::putAwaySavedCards(HeldScreens& screens) {
+    if (screens.savedCardVC) screens.savedCardVC->putAway();
+}
+
+void CardFlow::cardEntryCameToFront() {
+    const auto& card = context_.heldScreens().cardVC;
+    if (!card) return;
+    if (auto digits = card->wholeCardNumber())
+        context_.getChargeToCustomer(*digits, "", "", "", "N", selectedPaymentOption(), false);
+}
+
+bool CardFlow::cardFormComplete() const {
+    const auto& card = context_.heldScreens().cardVC;
+    return card && card->isFormComplete();
+}
+
+template struct HeldScreen<&HeldScreens::savedCardVC>;
+template struct HeldScreen<&HeldScreens::cardVC>;
+
+void CardFlow::registerScreens() {
+    registerScreen<SavedCardViewController>();
+    registerScreen<CardViewController>();
+    registerScreen<InternationalCardViewController>();
 }
 
 }  // namespace korvanta

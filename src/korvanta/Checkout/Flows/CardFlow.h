@@ -27,6 +27,7 @@
 
 namespace korvanta {
 
+struct HeldScreens;
 class CardScannerController;
 class FlowContext;
 class SavedCardViewController;
@@ -38,6 +39,18 @@ class CardFlow : public CardViewControllerDelegate,
   public:
     explicit CardFlow(FlowContext& context);
     ~CardFlow() override = default;
+
+    // ---- Its screens ----
+    // Registers the flow's screens under their storyboards.
+    static void registerScreens();
+    // The card steps' removal: card entry detaches its field delegates before it is released; the
+    // saved cards drop their view and keep their screen.
+    static void releaseCardEntry(HeldScreens& screens);
+    static void putAwaySavedCards(HeldScreens& screens);
+    // Card entry in front again: a whole number typed is priced again under the chosen option.
+    void cardEntryCameToFront();
+    // Whether card entry is held and its form complete.
+    bool cardFormComplete() const;
 
     // ---- Showing ----
     // The cards option was chosen: the saved cards when the vault is on and holds some, else card entry.
@@ -68,6 +81,10 @@ class CardFlow : public CardViewControllerDelegate,
                              const std::string& cvvLessMid, const std::string& paymentOption,
                              bool removePromotion) override;
     void getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) override;
+    // The charge answer for the card in front: a priced card entry marks its number valid and a priced
+    // saved card opens its CVV sheet; a refused one shows `message` on whichever of them is held.
+    void cardCharged(const std::string& cardName);
+    void cardChargeRefused(const std::string& message);
     // Prices the card in front again after an offer changed: the typed card when its number is whole,
     // else the chosen saved card.
     void chargeCardAgain(bool removePromotion);

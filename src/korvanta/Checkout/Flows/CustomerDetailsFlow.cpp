@@ -6,6 +6,7 @@
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
 #include "korvanta/Customer/FieldRules.h"
@@ -155,6 +156,18 @@ void CustomerDetailsFlow::fetchZipDetails(const std::string& zipCode, ZipLookupC
                      if (ok && details && details->data) place = std::move(details->data->zipCodeDetails);
                      completion(place.has_value(), place);
                  });
+}
+
+// ---- Its screens ----
+
+template struct HeldScreen<&HeldScreens::billingVC>;
+template struct HeldScreen<&HeldScreens::shippingVC>;
+template struct HeldScreen<&HeldScreens::gstDetailsVC>;
+
+void CustomerDetailsFlow::registerScreens() {
+    registerScreen<BillingInfoViewController>();
+    registerScreen<ShippingInfoViewController>();
+    registerScreen<GSTDetailsViewController>();
 }
 
 }  // namespace korvanta

@@ -24,6 +24,10 @@ class CustomerDetailsFlow : public BillingInfoViewControllerDelegate,
     explicit CustomerDetailsFlow(FlowContext& context);
     ~CustomerDetailsFlow() override = default;
 
+    // ---- Its screens ----
+    // Registers the flow's screens under their storyboards.
+    static void registerScreens();
+
     // The billing form as the step in front: the shipping box when shipping data is asked for, mobile
     // and e-mail hidden when the login step gave them.
     void showBillingInfo();

@@ -5,6 +5,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
@@ -217,6 +218,38 @@ void EMIFlow::didSelectEMIGroup(emiCardType group) {
         plans->configure(context_.optionLists().emiOptionGroupingList, group, context_.orderValues().amount);
         plans->updatePayButton();
     }
+}
+
+void EMIFlow::emiCardCharged(const std::string& cardName) {
+    if (auto& card = context_.heldScreens().emiCardVC) card->showCardNumberError(cardName, "");
+}
+
+void EMIFlow::emiCardChargeRefused(const std::string& message) {
+    if (auto& card = context_.heldScreens().emiCardVC) card->showCardNumberError(std::nullopt, message);
+    showSelectedPlanAmount();
+}
+
+void EMIFlow::showSelectedPlanAmount() {
+    if (auto& plans = context_.heldScreens().emiPlanVC) plans->applySelectedPlanAmount();
+}
+
+// ---- Its screens ----
+
+void EMIFlow::plansCameToFront() {
+    if (auto& plans = context_.heldScreens().emiPlanVC) {
+        plans->updatePayButton();
+        plans->applySelectedPlanAmount();
+    }
+}
+
+template struct HeldScreen<&HeldScreens::emiVC>;
+template struct HeldScreen<&HeldScreens::emiPlanVC>;
+template struct HeldScreen<&HeldScreens::emiCardVC>;
+
+void EMIFlow::registerScreens() {
+    registerScreen<EMIViewController>();
+    registerScreen<EMIPlanViewController>();
+    registerScreen<EMICardViewController>();
 }
 
 }  // namespace korvanta

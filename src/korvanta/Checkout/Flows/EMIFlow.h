@@ -30,6 +30,12 @@ class EMIFlow : public EMIViewControllerDelegate,
     EMIFlow(FlowContext& context, CardFlow& cards);
     ~EMIFlow() override = default;
 
+    // ---- Its screens ----
+    // Registers the flow's screens under their storyboards.
+    static void registerScreens();
+    // The plan table in front again: its pay button and the chosen plan's amount are set again.
+    void plansCameToFront();
+
     // ---- Showing ----
     // The EMI option was chosen: the group chooser as the step in front, pay disabled.
     void showEMIChooser();
@@ -54,6 +60,12 @@ class EMIFlow : public EMIViewControllerDelegate,
     bool chargeEMICardAgain(bool removePromotion);
     // The card screen's card with the plan chosen for it; nothing without a chosen plan.
     void priceCardPlanAgain(bool removePromotion);
+    // The charge answer for the EMI card entry: a priced number shows its card name and no error; a
+    // refused one shows `message`, and the plan table shows the chosen plan's amount again.
+    void emiCardCharged(const std::string& cardName);
+    void emiCardChargeRefused(const std::string& message);
+    // The plan table, when held, shows the chosen plan's amount again.
+    void showSelectedPlanAmount();
 
     // ---- EMIPlanViewControllerDelegate ----
     void didSelectEMIPlan(const std::optional<std::string>& emiPlanId,

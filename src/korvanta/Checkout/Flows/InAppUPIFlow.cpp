@@ -15,6 +15,7 @@
 #include "kit/UserDefaults.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
 #include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
@@ -506,6 +507,16 @@ void InAppUPIFlow::errorAlert(const std::string& message) {
 
 void InAppUPIFlow::localizedErrorAlert(const std::string& message) {
     context_.showAlert(localized("ERROR"), message, localized("OKAY"));
+}
+
+// ---- Its screens ----
+
+template struct HeldScreen<&HeldScreens::quivoUPISelectBankVC>;
+
+void InAppUPIFlow::registerScreens() {
+    registerScreen<QuivoUPIBankListController>();
+    registerScreen<BHIMMobileVerificationController>();
+    registerScreen<QuivoUPIAccountListController>();
 }
 
 }  // namespace korvanta

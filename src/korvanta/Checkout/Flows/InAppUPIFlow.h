@@ -63,6 +63,10 @@ class InAppUPIFlow : public QuivoUPIMobileNumberDelegate,
     explicit InAppUPIFlow(FlowContext& context);
     ~InAppUPIFlow() override = default;
 
+    // ---- Its screens ----
+    // Registers the flow's screens under their storyboards.
+    static void registerScreens();
+
     // ---- Device registration ----
     // The in-app UPI block was tapped: without a kept NPCI token the device is registered; with one
     // the app is registered (which always fails, so the customer sees its alert).

@@ -8,6 +8,7 @@
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/PaymentModes/BankListViewController.h"
@@ -223,6 +224,17 @@ void NetBankingFlow::getChargeToCustomer(const kit::SensitiveString& cardNumber,
 
 std::string NetBankingFlow::netBankingPaymentOption() const {
     return context_.transactionValues().selectedPaymentOptn;
+}
+
+// ---- Its screens ----
+
+template struct HeldScreen<&HeldScreens::netBankingVC>;
+template struct HeldScreen<&HeldScreens::bankListVC>;
+
+void NetBankingFlow::registerScreens() {
+    registerScreen<NetBankingViewController>();
+    registerScreen<BankListViewController>();
+    registerScreen<NBBLViewController>();
 }
 
 }  // namespace korvanta

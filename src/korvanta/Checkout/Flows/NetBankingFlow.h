@@ -28,6 +28,10 @@ class NetBankingFlow : public NetBankingViewControllerDelegate,
     explicit NetBankingFlow(FlowContext& context);
     ~NetBankingFlow() override = default;
 
+    // ---- Its screens ----
+    // Registers the flow's screens under their storyboards.
+    static void registerScreens();
+
     // The bank screen as the step in front, with the popular banks; NEFT/RTGS hides the account choice.
     void showNetBanking(bool isNEFT);
     // The full bank list over the bank screen: the net-banking row's banks (else the merged ones),

@@ -9,6 +9,7 @@
 #include "kit/Strings.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/PromoAppliedViewController.h"
 #include "korvanta/Checkout/PromotionViewController.h"
@@ -435,5 +436,12 @@ void OffersFlow::reapplySelectedOption(const std::string& offerCardNames, bool i
 }
 
 void OffersFlow::removePromotion() { context_.priceSelectedModeAgain(true); }
+
+// ---- Its screens ----
+
+void OffersFlow::registerScreens() {
+    registerScreen<PromotionViewController>();
+    registerScreen<PromoAppliedViewController>();
+}
 
 }  // namespace korvanta

@@ -26,6 +26,10 @@ class OffersFlow : public PromotionViewControllerDelegate, public std::enable_sh
     explicit OffersFlow(FlowContext& context);
     ~OffersFlow() override = default;
 
+    // ---- Its screens ----
+    // Registers the flow's screens under their storyboards.
+    static void registerScreens();
+
     // ---- The offers sheet ----
     // The chosen mode's offers (all of them before a mode is chosen) and the coupons, counted in the
     // sheet's header; slid up inside the checkout in dialog mode, else presented.

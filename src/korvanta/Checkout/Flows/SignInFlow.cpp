@@ -7,6 +7,7 @@
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Customer/AccountViewController.h"
 #include "korvanta/Customer/LoginViewController.h"
@@ -365,6 +366,22 @@ void SignInFlow::closeWebPage() {
 
 void SignInFlow::webPageDidFail(const std::string& message) {
     context_.showAlert("", message, localized("OKAY"));
+}
+
+// ---- Its screens ----
+
+void SignInFlow::loginCameToFront() {
+    if (auto& login = context_.heldScreens().loginVC) login->updateProceedButton();
+}
+
+template struct HeldScreen<&HeldScreens::loginVC>;
+template struct HeldScreen<&HeldScreens::otpVC>;
+
+void SignInFlow::registerScreens() {
+    registerScreen<LoginViewController>();
+    registerScreen<OTPViewController>();
+    registerScreen<AccountViewController>();
+    registerScreen<WebViewController>();
 }
 
 }  // namespace korvanta

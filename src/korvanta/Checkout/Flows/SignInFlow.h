@@ -31,6 +31,12 @@ class SignInFlow : public OTPViewControllerDelegate,
     explicit SignInFlow(FlowContext& context);
     ~SignInFlow() override = default;
 
+    // ---- Its screens ----
+    // Registers the flow's screens under their storyboards.
+    static void registerScreens();
+    // Login in front again: its proceed button follows its fields.
+    void loginCameToFront();
+
     // ---- Showing the flow's screens ----
     // The login step in front: "CUSTOMER_INFO", PROCEED, no back or account button, no offers strip.
     void showLogin();

@@ -7,6 +7,7 @@
 
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/OptionCodes.h"
@@ -123,5 +124,16 @@ void UPIFlow::showAlert(const std::string& title, const std::optional<std::strin
                         const std::string& buttonTitle) {
     context_.showAlert(title, message, buttonTitle);
 }
+
+// ---- Its screens ----
+
+void UPIFlow::releaseUPIEntry(HeldScreens& screens) {
+    if (screens.upiVC) screens.upiVC->detachTextFieldDelegates();
+    HeldScreen<&HeldScreens::upiVC>::release(screens);
+}
+
+template struct HeldScreen<&HeldScreens::upiVC>;
+
+void UPIFlow::registerScreens() { registerScreen<UPIViewController>(); }
 
 }  // namespace korvanta

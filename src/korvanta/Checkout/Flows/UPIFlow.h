@@ -14,12 +14,19 @@
 
 namespace korvanta {
 
+struct HeldScreens;
 class FlowContext;
 
 class UPIFlow : public UPIViewControllerDelegate, public std::enable_shared_from_this<UPIFlow> {
   public:
     explicit UPIFlow(FlowContext& context);
     ~UPIFlow() override = default;
+
+    // ---- Its screens ----
+    // Registers the flow's screens under their storyboards.
+    static void registerScreens();
+    // The UPI step's removal: the UPI-id field is unhooked before the screen is released.
+    static void releaseUPIEntry(HeldScreens& screens);
 
     // The UPI screen as the step in front, with the apps and the order's standing-instruction settings.
     void showUPI();

@@ -4,6 +4,7 @@
 #include "kit/SensitiveString.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/PaymentModes/PLOTPViewController.h"
@@ -137,6 +138,17 @@ bool WalletFlow::selectOfferedWallet(const std::vector<std::string>& names) {
         }
     }
     return false;
+}
+
+// ---- Its screens ----
+
+template struct HeldScreen<&HeldScreens::walletVC>;
+template struct HeldScreen<&HeldScreens::payLaterVC>;
+template struct HeldScreen<&HeldScreens::plOTPVC>;
+
+void WalletFlow::registerScreens() {
+    registerScreen<WalletViewController>();
+    registerScreen<PLOTPViewController>();
 }
 
 }  // namespace korvanta

@@ -28,6 +28,10 @@ class WalletFlow : public WalletViewControllerDelegate,
     explicit WalletFlow(FlowContext& context);
     ~WalletFlow() override = default;
 
+    // ---- Its screens ----
+    // Registers the flow's screens under their storyboards.
+    static void registerScreens();
+
     // The customer chose the wallet or the pay-later option: its list becomes the step in front.
     void paymentOptionSelected(const std::string& code);
     // Each shows its screen as the step in front; nothing when the storyboard yields no screen.
