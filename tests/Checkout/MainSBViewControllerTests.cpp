@@ -5,7 +5,11 @@
 #include <set>
 
 #include "Checkout/CheckoutFixture.h"
+#include "kit/Button.h"
 #include "kit/Describe.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
