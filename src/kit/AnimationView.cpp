@@ -1,22 +1,66 @@
 // AnimationView: rlottie parses and draws; the process clock decides when a pass is over.
+//
+// rlottie is opened with dlopen when the first animation loads, through its C interface: only the
+// offer sheet plays one, and a library mapped at start costs every process its pages.
 #include "kit/AnimationView.h"
 
 #include <cairo.h>
-#include <rlottie.h>
+#include <dlfcn.h>
+#include <rlottie_capi.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <type_traits>
 #include <vector>
 
 #include "kit/Describe.h"
 
 namespace korvanta::kit {
 
+// rlottie's entry points, found once per process; null when the library is missing. Not file-local:
+// the view's document holds it.
+struct AnimationLibrary {
+    decltype(&lottie_animation_from_file) fromFile = nullptr;
+    decltype(&lottie_animation_destroy) destroy = nullptr;
+    decltype(&lottie_animation_get_totalframe) totalFrame = nullptr;
+    decltype(&lottie_animation_get_framerate) frameRate = nullptr;
+    decltype(&lottie_animation_render) render = nullptr;
+
+    static const AnimationLibrary* shared() {
+        static const AnimationLibrary* library = load();  // never closed: players may live until exit
+        return library;
+    }
+
+  private:
+    static const AnimationLibrary* load() {
+        void* handle = dlopen(KORVANTA_RLOTTIE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) return nullptr;
+        auto* l = new AnimationLibrary();
+        bool found = true;
+        auto bind = [&](auto& entry, const char* name) {
+            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(handle, name));
+            found = found && entry;
+        };
+        bind(l->fromFile, "lottie_animation_from_file");
+        bind(l->destroy, "lottie_animation_destroy");
+        bind(l->totalFrame, "lottie_animation_get_totalframe");
+        bind(l->frameRate, "lottie_animation_get_framerate");
+        bind(l->render, "lottie_animation_render");
+        if (found) return l;
+        delete l;
+        return nullptr;
+    }
+};
+
 struct AnimationView::Document {
-    std::unique_ptr<rlottie::Animation> player;
+    const AnimationLibrary* library = nullptr;
+    Lottie_Animation* player = nullptr;
     size_t frames = 0;
     double rate = 0;
+    ~Document() {
+        if (player) library->destroy(player);
+    }
 };
 
 std::shared_ptr<AnimationView> AnimationView::named(std::string_view name,
@@ -30,14 +74,15 @@ std::shared_ptr<AnimationView> AnimationView::named(std::string_view name,
 
 std::shared_ptr<AnimationView> AnimationView::fromFile(const std::string& path) {
     auto view = std::make_shared<AnimationView>();
-    // The cache policy keeps the parsed model in rlottie's shared cache.
-    auto player = rlottie::Animation::loadFromFile(path, true);
-    // rlottie's duration() counts one frame short; a document without frames cannot be played.
-    if (player && player->totalFrame() > 0 && player->frameRate() > 0) {
-        auto doc = std::make_shared<Document>();
-        doc->frames = player->totalFrame();
-        doc->rate = player->frameRate();
-        doc->player = std::move(player);
+    // A file loads with rlottie's cache policy on: the parsed model stays in its shared cache.
+    const AnimationLibrary* library = AnimationLibrary::shared();
+    auto doc = std::make_shared<Document>();
+    doc->library = library;
+    doc->player = library ? library->fromFile(path.c_str()) : nullptr;
+    // rlottie's duration counts one frame short; a document without frames cannot be played.
+    if (doc->player && library->totalFrame(doc->player) > 0 && library->frameRate(doc->player) > 0) {
+        doc->frames = library->totalFrame(doc->player);
+        doc->rate = library->frameRate(doc->player);
         view->document_ = std::move(doc);
     }
     view->name_ = std::filesystem::path(path).stem().string();
@@ -115,9 +160,8 @@ Result<Image> AnimationView::renderCurrentFrame(Size size) const {
     if (width <= 0 || height <= 0 || width > 4096 || height > 4096) return Error("unsupported frame size");
     // rlottie draws premultiplied ARGB words, the layout of cairo's ARGB32 surfaces.
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * static_cast<size_t>(height));
-    rlottie::Surface surface(pixels.data(), static_cast<size_t>(width), static_cast<size_t>(height),
-                             static_cast<size_t>(width) * 4);
-    document_->player->renderSync(currentFrame(), surface);
+    document_->library->render(document_->player, currentFrame(), pixels.data(), static_cast<size_t>(width),
+                               static_cast<size_t>(height), static_cast<size_t>(width) * 4);
 
     auto* image = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(pixels.data()),
                                                       CAIRO_FORMAT_ARGB32, width, height, width * 4);

@@ -192,17 +192,30 @@ class BundlePictures {
                e.modified.tv_nsec == file.st_mtim.tv_nsec;
     }
 
-    static bool insideMainBundle(const std::string& path) {
+    // Whether the folder holding `path` lies in the main bundle, resolved once per folder: resolving
+    // a path reads every link along it, and a screen's pictures share a few folders.
+    bool insideMainBundle(const std::string& path) {
+        const std::filesystem::path given(path);
+        const std::string parent = given.parent_path().string();
+        {
+            std::lock_guard lock(mutex_);
+            if (auto known = foldersInside_.find(parent); known != foldersInside_.end()) return known->second;
+        }
         std::error_code ec;
-        auto file = std::filesystem::weakly_canonical(path, ec);
+        auto folderOfFile = std::filesystem::weakly_canonical(given.parent_path(), ec);
         if (ec) return false;
         const auto& folder = Bundle::main()->bundlePath();
-        auto [end, unused] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
-        return end == folder.end() && !folder.empty();
+        auto [end, unused] =
+            std::mismatch(folder.begin(), folder.end(), folderOfFile.begin(), folderOfFile.end());
+        const bool inside = end == folder.end() && !folder.empty();
+        std::lock_guard lock(mutex_);
+        if (foldersInside_.size() < 64) foldersInside_[parent] = inside;
+        return inside;
     }
 
     std::mutex mutex_;
     std::map<std::string, Entry> entries_;
+    std::map<std::string, bool> foldersInside_;
 };
 
 // Tinted copies of pictures: the option rows tint the same icons at every show. An entry holds its

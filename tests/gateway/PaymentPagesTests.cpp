@@ -2,6 +2,8 @@
 // own key pair, and the scenario document's "paymentPages" settings read strictly.
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
@@ -82,6 +84,28 @@ TEST(PaymentPagesTest, CardFieldsOfATransactionPostDecryptWithThePagesKey) {
     EXPECT_EQ(transactions[0].field("amount"), "100.00");
     EXPECT_EQ(transactions[1].cardNumber, std::nullopt);
     EXPECT_EQ(transactions[1].field("merchant_id"), "2");
+}
+
+// The pages make their key pair themselves: a 1024-bit RSA key with the usual public exponent, a new
+// one for each gateway.
+TEST(PaymentPagesTest, CardKeyIsAFreshRSAKeyOfTheExpectedShape) {
+    auto read = [](const std::string& pem) {
+        std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), int(pem.size())),
+                                                      &BIO_free);
+        return std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>(
+            PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr), &EVP_PKEY_free);
+    };
+    Gateway first, second;
+    const std::string pem = first.cardPublicKeyPEM();
+    auto key = read(pem);
+    ASSERT_TRUE(key) << pem;
+    EXPECT_TRUE(EVP_PKEY_is_a(key.get(), "RSA"));
+    EXPECT_EQ(EVP_PKEY_get_bits(key.get()), 1024);
+    BIGNUM* exponent = nullptr;
+    ASSERT_EQ(EVP_PKEY_get_bn_param(key.get(), OSSL_PKEY_PARAM_RSA_E, &exponent), 1);
+    EXPECT_TRUE(BN_is_word(exponent, 65537));
+    BN_free(exponent);
+    EXPECT_NE(second.cardPublicKeyPEM(), pem);
 }
 
 TEST(PaymentPagesTest, ScenarioDocumentSetsThePageVariantsStrictly) {

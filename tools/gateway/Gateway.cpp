@@ -10,8 +10,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "gateway/CardReplies.h"
 #include "gateway/LocalCertificate.h"
@@ -32,6 +35,60 @@ bool sameName(std::string_view a, std::string_view b) {
 bool isPseudoHeader(const std::string& name) {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
+
+// httplib's own pool starts all its workers with the server, most of which a run never uses. This
+// one starts a worker only when a connection finds none idle, up to the same number, and keeps it.
+class GrowingPool final : public httplib::TaskQueue {
+  public:
+    explicit GrowingPool(size_t limit) : limit_(limit) {}
+    ~GrowingPool() override { shutdown(); }
+
+    void enqueue(std::function<void()> fn) override {
+        {
+            std::lock_guard lock(mutex_);
+            jobs_.push_back(std::move(fn));
+            if (idle_ >= jobs_.size() || workers_.size() >= limit_) {
+                ready_.notify_one();
+                return;
+            }
+            workers_.emplace_back([this] { work(); });
+        }
+    }
+
+    void shutdown() override {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        ready_.notify_all();
+        for (auto& worker : workers_)
+            if (worker.joinable()) worker.join();
+    }
+
+  private:
+    void work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idle_;
+            ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+            --idle_;
+            if (jobs_.empty()) return;  // stopping and drained
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    const size_t limit_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::function<void()>> jobs_;
+    std::vector<std::thread> workers_;  // only grown, under mutex_; joined once stopping
+    size_t idle_ = 0;
+    bool stopping_ = false;
+};
 
 // Stands for "https://127.0.0.1:PORT" in a reply's body.
 constexpr std::string_view originMarker = "{{origin}}";
@@ -238,6 +295,7 @@ bool Gateway::start(int port) {
     auto handler = [weak](const httplib::Request& req, httplib::Response& res) {
         if (auto self = weak.lock()) self->handle(req, res);
     };
+    impl.server->new_task_queue = [] { return new GrowingPool(CPPHTTPLIB_THREAD_POOL_COUNT); };
     impl.server->Get(".*", handler);
     impl.server->Post(".*", handler);
     impl.server->Put(".*", handler);

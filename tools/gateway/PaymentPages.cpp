@@ -2,12 +2,18 @@
 #include "gateway/PaymentPages.h"
 
 #include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/param_build.h>
 #include <openssl/pem.h>
+#include <openssl/rand.h>
 #include <openssl/rsa.h>
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 namespace korvanta::gateway {
@@ -237,6 +243,141 @@ bool PaymentPageSettings::fromJSON(std::string_view document, PaymentPageSetting
     return true;
 }
 
+namespace {
+
+using BigNumber = std::unique_ptr<BIGNUM, decltype(&BN_clear_free)>;
+
+BigNumber bigNumber() { return BigNumber(BN_new(), &BN_clear_free); }
+
+// Random bytes drawn from OpenSSL's generator in large blocks. Its key generation draws once per
+// prime candidate and per primality round, and every draw asks the kernel for the process id (the
+// generator's fork check): some 270 system calls for one key, where this makes one or two.
+class RandomBlock {
+  public:
+    bool take(unsigned char* out, size_t count) {
+        if (count > sizeof(block_)) return false;
+        if (used_ + count > sizeof(block_)) {
+            if (RAND_bytes(block_, int(sizeof(block_))) != 1) return false;
+            used_ = 0;
+        }
+        std::copy_n(block_ + used_, count, out);
+        std::fill_n(block_ + used_, count, 0);
+        used_ += count;
+        return true;
+    }
+    ~RandomBlock() { OPENSSL_cleanse(block_, sizeof(block_)); }
+
+  private:
+    unsigned char block_[8192];
+    size_t used_ = sizeof(block_);
+};
+
+constexpr unsigned long kPublicExponent = 65537;
+
+// Miller-Rabin with `rounds` random bases, as many as OpenSSL's own check makes for this size.
+bool probablyPrime(const BIGNUM* n, RandomBlock& random, BN_CTX* ctx, int rounds = 64) {
+    BigNumber minusOne = bigNumber(), d = bigNumber(), a = bigNumber(), x = bigNumber(), range = bigNumber();
+    std::unique_ptr<BN_MONT_CTX, decltype(&BN_MONT_CTX_free)> mont(BN_MONT_CTX_new(), &BN_MONT_CTX_free);
+    if (!minusOne || !d || !a || !x || !range || !mont || !BN_copy(minusOne.get(), n) ||
+        !BN_sub_word(minusOne.get(), 1) || !BN_copy(range.get(), n) || !BN_sub_word(range.get(), 3) ||
+        !BN_MONT_CTX_set(mont.get(), n, ctx))
+        return false;
+    int s = 0;
+    while (!BN_is_bit_set(minusOne.get(), s)) ++s;
+    if (!BN_rshift(d.get(), minusOne.get(), s)) return false;
+    unsigned char bytes[80];
+    for (int round = 0; round < rounds; ++round) {
+        // A base in [2, n - 2]: 16 bytes more than n keep the reduction's bias negligible.
+        const int size = BN_num_bytes(n) + 16;
+        if (size > int(sizeof(bytes)) || !random.take(bytes, size_t(size)) ||
+            !BN_bin2bn(bytes, size, a.get()) || !BN_mod(a.get(), a.get(), range.get(), ctx) ||
+            !BN_add_word(a.get(), 2) || !BN_mod_exp_mont(x.get(), a.get(), d.get(), n, ctx, mont.get()))
+            return false;
+        if (BN_is_one(x.get()) || BN_cmp(x.get(), minusOne.get()) == 0) continue;
+        bool witness = true;
+        for (int i = 1; i < s && witness; ++i) {
+            if (!BN_mod_sqr(x.get(), x.get(), n, ctx)) return false;
+            if (BN_cmp(x.get(), minusOne.get()) == 0) witness = false;
+        }
+        if (witness) return false;
+    }
+    OPENSSL_cleanse(bytes, sizeof(bytes));
+    return true;
+}
+
+// A prime of `bits` bits (its top two set, so two of them make a modulus of twice the size) that
+// the public exponent can invert: the first one from a random odd start, stepping by two.
+BigNumber randomPrime(int bits, RandomBlock& random, BN_CTX* ctx) {
+    static constexpr unsigned short smallPrimes[] = {
+        3,   5,   7,   11,  13,  17,  19,  23,  29,  31,  37,  41,  43,  47,  53,  59,  61,  67,  71,  73,
+        79,  83,  89,  97,  101, 103, 107, 109, 113, 127, 131, 137, 139, 149, 151, 157, 163, 167, 173, 179,
+        181, 191, 193, 197, 199, 211, 223, 227, 229, 233, 239, 241, 251, 257, 263, 269, 271, 277, 281, 283};
+    BigNumber p = bigNumber();
+    unsigned char bytes[128];
+    const int size = bits / 8;
+    if (!p || bits % 8 != 0 || size > int(sizeof(bytes))) return BigNumber(nullptr, &BN_clear_free);
+    for (;;) {
+        if (!random.take(bytes, size_t(size))) return BigNumber(nullptr, &BN_clear_free);
+        bytes[0] |= 0xC0;
+        bytes[size - 1] |= 1;
+        if (!BN_bin2bn(bytes, size, p.get())) return BigNumber(nullptr, &BN_clear_free);
+        OPENSSL_cleanse(bytes, sizeof(bytes));
+        for (int step = 0; step < 4096 && BN_num_bits(p.get()) == bits; ++step) {
+            const bool divisible = std::any_of(std::begin(smallPrimes), std::end(smallPrimes),
+                                               [&](auto q) { return BN_mod_word(p.get(), q) == 0; });
+            if (!divisible && BN_mod_word(p.get(), kPublicExponent) != 1 &&
+                probablyPrime(p.get(), random, ctx))
+                return p;
+            if (!BN_add_word(p.get(), 2)) return BigNumber(nullptr, &BN_clear_free);
+        }
+    }
+}
+
+// An RSA key pair of `bits` bits with the public exponent 65537.
+EVP_PKEY* generateRSAKey(int bits) {
+    std::unique_ptr<BN_CTX, decltype(&BN_CTX_free)> ctx(BN_CTX_new(), &BN_CTX_free);
+    if (!ctx) return nullptr;
+    RandomBlock random;
+    BigNumber p = randomPrime(bits / 2, random, ctx.get());
+    BigNumber q = randomPrime(bits / 2, random, ctx.get());
+    if (!p || !q || BN_cmp(p.get(), q.get()) == 0) return nullptr;
+    BigNumber n = bigNumber(), e = bigNumber(), d = bigNumber(), pMinusOne = bigNumber(),
+              qMinusOne = bigNumber(), phi = bigNumber(), dp = bigNumber(), dq = bigNumber(),
+              qInverse = bigNumber();
+    if (!n || !e || !d || !pMinusOne || !qMinusOne || !phi || !dp || !dq || !qInverse ||
+        !BN_mul(n.get(), p.get(), q.get(), ctx.get()) || !BN_set_word(e.get(), kPublicExponent) ||
+        !BN_sub(pMinusOne.get(), p.get(), BN_value_one()) ||
+        !BN_sub(qMinusOne.get(), q.get(), BN_value_one()) ||
+        !BN_mul(phi.get(), pMinusOne.get(), qMinusOne.get(), ctx.get()) ||
+        !BN_mod_inverse(d.get(), e.get(), phi.get(), ctx.get()) ||
+        !BN_mod(dp.get(), d.get(), pMinusOne.get(), ctx.get()) ||
+        !BN_mod(dq.get(), d.get(), qMinusOne.get(), ctx.get()) ||
+        !BN_mod_inverse(qInverse.get(), q.get(), p.get(), ctx.get()))
+        return nullptr;
+    std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> build(OSSL_PARAM_BLD_new(),
+                                                                          &OSSL_PARAM_BLD_free);
+    if (!build || !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_N, n.get()) ||
+        !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_E, e.get()) ||
+        !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_D, d.get()) ||
+        !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_FACTOR1, p.get()) ||
+        !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_FACTOR2, q.get()) ||
+        !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_EXPONENT1, dp.get()) ||
+        !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_EXPONENT2, dq.get()) ||
+        !OSSL_PARAM_BLD_push_BN(build.get(), OSSL_PKEY_PARAM_RSA_COEFFICIENT1, qInverse.get()))
+        return nullptr;
+    std::unique_ptr<OSSL_PARAM, decltype(&OSSL_PARAM_free)> params(OSSL_PARAM_BLD_to_param(build.get()),
+                                                                   &OSSL_PARAM_free);
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> make(
+        EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr), &EVP_PKEY_CTX_free);
+    EVP_PKEY* key = nullptr;
+    if (!params || !make || EVP_PKEY_fromdata_init(make.get()) != 1 ||
+        EVP_PKEY_fromdata(make.get(), &key, EVP_PKEY_KEYPAIR, params.get()) != 1)
+        return nullptr;
+    return key;
+}
+
+}  // namespace
+
 struct PaymentPages::Key {
     EVP_PKEY* key = nullptr;
     std::string publicPEM;
@@ -249,7 +390,7 @@ PaymentPages::~PaymentPages() = default;
 std::string PaymentPages::cardPublicKeyPEM() {
     if (key_) return key_->publicPEM;
     auto key = std::make_unique<Key>();
-    key->key = EVP_RSA_gen(1024);
+    key->key = generateRSAKey(1024);
     if (!key->key) return {};
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
     if (!bio || PEM_write_bio_PUBKEY(bio.get(), key->key) != 1) return {};
