@@ -6,6 +6,13 @@
 
 namespace korvanta::kit {
 
+namespace {
+
+// An automatic row's height until its cell exists.
+constexpr double kEstimatedRowHeight = 44;
+
+}  // namespace
+
 TableView::TableView() : TableView(Rect()) {}
 
 TableView::TableView(Rect frame) : ScrollView(frame) {}
@@ -24,16 +31,20 @@ int TableView::numberOfRows(int section) const {
     return static_cast<int>(rowHeights_[static_cast<size_t>(section)].size());
 }
 
-double TableView::heightForRow(IndexPath indexPath, const TableViewCell* cell) {
+double TableView::askedRowHeight(IndexPath indexPath) {
     std::optional<double> asked;
     if (auto d = delegate()) asked = d->heightForRowAt(*this, indexPath);
-    double h = asked.value_or(rowHeight_);
+    return asked.value_or(rowHeight_);
+}
+
+double TableView::heightForRow(IndexPath indexPath, const TableViewCell* cell) {
+    double h = askedRowHeight(indexPath);
     if (h != automaticDimension) {
         automaticRows_.erase(indexPath);
         return std::max(0.0, h);
     }
     automaticRows_.insert(indexPath);
-    return cell ? cellHeight(*cell) : 44;  // an estimate until the cell exists
+    return cell ? cellHeight(*cell) : kEstimatedRowHeight;
 }
 
 double TableView::cellHeight(const TableViewCell& cell) {
@@ -109,6 +120,22 @@ void TableView::reloadData() {
     }
     recomputeGeometry();
     updateVisibleCells();
+}
+
+double TableView::heightOfRows() {
+    if (loaded_) return contentSize().height;
+    double height =
+        (headerView_ ? headerView_->frame().height() : 0) + (footerView_ ? footerView_->frame().height() : 0);
+    auto ds = dataSource();
+    const int sections = ds ? std::max(0, ds->numberOfSections(*this)) : 0;
+    for (int s = 0; s < sections; ++s) {
+        const int rows = std::max(0, ds->numberOfRowsInSection(*this, s));
+        for (int r = 0; r < rows; ++r) {
+            const double h = askedRowHeight(IndexPath{s, r});
+            height += h == automaticDimension ? kEstimatedRowHeight : std::max(0.0, h);
+        }
+    }
+    return height;
 }
 
 void TableView::endUpdates() {

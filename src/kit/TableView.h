@@ -89,6 +89,11 @@ class TableView : public ScrollView {
     void beginUpdates() {}
     void endUpdates();
 
+    // The height the rows take with the header and footer: the content height once loaded, before
+    // that the delegate's row heights (an automatic row counted as at a reload), asking for no cell.
+    // A table fitted to its rows can be given its height before its first layout.
+    double heightOfRows();
+
     // As of the last reload.
     int numberOfSections() const { return static_cast<int>(rowHeights_.size()); }
     int numberOfRows(int section) const;
@@ -131,6 +136,8 @@ class TableView : public ScrollView {
     void layoutSubviews() override;
 
   private:
+    // The delegate's height for the row, else rowHeight(); may be automaticDimension.
+    double askedRowHeight(IndexPath indexPath);
     double heightForRow(IndexPath indexPath, const TableViewCell* cell);
     static double cellHeight(const TableViewCell& cell);
     void recomputeGeometry();

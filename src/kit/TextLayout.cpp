@@ -7,12 +7,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "kit/NoDestructor.h"
@@ -163,9 +167,73 @@ LayoutPtr makeLayout(PangoContext* context, const AttributedString& text, double
     return layout;
 }
 
+// Sizes measured before, by everything a layout's extents depend on: the font generation, the
+// width and line limits, the paragraph style and each run's text, font and underline (colours only
+// paint). Screens lay out the same labels again at every show and every pass; a hit spares pango
+// and fontconfig's lock. Bounded: emptied when full.
+class MeasuredSizes {
+  public:
+    static std::string keyOf(unsigned generation, const AttributedString& text, double maxWidth,
+                             int maxLines) {
+        std::string key;
+        key.reserve(64);
+        auto add = [&key](const auto& value) {
+            key.append(reinterpret_cast<const char*>(&value), sizeof value);
+        };
+        add(generation);
+        add(std::bit_cast<std::uint64_t>(maxWidth));
+        add(maxLines);
+        const ParagraphStyle style = text.paragraphStyle().value_or(ParagraphStyle{});
+        add(style.alignment);
+        for (double value :
+             {style.lineSpacing, style.paragraphSpacing, style.headIndent, style.firstLineHeadIndent})
+            add(std::bit_cast<std::uint64_t>(value));
+        for (const auto& run : text.runs()) {
+            add(run.text.size());
+            key += run.text;
+            add(run.underline);
+            add(run.font.has_value());
+            if (!run.font) continue;
+            add(run.font->family().size());
+            key += run.font->family();
+            add(run.font->cssWeight());
+            add(run.font->italic());
+            add(std::bit_cast<std::uint64_t>(run.font->size()));
+        }
+        return key;
+    }
+
+    std::optional<Size> find(const std::string& key) {
+        std::lock_guard lock(mutex_);
+        auto it = sizes_.find(key);
+        if (it == sizes_.end()) return std::nullopt;
+        return it->second;
+    }
+
+    void keep(std::string key, Size size) {
+        std::lock_guard lock(mutex_);
+        if (sizes_.size() >= kCapacity) sizes_.clear();
+        sizes_.insert_or_assign(std::move(key), size);
+    }
+
+  private:
+    static constexpr size_t kCapacity = 4096;
+    std::mutex mutex_;
+    std::unordered_map<std::string, Size> sizes_;
+};
+
+MeasuredSizes& measuredSizes() {
+    static NoDestructor<MeasuredSizes> sizes;  // the warm-up thread may measure until it is joined at exit
+    return *sizes;
+}
+
 }  // namespace
 
 Size measureText(const AttributedString& text, double maxWidth, int maxLines) {
+    auto& sizes = measuredSizes();
+    if (auto known =
+            sizes.find(MeasuredSizes::keyOf(FontRegistry::shared().generation(), text, maxWidth, maxLines)))
+        return *known;
     auto& s = state();
     LayoutLock lock;
     auto layout = makeLayout(s.contextForCurrentFonts(), text, maxWidth, maxLines);
@@ -174,6 +242,8 @@ Size measureText(const AttributedString& text, double maxWidth, int maxLines) {
     double width = static_cast<double>(logical.width) / PANGO_SCALE;
     double height = static_cast<double>(logical.height) / PANGO_SCALE;
     if (maxWidth > 0) width = std::min(width, maxWidth);
+    // Kept under the generation the layout was made with, which may be newer than the one asked.
+    sizes.keep(MeasuredSizes::keyOf(s.generation, text, maxWidth, maxLines), Size{width, height});
     return Size{width, height};
 }
 

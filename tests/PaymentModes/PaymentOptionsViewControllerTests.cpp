@@ -2,6 +2,8 @@
 // order, the tinted option icon), the hidden in-app UPI block, and a tap handing the code over.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "Checkout/CheckoutFixture.h"
 #include "Golden.h"
 #include "kit/Describe.h"
@@ -10,6 +12,7 @@
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/PaymentModes/QuivoUPIAccountCell.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
@@ -187,6 +190,20 @@ TEST_F(PaymentOptionsListTest, IconsComeInTheOrderOfEachKindOfRow) {
         EXPECT_EQ(frame->cornerRadius(), frame->frame().width() / 2);
         EXPECT_EQ(frame->borderColor(), ThemeManager::shared().borderColor);
     }
+}
+
+TEST_F(PaymentOptionsListTest, ABankPictureDownloadedAfterTheRowsWereBuiltShowsWhenTheyAreBuiltAgain) {
+    auto screen = show({option("OPTNBK", "Netbanking",
+                               std::vector{entry("late", "Late Bank", "LateBank", "OPTNBK"),
+                                           entry("sbi", "SBI", "No Logo", "OPTNBK")})});
+    EXPECT_EQ(iconViews(*cell(*screen, 0)), (std::vector<std::string>{"-", "-", "-"}));
+
+    const auto download = KRVUtilities::cacheFile("LateBank");
+    std::filesystem::copy_file(*KRVUtilities::imagePath("HDFC", "jpg"), download);
+    screen->tableView.lock()->reloadData();
+    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(iconViews(*cell(*screen, 0)),
+              (std::vector<std::string>{download.filename().string(), "-", "-"}));
 }
 
 TEST_F(PaymentOptionsListTest, TheOptionIconIsTintedInTheAppColourExceptBharatQR) {

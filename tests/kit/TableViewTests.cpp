@@ -66,6 +66,10 @@ class TableViewTest : public ::testing::Test {
 };
 
 TEST_F(TableViewTest, ContentHeightIsTheSumOfRowHeights) {
+    // Known before the first load, from the delegate alone.
+    EXPECT_EQ(table->heightOfRows(), 8 * 40 + (0 + 1 + 2 + 3 + 4 + 5 + 6 + 7));
+    EXPECT_EQ(LanguageCell::made, 0);
+    EXPECT_FALSE(table->hasLoadedData());
     table->reloadData();
     EXPECT_EQ(table->numberOfRows(0), 8);
     EXPECT_EQ(table->contentSize().height, 8 * 40 + (0 + 1 + 2 + 3 + 4 + 5 + 6 + 7));
@@ -73,6 +77,7 @@ TEST_F(TableViewTest, ContentHeightIsTheSumOfRowHeights) {
     table->setTableFooterView(std::make_shared<View>(Rect(0, 0, 0, 10)));
     table->reloadData();
     EXPECT_EQ(table->contentSize().height, 8 * 50 + 10);
+    EXPECT_EQ(table->heightOfRows(), 8 * 50 + 10);
 }
 
 TEST_F(TableViewTest, OnlyVisibleRowsGetCellsAndScrolledOutCellsAreReused) {

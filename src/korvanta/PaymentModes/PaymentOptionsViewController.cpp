@@ -21,6 +21,8 @@ namespace korvanta {
 namespace {
 
 constexpr double optionRowHeight = 64;
+// Under the option table's rows.
+constexpr double tableMargin = 55;
 
 // The bundle image of a gateway name (trimmed, blanks removed), in its own colours; none when there
 // is no such file or it is no picture. A scan over many names passes its lookups.
@@ -299,15 +301,40 @@ void PaymentOptionsViewController::addSecuredByFooter() {
 }
 
 void PaymentOptionsViewController::viewWillLayoutSubviews() {
-    fitTableHeightAfterLayout(tableView, tableviewHeightConstraint, 55);
+    // Before the table's first load its height comes from its rows' heights, so that the first
+    // layout places it at its fitted height rather than at none and then again.
+    auto table = tableView.lock();
+    auto height = tableviewHeightConstraint.lock();
+    if (table && height && !table->hasLoadedData()) height->setConstant(table->heightOfRows() + tableMargin);
+    fitTableHeightAfterLayout(tableView, tableviewHeightConstraint, tableMargin);
 }
 
 std::vector<kit::Image> PaymentOptionsViewController::optionIcons(std::string_view payOpt,
                                                                   const SharedInstruments& cards) {
+    KRVUtilities::ImageScan scan;
+    return optionIconsWith(payOpt, cards, scan);
+}
+
+KRVUtilities::ImageScan& PaymentOptionsViewController::rowsIconScan() {
+    if (!rowsIconScan_) {
+        rowsIconScan_.emplace();
+        // Dropped at the next turn of the main queue: a picture downloaded meanwhile is seen by rows
+        // built later.
+        std::weak_ptr<PaymentOptionsViewController> weakSelf =
+            std::static_pointer_cast<PaymentOptionsViewController>(shared_from_this());
+        kit::onMain([weakSelf] {
+            if (auto screen = weakSelf.lock()) screen->rowsIconScan_.reset();
+        });
+    }
+    return *rowsIconScan_;
+}
+
+std::vector<kit::Image> PaymentOptionsViewController::optionIconsWith(std::string_view payOpt,
+                                                                      const SharedInstruments& cards,
+                                                                      KRVUtilities::ImageScan& scan) {
     std::vector<kit::Image> icons;
     std::set<std::string> seen;
     // A row may hold a thousand banks without a picture: each miss must stay cheap.
-    KRVUtilities::ImageScan scan;
     if (payOpt == optionCode::upi) {
         // The apps found on the device, not the row's own entries.
         auto owner = delegate.lock();
@@ -371,7 +398,8 @@ std::shared_ptr<kit::TableViewCell> PaymentOptionsViewController::cellForRowAt(k
         return nullptr;
     }
     const auto& option = paymentOptnsArray[row];
-    cell->configure(option, optionIcons(option.payOpt.value_or(""), option.cardsList), isPromoSettingEnable);
+    cell->configure(option, optionIconsWith(option.payOpt.value_or(""), option.cardsList, rowsIconScan()),
+                    isPromoSettingEnable);
     return cell;
 }
 

@@ -21,6 +21,7 @@
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/PaymentModes/PaymentOptionsControllerDelegate.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
@@ -93,7 +94,8 @@ class PaymentOptionsViewController : public kit::ViewController,
     void loadView() override;
     // Prepares the in-app UPI block (hidden), then the white background, the separators and the footer.
     void viewDidLoad() override;
-    // Fits the option table's height to its rows on the next turn of the main queue.
+    // Fits the option table's height to its rows: before the table's first load from the rows'
+    // heights, and on the next turn of the main queue from the laid-out rows.
     void viewWillLayoutSubviews() override;
 
     virtual void setupViews();
@@ -117,6 +119,13 @@ class PaymentOptionsViewController : public kit::ViewController,
 
   private:
     bool isAccountsTable(const kit::TableView& table) const;
+    // optionIcons() with the lookups of `scan`.
+    std::vector<kit::Image> optionIconsWith(std::string_view payOpt, const SharedInstruments& cards,
+                                            KRVUtilities::ImageScan& scan);
+    // One scan for the rows built in one turn of the main queue (a table load builds them all), so
+    // the image cache is listed once for them, not once a row.
+    KRVUtilities::ImageScan& rowsIconScan();
+    std::optional<KRVUtilities::ImageScan> rowsIconScan_;
 };
 
 }  // namespace korvanta
