@@ -140,6 +140,7 @@ std::string lowerASCII(std::string_view s) {
 
 struct alignas(16) BlockHeader {
     size_t size;
+    uint64_t spare;  // the spare environment the block was made for, 0 for any other
 };
 
 void fatalError(void*, const char* message) {
@@ -173,6 +174,15 @@ struct ScriptHeap::State {
     duk_context* root = nullptr;  // the heap's first thread; pages run in threads of their own
     Page::Impl* page = nullptr;   // the page whose environment is in the heap, if any
     size_t bytes = 0;             // allocated by the heap, live or not yet collected
+    // A global environment made ahead for the next page, its window built, that no page has run in
+    // (kept reachable from the heap's stash). Its blocks carry `spareSerial` until a page takes it,
+    // and are not charged to the page in the heap meanwhile.
+    duk_context* spare = nullptr;
+    bool makingSpare = false;
+    uint64_t spareSerial = 1;
+    size_t spareBytes = 0;
+    // A page left the heap and its cyclic garbage is not yet collected.
+    bool collectionPending = false;
     // The stack the page in the heap runs its scripts on: mapping and unmapping one for each page
     // cost more than its scripts did.
     Fiber fiber;
@@ -252,7 +262,7 @@ struct Page::Impl {
         auto& heap = *static_cast<ScriptHeap::State*>(self);
         if (Impl* impl = heap.page) {
             if (impl->pastDeadline(size)) return nullptr;
-            if (heap.bytes + size > impl->settings.memoryLimit) {
+            if (heap.bytes - heap.spareBytes + size > impl->settings.memoryLimit) {
                 impl->memoryRefused = true;
                 return nullptr;
             }
@@ -260,7 +270,9 @@ struct Page::Impl {
         auto* block = static_cast<BlockHeader*>(std::malloc(sizeof(BlockHeader) + size));
         if (!block) return nullptr;
         block->size = size;
+        block->spare = heap.makingSpare ? heap.spareSerial : 0;
         heap.bytes += size;
+        if (block->spare) heap.spareBytes += size;
         return block + 1;
     }
     static void* reallocate(void* self, void* pointer, duk_size_t size) {
@@ -272,9 +284,10 @@ struct Page::Impl {
         }
         auto* old = static_cast<BlockHeader*>(pointer) - 1;
         const size_t oldSize = old->size;
-        if (Impl* impl = heap.page; impl && size > oldSize) {
+        const bool spare = old->spare && old->spare == heap.spareSerial;
+        if (Impl* impl = heap.page; impl && size > oldSize && !spare) {
             if (impl->pastDeadline(size - oldSize)) return nullptr;
-            if (heap.bytes - oldSize + size > impl->settings.memoryLimit) {
+            if (heap.bytes - heap.spareBytes - oldSize + size > impl->settings.memoryLimit) {
                 impl->memoryRefused = true;
                 return nullptr;
             }
@@ -282,6 +295,7 @@ struct Page::Impl {
         auto* block = static_cast<BlockHeader*>(std::realloc(old, sizeof(BlockHeader) + size));
         if (!block) return nullptr;
         heap.bytes = heap.bytes - oldSize + size;
+        if (spare) heap.spareBytes = heap.spareBytes - oldSize + size;
         block->size = size;
         return block + 1;
     }
@@ -290,6 +304,7 @@ struct Page::Impl {
         auto& heap = *static_cast<ScriptHeap::State*>(self);
         auto* block = static_cast<BlockHeader*>(pointer) - 1;
         heap.bytes -= block->size;
+        if (block->spare && block->spare == heap.spareSerial) heap.spareBytes -= block->size;
         std::free(block);
     }
 
@@ -1125,20 +1140,35 @@ struct Page::Impl {
         return request;
     }
 
-    // Enters the heap with a thread of the page's own whose global environment is fresh (new
-    // built-ins and global object), kept reachable from the heap's stash while the page lives.
-    bool enterHeap() {
-        auto& state = *heap->state_;
-        state.page = this;
+    // Makes a global environment in the heap for a page to come: a thread of its own with fresh
+    // built-ins and global object, its stash, and the prelude run in it (the window built, no
+    // document bound yet), kept reachable from the heap's stash as "spare". Runs outside any page:
+    // nothing is charged to the page in the heap, if any, and no budget's clock runs.
+    static bool makeSpare(ScriptHeap::State& state) {
+        Impl* const resident = state.page;
+        state.page = nullptr;
+        state.makingSpare = true;
         duk_context* root = state.root;
         duk_push_thread_new_globalenv(root);
-        ctx = duk_get_context(root, -1);
+        duk_context* ctx = duk_get_context(root, -1);
         duk_push_heap_stash(root);
         duk_dup(root, -2);
-        duk_put_prop_string(root, -2, "page");
+        duk_put_prop_string(root, -2, "spare");
         duk_pop_2(root);
-        if (!ctx) return false;
-        // The prelude is ours and small; it runs without the budget's clock but under its memory.
+        const bool made = ctx && runPrelude(ctx);
+        if (made) {
+            state.spare = ctx;
+        } else {
+            duk_push_heap_stash(root);
+            duk_del_prop_string(root, -1, "spare");
+            duk_pop(root);
+        }
+        state.makingSpare = false;
+        state.page = resident;
+        return made;
+    }
+
+    static bool runPrelude(duk_context* ctx) {
         duk_push_global_stash(ctx);
         duk_push_bare_object(ctx);
         duk_put_prop_string(ctx, -2, "nodes");
@@ -1243,6 +1273,39 @@ struct Page::Impl {
         duk_put_prop_string(ctx, n, "nodeProto");
         duk_get_prop_string(ctx, -3, "docProto");
         duk_put_prop_string(ctx, n, "docProto");
+        if (duk_pcall(ctx, 1) != 0) {
+            std::fprintf(stderr, "kit::web::Page: the prelude fails: %s\n", duk_safe_to_string(ctx, -1));
+            return false;
+        }
+        duk_pop_2(ctx);
+        return true;
+    }
+
+    // Enters the heap in a global environment no page has run in: the spare one made ahead when
+    // there is one, else one made now; then binds the page's document and browser facts to it.
+    bool enterHeap() {
+        auto& state = *heap->state_;
+        if (!state.spare) {
+            // Made on the spot, as the previous page's garbage would otherwise count against this one.
+            collectGarbage(state);
+            if (!makeSpare(state)) return false;
+        }
+        state.page = this;
+        ctx = state.spare;
+        state.spare = nullptr;
+        // The spare's blocks are this page's from now on.
+        ++state.spareSerial;
+        state.spareBytes = 0;
+        duk_context* root = state.root;
+        duk_push_heap_stash(root);
+        duk_get_prop_string(root, -1, "spare");
+        duk_put_prop_string(root, -2, "page");
+        duk_del_prop_string(root, -1, "spare");
+        duk_pop(root);
+        // Like the prelude, it is ours: it runs without the budget's clock but under its memory.
+        duk_push_global_stash(ctx);
+        duk_get_prop_string(ctx, -1, "hooks");
+        duk_get_prop_string(ctx, -1, "start");
         const duk_idx_t info = duk_push_object(ctx);
         pushText(ctx, settings.userAgent);
         duk_put_prop_string(ctx, info, "userAgent");
@@ -1254,18 +1317,29 @@ struct Page::Impl {
         duk_put_prop_string(ctx, info, "colorDepth");
         pushText(ctx, settings.referrer);
         duk_put_prop_string(ctx, info, "referrer");
-        if (duk_pcall(ctx, 2) != 0) {
+        if (duk_pcall(ctx, 1) != 0) {
             std::fprintf(stderr, "kit::web::Page: the prelude fails: %s\n", duk_safe_to_string(ctx, -1));
             return false;
         }
-        duk_pop_2(ctx);
+        duk_pop_3(ctx);
         return true;
     }
 
+    // Collects the garbage of pages that left the heap (their threads, global environments and the
+    // cycles between them), if any.
+    static void collectGarbage(ScriptHeap::State& state) {
+        if (!state.collectionPending) return;
+        state.collectionPending = false;
+        Impl* const resident = state.page;
+        state.page = nullptr;
+        duk_gc(state.root, 0);
+        state.page = resident;
+    }
+
     // Leaves the heap: the page's thread and global environment become unreachable, so that the
-    // next page finds nothing of this one, and the heap is collected (their cycles included). With
-    // only the heap's own objects left live, this collection is short, and it spares the next page
-    // the engine's own collections over this one's garbage while it runs.
+    // next page finds nothing of this one. The collection of what they leave behind waits for the
+    // heap's next preparation (or for a page that has to make its environment on the spot): it
+    // would otherwise come between a page's reply and the next page's first script.
     void leaveHeap() {
         if (!heap || heap->state_->page != this) return;
         auto& state = *heap->state_;
@@ -1274,7 +1348,7 @@ struct Page::Impl {
         duk_del_prop_string(state.root, -1, "page");
         duk_pop(state.root);
         state.page = nullptr;
-        duk_gc(state.root, 0);
+        state.collectionPending = true;
     }
 
     // Scripts the page's loader runs: classic scripts only (no modules, no data blocks).
@@ -1353,9 +1427,17 @@ ScriptHeap::~ScriptHeap() {
     if (state_->root) duk_destroy_heap(state_->root);
 }
 
+void ScriptHeap::prepare() {
+    auto& state = *state_;
+    // The engine is not entered from outside a task that is under way or waits for a panel.
+    if (state.fiber.isRunning() || state.fiber.isSuspended()) return;
+    Page::Impl::collectGarbage(state);
+    if (!state.spare) Page::Impl::makeSpare(state);
+}
+
 bool ScriptHeap::isInUse() const { return state_->page != nullptr; }
 
-size_t ScriptHeap::bytesInUse() const { return state_->bytes; }
+size_t ScriptHeap::bytesInUse() const { return state_->bytes - state_->spareBytes; }
 
 std::shared_ptr<Page> Page::make(std::unique_ptr<Document> document, PageHost& host, PageSettings settings,
                                  std::shared_ptr<ScriptHeap> heap) {

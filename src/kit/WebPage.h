@@ -116,8 +116,8 @@ class PageHost {
 
 // The script heap (one Duktape heap) that the pages of one web view run in, one page at a time, so
 // that a page does not build and free a heap of its own. Each page runs in a global environment of
-// its own (fresh built-ins, window, document and stash); when the page closes, that environment is
-// dropped and the heap collected, so nothing one page made reaches the next.
+// its own (fresh built-ins, window, document and stash) that no other page ran in; when the page
+// closes, that environment is dropped, so nothing one page made reaches the next.
 //
 // Threading: used on the main queue only, like the pages.
 class ScriptHeap {
@@ -128,9 +128,16 @@ class ScriptHeap {
     ScriptHeap(const ScriptHeap&) = delete;
     ScriptHeap& operator=(const ScriptHeap&) = delete;
 
+    // Readies the heap for its next page, for a time the main queue would otherwise wait (while the
+    // page's request is in flight): collects what pages that left the heap left behind, and makes a
+    // global environment, the window built in it, for the next page to start in. A page that finds
+    // none makes its own as it starts. Does nothing while a page's script runs or waits for a panel.
+    void prepare();
+
     // Whether a page runs in the heap now.
     bool isInUse() const;
-    // The bytes the heap holds now (what a page's memory budget is measured against).
+    // The bytes the heap holds now (what a page's memory budget is measured against), the
+    // environment made ahead for the next page left out.
     size_t bytesInUse() const;
 
     struct State;

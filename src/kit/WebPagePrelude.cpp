@@ -1,12 +1,13 @@
 // WebPagePrelude: the browser's window written in JavaScript over the page's native DOM functions:
-// element properties, events, forms, location, timers, panels. Run once in every page's heap before
-// the page's own scripts; it receives the natives (N) and the browser facts (info) and returns the
-// hooks the page calls from C++.
+// element properties, events, forms, location, timers, panels. Run once in every page's global
+// environment before the page's own scripts, in two steps: the prelude itself receives the natives
+// (N) and returns the hooks the page calls from C++, touching no document, so that it can run
+// before the page exists; hooks.start(info) then binds the page's document and the browser facts.
 namespace korvanta::kit::web {
 
 extern const char* const pagePrelude;
 
-const char* const pagePrelude = R"JS((function (N, info) {
+const char* const pagePrelude = R"JS((function (N) {
 var g = (0, eval)('this');
 var nodeProto = N.nodeProto, docProto = N.docProto, hooks = {};
 var readyState = 'loading';
@@ -61,7 +62,7 @@ var docHandler = {
 hooks.wrapForm = function (o) { return new Proxy(o, formHandler); };
 hooks.wrapDocument = function (o) { return new Proxy(o, docHandler); };
 N.setHooks(hooks);
-var document = N.document();
+var document = null, info = null;
 
 // ---- Events ----
 function Event(type, init) {
@@ -400,22 +401,13 @@ g.history = {
 
 // ---- Window ----
 g.window = g.self = g.top = g.parent = g.frames = g;
-g.document = document;
+// Set by hooks.start; made here so that the window's properties keep their order.
+g.document = null;
 g.opener = null;
 g.closed = false;
 g.name = '';
-g.navigator = {
-    userAgent: info.userAgent, appName: 'Netscape', appCodeName: 'Mozilla', product: 'Gecko',
-    appVersion: info.userAgent.replace(/^Mozilla\//, ''), platform: 'Linux x86_64', vendor: '',
-    language: 'en-IN', languages: ['en-IN', 'en'], cookieEnabled: true, onLine: true,
-    maxTouchPoints: 5, javaEnabled: function () { return false; }
-};
-g.screen = {
-    width: info.screenWidth, height: info.screenHeight, availWidth: info.screenWidth,
-    availHeight: info.screenHeight, colorDepth: info.colorDepth, pixelDepth: info.colorDepth
-};
-g.innerWidth = g.outerWidth = info.screenWidth;
-g.innerHeight = g.outerHeight = info.screenHeight;
+g.navigator = g.screen = null;
+g.innerWidth = g.outerWidth = g.innerHeight = g.outerHeight = 0;
 g.devicePixelRatio = 1;
 g.scrollX = g.scrollY = g.pageXOffset = g.pageYOffset = 0;
 g.alert = function (m) { N.alert(arguments.length ? String(m) : ''); };
@@ -515,6 +507,24 @@ hooks.typed = function (el, value) {
 hooks.contentLoaded = function () {
     readyState = 'interactive';
     dispatch(document, makeEvent('DOMContentLoaded', true, false));
+};
+hooks.start = function (facts) {
+    delete hooks.start;
+    info = facts;
+    document = N.document();
+    g.document = document;
+    g.navigator = {
+        userAgent: info.userAgent, appName: 'Netscape', appCodeName: 'Mozilla', product: 'Gecko',
+        appVersion: info.userAgent.replace(/^Mozilla\//, ''), platform: 'Linux x86_64', vendor: '',
+        language: 'en-IN', languages: ['en-IN', 'en'], cookieEnabled: true, onLine: true,
+        maxTouchPoints: 5, javaEnabled: function () { return false; }
+    };
+    g.screen = {
+        width: info.screenWidth, height: info.screenHeight, availWidth: info.screenWidth,
+        availHeight: info.screenHeight, colorDepth: info.colorDepth, pixelDepth: info.colorDepth
+    };
+    g.innerWidth = g.outerWidth = info.screenWidth;
+    g.innerHeight = g.outerHeight = info.screenHeight;
 };
 hooks.load = function () {
     readyState = 'complete';

@@ -363,6 +363,11 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
             });
         });
         p.task->resume();
+        // The main queue waits for the reply now: the heap readies the next page's environment.
+        later([](Impl& self) {
+            if (!self.scriptHeap) self.scriptHeap = web::ScriptHeap::make();
+            if (self.scriptHeap) self.scriptHeap->prepare();
+        });
     }
 
     void headReceived(WebNavigation id, uint64_t step, const HTTPURLResponse& response) {

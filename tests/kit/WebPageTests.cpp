@@ -8,6 +8,7 @@
 
 #include "kit/WebCookieStore.h"
 #include "kit/WebDocument.h"
+#include "kit/WebPage.h"
 #include "kit/WebURL.h"
 #include "kit/WebViewFixture.h"
 
@@ -319,6 +320,101 @@ TEST(WebCookieStoreTest, CookiesMatchByDomainPathSchemeAndExpiry) {
     EXPECT_EQ(std::chrono::system_clock::to_time_t(*parseCookieDate("Sun, 06 Nov 1994 08:49:37 GMT")),
               784111777);
     EXPECT_FALSE(parseCookieDate("yesterday"));
+}
+
+// A page host without a network: panels wait until the test answers them.
+struct QuietHost : web::PageHost {
+    std::function<void(web::PanelAnswer)> heldPanel;
+    void post(std::function<void()> task) override { task(); }
+    std::function<void()> schedule(double, std::function<void()>) override {
+        return [] {};
+    }
+    void fetchScript(const std::string&, std::function<void(std::optional<std::string>)> done) override {
+        done(std::nullopt);
+    }
+    void showPanel(const web::PanelRequest&, std::function<void(web::PanelAnswer)> answer) override {
+        heldPanel = std::move(answer);
+    }
+    void navigate(web::NavigationRequest) override {}
+    void goBack() override {}
+    std::string cookies(const std::string&) override { return {}; }
+    void setCookie(const std::string&, const std::string&) override {}
+    void loadFinished() override {}
+    void scriptFailed(const web::ScriptError&) override {}
+};
+
+std::string evaluated(web::Page& page, const std::string& script) {
+    std::string text = "<not run>";
+    page.evaluate(script, [&](web::ScriptResult result) {
+        if (result.error)
+            text = "<error " + result.error->message + ">";
+        else if (result.value && std::holds_alternative<std::string>(*result.value))
+            text = std::get<std::string>(*result.value);
+        else
+            text = "<other>";
+    });
+    return text;
+}
+
+std::shared_ptr<web::Page> pageIn(const std::shared_ptr<web::ScriptHeap>& heap, web::PageHost& host,
+                                  const std::string& html, const std::string& name) {
+    web::PageSettings settings;
+    settings.userAgent = "Agent " + name;
+    settings.referrer = "https://" + name + ".example/";
+    settings.screenWidth = name == "one" ? 100 : 300;
+    auto page =
+        web::Page::make(web::Document::parseHTML(html, "https://bank.example/" + name), host, settings, heap);
+    page->load();
+    return page;
+}
+
+// The environment a heap makes ahead, while a page still runs in it, is the next page's as a fresh
+// one would be: nothing of the page that was in the heap, the next page's own document and facts;
+// and making it costs the page in the heap none of its memory budget.
+TEST(ScriptHeapTest, ThePageAfterTheHeapsPreparationStartsAfreshWithItsOwnDocumentAndFacts) {
+    auto heap = web::ScriptHeap::make();
+    ASSERT_TRUE(heap);
+    QuietHost host;
+    auto one = pageIn(heap, host,
+                      "<title>one</title><script>var leaked = 'one'; Array.prototype.extra = 'one';"
+                      "String.prototype.trim = function () { return 'one'; };"
+                      "Math.max = function () { return -1; };</script>",
+                      "one");
+    const char* const traces =
+        "[typeof leaked, typeof [].extra, ' x '.trim(), Math.max(1, 2), navigator.userAgent,"
+        " document.referrer, screen.width, innerWidth, document.title, window.document === document,"
+        " document.getElementsByTagName('title').length].join()";
+    const std::string oneSees = "string,string,one,-1,Agent one,https://one.example/,100,100,one,true,1";
+    ASSERT_EQ(evaluated(*one, traces), oneSees);
+
+    const size_t before = heap->bytesInUse();
+    heap->prepare();
+    EXPECT_LT(heap->bytesInUse(), before + (size_t(16) << 10));
+    EXPECT_EQ(evaluated(*one, traces), oneSees);
+    one->close();
+
+    auto two = pageIn(heap, host, "<title>two</title>", "two");
+    EXPECT_EQ(evaluated(*two, traces),
+              "undefined,undefined,x,2,Agent two,https://two.example/,300,300,two,true,1");
+    two->close();
+    auto three = pageIn(heap, host, "<title>three</title>", "three");
+    EXPECT_EQ(evaluated(*three, "document.title + ',' + typeof leaked"), "three,undefined");
+}
+
+// The engine is not entered from outside while a page's script waits for a panel's answer.
+TEST(ScriptHeapTest, APreparationWhileAScriptWaitsForAPanelWaitsItself) {
+    auto heap = web::ScriptHeap::make();
+    ASSERT_TRUE(heap);
+    QuietHost host;
+    auto page = pageIn(heap, host, "<script>var answer = confirm('go?') ? 'yes' : 'no';</script>", "one");
+    ASSERT_TRUE(host.heldPanel);
+    heap->prepare();
+    host.heldPanel(web::PanelAnswer{true, std::nullopt});
+    EXPECT_EQ(evaluated(*page, "answer"), "yes");
+    page->close();
+    heap->prepare();
+    auto next = pageIn(heap, host, "<title>next</title>", "two");
+    EXPECT_EQ(evaluated(*next, "document.title + ',' + typeof answer"), "next,undefined");
 }
 
 }  // namespace
