@@ -106,8 +106,6 @@ class LateRepliesTest : public CheckoutFixture {
         currentMerchantSettings = MerchantSettings{};
         auto screen = std::make_shared<MainSBViewController>();
         screen->delegate = recorder;
-        screen->merchantId = "M42";
-        screen->selectedPaymentOptn = "OPTNBK";
         window->addSubview(screen->view());
         return screen;
     }

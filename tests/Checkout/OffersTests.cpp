@@ -120,9 +120,11 @@ class OffersTest : public CheckoutFixture {
     }
 
     std::shared_ptr<MainSBViewController> open(const std::string& option,
-                                               std::optional<std::string> orderPromo = {}) {
+                                               std::optional<std::string> orderPromo = {},
+                                               std::string amount = "100.00") {
         KorvantaOrder order = sampleOrder();
         order.promoCode = std::move(orderPromo);
+        order.amount = std::move(amount);
         setCurrentOrder(order);
         currentMerchantSettings = MerchantSettings{};
         screen = mainSBStoryboard()->instantiate<MainSBViewController>("MainSBViewController");
@@ -344,7 +346,6 @@ TEST_F(OffersTest, TheOrderSummaryOfAChoice) {
         return f;
     };
     open("OPTWLT");
-    screen->amount = "100.00";
     screen->offersFlow().showPromotionMessage(offer("SAVE10", "OPTWLT"));
     testing::waitUntilSettled();
     EXPECT_EQ(screen->viewDetailsDict,
@@ -361,7 +362,7 @@ TEST_F(OffersTest, TheOrderSummaryOfAChoice) {
               with({{"promoDiscountValue", "25.00"}, {"promoType", discount}, {"netAmt", "75.00"}}));
 
     // An amount that does not read counts as 0.
-    screen->amount = "abc";
+    open("OPTWLT", std::nullopt, "abc");
     screen->offersFlow().showPromotionMessage(offer("SAVE10", "OPTWLT"));
     testing::waitUntilSettled();
     ASSERT_TRUE(screen->viewDetailsDict);

@@ -48,6 +48,14 @@ class PromoAppliedTest : public CheckoutFixture {
         return screen;
     }
 
+    // The customer applies a coupon, so the next charge answer may show the popup; with no payment
+    // mode chosen yet nothing is priced.
+    void applyCoupon() {
+        DiscountCouponList coupon;
+        coupon.couponCode = "FLAT50";
+        screen->offersFlow().applyDiscountCoupon(coupon);
+    }
+
     std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
     std::shared_ptr<MainSBViewController> screen;
 };
@@ -147,7 +155,7 @@ TEST_F(PromoAppliedTest, LoadingDimsTheScreenTintsTheBadgeAndPlaysTheSparkleBehi
 
 TEST_F(PromoAppliedTest, ClosesByItselfOnceTheSparkleHasPlayedAndTheCardHasSlidAway) {
     openCheckout();
-    screen->showPromoApplyPopup = true;
+    applyCoupon();
     screen->offersFlow().showPromoApplied({"HDFC", "ICICI", "SBI"}, "Get ₹50 discount", false);
     auto popup = screen->promoAppliedVC;
     ASSERT_TRUE(popup);
@@ -172,7 +180,7 @@ TEST_F(PromoAppliedTest, ClosesByItselfOnceTheSparkleHasPlayedAndTheCardHasSlidA
 
 TEST_F(PromoAppliedTest, OnlyATapOnTheDimmedAreaClosesItAndOnlyOnce) {
     openCheckout();
-    screen->showPromoApplyPopup = true;
+    applyCoupon();
     screen->offersFlow().showPromoApplied({"HDFC"}, "Get ₹50 discount", false);
     auto popup = screen->promoAppliedVC;
     auto popupView = popup->view();
@@ -193,7 +201,7 @@ TEST_F(PromoAppliedTest, OnlyATapOnTheDimmedAreaClosesItAndOnlyOnce) {
     EXPECT_FALSE(screen->showPromoApplyPopup);
     EXPECT_FALSE(popupView->superview());
 
-    screen->showPromoApplyPopup = true;  // the next charge answer asks for a popup again
+    applyCoupon();  // the next charge answer asks for a popup again
     kit::MainQueue::shared().runFor(2);
     EXPECT_TRUE(screen->showPromoApplyPopup);
 }

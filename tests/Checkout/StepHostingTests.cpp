@@ -12,6 +12,7 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
@@ -47,6 +48,7 @@
 #include "korvanta/Toolkit/LanguageViewController.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
@@ -84,6 +86,13 @@ class StepHostingTest : public CheckoutFixture {
         KorvantaOrder order = sampleOrder();
         order.paymentType = std::move(paymentType);
         return order;
+    }
+    // The gateway's payment-options rows, handled as the start-up handles them: the lists fill and the
+    // first step shows.
+    void answerOptions(std::vector<UpdatedPaymentOptions> rows) {
+        screen->checkoutStart().handlePaymentOptions(true, std::move(rows), std::nullopt,
+                                                     MainModel::shared().optionCode(currentPaymentTypeName()),
+                                                     "");
     }
     static UpdatedPaymentOptions row(std::string code) {
         UpdatedPaymentOptions r;
@@ -166,12 +175,11 @@ TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code + (c.savedCards ? " with saved cards" : ""));
         open(orderOfType("all"));
-        screen->paymentOptnsArray = {row("OPTCRDC|OPTDBCRD"), row("OPTNBK")};
+        answerOptions({row("OPTCRDC|OPTDBCRD"), row("OPTNBK")});
         if (c.savedCards) {
             screen->saveCardArray = {VaultSettingList{}};
             screen->isVaultEnabled = "Y";
         }
-        screen->showPaymentOptions();
         screen->paymentOptionSelected(c.code);
 
         EXPECT_EQ(stack(), (std::vector<int>{207, c.tag}));
@@ -411,8 +419,9 @@ TEST_F(StepHostingTest, WithEveryTypeTheBackButtonShowsOnModeScreensOnlyWhenTher
         for (const auto& [code, tag] : modes) {
             SCOPED_TRACE(std::string(code) + " with rows " + std::to_string(rows));
             open(orderOfType("All"));
-            screen->paymentOptnsArray.assign(rows, row(code));
-            screen->paymentOptionSelected(code);
+            // One row: the options reply itself leads to the mode.
+            answerOptions(std::vector<UpdatedPaymentOptions>(rows, row(code)));
+            if (rows > 1) screen->paymentOptionSelected(code);
             EXPECT_EQ(stack().back(), tag);
             EXPECT_EQ(backHidden(), rows == 1);
         }
@@ -568,8 +577,7 @@ TEST_F(StepHostingTest, LeavingTheCardOrUPIStepUnhooksItsFields) {
     for (const auto& [code, fieldOf] : cases) {
         SCOPED_TRACE(code);
         open(orderOfType("all"));
-        screen->paymentOptnsArray = {row("OPTCRDC|OPTDBCRD"), row("OPTUPI")};
-        screen->showPaymentOptions();
+        answerOptions({row("OPTCRDC|OPTDBCRD"), row("OPTUPI")});
         screen->paymentOptionSelected(code);
         auto field = fieldOf(*screen);
         ASSERT_TRUE(field);
@@ -657,8 +665,7 @@ TEST_F(StepHostingGatewayTest, YesOnThePaymentPageCloseButtonAsksForTheStatusIns
 
 TEST_F(StepHostingTest, TheLanguagePickerStartsOnTheStoredLanguageAndOnlyANewOneIsStored) {
     open(orderOfType("all"));
-    screen->paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
-    screen->showPaymentOptions();
+    answerOptions({row("OPTNBK"), row("OPTWLT")});
     screen->paymentOptionSelected("OPTWLT");
 
     EXPECT_TRUE(kit::simulateTap(screen->languageView.lock()));

@@ -97,9 +97,11 @@ class StepNavigationTest : public testing::StepsFixture {
         StepsFixture::TearDown();
     }
     // Opens an order of every type with two options, so that the route to payment shows the list.
+    // The list the options reply shows first is taken down: each test shows its own steps.
     void openWithTwoOptions() {
         open("all");
-        screen->paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
+        answerOptions({row("OPTNBK"), row("OPTWLT")});
+        screen->removeAllChildScreens();
     }
     bool tapPay() { return screen->payBtn.lock()->tap(); }
     void tapBack() { EXPECT_TRUE(screen->backBtn.lock()->tap()); }
@@ -539,13 +541,17 @@ TEST_F(StepNavigationTest, AnOfferOfAnotherModeRebuildsTheStepsAndOneOfTheSameMo
     openWithTwoOptions();
     screen->showPaymentOptions();
     screen->paymentOptionSelected("OPTNBK");
+    // A coupon applied before any bank is chosen: nothing is priced yet.
+    DiscountCouponList earlier;
+    earlier.couponCode = "OLD";
+    screen->offersFlow().applyDiscountCoupon(earlier);
+    ASSERT_EQ(screen->discountCode, "OLD");
     screen->netBankingFlow().showNetBankingBankList();
 
     PromotionList offer;
     offer.promoPayOptType = "OPTNBK";
     offer.promoCode = "NB50";
     offer.promoSKUCode = "SKU-9";
-    screen->discountCode = "OLD";
     screen->offersFlow().applyPromotion(offer);
     EXPECT_EQ(stack(), (std::vector<int>{207, 213}));  // same mode: the bank list closes
     EXPECT_FALSE(screen->bankListVC);

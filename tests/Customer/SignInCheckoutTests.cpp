@@ -27,10 +27,12 @@ constexpr const char* signInAPI = "/TransKorvanta/v4";
 class SignInCheckoutTest : public StartFixture {
   protected:
     // One-click on; the login fields start with `tel` and `email`; billing and shipping forms as given.
-    void startSignIn(const std::string& tel, const std::string& email, bool billing = false) {
+    void startSignIn(const std::string& tel, const std::string& email, bool billing = false,
+                     bool shipping = false) {
         nlohmann::json settings = plainSettings();
         settings["setting_one_click"] = "Y";
         settings["settingBillingAddr"] = billing ? "Y" : "N";
+        settings["settingShippingAddr"] = shipping ? "Y" : "N";
         settings["billing_tel"] = tel;
         settings["billing_email"] = email;
         settings["setting_show_term_condition"] = "Y";
@@ -240,12 +242,17 @@ TEST_F(SignInCheckoutTest, ResendSendsTheScreensContactsAndAFailureKeepsTheButto
 }
 
 TEST_F(SignInCheckoutTest, LogoutReturnsToLoginWithTheLastContactsAndForgetsTheCustomer) {
-    startSignIn("9820012345", "rahul.sharma@example.com");
+    startSignIn("9820012345", "rahul.sharma@example.com", true, true);
     run("tap payBtn\n");
     enterOTP(gateway::signInOTP);
     ASSERT_TRUE(oneClickCustomer);
-    screen->selectedBillingDTO = oneClickCustomer->customerDTO;
-    screen->selectedShippingDTO = oneClickCustomer->customerAddressList->front();
+    // The first saved address for billing, then for shipping.
+    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::shippingAddressList));
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    ASSERT_TRUE(screen->selectedBillingDTO);
+    ASSERT_TRUE(screen->selectedShippingDTO);
     const size_t sent = gateway.requests().size();
 
     screen->signInFlow().showAccount();
