@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Checkout/WritableSession.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "gateway/ScenarioDocuments.h"
@@ -101,7 +102,7 @@ class ChargeTest : public CheckoutFixture {
         auto made = std::make_shared<MainSBViewController>();
         made->delegate = recorder;
         window->addSubview(made->view());
-        made->selectedPaymentOptn = option;
+        testing::writableSession(*made).transaction().selectedPaymentOptn = option;
         return made;
     }
 
@@ -165,10 +166,10 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
          "&orderBillEmail=buyer@example.com"},
         {"an EMI plan, the fee borne by the customer, a coupon to drop", plainOrder,
          [](MainSBViewController& s) {
-             s.emiPlanId = "P-6";
-             s.emiTenureId = "T-3";
-             s.isChargeToCustomer = true;
-             s.discountCode = "FLAT25";
+             testing::writableSession(s).transaction().emiPlanId = "P-6";
+             testing::writableSession(s).transaction().emiTenureId = "T-3";
+             testing::writableOrder(s).isChargeToCustomer = true;
+             testing::writableSession(s).offers().discountCode = "FLAT25";
          },
          [](auto& s) {
              s.checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "hdfc", "CRDC", "", "N", "OPTEMI",
@@ -185,7 +186,7 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
              o.displayPromo = "no";
              m.billing_email.reset();
          },
-         [](MainSBViewController& s) { s.emiPlanId = "P-6"; },
+         [](MainSBViewController& s) { testing::writableSession(s).transaction().emiPlanId = "P-6"; },
          [](auto& s) {
              s.checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "Paytm", "WLT", "", "N", "OPTWLT",
                                                     false);
@@ -331,17 +332,18 @@ TEST_F(ChargeTest, HeaderAndSummaryFollowTheAnswer) {
         startGateway(c.document);
         auto screen = screenFor(sampleOrder(), "OPTWLT");
         screen->walletVC = std::make_shared<WalletViewController>();
-        screen->isPromotionSettingEnabled = screen->isDiscountSettingEnabled = true;
-        screen->promoCode = "STALE";
-        screen->discountCode = "STALE";
-        screen->skuCode = "SKU-OLD";
+        testing::writableSession(*screen).offers().isPromotionSettingEnabled =
+            testing::writableSession(*screen).offers().isDiscountSettingEnabled = true;
+        testing::writableSession(*screen).offers().promoCode = "STALE";
+        testing::writableSession(*screen).offers().discountCode = "STALE";
+        testing::writableSession(*screen).offers().skuCode = "SKU-OLD";
         charge(*screen, "OPTWLT", "Paytm");
         EXPECT_EQ(headerText(*screen), c.header);
-        EXPECT_EQ(screen->viewDetailsDict, c.figures);
-        EXPECT_EQ(screen->promoCode, c.promoCode);
-        EXPECT_EQ(screen->skuCode, c.skuCode);
-        EXPECT_EQ(screen->discountCode, c.discountCode);
-        EXPECT_EQ(screen->gstInvoiceEnabled, c.gstInvoice);
+        EXPECT_EQ(screen->session().viewDetailsDict(), c.figures);
+        EXPECT_EQ(screen->session().offers().promoCode, c.promoCode);
+        EXPECT_EQ(screen->session().offers().skuCode, c.skuCode);
+        EXPECT_EQ(screen->session().offers().discountCode, c.discountCode);
+        EXPECT_EQ(screen->session().transaction().gstInvoiceEnabled, c.gstInvoice);
         EXPECT_EQ(payButton(*screen), std::pair(true, 1.0));
         EXPECT_FALSE(LoadingOverlay::shared().isShowing);
         screen->view()->removeFromSuperview();
@@ -373,22 +375,22 @@ TEST_F(ChargeTest, AFailedAnswerResetsTheFeesAndLocksPay) {
         auto screen = screenFor(sampleOrder(), cardPair);
         holdCardScreen(*screen);
         // As an earlier accepted answer with an offer left it.
-        screen->promoCode = "SAVE10";
-        screen->gstInvoiceEnabled = "Y";
-        screen->viewDetailsDict = Figures{{"grossAmt", "100.00"}, {"netAmt", "90.00"}};
+        testing::writableSession(*screen).offers().promoCode = "SAVE10";
+        testing::writableSession(*screen).transaction().gstInvoiceEnabled = "Y";
+        testing::writableViewDetailsDict(*screen) = Figures{{"grossAmt", "100.00"}, {"netAmt", "90.00"}};
         screen->orderAmtLbl.lock()->setText("\u20B9 90.00");
         screen->payBtn.lock()->setEnabled(true);
         screen->cardVC->isValidCardNumber = true;
 
         charge(*screen, cardPair, "", "4111111111111111");
         EXPECT_EQ(headerText(*screen), "\u20B9 100.00");
-        EXPECT_EQ(screen->viewDetailsDict, resetFigures());
+        EXPECT_EQ(screen->session().viewDetailsDict(), resetFigures());
         EXPECT_EQ(payButton(*screen), std::pair(false, 0.3));
         EXPECT_EQ(screen->cardVC->cardNumberErrorLbl.lock()->text(), c.cardMessage);
         EXPECT_EQ(screen->cardVC->cardNumHolderView.lock()->borderColor(), kit::Color::systemRed());
         EXPECT_FALSE(screen->cardVC->isValidCardNumber);
-        EXPECT_EQ(screen->promoCode, "");
-        EXPECT_EQ(screen->gstInvoiceEnabled, "");
+        EXPECT_EQ(screen->session().offers().promoCode, "");
+        EXPECT_EQ(screen->session().transaction().gstInvoiceEnabled, "");
         EXPECT_FALSE(LoadingOverlay::shared().isShowing);
         screen->view()->removeFromSuperview();
     }
@@ -464,7 +466,7 @@ TEST_F(ChargeTest, AnswersInReverseOrderLeaveTheLaterRequestsFigures) {
     testing::waitUntilSettled(*gateway);
     EXPECT_EQ(gateway->repliesSent(), 2u);
     EXPECT_EQ(headerText(*screen), "\u20B9 122.00");
-    EXPECT_EQ(screen->viewDetailsDict->at("netAmt"), "122.00");
+    EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "122.00");
 }
 
 TEST_F(ChargeTest, FiguresOfAnAnswer) {
@@ -521,20 +523,22 @@ TEST_F(ChargeTest, FiguresOfAnAnswer) {
          empty},
     };
     auto screen = screenFor(sampleOrder(), "OPTNBK");
-    screen->isPromotionSettingEnabled = screen->isDiscountSettingEnabled = true;
+    testing::writableSession(*screen).offers().isPromotionSettingEnabled =
+        testing::writableSession(*screen).offers().isDiscountSettingEnabled = true;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         screen->checkoutCharge().showFees(c.charge);
         kit::MainQueue::shared().runUntilIdle();
-        EXPECT_EQ(screen->viewDetailsDict, c.figures);
+        EXPECT_EQ(screen->session().viewDetailsDict(), c.figures);
     }
     EXPECT_EQ(headerText(*screen), "\u20B9 0.00");
 
     // With offers and coupons off for the merchant, their values show nothing.
-    screen->isPromotionSettingEnabled = screen->isDiscountSettingEnabled = false;
+    testing::writableSession(*screen).offers().isPromotionSettingEnabled =
+        testing::writableSession(*screen).offers().isDiscountSettingEnabled = false;
     screen->checkoutCharge().showFees(cases[6].charge);
     kit::MainQueue::shared().runUntilIdle();
-    EXPECT_EQ(screen->viewDetailsDict, empty);
+    EXPECT_EQ(screen->session().viewDetailsDict(), empty);
 
     // The shown figures land after the current work of the main queue: a reset made meanwhile is
     // overwritten; figures without a net amount change nothing.
@@ -543,10 +547,10 @@ TEST_F(ChargeTest, FiguresOfAnAnswer) {
     EXPECT_EQ(headerText(*screen), "\u20B9 100.00");
     kit::MainQueue::shared().runUntilIdle();
     EXPECT_EQ(headerText(*screen), "\u20B9 90.00");
-    EXPECT_EQ(screen->viewDetailsDict, (Figures{{"netAmt", "90.00"}}));
+    EXPECT_EQ(screen->session().viewDetailsDict(), (Figures{{"netAmt", "90.00"}}));
     screen->setNetAmount({{"grossAmt", "1.00"}});
     kit::MainQueue::shared().runUntilIdle();
-    EXPECT_EQ(screen->viewDetailsDict, (Figures{{"netAmt", "90.00"}}));
+    EXPECT_EQ(screen->session().viewDetailsDict(), (Figures{{"netAmt", "90.00"}}));
 }
 
 TEST_F(ChargeTest, ThePromoCodeARequestCarries) {
@@ -578,12 +582,12 @@ TEST_F(ChargeTest, ThePromoCodeARequestCarries) {
         KorvantaOrder order = sampleOrder();
         order.promoCode = c.orderPromo;
         auto screen = screenFor(order, c.option);
-        screen->promotionListArray = {
+        testing::writableSession(*screen).optionLists().promotionListArray = {
             offer("OPTWLT", "SAVE10", "Freecharge|Amazon Pay"), offer("OPTNBK", "OTHER", "ICICI"),
             offer("OPTNBK", "SAVE10", "HDFC|SBI"), offer("OPTNBK", "SAVE10", "ICICI"),
             offer("OPTCRDC", "SAVE10", std::nullopt)};
-        screen->isPromoApplyFromList = c.fromList;
-        screen->promoCode = "save10";
+        testing::writableSession(*screen).offers().isPromoApplyFromList = c.fromList;
+        testing::writableSession(*screen).offers().promoCode = "save10";
         EXPECT_EQ(screen->offersFlow().promoParameters(c.option, c.cardName), c.expected);
         screen->view()->removeFromSuperview();
     }

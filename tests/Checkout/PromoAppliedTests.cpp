@@ -167,14 +167,14 @@ TEST_F(PromoAppliedTest, ClosesByItselfOnceTheSparkleHasPlayedAndTheCardHasSlidA
 
     kit::MainQueue::shared().runFor(length - 0.01);
     EXPECT_EQ(screen->promoAppliedVC, popup);
-    EXPECT_TRUE(screen->showPromoApplyPopup);
+    EXPECT_TRUE(screen->session().offers().showPromoApplyPopup);
     kit::MainQueue::shared().runFor(0.01);
     // Sliding away: the card goes below the popup's bottom edge.
     EXPECT_EQ(popup->containerView.lock()->frame().minY(), popupView->frame().height());
-    EXPECT_TRUE(screen->showPromoApplyPopup);
+    EXPECT_TRUE(screen->session().offers().showPromoApplyPopup);
     kit::MainQueue::shared().runFor(0.3);
     EXPECT_FALSE(screen->promoAppliedVC);
-    EXPECT_FALSE(screen->showPromoApplyPopup);
+    EXPECT_FALSE(screen->session().offers().showPromoApplyPopup);
     EXPECT_FALSE(popupView->superview());
 }
 
@@ -198,12 +198,12 @@ TEST_F(PromoAppliedTest, OnlyATapOnTheDimmedAreaClosesItAndOnlyOnce) {
     kit::simulateTap(popupView);
     kit::MainQueue::shared().runFor(0.2);
     EXPECT_FALSE(screen->promoAppliedVC);
-    EXPECT_FALSE(screen->showPromoApplyPopup);
+    EXPECT_FALSE(screen->session().offers().showPromoApplyPopup);
     EXPECT_FALSE(popupView->superview());
 
     applyCoupon();  // the next charge answer asks for a popup again
     kit::MainQueue::shared().runFor(2);
-    EXPECT_TRUE(screen->showPromoApplyPopup);
+    EXPECT_TRUE(screen->session().offers().showPromoApplyPopup);
 }
 
 }  // namespace

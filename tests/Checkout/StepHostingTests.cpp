@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Checkout/WritableSession.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
@@ -177,13 +178,13 @@ TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList
         open(orderOfType("all"));
         answerOptions({row("OPTCRDC|OPTDBCRD"), row("OPTNBK")});
         if (c.savedCards) {
-            screen->saveCardArray = {VaultSettingList{}};
-            screen->isVaultEnabled = "Y";
+            testing::writableSession(*screen).optionLists().saveCardArray = {VaultSettingList{}};
+            testing::writableOrder(*screen).isVaultEnabled = "Y";
         }
         screen->paymentOptionSelected(c.code);
 
         EXPECT_EQ(stack(), (std::vector<int>{207, c.tag}));
-        EXPECT_EQ(screen->selectedPaymentOptn, c.code);
+        EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, c.code);
         EXPECT_FALSE(backHidden());  // two options to go back to
         EXPECT_EQ(screen->titleLbl.lock()->isHidden(), c.titleKey.empty());
         EXPECT_EQ(screen->upiTitleImageV.lock()->isHidden(), !c.titleKey.empty());
@@ -202,15 +203,19 @@ TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList
         // Figures as a charge answer leaves them.
         screen->setNetAmount({{"netAmt", "99.00"}});
         ASSERT_TRUE(kit::MainQueue::shared().runUntil(
-            [&] { return screen->viewDetailsDict && screen->viewDetailsDict->at("netAmt") == "99.00"; }, 10));
+            [&] {
+                return screen->session().viewDetailsDict() &&
+                       screen->session().viewDetailsDict()->at("netAmt") == "99.00";
+            },
+            10));
         tapBack();
         EXPECT_EQ(stack(), std::vector<int>{207});
         EXPECT_EQ(title(), localized("PAYMENT_OPTIONS"));
         EXPECT_FALSE(screen->titleLbl.lock()->isHidden());
         EXPECT_TRUE(screen->upiTitleImageV.lock()->isHidden());
         EXPECT_TRUE(backHidden());
-        EXPECT_EQ(screen->selectedPaymentOptn, "");
-        EXPECT_EQ(screen->viewDetailsDict->at("netAmt"), "100.00");  // fees reset
+        EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, "");
+        EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "100.00");  // fees reset
         EXPECT_EQ(pay().titleKey, "PAY_NOW");
         EXPECT_FALSE(pay().enabled);
         // Only the saved-card screen outlives its step, without its view.
@@ -241,12 +246,13 @@ TEST_F(StepHostingTest, AnOptionWithoutAScreenChangesOnlyTheChoiceAndItsValues) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         open(orderOfType("all"));
-        screen->cardType = screen->payOption = "-";
+        testing::writableSession(*screen).transaction().cardType =
+            testing::writableSession(*screen).transaction().payOption = "-";
         screen->paymentOptionSelected(c.code);
         EXPECT_TRUE(stack().empty());
-        EXPECT_EQ(screen->selectedPaymentOptn, c.code);
-        EXPECT_EQ(screen->cardType, c.cardType);
-        EXPECT_EQ(screen->payOption, c.payOption);
+        EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, c.code);
+        EXPECT_EQ(screen->session().transaction().cardType, c.cardType);
+        EXPECT_EQ(screen->session().transaction().payOption, c.payOption);
         EXPECT_EQ(pay().titleKey, "PAY_NOW");
         EXPECT_FALSE(pay().enabled);
     }
@@ -267,7 +273,7 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
         {S::savedCards,
          [](auto& s) {
              // An empty list would give way to card entry.
-             s.saveCardArray = {VaultSettingList{}};
+             testing::writableSession(s).optionLists().saveCardArray = {VaultSettingList{}};
              s.cardFlow().showSavedCards();
          }},
         {S::card, [](auto& s) { s.cardFlow().showCard(); }},
@@ -445,20 +451,20 @@ TEST_F(StepHostingTest, BackRemovesOnlyTheScreenInFrontAndTheScreensBelowComeBac
     EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
     EXPECT_EQ(screen->otpVC->emailId, "a@b.in");
     screen->addressListFlow().showBillingAddressList();
-    screen->selectedBillingDTO = CustomerDTO{};
+    testing::writableSession(*screen).customer().selectedBillingDTO = CustomerDTO{};
     screen->addressListFlow().showShippingAddressList();
-    screen->selectedShippingDTO = CustomerAddressList{};
+    testing::writableSession(*screen).customer().selectedShippingDTO = CustomerAddressList{};
     EXPECT_EQ(stack(), (std::vector<int>{201, 202, 203, 204}));
 
     tapBack();
     EXPECT_EQ(stack(), (std::vector<int>{201, 202, 203}));
-    EXPECT_FALSE(screen->shippingAddressListVC || screen->selectedShippingDTO);
-    EXPECT_TRUE(screen->selectedBillingDTO);
+    EXPECT_FALSE(screen->shippingAddressListVC || screen->session().customer().selectedShippingDTO);
+    EXPECT_TRUE(screen->session().customer().selectedBillingDTO);
     EXPECT_EQ(title(), localized("ADDRESSES"));
     EXPECT_FALSE(backHidden());  // the login flow leads back
 
     tapBack();
-    EXPECT_FALSE(screen->billingAddressListVC || screen->selectedBillingDTO);
+    EXPECT_FALSE(screen->billingAddressListVC || screen->session().customer().selectedBillingDTO);
     EXPECT_EQ(stack(), (std::vector<int>{201, 202}));
     EXPECT_FALSE(backHidden());
     EXPECT_TRUE(accountHidden());
@@ -485,7 +491,7 @@ TEST_F(StepHostingTest, BackOnAnEmptyContainerRebuildsTheFirstStepAfterLogin) {
     for (const auto& c : cases) {
         open(orderOfType("all"));
         currentMerchantSettings = settings(c.billing, c.shipping, "Y");
-        screen->paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
+        testing::writableSession(*screen).optionLists().paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
         screen->signInFlow().showAccount();
         // The account sheet covers the back button, so no finger reaches it: the action runs as the
         // button's own would.
@@ -692,8 +698,8 @@ TEST_F(StepHostingTest, TheLanguagePickerStartsOnTheStoredLanguageAndOnlyANewOne
 TEST_F(StepHostingTest, TheSheetsLieOverTheWholeScreenAndTheAccountSheetKnowsTheLoginState) {
     open(sampleOrder());
     currentMerchantSettings = settings("N", "N", "Y");
-    screen->billingTel = "9876543210";
-    screen->isOTPVerificationSkip = true;
+    testing::writableSession(*screen).customer().billingTel = "9876543210";
+    testing::writableSession(*screen).customer().isOTPVerificationSkip = true;
     EXPECT_TRUE(screen->accountBtn.lock()->tap());
     ASSERT_TRUE(screen->accountVC);
     EXPECT_TRUE(screen->accountVC->isOneClickEnabled);

@@ -95,7 +95,7 @@ TEST_F(SignInCheckoutTest, AOneStageSignInSendsItsBodiesAndGoesOnToPay) {
     ASSERT_TRUE(oneClickCustomer && oneClickCustomer->customerDTO);
     EXPECT_EQ(oneClickCustomer->customerDTO->customerID, 77120);
     EXPECT_EQ(oneClickCustomer->customerAddressList->size(), 2u);
-    EXPECT_EQ(screen->billingTel, "9820012345");
+    EXPECT_EQ(screen->session().customer().billingTel, "9820012345");
     // No address forms: the payment options.
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
 
@@ -185,7 +185,7 @@ TEST_F(SignInCheckoutTest, TheThirdVerifyPressOfAStageSkipsWithoutARequest) {
     run("tap payBtn\n");
     EXPECT_EQ(bodies("/verifyCustomerOneClick").size(), 2u) << "the third press was sent";
     EXPECT_FALSE(screen->otpVC);
-    EXPECT_TRUE(screen->isOTPVerificationSkip);
+    EXPECT_TRUE(screen->session().customer().isOTPVerificationSkip);
     EXPECT_FALSE(oneClickCustomer) << "a failed verification was kept";
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingForm));
 }
@@ -251,8 +251,8 @@ TEST_F(SignInCheckoutTest, LogoutReturnsToLoginWithTheLastContactsAndForgetsTheC
     EXPECT_EQ(run("tap payBtn\n"), "");
     ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::shippingAddressList));
     EXPECT_EQ(run("tap payBtn\n"), "");
-    ASSERT_TRUE(screen->selectedBillingDTO);
-    ASSERT_TRUE(screen->selectedShippingDTO);
+    ASSERT_TRUE(screen->session().customer().selectedBillingDTO);
+    ASSERT_TRUE(screen->session().customer().selectedShippingDTO);
     const size_t sent = gateway.requests().size();
 
     screen->signInFlow().showAccount();
@@ -263,8 +263,8 @@ TEST_F(SignInCheckoutTest, LogoutReturnsToLoginWithTheLastContactsAndForgetsTheC
     EXPECT_FALSE(screen->accountVC);
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
     EXPECT_FALSE(oneClickCustomer);
-    EXPECT_FALSE(screen->selectedBillingDTO);
-    EXPECT_FALSE(screen->selectedShippingDTO);
+    EXPECT_FALSE(screen->session().customer().selectedBillingDTO);
+    EXPECT_FALSE(screen->session().customer().selectedShippingDTO);
     const auto details = screen->loginVC->loginDetails();
     EXPECT_EQ(details.mobileNumber, "9820012345");
     EXPECT_EQ(details.emailId, "rahul.sharma@example.com");
