@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
+#include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -190,7 +191,12 @@ TEST_F(EndingTest, SavingACardNeedsACustomerIdAndTheVault) {
         KorvantaOrder order = sampleOrder();
         order.customerId = c.customerId;
         auto screen = screenFor(order);
-        screen->isVaultEnabled = c.vault;
+        // The merchant's settings give the vault's state.
+        MerchantSettings settings;
+        settings.minTransactionAmt = "1";
+        settings.maxTransactionAmt = "100000";
+        settings.settingVault = c.vault;
+        screen->checkoutStart().handleMerchantSettings(true, settings, "");
         EXPECT_EQ(screen->isSaveCardAllowed(), c.allowed) << c.vault << "/" << c.customerId.value_or("-");
     }
     auto screen = screenFor(sampleOrder());
