@@ -7,11 +7,14 @@
 #include "Checkout/CheckoutFixture.h"
 #include "kit/Describe.h"
 #include "kit/UserDefaults.h"
+#include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Public/Internal/KorvantaViewController.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
@@ -31,6 +34,18 @@ class MainSBViewControllerTest : public CheckoutFixture {
         return screen;
     }
     static std::string text(const std::weak_ptr<kit::Label>& label) { return label.lock()->text(); }
+    // The payment-options reply for the order's payment type, with one row per group.
+    static void answerOptions(MainSBViewController& screen, const std::vector<std::string>& groups) {
+        std::vector<UpdatedPaymentOptions> rows;
+        for (const auto& group : groups) {
+            UpdatedPaymentOptions row;
+            row.payOpt = group;
+            rows.push_back(row);
+        }
+        screen.checkoutStart().handlePaymentOptions(true, std::move(rows), std::nullopt,
+                                                    MainModel::shared().optionCode(currentPaymentTypeName()),
+                                                    "");
+    }
 };
 
 TEST_F(MainSBViewControllerTest, AFreshScreenStartsFromItsDefaults) {
@@ -358,12 +373,9 @@ TEST_F(MainSBViewControllerTest, TheOrdersPaymentTypeChoosesTheOption) {
         KorvantaOrder order = sampleOrder();
         order.paymentType = c.paymentType;
         auto s = loadedScreen(order);
-        for (const auto& g : c.groups) {
-            UpdatedPaymentOptions row;
-            row.payOpt = g;
-            s->paymentOptnsArray.push_back(row);
-        }
-        s->selectedPaymentOptn = "unchanged";
+        if (!c.groups.empty()) answerOptions(*s, c.groups);
+        // Another option chosen before, which the route replaces.
+        s->paymentOptionSelected(std::string(optionCode::cashCard));
         s->routeByPaymentType();
         EXPECT_EQ(s->selectedPaymentOptn, c.selected);
         auto pay = s->payBtn.lock();
@@ -375,8 +387,8 @@ TEST_F(MainSBViewControllerTest, TheOrdersPaymentTypeChoosesTheOption) {
     KorvantaOrder all = sampleOrder();
     all.paymentType = "ALL";
     auto s = loadedScreen(all);
-    s->paymentOptnsArray = {UpdatedPaymentOptions{}, UpdatedPaymentOptions{}};
-    s->selectedPaymentOptn = "unchanged";
+    answerOptions(*s, {"OPTNBK", "OPTWLT"});
+    s->paymentOptionSelected(std::string(optionCode::cashCard));
     s->routeByPaymentType();
     EXPECT_EQ(s->selectedPaymentOptn, "");
     EXPECT_EQ(s->stepHost().currentStep(), 7);
@@ -399,8 +411,10 @@ TEST_F(MainSBViewControllerTest, LoginComesFirstOnlyForOneClickMerchantsWithoutF
         MerchantSettings settings;
         settings.setting_one_click = c.oneClick;
         settings.allowSI = c.allowSI;
-        currentMerchantSettings = settings;
-        s->isChargeToCustomer = c.chargeToCustomer;
+        settings.settingFeeCharged = c.chargeToCustomer ? "customer" : "merchant";
+        settings.minTransactionAmt = "1";
+        settings.maxTransactionAmt = "100000";
+        s->checkoutStart().handleMerchantSettings(true, settings, "");
         EXPECT_EQ(s->shouldShowLogin(), c.login)
             << c.oneClick.value_or("-") << " " << c.allowSI.value_or("-");
     }
