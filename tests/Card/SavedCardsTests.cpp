@@ -204,8 +204,7 @@ TEST_F(SavedCardsTest, TheListShowsARowPerCardAndTakesTheCustomersTaps) {
     EXPECT_TRUE(row(1)->checkBoxBtn.lock()->isSelected());
 
     // A list without the expired card: the reused cell takes taps again.
-    screen->saveCardArray = {card("C4", "visa"), other};
-    list->setSavedCards(screen->saveCardArray);
+    list->setSavedCards({card("C4", "visa"), other});
     EXPECT_FALSE(row(0)->isCardExpired);
     EXPECT_TRUE(row(0)->checkBoxBtn.lock()->isUserInteractionEnabled());
     EXPECT_TRUE(row(0)->expiredLbl.lock()->isHidden());
