@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "Checkout/StartFixture.h"
-#include "Checkout/WritableSession.h"
 #include "host/ScriptRunner.h"
 #include "kit/Animation.h"
 #include "kit/Dispatch.h"
@@ -205,8 +204,7 @@ TEST_F(SavedCardsTest, TheListShowsARowPerCardAndTakesTheCustomersTaps) {
     EXPECT_TRUE(row(1)->checkBoxBtn.lock()->isSelected());
 
     // A list without the expired card: the reused cell takes taps again.
-    testing::writableSession(*screen).optionLists().saveCardArray = {card("C4", "visa"), other};
-    list->setSavedCards(screen->session().optionLists().saveCardArray);
+    list->setSavedCards({card("C4", "visa"), other});
     EXPECT_FALSE(row(0)->isCardExpired);
     EXPECT_TRUE(row(0)->checkBoxBtn.lock()->isUserInteractionEnabled());
     EXPECT_TRUE(row(0)->expiredLbl.lock()->isHidden());

@@ -19,11 +19,11 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Checkout/CheckoutCharge.h"
+#include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 
@@ -102,14 +102,20 @@ class ChargeTest : public CheckoutFixture {
         auto made = std::make_shared<MainSBViewController>();
         made->delegate = recorder;
         window->addSubview(made->view());
-        testing::writableSession(*made).transaction().selectedPaymentOptn = option;
+        // The customer's choice, which shows the option's screen.
+        made->paymentOptionSelected(option);
         return made;
     }
 
-    // A card screen in front, its number box and error label loaded.
-    static void holdCardScreen(MainSBViewController& screen) {
-        screen.cardVC = std::make_shared<CardViewController>();
-        screen.cardVC->loadViewIfNeeded();
+    // The merchant's settings reply as the start-up handles it; its payment-options request follows
+    // and is answered (by the gateway when one runs) before this returns.
+    void answerSettings(MainSBViewController& screen, const std::function<void(MerchantSettings&)>& change) {
+        MerchantSettings reply = settings;
+        reply.minTransactionAmt = "1";
+        reply.maxTransactionAmt = "100000";
+        change(reply);
+        screen.checkoutStart().handleMerchantSettings(true, reply, "");
+        if (gateway) testing::waitUntilSettled(*gateway);
     }
 
     void charge(MainSBViewController& screen, const std::string& option, const std::string& cardName = "VISA",
@@ -331,7 +337,6 @@ TEST_F(ChargeTest, HeaderAndSummaryFollowTheAnswer) {
         SCOPED_TRACE(c.document);
         startGateway(c.document);
         auto screen = screenFor(sampleOrder(), "OPTWLT");
-        screen->walletVC = std::make_shared<WalletViewController>();
         testing::writableSession(*screen).offers().isPromotionSettingEnabled =
             testing::writableSession(*screen).offers().isDiscountSettingEnabled = true;
         testing::writableSession(*screen).offers().promoCode = "STALE";
@@ -352,6 +357,10 @@ TEST_F(ChargeTest, HeaderAndSummaryFollowTheAnswer) {
 
 TEST_F(ChargeTest, AFailedAnswerResetsTheFeesAndLocksPay) {
     const std::string overChargePath = std::string(R"({")") + chargePath + R"(": )";
+    const std::string earlierOffer =
+        R"({"code": 0, "data": {"ChargeToCustomer": {"paymentOption": "OPTCRDC", "cardName": "VISA",
+           "cardType": "CRDC", "grossAmt": "100.00", "netAmtString": "90.00", "promoDiscountValue": "10.00",
+           "promoType": "DISCOUNT", "promoCode": "SAVE10", "gstInvoice": "Y"}}})";
     struct Case {
         const char* name;
         std::optional<std::string> document;
@@ -373,12 +382,12 @@ TEST_F(ChargeTest, AFailedAnswerResetsTheFeesAndLocksPay) {
         SCOPED_TRACE(c.name);
         startGateway(c.document, c.extra);
         auto screen = screenFor(sampleOrder(), cardPair);
-        holdCardScreen(*screen);
-        // As an earlier accepted answer with an offer left it.
-        testing::writableSession(*screen).offers().promoCode = "SAVE10";
-        testing::writableSession(*screen).transaction().gstInvoiceEnabled = "Y";
-        testing::writableViewDetailsDict(*screen) = Figures{{"grossAmt", "100.00"}, {"netAmt", "90.00"}};
-        screen->orderAmtLbl.lock()->setText("\u20B9 90.00");
+        // An earlier accepted answer with an offer.
+        gateway->enqueue(chargePath, Reply::json(earlierOffer));
+        charge(*screen, cardPair, "", "4111111111111111");
+        ASSERT_EQ(screen->session().offers().promoCode, "SAVE10");
+        ASSERT_EQ(screen->session().transaction().gstInvoiceEnabled, "Y");
+        ASSERT_EQ(headerText(*screen), "\u20B9 90.00");
         screen->payBtn.lock()->setEnabled(true);
         screen->cardVC->isValidCardNumber = true;
 
@@ -419,7 +428,6 @@ TEST_F(ChargeTest, AnOrderLimitedToOneKindOfCardRefusesTheOther) {
         KorvantaOrder order = sampleOrder();
         order.paymentType = c.paymentType;
         auto screen = screenFor(order, cardPair);
-        holdCardScreen(*screen);
         screen->payBtn.lock()->setEnabled(true);
 
         charge(*screen, cardPair, "", "4111111111111111");
@@ -523,8 +531,7 @@ TEST_F(ChargeTest, FiguresOfAnAnswer) {
          empty},
     };
     auto screen = screenFor(sampleOrder(), "OPTNBK");
-    testing::writableSession(*screen).offers().isPromotionSettingEnabled =
-        testing::writableSession(*screen).offers().isDiscountSettingEnabled = true;
+    answerSettings(*screen, [](MerchantSettings& m) { m.settingPromotion = m.settingDiscount = "Y"; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         screen->checkoutCharge().showFees(c.charge);
@@ -534,11 +541,12 @@ TEST_F(ChargeTest, FiguresOfAnAnswer) {
     EXPECT_EQ(headerText(*screen), "\u20B9 0.00");
 
     // With offers and coupons off for the merchant, their values show nothing.
-    testing::writableSession(*screen).offers().isPromotionSettingEnabled =
-        testing::writableSession(*screen).offers().isDiscountSettingEnabled = false;
-    screen->checkoutCharge().showFees(cases[6].charge);
+    auto plain = screenFor(sampleOrder(), "OPTNBK");
+    answerSettings(*plain, [](MerchantSettings& m) { m.settingPromotion = m.settingDiscount = "N"; });
+    plain->checkoutCharge().showFees(cases[6].charge);
     kit::MainQueue::shared().runUntilIdle();
-    EXPECT_EQ(screen->session().viewDetailsDict(), empty);
+    EXPECT_EQ(plain->session().viewDetailsDict(), empty);
+    plain->view()->removeFromSuperview();
 
     // The shown figures land after the current work of the main queue: a reset made meanwhile is
     // overwritten; figures without a net amount change nothing.

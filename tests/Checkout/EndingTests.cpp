@@ -4,8 +4,8 @@
 
 #include "Checkout/CheckoutFixture.h"
 #include "Checkout/WritableSession.h"
-#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/CheckoutStart.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
@@ -197,7 +197,12 @@ TEST_F(EndingTest, SavingACardNeedsACustomerIdAndTheVault) {
         KorvantaOrder order = sampleOrder();
         order.customerId = c.customerId;
         auto screen = screenFor(order);
-        testing::writableOrder(*screen).isVaultEnabled = c.vault;
+        // The merchant's settings give the vault's state.
+        MerchantSettings settings;
+        settings.minTransactionAmt = "1";
+        settings.maxTransactionAmt = "100000";
+        settings.settingVault = c.vault;
+        screen->checkoutStart().handleMerchantSettings(true, settings, "");
         EXPECT_EQ(screen->isSaveCardAllowed(), c.allowed) << c.vault << "/" << c.customerId.value_or("-");
     }
     auto screen = screenFor(sampleOrder());

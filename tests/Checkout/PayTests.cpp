@@ -457,14 +457,15 @@ TEST_F(PayTest, NavigationDecisionsSendAppLinksOutAndKeepBankPages) {
 }
 
 TEST_F(PayTest, ACardThatCannotBeEncryptedIsNotPostedAndTheCustomerIsTold) {
+    useScenario("cards/new-card");
     start();
+    // A card typed and priced, then the card key turns unusable before the customer pays.
+    EXPECT_EQ(runScript("select tableView 0\ntype cardNumberTF 4111111111111111\n"
+                        "type monthAndYearTF 0530\ntype cvvTF 123\n"),
+              "");
+    ASSERT_TRUE(screen->payBtn.lock()->isEnabled());
     setGatewayPublicKeyPEM("-----BEGIN PUBLIC KEY-----\nbm90IGEga2V5\n-----END PUBLIC KEY-----\n");
-    testing::writableSession(*screen).transaction().selectedPaymentOptn = "OPTCRDC|OPTDBCRD";
-    auto cardScreen = std::make_shared<CardScreen>();
-    cardScreen->details.number.assign("4111111111111111");
-    cardScreen->details.cvv.assign("123");
-    screen->cardVC = cardScreen;
-    screen->cardFlow().payWithCard();
+    EXPECT_EQ(runScript("tap payBtn\n"), "");
     ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr; }));
     waitUntilSettled(gateway);
     EXPECT_EQ(shownAlert()->message(), "Fail to load webpage currently, Please try again later.");
