@@ -6,7 +6,11 @@
 
 #include "Checkout/CheckoutFixture.h"
 #include "Checkout/WritableSession.h"
+#include "kit/Button.h"
 #include "kit/Describe.h"
+#include "kit/ImageView.h"
+#include "kit/Label.h"
+#include "kit/StackView.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
