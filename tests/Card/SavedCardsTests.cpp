@@ -204,8 +204,7 @@ TEST_F(SavedCardsTest, TheListShowsARowPerCardAndTakesTheCustomersTaps) {
     EXPECT_TRUE(row(1)->checkBoxBtn.lock()->isSelected());
 
     // A list without the expired card: the reused cell takes taps again.
-    screen->saveCardArray = {card("C4", "visa"), other};
-    list->setSavedCards(screen->saveCardArray);
+    list->setSavedCards({card("C4", "visa"), other});
     EXPECT_FALSE(row(0)->isCardExpired);
     EXPECT_TRUE(row(0)->checkBoxBtn.lock()->isUserInteractionEnabled());
     EXPECT_TRUE(row(0)->expiredLbl.lock()->isHidden());
@@ -221,8 +220,8 @@ TEST_F(SavedCardsTest, TheCvvLessCheckSendsTheCardAndOnlyForAUsableCard) {
     start({plain, card("C2", "visa", "EXPIRED"), card("C3", "visa", std::nullopt)});
     choose(0);
     ASSERT_EQ(bodies("/checkCvvLessMid").size(), 1u);
-    EXPECT_EQ(bodies("/checkCvvLessMid")[0], prefix + "&regId=" + screen->merchantId +
-                                                 "&orderId=" + screen->orderId +
+    EXPECT_EQ(bodies("/checkCvvLessMid")[0], prefix + "&regId=" + screen->session().order().merchantId +
+                                                 "&orderId=" + screen->session().order().orderId +
                                                  "&paymentOption=OPTCRDC&cardName=visa&cardType=CRDC"
                                                  "&accountSi=&emiPlanId=&binCountry=");
     // An expired row ignores the tap; a card without expiry is priced as "N" without asking.
@@ -296,7 +295,7 @@ TEST_F(SavedCardsTest, DeletionKeepsTheCardOnFailureAndLeadsToCardEntryWhenNoneR
     list->deleteCard(0);
     ASSERT_TRUE(waitFor([&] { return screen->presentedViewController() != nullptr; }));
     EXPECT_EQ(bodies("/deleteCustomerCard")[0],
-              prefix + "&regId=" + screen->merchantId +
+              prefix + "&regId=" + screen->session().order().merchantId +
                   "&customerCardId=C1&customerIdVault=" + baseOrder().customerId.value_or(""));
     auto alert = std::dynamic_pointer_cast<kit::AlertController>(screen->presentedViewController());
     ASSERT_TRUE(alert);
@@ -305,10 +304,10 @@ TEST_F(SavedCardsTest, DeletionKeepsTheCardOnFailureAndLeadsToCardEntryWhenNoneR
     EXPECT_EQ(list->savedCardArray.size(), 2u);
 
     list->deleteCard(0);
-    ASSERT_TRUE(waitFor([&] { return screen->saveCardArray.size() == 1; }));
-    EXPECT_EQ(list->savedCardArray, screen->saveCardArray);
+    ASSERT_TRUE(waitFor([&] { return screen->session().optionLists().saveCardArray.size() == 1; }));
+    EXPECT_EQ(list->savedCardArray, screen->session().optionLists().saveCardArray);
     list->deleteCard(0);
-    ASSERT_TRUE(waitFor([&] { return screen->saveCardArray.empty(); }));
+    ASSERT_TRUE(waitFor([&] { return screen->session().optionLists().saveCardArray.empty(); }));
     auto container = screen->containerView.lock();
     ASSERT_TRUE(container);
     EXPECT_TRUE(container->viewWithTag(209));
@@ -319,8 +318,8 @@ TEST_F(SavedCardsTest, ACardDeletedWhileTheListIsHiddenLeavesTheCheckoutsCards) 
     start({card("C1", "visa"), card("C2", "visa")});
     screen->cardFlow().showCardEntryFromSavedCards();
     screen->cardFlow().deleteCustomerCard("C1");
-    ASSERT_TRUE(waitFor([&] { return screen->saveCardArray.size() == 1; }));
-    EXPECT_EQ(screen->saveCardArray[0].customer_card_id, "C2");
+    ASSERT_TRUE(waitFor([&] { return screen->session().optionLists().saveCardArray.size() == 1; }));
+    EXPECT_EQ(screen->session().optionLists().saveCardArray[0].customer_card_id, "C2");
 }
 
 TEST_F(SavedCardsTest, TheSheetNeedsTheBrandsCvvLengthAndClosesOnlyFromTheDimmedArea) {

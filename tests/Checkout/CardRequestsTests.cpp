@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Checkout/WritableSession.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
@@ -39,7 +40,7 @@ class CardRequestsTest : public CheckoutFixture {
         window->makeKeyAndVisible();
         setCurrentOrder(sampleOrder());
         screen = std::make_shared<MainSBViewController>();
-        screen->merchantId = "M42";
+        testing::writableOrder(*screen).merchantId = "M42";
         window->addSubview(screen->view());
     }
     void TearDown() override {
@@ -256,25 +257,29 @@ TEST_F(CardRequestsTest, DeletingASavedCard) {
 }
 
 TEST_F(CardRequestsTest, ADeletedCardLeavesTheShownList) {
-    screen->saveCardArray = {savedCard("C1"), savedCard(std::nullopt), savedCard("C2"), savedCard("C1")};
+    testing::writableSession(*screen).optionLists().saveCardArray = {savedCard("C1"), savedCard(std::nullopt),
+                                                                     savedCard("C2"), savedCard("C1")};
     // While no list is shown, a confirmed deletion still drops the card from the checkout's cards.
     screen->cardFlow().deleteCardDidComplete(true, "C1", "Customer card deleted successfully.");
-    EXPECT_EQ(screen->saveCardArray, (std::vector{savedCard(std::nullopt), savedCard("C2")}));
-    screen->saveCardArray = {savedCard("C1"), savedCard(std::nullopt), savedCard("C2"), savedCard("C1")};
+    EXPECT_EQ(screen->session().optionLists().saveCardArray,
+              (std::vector{savedCard(std::nullopt), savedCard("C2")}));
+    testing::writableSession(*screen).optionLists().saveCardArray = {savedCard("C1"), savedCard(std::nullopt),
+                                                                     savedCard("C2"), savedCard("C1")};
 
     screen->cardFlow().showSavedCards();
     ASSERT_TRUE(screen->savedCardVC);
     gateway.enqueue(path("/deleteCustomerCard"), Reply::json(R"({"code": 0, "messageDesc": ""})"));
     screen->cardFlow().deleteCustomerCard("C1");
-    waitFor([&] { return screen->saveCardArray.size() == 2; });
-    EXPECT_EQ(screen->saveCardArray, (std::vector{savedCard(std::nullopt), savedCard("C2")}));
-    EXPECT_EQ(screen->savedCardVC->savedCardArray, screen->saveCardArray);
+    waitFor([&] { return screen->session().optionLists().saveCardArray.size() == 2; });
+    EXPECT_EQ(screen->session().optionLists().saveCardArray,
+              (std::vector{savedCard(std::nullopt), savedCard("C2")}));
+    EXPECT_EQ(screen->savedCardVC->savedCardArray, screen->session().optionLists().saveCardArray);
     EXPECT_EQ(screen->presentedViewController(), nullptr);  // success shows nothing
 
     // The last card gone, card entry replaces the list.
-    screen->saveCardArray = {savedCard("C2")};
+    testing::writableSession(*screen).optionLists().saveCardArray = {savedCard("C2")};
     screen->cardFlow().deleteCustomerCard("C2");
-    waitFor([&] { return screen->saveCardArray.empty(); });
+    waitFor([&] { return screen->session().optionLists().saveCardArray.empty(); });
     EXPECT_TRUE(screen->cardVC);
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::card));
     EXPECT_EQ(screen->savedCardVC->viewIfLoaded(), nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Checkout/WritableSession.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "gateway/ScenarioDocuments.h"
@@ -18,11 +19,11 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Checkout/CheckoutCharge.h"
+#include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceRequest.h"
-#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 
@@ -101,14 +102,20 @@ class ChargeTest : public CheckoutFixture {
         auto made = std::make_shared<MainSBViewController>();
         made->delegate = recorder;
         window->addSubview(made->view());
-        made->selectedPaymentOptn = option;
+        // The customer's choice, which shows the option's screen.
+        made->paymentOptionSelected(option);
         return made;
     }
 
-    // A card screen in front, its number box and error label loaded.
-    static void holdCardScreen(MainSBViewController& screen) {
-        screen.cardVC = std::make_shared<CardViewController>();
-        screen.cardVC->loadViewIfNeeded();
+    // The merchant's settings reply as the start-up handles it; its payment-options request follows
+    // and is answered (by the gateway when one runs) before this returns.
+    void answerSettings(MainSBViewController& screen, const std::function<void(MerchantSettings&)>& change) {
+        MerchantSettings reply = settings;
+        reply.minTransactionAmt = "1";
+        reply.maxTransactionAmt = "100000";
+        change(reply);
+        screen.checkoutStart().handleMerchantSettings(true, reply, "");
+        if (gateway) testing::waitUntilSettled(*gateway);
     }
 
     void charge(MainSBViewController& screen, const std::string& option, const std::string& cardName = "VISA",
@@ -165,10 +172,10 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
          "&orderBillEmail=buyer@example.com"},
         {"an EMI plan, the fee borne by the customer, a coupon to drop", plainOrder,
          [](MainSBViewController& s) {
-             s.emiPlanId = "P-6";
-             s.emiTenureId = "T-3";
-             s.isChargeToCustomer = true;
-             s.discountCode = "FLAT25";
+             testing::writableSession(s).transaction().emiPlanId = "P-6";
+             testing::writableSession(s).transaction().emiTenureId = "T-3";
+             testing::writableOrder(s).isChargeToCustomer = true;
+             testing::writableSession(s).offers().discountCode = "FLAT25";
          },
          [](auto& s) {
              s.checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "hdfc", "CRDC", "", "N", "OPTEMI",
@@ -185,7 +192,7 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
              o.displayPromo = "no";
              m.billing_email.reset();
          },
-         [](MainSBViewController& s) { s.emiPlanId = "P-6"; },
+         [](MainSBViewController& s) { testing::writableSession(s).transaction().emiPlanId = "P-6"; },
          [](auto& s) {
              s.checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "Paytm", "WLT", "", "N", "OPTWLT",
                                                     false);
@@ -330,18 +337,18 @@ TEST_F(ChargeTest, HeaderAndSummaryFollowTheAnswer) {
         SCOPED_TRACE(c.document);
         startGateway(c.document);
         auto screen = screenFor(sampleOrder(), "OPTWLT");
-        screen->walletVC = std::make_shared<WalletViewController>();
-        screen->isPromotionSettingEnabled = screen->isDiscountSettingEnabled = true;
-        screen->promoCode = "STALE";
-        screen->discountCode = "STALE";
-        screen->skuCode = "SKU-OLD";
+        testing::writableSession(*screen).offers().isPromotionSettingEnabled =
+            testing::writableSession(*screen).offers().isDiscountSettingEnabled = true;
+        testing::writableSession(*screen).offers().promoCode = "STALE";
+        testing::writableSession(*screen).offers().discountCode = "STALE";
+        testing::writableSession(*screen).offers().skuCode = "SKU-OLD";
         charge(*screen, "OPTWLT", "Paytm");
         EXPECT_EQ(headerText(*screen), c.header);
-        EXPECT_EQ(screen->viewDetailsDict, c.figures);
-        EXPECT_EQ(screen->promoCode, c.promoCode);
-        EXPECT_EQ(screen->skuCode, c.skuCode);
-        EXPECT_EQ(screen->discountCode, c.discountCode);
-        EXPECT_EQ(screen->gstInvoiceEnabled, c.gstInvoice);
+        EXPECT_EQ(screen->session().viewDetailsDict(), c.figures);
+        EXPECT_EQ(screen->session().offers().promoCode, c.promoCode);
+        EXPECT_EQ(screen->session().offers().skuCode, c.skuCode);
+        EXPECT_EQ(screen->session().offers().discountCode, c.discountCode);
+        EXPECT_EQ(screen->session().transaction().gstInvoiceEnabled, c.gstInvoice);
         EXPECT_EQ(payButton(*screen), std::pair(true, 1.0));
         EXPECT_FALSE(LoadingOverlay::shared().isShowing);
         screen->view()->removeFromSuperview();
@@ -350,6 +357,10 @@ TEST_F(ChargeTest, HeaderAndSummaryFollowTheAnswer) {
 
 TEST_F(ChargeTest, AFailedAnswerResetsTheFeesAndLocksPay) {
     const std::string overChargePath = std::string(R"({")") + chargePath + R"(": )";
+    const std::string earlierOffer =
+        R"({"code": 0, "data": {"ChargeToCustomer": {"paymentOption": "OPTCRDC", "cardName": "VISA",
+           "cardType": "CRDC", "grossAmt": "100.00", "netAmtString": "90.00", "promoDiscountValue": "10.00",
+           "promoType": "DISCOUNT", "promoCode": "SAVE10", "gstInvoice": "Y"}}})";
     struct Case {
         const char* name;
         std::optional<std::string> document;
@@ -371,24 +382,24 @@ TEST_F(ChargeTest, AFailedAnswerResetsTheFeesAndLocksPay) {
         SCOPED_TRACE(c.name);
         startGateway(c.document, c.extra);
         auto screen = screenFor(sampleOrder(), cardPair);
-        holdCardScreen(*screen);
-        // As an earlier accepted answer with an offer left it.
-        screen->promoCode = "SAVE10";
-        screen->gstInvoiceEnabled = "Y";
-        screen->viewDetailsDict = Figures{{"grossAmt", "100.00"}, {"netAmt", "90.00"}};
-        screen->orderAmtLbl.lock()->setText("\u20B9 90.00");
+        // An earlier accepted answer with an offer.
+        gateway->enqueue(chargePath, Reply::json(earlierOffer));
+        charge(*screen, cardPair, "", "4111111111111111");
+        ASSERT_EQ(screen->session().offers().promoCode, "SAVE10");
+        ASSERT_EQ(screen->session().transaction().gstInvoiceEnabled, "Y");
+        ASSERT_EQ(headerText(*screen), "\u20B9 90.00");
         screen->payBtn.lock()->setEnabled(true);
         screen->cardVC->isValidCardNumber = true;
 
         charge(*screen, cardPair, "", "4111111111111111");
         EXPECT_EQ(headerText(*screen), "\u20B9 100.00");
-        EXPECT_EQ(screen->viewDetailsDict, resetFigures());
+        EXPECT_EQ(screen->session().viewDetailsDict(), resetFigures());
         EXPECT_EQ(payButton(*screen), std::pair(false, 0.3));
         EXPECT_EQ(screen->cardVC->cardNumberErrorLbl.lock()->text(), c.cardMessage);
         EXPECT_EQ(screen->cardVC->cardNumHolderView.lock()->borderColor(), kit::Color::systemRed());
         EXPECT_FALSE(screen->cardVC->isValidCardNumber);
-        EXPECT_EQ(screen->promoCode, "");
-        EXPECT_EQ(screen->gstInvoiceEnabled, "");
+        EXPECT_EQ(screen->session().offers().promoCode, "");
+        EXPECT_EQ(screen->session().transaction().gstInvoiceEnabled, "");
         EXPECT_FALSE(LoadingOverlay::shared().isShowing);
         screen->view()->removeFromSuperview();
     }
@@ -417,7 +428,6 @@ TEST_F(ChargeTest, AnOrderLimitedToOneKindOfCardRefusesTheOther) {
         KorvantaOrder order = sampleOrder();
         order.paymentType = c.paymentType;
         auto screen = screenFor(order, cardPair);
-        holdCardScreen(*screen);
         screen->payBtn.lock()->setEnabled(true);
 
         charge(*screen, cardPair, "", "4111111111111111");
@@ -464,7 +474,7 @@ TEST_F(ChargeTest, AnswersInReverseOrderLeaveTheLaterRequestsFigures) {
     testing::waitUntilSettled(*gateway);
     EXPECT_EQ(gateway->repliesSent(), 2u);
     EXPECT_EQ(headerText(*screen), "\u20B9 122.00");
-    EXPECT_EQ(screen->viewDetailsDict->at("netAmt"), "122.00");
+    EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "122.00");
 }
 
 TEST_F(ChargeTest, FiguresOfAnAnswer) {
@@ -521,20 +531,22 @@ TEST_F(ChargeTest, FiguresOfAnAnswer) {
          empty},
     };
     auto screen = screenFor(sampleOrder(), "OPTNBK");
-    screen->isPromotionSettingEnabled = screen->isDiscountSettingEnabled = true;
+    answerSettings(*screen, [](MerchantSettings& m) { m.settingPromotion = m.settingDiscount = "Y"; });
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         screen->checkoutCharge().showFees(c.charge);
         kit::MainQueue::shared().runUntilIdle();
-        EXPECT_EQ(screen->viewDetailsDict, c.figures);
+        EXPECT_EQ(screen->session().viewDetailsDict(), c.figures);
     }
     EXPECT_EQ(headerText(*screen), "\u20B9 0.00");
 
     // With offers and coupons off for the merchant, their values show nothing.
-    screen->isPromotionSettingEnabled = screen->isDiscountSettingEnabled = false;
-    screen->checkoutCharge().showFees(cases[6].charge);
+    auto plain = screenFor(sampleOrder(), "OPTNBK");
+    answerSettings(*plain, [](MerchantSettings& m) { m.settingPromotion = m.settingDiscount = "N"; });
+    plain->checkoutCharge().showFees(cases[6].charge);
     kit::MainQueue::shared().runUntilIdle();
-    EXPECT_EQ(screen->viewDetailsDict, empty);
+    EXPECT_EQ(plain->session().viewDetailsDict(), empty);
+    plain->view()->removeFromSuperview();
 
     // The shown figures land after the current work of the main queue: a reset made meanwhile is
     // overwritten; figures without a net amount change nothing.
@@ -543,10 +555,10 @@ TEST_F(ChargeTest, FiguresOfAnAnswer) {
     EXPECT_EQ(headerText(*screen), "\u20B9 100.00");
     kit::MainQueue::shared().runUntilIdle();
     EXPECT_EQ(headerText(*screen), "\u20B9 90.00");
-    EXPECT_EQ(screen->viewDetailsDict, (Figures{{"netAmt", "90.00"}}));
+    EXPECT_EQ(screen->session().viewDetailsDict(), (Figures{{"netAmt", "90.00"}}));
     screen->setNetAmount({{"grossAmt", "1.00"}});
     kit::MainQueue::shared().runUntilIdle();
-    EXPECT_EQ(screen->viewDetailsDict, (Figures{{"netAmt", "90.00"}}));
+    EXPECT_EQ(screen->session().viewDetailsDict(), (Figures{{"netAmt", "90.00"}}));
 }
 
 TEST_F(ChargeTest, ThePromoCodeARequestCarries) {
@@ -578,12 +590,12 @@ TEST_F(ChargeTest, ThePromoCodeARequestCarries) {
         KorvantaOrder order = sampleOrder();
         order.promoCode = c.orderPromo;
         auto screen = screenFor(order, c.option);
-        screen->promotionListArray = {
+        testing::writableSession(*screen).optionLists().promotionListArray = {
             offer("OPTWLT", "SAVE10", "Freecharge|Amazon Pay"), offer("OPTNBK", "OTHER", "ICICI"),
             offer("OPTNBK", "SAVE10", "HDFC|SBI"), offer("OPTNBK", "SAVE10", "ICICI"),
             offer("OPTCRDC", "SAVE10", std::nullopt)};
-        screen->isPromoApplyFromList = c.fromList;
-        screen->promoCode = "save10";
+        testing::writableSession(*screen).offers().isPromoApplyFromList = c.fromList;
+        testing::writableSession(*screen).offers().promoCode = "save10";
         EXPECT_EQ(screen->offersFlow().promoParameters(c.option, c.cardName), c.expected);
         screen->view()->removeFromSuperview();
     }

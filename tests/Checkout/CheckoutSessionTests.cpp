@@ -1,8 +1,13 @@
-// CheckoutSession: one ending per checkout, and module-wide state cleared only by its own checkout.
+// CheckoutSession: the record a checkout runs on, the rules of its state, one ending per checkout,
+// and module-wide state written and cleared only by its own checkout.
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
+#include "kit/Dispatch.h"
 #include "korvanta/Checkout/CheckoutSession.h"
+#include "korvanta/Checkout/CheckoutStart.h"
+#include "korvanta/Checkout/MainSBStoryboard.h"
+#include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/State/ModuleState.h"
 
 namespace korvanta {
@@ -10,7 +15,29 @@ namespace {
 
 using testing::CheckoutFixture;
 
-class CheckoutSessionTest : public CheckoutFixture {};
+class CheckoutSessionTest : public CheckoutFixture {
+  protected:
+    static KorvantaOrder orderOf(const std::string& amount, const std::string& trackingId) {
+        KorvantaOrder order = sampleOrder();
+        order.amount = amount;
+        order.trackingId = trackingId;
+        return order;
+    }
+    static MerchantSettings settingsOf(const std::string& regId) {
+        MerchantSettings settings;
+        settings.regId = regId;
+        settings.merchantName = "Merchant " + regId;
+        settings.minTransactionAmt = "1";
+        settings.maxTransactionAmt = "100000";
+        return settings;
+    }
+    // A checkout screen whose view has loaded with the current order.
+    static std::shared_ptr<MainSBViewController> loadedScreen() {
+        auto screen = mainSBStoryboard()->instantiate<MainSBViewController>("MainSBViewController");
+        screen->loadViewIfNeeded();
+        return screen;
+    }
+};
 
 TEST_F(CheckoutSessionTest, EndsOnceAndClearsOnlyItsOwnGenerationsState) {
     setCurrentOrder(sampleOrder());
@@ -31,6 +58,76 @@ TEST_F(CheckoutSessionTest, EndsOnceAndClearsOnlyItsOwnGenerationsState) {
     EXPECT_TRUE(newer.clearModuleState());
     EXPECT_FALSE(currentOrder().has_value());
     EXPECT_FALSE(currentMerchantSettings.has_value());
+}
+
+TEST_F(CheckoutSessionTest, TheRecordIsMadeOnceAndTheStateKeepsItsRules) {
+    CheckoutSession session(checkoutGeneration());
+    KorvantaOrder order = orderOf("250.00", "T-1");
+    order.siInfo = SIInfo();
+    order.siInfo->siType = "FIXED";
+    order.siInfo->siAmount = "12.345";
+    EXPECT_TRUE(session.startWith(order));
+    EXPECT_FALSE(session.startWith(orderOf("5.00", "T-2")));
+    EXPECT_EQ(session.order().amount, "250.00");
+    EXPECT_EQ(session.order().korvantaOrder->trackingId, "T-1");
+    EXPECT_EQ(session.standingInstruction().siAmount, "12.35");
+
+    MerchantValues merchant;
+    merchant.merchantId = "M-1";
+    EXPECT_TRUE(session.setMerchantValues(merchant));
+    merchant.merchantId = "M-2";
+    EXPECT_FALSE(session.setMerchantValues(merchant));
+    EXPECT_EQ(session.order().merchantId, "M-1");
+    EXPECT_EQ(session.order().amount, "250.00");
+
+    // The summary starts at the plain amount; figures without a net amount change nothing.
+    session.resetViewDetailsDict();
+    EXPECT_FALSE(session.setViewDetailsDict({{"grossAmt", "1.00"}}));
+    EXPECT_EQ(session.viewDetailsDict()->at("netAmt"), "250.00");
+    EXPECT_TRUE(session.setViewDetailsDict({{"netAmt", "240.00"}}));
+    EXPECT_EQ(session.viewDetailsDict()->at("netAmt"), "240.00");
+
+    session.transaction().cardNumber.assign("4111111111111111");
+    session.transaction().cardCVV.assign("123");
+    session.wipeCardData();
+    EXPECT_TRUE(session.transaction().cardNumber.empty());
+    EXPECT_TRUE(session.transaction().cardCVV.empty());
+}
+
+TEST_F(CheckoutSessionTest, ASecondOrderLeavesTheRunningCheckoutsRecordAndItsLateSettingsLeaveTheNewer) {
+    struct Case {
+        const char* name;
+        bool endFirst;
+    };
+    const Case cases[] = {{"replaced", false}, {"ended, then replaced", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setCurrentOrder(orderOf("100.00", "T-FIRST"));
+        auto first = loadedScreen();
+        if (c.endFirst) first->finishWithError(CheckoutFailure::failedRequest, "gone");
+
+        setCurrentOrder(orderOf("5.00", "T-SECOND"));
+        auto second = loadedScreen();
+        second->checkoutStart().handleMerchantSettings(true, settingsOf("NEWER"), "");
+        ASSERT_TRUE(currentMerchantSettings);
+        EXPECT_EQ(currentMerchantSettings->regId, "NEWER");
+
+        // The first checkout still runs on its own order.
+        EXPECT_EQ(first->session().order().amount, "100.00");
+        EXPECT_NE(first->commonRequestParameters().encoded().value_or("").find("trackingId=T-FIRST"),
+                  std::string::npos);
+
+        // Its settings reply arrives late: the newer checkout's settings stay.
+        first->checkoutStart().handleMerchantSettings(true, settingsOf("EARLIER"), "");
+        ASSERT_TRUE(currentMerchantSettings);
+        EXPECT_EQ(currentMerchantSettings->regId, "NEWER");
+        EXPECT_EQ(second->session().order().merchantId, "NEWER");
+        EXPECT_EQ(first->session().order().merchantId, c.endFirst ? "" : "EARLIER");
+        kit::MainQueue::shared().runUntilIdle();
+        first->reset();
+        second->reset();
+        clearModuleState();
+    }
 }
 
 }  // namespace

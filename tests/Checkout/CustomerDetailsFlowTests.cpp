@@ -57,7 +57,7 @@ TEST_F(CustomerDetailsFlowTest, BillingProceedLeadsOnAndSendsTheTelephoneTheCust
         currentMerchantSettings = customerDetailsSettings(c.shipping);
         CustomerDetails d;
         d.context.inLoginFlow = c.oneClick;
-        d.context.order.billingTel = "9000000001";
+        d.context.choices.billingTel = "9000000001";
         d.flow->showBillingInfo();
         auto billing = d.context.screens.billingVC;
         ASSERT_TRUE(billing);
@@ -66,7 +66,7 @@ TEST_F(CustomerDetailsFlowTest, BillingProceedLeadsOnAndSendsTheTelephoneTheCust
         billing->mobileTF.lock()->setText("9123456789");
         if (c.gstBox) billing->gstInvoiceBtn.lock()->sendActions(kit::ControlEvent::touchUpInside);
         d.flow->proceed(CheckoutStep::billingForm);
-        EXPECT_EQ(d.context.order.billingTel, c.billingTel);
+        EXPECT_EQ(d.context.choices.billingTel, c.billingTel);
         EXPECT_EQ(d.context.choices.isGSTInvoiceRequired, c.gstBox);
         EXPECT_EQ(d.context.routedToPayment, c.next == CheckoutStep::none ? 1 : 0);
         EXPECT_EQ(d.context.screens.billingVC != nullptr, c.next != CheckoutStep::none);

@@ -18,7 +18,7 @@ TEST_F(DemoStartTest, AStartReachesTheFirstStepTheShippedMerchantAsksFor) {
     EXPECT_GE(screen->timer->totalSeconds.load(), 15 * 60 - 1);  // the first second may have passed
     // The shipped merchant asks for the billing address first.
     EXPECT_TRUE(screen->billingVC);
-    EXPECT_FALSE(screen->paymentOptnsArray.empty());
+    EXPECT_FALSE(screen->session().optionLists().paymentOptnsArray.empty());
     EXPECT_FALSE(LoadingOverlay::shared().isShowing);
     EXPECT_EQ(gateway.requests(testing::settingsPath).size(), 1u);
     EXPECT_EQ(gateway.requests(testing::optionsPath).size(), 1u);

@@ -59,8 +59,9 @@ class EMICheckoutTest : public StartFixture {
         return page && page->url() == gateway.origin() + "/transaction/bank" && !page->isLoading();
     }
     int optionRow(const std::string& code) const {
-        for (size_t i = 0; i < screen->paymentOptnsArray.size(); ++i)
-            if (screen->paymentOptnsArray[i].payOpt == code) return static_cast<int>(i);
+        for (size_t i = 0; i < screen->session().optionLists().paymentOptnsArray.size(); ++i)
+            if (screen->session().optionLists().paymentOptnsArray[i].payOpt == code)
+                return static_cast<int>(i);
         return -1;
     }
     std::vector<std::string> charges() const {
@@ -123,7 +124,7 @@ TEST_F(EMICheckoutTest, AGroupsPlanIsPaidWithTheCardTypedOnTheEMICardStep) {
     EXPECT_TRUE(payEnabled());
     kit::MainQueue::shared().runUntilIdle();
     EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 98.0");
-    EXPECT_EQ(screen->viewDetailsDict->at("grossAmt"), "100.00");
+    EXPECT_EQ(screen->session().viewDetailsDict()->at("grossAmt"), "100.00");
     EXPECT_EQ(runScript("type searchTF x\n"), "");
     EXPECT_FALSE(payEnabled());
     EXPECT_FALSE(plans->selectedEmiPlanDetail);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Checkout/WritableSession.h"
+#include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -86,8 +88,13 @@ TEST_F(EndingTest, AfterTheFirstEndingLaterEndingsTouchNothingOfANewerCheckout) 
 
 TEST_F(EndingTest, TheOrderIdShowsInBoldUntilTheLanguageChanges) {
     auto screen = screenFor(sampleOrder());
-    screen->setOrderIdLabel("ORD-42");
-    EXPECT_EQ(screen->orderId, "ORD-42");
+    // The gateway's order id comes with the merchant's settings.
+    MerchantSettings settings;
+    settings.orderId = "ORD-42";
+    settings.minTransactionAmt = "1";
+    settings.maxTransactionAmt = "100000";
+    screen->checkoutStart().handleMerchantSettings(true, settings, "");
+    EXPECT_EQ(screen->session().order().orderId, "ORD-42");
     auto label = screen->orderIdNumber.lock();
     const kit::AttributedString shown = label->attributedText();
     const auto& runs = shown.runs();
@@ -190,7 +197,12 @@ TEST_F(EndingTest, SavingACardNeedsACustomerIdAndTheVault) {
         KorvantaOrder order = sampleOrder();
         order.customerId = c.customerId;
         auto screen = screenFor(order);
-        screen->isVaultEnabled = c.vault;
+        // The merchant's settings give the vault's state.
+        MerchantSettings settings;
+        settings.minTransactionAmt = "1";
+        settings.maxTransactionAmt = "100000";
+        settings.settingVault = c.vault;
+        screen->checkoutStart().handleMerchantSettings(true, settings, "");
         EXPECT_EQ(screen->isSaveCardAllowed(), c.allowed) << c.vault << "/" << c.customerId.value_or("-");
     }
     auto screen = screenFor(sampleOrder());
@@ -200,13 +212,14 @@ TEST_F(EndingTest, SavingACardNeedsACustomerIdAndTheVault) {
 
 TEST_F(EndingTest, EveryEndingWipesTheCardData) {
     auto screen = screenFor(sampleOrder());
-    screen->cardNumber.assign("4111111111111111");
-    screen->cardCVV.assign("123");
-    screen->expiryMonth.assign("01");
-    screen->expiryYear.assign("2030");
+    testing::writableSession(*screen).transaction().cardNumber.assign("4111111111111111");
+    testing::writableSession(*screen).transaction().cardCVV.assign("123");
+    testing::writableSession(*screen).transaction().expiryMonth.assign("01");
+    testing::writableSession(*screen).transaction().expiryYear.assign("2030");
     screen->finishWithError(MainSBViewController::FailureKind::failedRequest, "gone");
     for (const auto* secret :
-         {&screen->cardNumber, &screen->cardCVV, &screen->expiryMonth, &screen->expiryYear})
+         {&screen->session().transaction().cardNumber, &screen->session().transaction().cardCVV,
+          &screen->session().transaction().expiryMonth, &screen->session().transaction().expiryYear})
         EXPECT_TRUE(secret->empty());
 }
 

@@ -15,6 +15,7 @@
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 
 namespace korvanta::testing {
@@ -39,12 +40,25 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
     std::weak_ptr<CommonDelegate> commonDelegate() override { return common; }
     void embedStepScreen(const std::shared_ptr<kit::View>& view) override { container->addSubview(view); }
     void removeStep(CheckoutStep step) override { removedSteps.push_back(step); }
-    OrderValues& orderValues() override { return order; }
+    const OrderValues& orderValues() const override { return order; }
+    const StandingInstructionValues& standingInstructionValues() const override {
+        return standingInstruction;
+    }
     TransactionValues& transactionValues() override { return transaction; }
-    StandingInstructionValues& standingInstructionValues() override { return standingInstruction; }
     OfferValues& offerValues() override { return offers; }
     CustomerChoices& customerChoices() override { return choices; }
     OptionLists& optionLists() override { return lists; }
+    const std::optional<std::map<std::string, std::string>>& viewDetailsDict() const override {
+        return summary;
+    }
+    // The module-wide values, written as the current checkout's.
+    MerchantSettings* writableMerchantSettings() override {
+        return korvanta::writableMerchantSettings(checkoutGeneration());
+    }
+    bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) override {
+        return korvanta::keepOneClickCustomer(checkoutGeneration(), std::move(reply));
+    }
+    bool clearOneClickCustomer() override { return korvanta::clearOneClickCustomer(checkoutGeneration()); }
     CheckoutGateway& gateway() override { return gateway_; }
     FormBody commonRequestParameters() const override { return gateway_.commonFields(); }
     std::shared_ptr<kit::ViewController> checkoutScreen() override { return checkout; }
@@ -113,6 +127,7 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
     OfferValues offers;
     CustomerChoices choices;
     OptionLists lists;
+    std::optional<std::map<std::string, std::string>> summary;
     std::shared_ptr<Common> common = std::make_shared<Common>();
     std::shared_ptr<kit::Button> payButton = std::make_shared<kit::Button>();
     std::shared_ptr<kit::ViewController> checkout = std::make_shared<kit::ViewController>();

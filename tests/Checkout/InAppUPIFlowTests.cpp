@@ -112,7 +112,7 @@ TEST_F(InAppUPIFlowTest, ACreatedDeviceIsBoundByTheComposedTextValidatedAndGetsI
         composed.push_back(message);
         finish(kit::MessageComposeResult::sent);
     });
-    context.order.billingTel = "9820012345";
+    context.choices.billingTel = "9820012345";
     startAndSend();
 
     const auto created = gateway.requests(bhim("/createDevice"));
@@ -215,7 +215,7 @@ TEST_F(InAppUPIFlowTest, AVerifiedDeviceIsAcceptedOnTheLastPollAndAnotherNumberS
     const Reply pending = answer({{"error", false}, {"registrationToken", {{"verified", false}}}});
     for (int i = 0; i < 10; ++i) gateway.enqueue(bhim("/validateDevice"), pending);
     gateway.setDefault(bhim("/validateDevice"), answer(verified("919811100000")));
-    context.order.billingTel = "9820012345";
+    context.choices.billingTel = "9820012345";
     startAndSend();
     runValidation();
     EXPECT_EQ(gateway.requests(bhim("/validateDevice")).size(), 11u);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Checkout/WritableSession.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/URLSession.h"
@@ -106,8 +107,6 @@ class LateRepliesTest : public CheckoutFixture {
         currentMerchantSettings = MerchantSettings{};
         auto screen = std::make_shared<MainSBViewController>();
         screen->delegate = recorder;
-        screen->merchantId = "M42";
-        screen->selectedPaymentOptn = "OPTNBK";
         window->addSubview(screen->view());
         return screen;
     }
@@ -139,7 +138,7 @@ class LateRepliesTest : public CheckoutFixture {
     };
     Seen seen(const MainSBViewController& screen, int answers) const {
         auto label = screen.orderAmtLbl.lock();
-        return {LoadingOverlay::shared().isShowing, answers,           screen.viewDetailsDict,
+        return {LoadingOverlay::shared().isShowing, answers,           screen.session().viewDetailsDict(),
                 label ? label->text() : "",         screen.hasEnded(), recorder->results};
     }
 

@@ -5,17 +5,21 @@
 #include <set>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Checkout/WritableSession.h"
 #include "kit/Button.h"
 #include "kit/Describe.h"
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/StackView.h"
 #include "kit/UserDefaults.h"
+#include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Public/Internal/KorvantaViewController.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
@@ -35,23 +39,45 @@ class MainSBViewControllerTest : public CheckoutFixture {
         return screen;
     }
     static std::string text(const std::weak_ptr<kit::Label>& label) { return label.lock()->text(); }
+    // The payment-options reply for the order's payment type, with one row per group.
+    static void answerOptions(MainSBViewController& screen, const std::vector<std::string>& groups) {
+        std::vector<UpdatedPaymentOptions> rows;
+        for (const auto& group : groups) {
+            UpdatedPaymentOptions row;
+            row.payOpt = group;
+            rows.push_back(row);
+        }
+        screen.checkoutStart().handlePaymentOptions(true, std::move(rows), std::nullopt,
+                                                    MainModel::shared().optionCode(currentPaymentTypeName()),
+                                                    "");
+    }
 };
 
 TEST_F(MainSBViewControllerTest, AFreshScreenStartsFromItsDefaults) {
     auto s = makeScreen();
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->saveSiDetails, "off");
-    EXPECT_EQ(s->isVaultEnabled, "");
-    EXPECT_EQ(s->amount, "");
-    EXPECT_FALSE(s->isChargeToCustomer || s->isPromotionSettingEnabled || s->isDiscountSettingEnabled ||
-                 s->isOTPVerificationSkip || s->isPromoApplyFromList || s->showPromoApplyPopup);
-    EXPECT_EQ(s->isGSTInvoiceRequired, std::optional<bool>(false));
-    EXPECT_FALSE(s->request || s->emiPlanId || s->emiTenureId || s->gstId || s->viewDetailsDict ||
-                 s->selectedBillingDTO || s->selectedShippingDTO || s->emiOptionGroupingList);
-    EXPECT_TRUE(s->paymentOptnsArray.empty() && s->saveCardArray.empty() &&
-                s->retailCorpMergedBanksArray.empty() && s->walletOptnArray.empty() &&
-                s->payLaterOptnArray.empty() && s->upiOptionArray.empty() && s->promotionListArray.empty() &&
-                s->discountListArray.empty() && s->emiPlanListArray.empty());
+    EXPECT_EQ(s->session().order().saveSiDetails, "off");
+    EXPECT_EQ(s->session().order().isVaultEnabled, "");
+    EXPECT_EQ(s->session().order().amount, "");
+    EXPECT_FALSE(s->session().order().isChargeToCustomer || s->session().offers().isPromotionSettingEnabled ||
+                 s->session().offers().isDiscountSettingEnabled ||
+                 s->session().customer().isOTPVerificationSkip ||
+                 s->session().offers().isPromoApplyFromList || s->session().offers().showPromoApplyPopup);
+    EXPECT_EQ(s->session().customer().isGSTInvoiceRequired, std::optional<bool>(false));
+    EXPECT_FALSE(s->session().transaction().request || s->session().transaction().emiPlanId ||
+                 s->session().transaction().emiTenureId || s->session().customer().gstId ||
+                 s->session().viewDetailsDict() || s->session().customer().selectedBillingDTO ||
+                 s->session().customer().selectedShippingDTO ||
+                 s->session().optionLists().emiOptionGroupingList);
+    EXPECT_TRUE(s->session().optionLists().paymentOptnsArray.empty() &&
+                s->session().optionLists().saveCardArray.empty() &&
+                s->session().optionLists().retailCorpMergedBanksArray.empty() &&
+                s->session().optionLists().walletOptnArray.empty() &&
+                s->session().optionLists().payLaterOptnArray.empty() &&
+                s->session().optionLists().upiOptionArray.empty() &&
+                s->session().optionLists().promotionListArray.empty() &&
+                s->session().optionLists().discountListArray.empty() &&
+                s->session().optionLists().emiPlanListArray.empty());
     EXPECT_FALSE(s->loginVC || s->cardVC || s->payLaterVC || s->languageVC || s->quivoUPIBankAccountVC);
     EXPECT_FALSE(s->timer);
     EXPECT_TRUE(s->delegate.expired());
@@ -150,29 +176,30 @@ TEST_F(MainSBViewControllerTest, LoadingCopiesTheOrderAndShowsTheAmount) {
     order.siInfo =
         SIInfo("FIXED", "12.345", "REF", "1.00", "3", "MONTH", "2", "01-01-2030", "01-01-2031", "Y", "ON");
     auto s = loadedScreen(order);
-    EXPECT_EQ(s->accessCode, "AVAB00KC00AA11ABAA");
-    EXPECT_EQ(s->currency, "INR");
-    EXPECT_EQ(s->amount, "100.00");
+    EXPECT_EQ(s->session().order().accessCode, "AVAB00KC00AA11ABAA");
+    EXPECT_EQ(s->session().order().currency, "INR");
+    EXPECT_EQ(s->session().order().amount, "100.00");
     EXPECT_EQ(text(s->orderAmtLbl), "\u20B9 100.00");
-    ASSERT_TRUE(s->viewDetailsDict);
-    EXPECT_EQ(*s->viewDetailsDict, (std::map<std::string, std::string>{{"grossAmt", "100.00"},
-                                                                       {"netAmt", "100.00"},
-                                                                       {"serviceTax", "0.00"},
-                                                                       {"transactionFee", "0.00"}}));
-    EXPECT_EQ(s->promoCode, "SAVE10");
-    EXPECT_EQ(s->skuCode, "SKU1");
-    EXPECT_EQ(s->siType, "FIXED");
-    EXPECT_EQ(s->siAmount, "12.35");
-    EXPECT_EQ(s->siMerchantRefNo, "REF");
-    EXPECT_EQ(s->siSetupAmount, "1.00");
-    EXPECT_EQ(s->siBillCycle, "3");
-    EXPECT_EQ(s->siFrequencyType, "MONTH");
-    EXPECT_EQ(s->siFrequencyNo, "2");
-    EXPECT_EQ(s->siStartDate, "01-01-2030");
-    EXPECT_EQ(s->siEndDate, "01-01-2031");
-    EXPECT_EQ(s->siUPIMandate, "Y");
-    EXPECT_EQ(s->siUPIDebitRule, "ON");
-    EXPECT_EQ(s->saveSiDetails, "off");
+    ASSERT_TRUE(s->session().viewDetailsDict());
+    EXPECT_EQ(*s->session().viewDetailsDict(),
+              (std::map<std::string, std::string>{{"grossAmt", "100.00"},
+                                                  {"netAmt", "100.00"},
+                                                  {"serviceTax", "0.00"},
+                                                  {"transactionFee", "0.00"}}));
+    EXPECT_EQ(s->session().offers().promoCode, "SAVE10");
+    EXPECT_EQ(s->session().offers().skuCode, "SKU1");
+    EXPECT_EQ(s->session().standingInstruction().siType, "FIXED");
+    EXPECT_EQ(s->session().standingInstruction().siAmount, "12.35");
+    EXPECT_EQ(s->session().standingInstruction().siMerchantRefNo, "REF");
+    EXPECT_EQ(s->session().standingInstruction().siSetupAmount, "1.00");
+    EXPECT_EQ(s->session().standingInstruction().siBillCycle, "3");
+    EXPECT_EQ(s->session().standingInstruction().siFrequencyType, "MONTH");
+    EXPECT_EQ(s->session().standingInstruction().siFrequencyNo, "2");
+    EXPECT_EQ(s->session().standingInstruction().siStartDate, "01-01-2030");
+    EXPECT_EQ(s->session().standingInstruction().siEndDate, "01-01-2031");
+    EXPECT_EQ(s->session().standingInstruction().siUPIMandate, "Y");
+    EXPECT_EQ(s->session().standingInstruction().siUPIDebitRule, "ON");
+    EXPECT_EQ(s->session().order().saveSiDetails, "off");
 }
 
 TEST_F(MainSBViewControllerTest, StandingInstructionAmountIsReadLenientlyWithTwoDecimals) {
@@ -185,16 +212,17 @@ TEST_F(MainSBViewControllerTest, StandingInstructionAmountIsReadLenientlyWithTwo
         SIInfo si;
         si.siAmount = given;
         order.siInfo = si;
-        EXPECT_EQ(loadedScreen(order)->siAmount, expected) << given.value_or("(absent)");
+        EXPECT_EQ(loadedScreen(order)->session().standingInstruction().siAmount, expected)
+            << given.value_or("(absent)");
     }
     KorvantaOrder noSI = sampleOrder();
-    EXPECT_EQ(loadedScreen(noSI)->siAmount, "0.00");
+    EXPECT_EQ(loadedScreen(noSI)->session().standingInstruction().siAmount, "0.00");
 }
 
 TEST_F(MainSBViewControllerTest, WithoutAnOrderTheValuesAreEmpty) {
     auto s = loadedScreen(std::nullopt);
-    EXPECT_EQ(s->amount, "");
-    EXPECT_EQ(s->accessCode, "");
+    EXPECT_EQ(s->session().order().amount, "");
+    EXPECT_EQ(s->session().order().accessCode, "");
     EXPECT_EQ(text(s->orderAmtLbl), "\u20B9 ");
 }
 
@@ -362,14 +390,11 @@ TEST_F(MainSBViewControllerTest, TheOrdersPaymentTypeChoosesTheOption) {
         KorvantaOrder order = sampleOrder();
         order.paymentType = c.paymentType;
         auto s = loadedScreen(order);
-        for (const auto& g : c.groups) {
-            UpdatedPaymentOptions row;
-            row.payOpt = g;
-            s->paymentOptnsArray.push_back(row);
-        }
-        s->selectedPaymentOptn = "unchanged";
+        if (!c.groups.empty()) answerOptions(*s, c.groups);
+        // Another option chosen before, which the route replaces.
+        s->paymentOptionSelected(std::string(optionCode::cashCard));
         s->routeByPaymentType();
-        EXPECT_EQ(s->selectedPaymentOptn, c.selected);
+        EXPECT_EQ(s->session().transaction().selectedPaymentOptn, c.selected);
         auto pay = s->payBtn.lock();
         EXPECT_EQ(pay->currentTitle(), localized(c.payTitleKey));
         EXPECT_FALSE(pay->isEnabled());
@@ -379,10 +404,10 @@ TEST_F(MainSBViewControllerTest, TheOrdersPaymentTypeChoosesTheOption) {
     KorvantaOrder all = sampleOrder();
     all.paymentType = "ALL";
     auto s = loadedScreen(all);
-    s->paymentOptnsArray = {UpdatedPaymentOptions{}, UpdatedPaymentOptions{}};
-    s->selectedPaymentOptn = "unchanged";
+    answerOptions(*s, {"OPTNBK", "OPTWLT"});
+    s->paymentOptionSelected(std::string(optionCode::cashCard));
     s->routeByPaymentType();
-    EXPECT_EQ(s->selectedPaymentOptn, "");
+    EXPECT_EQ(s->session().transaction().selectedPaymentOptn, "");
     EXPECT_EQ(s->stepHost().currentStep(), 7);
 }
 
@@ -403,8 +428,10 @@ TEST_F(MainSBViewControllerTest, LoginComesFirstOnlyForOneClickMerchantsWithoutF
         MerchantSettings settings;
         settings.setting_one_click = c.oneClick;
         settings.allowSI = c.allowSI;
-        currentMerchantSettings = settings;
-        s->isChargeToCustomer = c.chargeToCustomer;
+        settings.settingFeeCharged = c.chargeToCustomer ? "customer" : "merchant";
+        settings.minTransactionAmt = "1";
+        settings.maxTransactionAmt = "100000";
+        s->checkoutStart().handleMerchantSettings(true, settings, "");
         EXPECT_EQ(s->shouldShowLogin(), c.login)
             << c.oneClick.value_or("-") << " " << c.allowSI.value_or("-");
     }
@@ -430,8 +457,8 @@ TEST_F(MainSBViewControllerTest, ResetClearsTheModuleStateOnceAndStopsTheCountdo
     kit::MainQueue::shared().runFor(2000);
     EXPECT_EQ(text(s->timerLbl), shown);  // no more ticks, no finish
 
-    s->reset();                      // harmless a second time
-    EXPECT_EQ(s->amount, "100.00");  // the screen's own values stay
+    s->reset();                                        // harmless a second time
+    EXPECT_EQ(s->session().order().amount, "100.00");  // the screen's own values stay
 }
 
 TEST_F(MainSBViewControllerTest, TheResultOfAGatewayOutcomeCarriesItsCodeDataAndMessage) {

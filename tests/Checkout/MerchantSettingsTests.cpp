@@ -191,16 +191,16 @@ TEST_F(MerchantSettingsTest, TheSettingsFillTheScreensValuesAndFlags) {
                   o.skuCode = "SKU1";
               }));
     ASSERT_TRUE(reachedFirstStep());
-    EXPECT_EQ(screen->billingTel, "9876543210");
-    EXPECT_EQ(screen->merchantId, "2148853");
-    EXPECT_EQ(screen->redirectUrl, "https://merchant.example/return");
-    EXPECT_EQ(screen->allowNonSiTxns, "Y");
+    EXPECT_EQ(screen->session().customer().billingTel, "9876543210");
+    EXPECT_EQ(screen->session().order().merchantId, "2148853");
+    EXPECT_EQ(screen->session().order().redirectUrl, "https://merchant.example/return");
+    EXPECT_EQ(screen->session().order().allowNonSiTxns, "Y");
     EXPECT_EQ(screen->merchantParamDisplayedLbl.lock()->text(), "Invoice 4471");
-    EXPECT_EQ(screen->isVaultEnabled, "Y");
-    EXPECT_FALSE(screen->isChargeToCustomer);
-    EXPECT_TRUE(screen->isPromotionSettingEnabled);
-    EXPECT_TRUE(screen->isDiscountSettingEnabled);
-    EXPECT_EQ(screen->promoCode, "SAVE10");
+    EXPECT_EQ(screen->session().order().isVaultEnabled, "Y");
+    EXPECT_FALSE(screen->session().order().isChargeToCustomer);
+    EXPECT_TRUE(screen->session().offers().isPromotionSettingEnabled);
+    EXPECT_TRUE(screen->session().offers().isDiscountSettingEnabled);
+    EXPECT_EQ(screen->session().offers().promoCode, "SAVE10");
     ASSERT_TRUE(currentMerchantSettings);
     EXPECT_EQ(currentMerchantSettings->regId, "2148853");
 }
@@ -225,7 +225,7 @@ TEST_F(MerchantSettingsTest, OffersNeedTheMerchantsSettingAndTheOrdersExactYes) 
                       o.skuCode = "SKU1";
                   }));
         ASSERT_TRUE(reachedFirstStep());
-        EXPECT_EQ(screen->isPromotionSettingEnabled, c.offers);
+        EXPECT_EQ(screen->session().offers().isPromotionSettingEnabled, c.offers);
         auto body = gateway.requests(optionsPath).at(0).body;
         EXPECT_TRUE(kit::contains(
             body, c.offers ? "&promoCode=SAVE10&promoSkuCode=SKU1&" : "&promoCode=&promoSkuCode=&"))
@@ -250,7 +250,7 @@ TEST_F(MerchantSettingsTest, TheFeeIsChargedToTheCustomerUnlessTheMerchantPaysIt
             settings.erase("settingFeeCharged");
         startWith(settings, baseOrder());
         ASSERT_TRUE(reachedFirstStep());
-        EXPECT_EQ(screen->isChargeToCustomer, charged);
+        EXPECT_EQ(screen->session().order().isChargeToCustomer, charged);
         merchantScreen->dismiss(false);
         checkout.reset();
     }
@@ -296,8 +296,9 @@ TEST_F(MerchantSettingsTest, AStandingInstructionToSaveLimitsThePaymentType) {
             EXPECT_TRUE(gateway.requests(optionsPath).empty());
         } else {
             EXPECT_EQ(gateway.requests(optionsPath).size(), 1u);
-            EXPECT_EQ(screen->saveSiDetails, "on");
-            EXPECT_EQ(screen->isVaultEnabled, "N");  // no saved cards for an instruction to save
+            EXPECT_EQ(screen->session().order().saveSiDetails, "on");
+            EXPECT_EQ(screen->session().order().isVaultEnabled,
+                      "N");  // no saved cards for an instruction to save
         }
         merchantScreen->dismiss(false);
         checkout.reset();
@@ -312,7 +313,7 @@ TEST_F(MerchantSettingsTest, AnOnDemandInstructionIsCheckedOnlyWhenTheMerchantAl
     settings["nonSiTransaction"] = "N";
     startWith(settings, orderWith([&](KorvantaOrder& o) { o.siInfo = si; }));
     EXPECT_TRUE(reachedFirstStep());
-    EXPECT_EQ(screen->saveSiDetails, "off");
+    EXPECT_EQ(screen->session().order().saveSiDetails, "off");
 
     host = std::make_shared<testing::RecordingHost>();
     merchantScreen->dismiss(false);

@@ -154,8 +154,8 @@ TEST_F(NewCardCheckoutTest, ATypedCardIsLookedUpPricedAndPaidEncrypted) {
     const std::string sent = body(transactionPath);
     EXPECT_EQ(sent.find("4111111111111111"), std::string::npos);
     // Encrypted, the clear values are gone from the checkout.
-    EXPECT_TRUE(screen->cardNumber.empty());
-    EXPECT_TRUE(screen->cardCVV.empty());
+    EXPECT_TRUE(screen->session().transaction().cardNumber.empty());
+    EXPECT_TRUE(screen->session().transaction().cardCVV.empty());
 
     EXPECT_EQ(runScript("tap pay\n"), "");
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
@@ -192,8 +192,8 @@ TEST_F(NewCardCheckoutTest, TheChargeTakesTheOrdersAmountAndTheCardsBrandAndDecl
         EXPECT_EQ(card->isValidCardNumber, std::string(c.error).empty());
         if (std::string(c.error).empty()) {
             EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 250.50");
-            ASSERT_TRUE(screen->viewDetailsDict);
-            EXPECT_EQ(screen->viewDetailsDict->at("netAmt"), "250.50");
+            ASSERT_TRUE(screen->session().viewDetailsDict());
+            EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "250.50");
         }
         EXPECT_EQ(runScript("clear cardNumberTF\n"), "");
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Checkout/WritableSession.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "gateway/ScenarioDocuments.h"
@@ -120,15 +121,17 @@ class OffersTest : public CheckoutFixture {
     }
 
     std::shared_ptr<MainSBViewController> open(const std::string& option,
-                                               std::optional<std::string> orderPromo = {}) {
+                                               std::optional<std::string> orderPromo = {},
+                                               std::string amount = "100.00") {
         KorvantaOrder order = sampleOrder();
         order.promoCode = std::move(orderPromo);
+        order.amount = std::move(amount);
         setCurrentOrder(order);
         currentMerchantSettings = MerchantSettings{};
         screen = mainSBStoryboard()->instantiate<MainSBViewController>("MainSBViewController");
         window->setRootViewController(screen);
         screen->loadViewIfNeeded();
-        screen->selectedPaymentOptn = option;
+        testing::writableSession(*screen).transaction().selectedPaymentOptn = option;
         return screen;
     }
 
@@ -268,13 +271,14 @@ TEST_F(OffersTest, TheBanner) {
         SCOPED_TRACE(c.name);
         open(c.option, c.orderPromo);
         screen->promoCodeLbl.lock()->setText("");
-        screen->isPromotionSettingEnabled = c.offersOn;
-        screen->isDiscountSettingEnabled = c.couponsOn;
-        screen->promotionListArray = {offer("SAVE10", "OPTWLT"), offer("NB5", "OPTNBK")};
-        screen->discountListArray = {coupon("FLAT25", "25.00")};
-        screen->paymentOptnsArray = {row(c.option, c.count)};
-        screen->promoCode = c.promo;
-        screen->discountCode = c.discount;
+        testing::writableSession(*screen).offers().isPromotionSettingEnabled = c.offersOn;
+        testing::writableSession(*screen).offers().isDiscountSettingEnabled = c.couponsOn;
+        testing::writableSession(*screen).optionLists().promotionListArray = {offer("SAVE10", "OPTWLT"),
+                                                                              offer("NB5", "OPTNBK")};
+        testing::writableSession(*screen).optionLists().discountListArray = {coupon("FLAT25", "25.00")};
+        testing::writableSession(*screen).optionLists().paymentOptnsArray = {row(c.option, c.count)};
+        testing::writableSession(*screen).offers().promoCode = c.promo;
+        testing::writableSession(*screen).offers().discountCode = c.discount;
         screen->offersFlow().updatePromotionBanner();
         EXPECT_EQ(screen->promotionView.lock()->isHidden(), c.hidden);
         if (c.hidden) continue;
@@ -290,10 +294,10 @@ TEST_F(OffersTest, TheBanner) {
     }
     // The host's offer replaces the applied one and survives a drop.
     open("OPTWLT", "HOST5");
-    screen->isPromotionSettingEnabled = true;
-    screen->promotionListArray = {offer("SAVE10", "OPTWLT")};
+    testing::writableSession(*screen).offers().isPromotionSettingEnabled = true;
+    testing::writableSession(*screen).optionLists().promotionListArray = {offer("SAVE10", "OPTWLT")};
     screen->offersFlow().refreshPromotionBanner();
-    EXPECT_EQ(screen->promoCode, "HOST5");
+    EXPECT_EQ(screen->session().offers().promoCode, "HOST5");
     EXPECT_EQ(banner(), "HOST5");
 }
 
@@ -317,10 +321,11 @@ TEST_F(OffersTest, TheAppliedPopupText) {
         open(c.option);
         PromotionList card = offer("CARD", "OPTDBCRD", std::nullopt, "DISCOUNT", std::nullopt);
         card.promoType.reset();
-        screen->promotionListArray = {offer("CASH50", "OPTWLT", "HDFC||ICICI", "Cashback", "50"), card};
-        screen->discountListArray = {DiscountCouponList{}, coupon("FLAT10", "10.00", "USD"),
-                                     coupon("WELCOME", "100")};
-        screen->showPromoApplyPopup = true;
+        testing::writableSession(*screen).optionLists().promotionListArray = {
+            offer("CASH50", "OPTWLT", "HDFC||ICICI", "Cashback", "50"), card};
+        testing::writableSession(*screen).optionLists().discountListArray = {
+            DiscountCouponList{}, coupon("FLAT10", "10.00", "USD"), coupon("WELCOME", "100")};
+        testing::writableSession(*screen).offers().showPromoApplyPopup = true;
         screen->offersFlow().promoAppliedPopup(c.offerCode, c.couponCode, c.option);
         ASSERT_EQ(screen->promoAppliedVC != nullptr, c.message.has_value());
         if (!c.message) continue;
@@ -329,7 +334,7 @@ TEST_F(OffersTest, TheAppliedPopupText) {
     }
     // Only while a choice waits for its confirmation.
     open("OPTWLT");
-    screen->discountListArray = {coupon("FLAT10", "10.00")};
+    testing::writableSession(*screen).optionLists().discountListArray = {coupon("FLAT10", "10.00")};
     screen->offersFlow().promoAppliedPopup("", "FLAT10", "OPTWLT");
     EXPECT_FALSE(screen->promoAppliedVC);
 }
@@ -344,28 +349,28 @@ TEST_F(OffersTest, TheOrderSummaryOfAChoice) {
         return f;
     };
     open("OPTWLT");
-    screen->amount = "100.00";
     screen->offersFlow().showPromotionMessage(offer("SAVE10", "OPTWLT"));
     testing::waitUntilSettled();
-    EXPECT_EQ(screen->viewDetailsDict,
+    EXPECT_EQ(screen->session().viewDetailsDict(),
               with({{"promoDiscountValue", "10.00"}, {"promoType", discount}, {"netAmt", "90.00"}}));
     EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 90.00");
 
     screen->offersFlow().showPromotionMessage(offer("CASH", "OPTWLT", {}, "Cashback", std::nullopt));
     testing::waitUntilSettled();
-    EXPECT_EQ(screen->viewDetailsDict, with({{"cashbackMessage", "Cashback of \u20B9 0.00 applies."}}));
+    EXPECT_EQ(screen->session().viewDetailsDict(),
+              with({{"cashbackMessage", "Cashback of \u20B9 0.00 applies."}}));
 
     screen->offersFlow().showDiscountMessage(coupon("FLAT25", "25.00"));
     testing::waitUntilSettled();
-    EXPECT_EQ(screen->viewDetailsDict,
+    EXPECT_EQ(screen->session().viewDetailsDict(),
               with({{"promoDiscountValue", "25.00"}, {"promoType", discount}, {"netAmt", "75.00"}}));
 
     // An amount that does not read counts as 0.
-    screen->amount = "abc";
+    open("OPTWLT", std::nullopt, "abc");
     screen->offersFlow().showPromotionMessage(offer("SAVE10", "OPTWLT"));
     testing::waitUntilSettled();
-    ASSERT_TRUE(screen->viewDetailsDict);
-    EXPECT_EQ(screen->viewDetailsDict->at("netAmt"), "-10.00");
+    ASSERT_TRUE(screen->session().viewDetailsDict());
+    EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "-10.00");
 }
 
 TEST_F(OffersTest, AToastOverTheCheckout) {
@@ -391,18 +396,20 @@ TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
     const auto amazon = instrument("Amazon Pay", "WLT", "OPTWLT");
     auto onWallet = [&] {
         open(cardPair);
-        screen->isPromotionSettingEnabled = true;
-        screen->promotionListArray = {offer("PAYTM50", "OPTWLT", "Paytm Wallet", "CASHBACK", "50.00"),
-                                      offer("NOWALLET", "OPTWLT", "Mobikwik|Freecharge")};
-        screen->walletOptnArray = {amazon, paytm};
-        screen->paymentOptnsArray = {row(cardPair, 0), row("OPTWLT", 2)};
+        testing::writableSession(*screen).offers().isPromotionSettingEnabled = true;
+        testing::writableSession(*screen).optionLists().promotionListArray = {
+            offer("PAYTM50", "OPTWLT", "Paytm Wallet", "CASHBACK", "50.00"),
+            offer("NOWALLET", "OPTWLT", "Mobikwik|Freecharge")};
+        testing::writableSession(*screen).optionLists().walletOptnArray = {amazon, paytm};
+        testing::writableSession(*screen).optionLists().paymentOptnsArray = {row(cardPair, 0),
+                                                                             row("OPTWLT", 2)};
     };
 
     // An offer of another mode rebuilds the screens and prices the wallet it names with its code.
     onWallet();
-    screen->offersFlow().applyPromotion(screen->promotionListArray[0]);
+    screen->offersFlow().applyPromotion(screen->session().optionLists().promotionListArray[0]);
     testing::waitUntilSettled(*gateway);
-    EXPECT_EQ(screen->selectedPaymentOptn, "OPTWLT");
+    EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, "OPTWLT");
     ASSERT_TRUE(screen->walletVC);
     auto sent = bodies();
     ASSERT_EQ(sent.size(), 1u);
@@ -410,7 +417,7 @@ TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
     EXPECT_EQ(field(sent[0], "cardName"), "Paytm%20Wallet");
     EXPECT_EQ(field(sent[0], "removePromo"), "N");
     // The answer confirms it: banner, header and the pop-up follow.
-    EXPECT_EQ(screen->promoCode, "PAYTM50");
+    EXPECT_EQ(screen->session().offers().promoCode, "PAYTM50");
     EXPECT_EQ(banner(), "PAYTM50");
     EXPECT_FALSE(screen->removePromotionBtn.lock()->isHidden());
     EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 90.00");
@@ -424,7 +431,7 @@ TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(field(sent[1], "promoCode"), "");
     EXPECT_EQ(field(sent[1], "removePromo"), "Y");
-    EXPECT_EQ(screen->promoCode, "");
+    EXPECT_EQ(screen->session().offers().promoCode, "");
     EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 100.00");
     EXPECT_EQ(banner(), "2 " + localized("OFFERS_ON") + " " + MainModel::shared().titleKey("OPTWLT"));
 
@@ -438,11 +445,11 @@ TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
     EXPECT_EQ(field(sent[2], "cardName"), "Paytm%20Wallet");
 
     // An offer whose wallets are not in the list is dropped and nothing is sent.
-    screen->offersFlow().applyPromotion(screen->promotionListArray[1]);
+    screen->offersFlow().applyPromotion(screen->session().optionLists().promotionListArray[1]);
     testing::waitUntilSettled(*gateway);
     EXPECT_EQ(bodies().size(), 3u);
-    EXPECT_EQ(screen->promoCode, "");
-    EXPECT_FALSE(screen->isPromoApplyFromList);
+    EXPECT_EQ(screen->session().offers().promoCode, "");
+    EXPECT_FALSE(screen->session().offers().isPromoApplyFromList);
 }
 
 TEST_F(OffersTest, ANetBankingOfferPricesTheBankItNames) {
@@ -484,12 +491,13 @@ TEST_F(OffersTest, ANetBankingOfferPricesTheBankItNames) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         open("OPTNBK");
-        screen->isPromotionSettingEnabled = true;
-        screen->retailCorpMergedBanksArray = {sbi, hdfc, iciciBoth};
+        testing::writableSession(*screen).offers().isPromotionSettingEnabled = true;
+        testing::writableSession(*screen).optionLists().retailCorpMergedBanksArray = {sbi, hdfc, iciciBoth};
         UpdatedPaymentOptions banks = row("OPTNBK", 1);
         banks.cardsList = std::vector<CardNameObjectPOJO>{sbi, hdfc, icici, iciciCorporate};
-        screen->paymentOptnsArray = {banks};
-        screen->promotionListArray = {offer("NB50", "OPTNBK", c.offerNames)};
+        testing::writableSession(*screen).optionLists().paymentOptnsArray = {banks};
+        testing::writableSession(*screen).optionLists().promotionListArray = {
+            offer("NB50", "OPTNBK", c.offerNames)};
         screen->netBankingFlow().showNetBanking(false);
         ASSERT_TRUE(screen->netBankingVC);
         screen->netBankingVC->selectedAccType = c.kind;
@@ -497,12 +505,12 @@ TEST_F(OffersTest, ANetBankingOfferPricesTheBankItNames) {
         testing::waitUntilSettled(*gateway);
         gateway->clearRequests();
 
-        screen->offersFlow().applyPromotion(screen->promotionListArray[0]);
+        screen->offersFlow().applyPromotion(screen->session().optionLists().promotionListArray[0]);
         testing::waitUntilSettled(*gateway);
         const auto sent = bodies();
         if (!c.priced) {
             EXPECT_TRUE(sent.empty());
-            EXPECT_EQ(screen->promoCode, "");
+            EXPECT_EQ(screen->session().offers().promoCode, "");
             continue;
         }
         ASSERT_EQ(sent.size(), 1u);
@@ -592,7 +600,7 @@ TEST_F(OffersTest, NothingIsSentWithoutAFullChoice) {
 
     // With an app row UPI is priced.
     open("OPTUPI");
-    screen->upiOptionArray = {instrument("GPay", "UPI", "OPTUPI")};
+    testing::writableSession(*screen).optionLists().upiOptionArray = {instrument("GPay", "UPI", "OPTUPI")};
     screen->offersFlow().reapplySelectedOption("", false);
     testing::waitUntilSettled(*gateway);
     sent = bodies();

@@ -11,6 +11,7 @@
 
 #include "Checkout/BrowserFacts.h"
 #include "Checkout/StartFixture.h"
+#include "Checkout/WritableSession.h"
 #include "kit/AlertController.h"
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
@@ -87,7 +88,7 @@ class PayTest : public StartFixture {
 
     // A bank picked on the net-banking screen, paid in its app or on its website.
     void chooseBank(bool inApp) {
-        screen->selectedPaymentOptn = "OPTNBK";
+        testing::writableSession(*screen).transaction().selectedPaymentOptn = "OPTNBK";
         screen->netBankingVC = std::make_shared<NetBankingViewController>();
         CardNameObjectPOJO bank;
         bank.pay_opt_type = "OPTNBK";
@@ -161,18 +162,18 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
     };
     auto card = [&](const std::string& siType) {
         return [&, siType] {
-            screen->selectedPaymentOptn = "OPTCRDC|OPTDBCRD";
-            screen->saveSiDetails = "on";
-            screen->siType = siType;
-            screen->siBillCycle = "1";
-            screen->siFrequencyNo = "1";
-            screen->siSetupAmount = "Y";
-            screen->siMerchantRefNo = "REF/7";
-            screen->siAmount = "100.00";
-            screen->siStartDate = "01-01-2027";
-            screen->siEndDate = "01-01-2028";
-            screen->siFrequencyType = "MONTH";
-            screen->allowNonSiTxns = "Y";
+            testing::writableSession(*screen).transaction().selectedPaymentOptn = "OPTCRDC|OPTDBCRD";
+            testing::writableOrder(*screen).saveSiDetails = "on";
+            testing::writableStandingInstruction(*screen).siType = siType;
+            testing::writableStandingInstruction(*screen).siBillCycle = "1";
+            testing::writableStandingInstruction(*screen).siFrequencyNo = "1";
+            testing::writableStandingInstruction(*screen).siSetupAmount = "Y";
+            testing::writableStandingInstruction(*screen).siMerchantRefNo = "REF/7";
+            testing::writableStandingInstruction(*screen).siAmount = "100.00";
+            testing::writableStandingInstruction(*screen).siStartDate = "01-01-2027";
+            testing::writableStandingInstruction(*screen).siEndDate = "01-01-2028";
+            testing::writableStandingInstruction(*screen).siFrequencyType = "MONTH";
+            testing::writableOrder(*screen).allowNonSiTxns = "Y";
             auto cardScreen = std::make_shared<CardScreen>();
             cardScreen->details.number.assign("4111111111111111");
             cardScreen->details.cvv.assign("123");
@@ -188,14 +189,14 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
         };
     };
     auto wallet = [&] {
-        screen->saveSiDetails = "off";
-        screen->selectedPaymentOptn = "OPTWLT";
-        screen->payOption = "OPTWLT";
-        screen->cardType = "WLT";
-        screen->cardName = " PayTM ";
-        screen->dataAcceptedAt = "N";
+        testing::writableOrder(*screen).saveSiDetails = "off";
+        testing::writableSession(*screen).transaction().selectedPaymentOptn = "OPTWLT";
+        testing::writableSession(*screen).transaction().payOption = "OPTWLT";
+        testing::writableSession(*screen).transaction().cardType = "WLT";
+        testing::writableSession(*screen).transaction().cardName = " PayTM ";
+        testing::writableSession(*screen).transaction().dataAcceptedAt = "N";
         // A card typed earlier in this checkout is not sent with a wallet payment.
-        screen->cardNumber.assign("4111111111111111");
+        testing::writableSession(*screen).transaction().cardNumber.assign("4111111111111111");
         screen->openPaymentWebView();
     };
     // The UPI payment's address and the card payment's holder name stay in place: a pay routine
@@ -236,8 +237,8 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
          true, ""},
         {"UPI app",
          [&] {
-             screen->saveSiDetails = "off";
-             screen->selectedPaymentOptn = "OPTUPI";
+             testing::writableOrder(*screen).saveSiDetails = "off";
+             testing::writableSession(*screen).transaction().selectedPaymentOptn = "OPTUPI";
              auto upi = std::make_shared<UPIScreen>();
              upi->parameters =
                  std::map<std::string, std::string>{{"virtualAddress", "Asha@upi"}, {"siCheckFlag", ""}};
@@ -275,7 +276,8 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
             EXPECT_EQ(transaction.expiryMonth, "5");
             EXPECT_EQ(transaction.expiryYear, "2027");
             // Encrypted, the clear values are gone from the checkout.
-            EXPECT_TRUE(screen->cardNumber.empty() && screen->cardCVV.empty());
+            EXPECT_TRUE(screen->session().transaction().cardNumber.empty() &&
+                        screen->session().transaction().cardCVV.empty());
         }
     }
 }
@@ -455,20 +457,22 @@ TEST_F(PayTest, NavigationDecisionsSendAppLinksOutAndKeepBankPages) {
 }
 
 TEST_F(PayTest, ACardThatCannotBeEncryptedIsNotPostedAndTheCustomerIsTold) {
+    useScenario("cards/new-card");
     start();
+    // A card typed and priced, then the card key turns unusable before the customer pays.
+    EXPECT_EQ(runScript("select tableView 0\ntype cardNumberTF 4111111111111111\n"
+                        "type monthAndYearTF 0530\ntype cvvTF 123\n"),
+              "");
+    ASSERT_TRUE(screen->payBtn.lock()->isEnabled());
     setGatewayPublicKeyPEM("-----BEGIN PUBLIC KEY-----\nbm90IGEga2V5\n-----END PUBLIC KEY-----\n");
-    screen->selectedPaymentOptn = "OPTCRDC|OPTDBCRD";
-    auto cardScreen = std::make_shared<CardScreen>();
-    cardScreen->details.number.assign("4111111111111111");
-    cardScreen->details.cvv.assign("123");
-    screen->cardVC = cardScreen;
-    screen->cardFlow().payWithCard();
+    EXPECT_EQ(runScript("tap payBtn\n"), "");
     ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr; }));
     waitUntilSettled(gateway);
     EXPECT_EQ(shownAlert()->message(), "Fail to load webpage currently, Please try again later.");
     EXPECT_FALSE(LoadingOverlay::shared().isShowing);
     EXPECT_TRUE(gateway.requests("/transaction/initTrans").empty());
-    EXPECT_TRUE(screen->cardNumber.empty() && screen->cardCVV.empty());
+    EXPECT_TRUE(screen->session().transaction().cardNumber.empty() &&
+                screen->session().transaction().cardCVV.empty());
 }
 
 void PayTest::failThenPayAgain(const std::function<void()>& breakIt, bool pageStarts) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Checkout/StartFixture.h"
+#include "Checkout/WritableSession.h"
 #include "kit/Strings.h"
 #include "kit/URLSession.h"
 #include "korvanta/Network/ServiceRequest.h"
@@ -91,7 +92,7 @@ TEST_F(PaymentOptionsTest, TheBodyNamesTheOrdersModeIgnoredModesAndVersion) {
 TEST_F(PaymentOptionsTest, RowsComeInDisplayOrderWithTheCardFamiliesMerged) {
     startCheckout(baseOrder());
     ASSERT_TRUE(reachedFirstStep());
-    const auto& rows = screen->paymentOptnsArray;
+    const auto& rows = screen->session().optionLists().paymentOptnsArray;
     EXPECT_EQ(names(rows, &UpdatedPaymentOptions::payOpt),
               (std::vector<std::string>{"OPTCRDC|OPTDBCRD", "OPTNBK", "OPTWLT"}));
     ASSERT_EQ(rows.size(), 3u);
@@ -99,12 +100,13 @@ TEST_F(PaymentOptionsTest, RowsComeInDisplayOrderWithTheCardFamiliesMerged) {
     EXPECT_EQ(names(*rows[0].cardsList, &CardNameObjectPOJO::card_name),
               (std::vector<std::string>{"RuPay", "Visa"}));
     EXPECT_EQ(rows[0].payOptDisplayOrder, 1);
-    EXPECT_EQ(names(screen->cardOptnArray, &CardNameObjectPOJO::card_name),
+    EXPECT_EQ(names(screen->session().optionLists().cardOptnArray, &CardNameObjectPOJO::card_name),
               (std::vector<std::string>{"RuPay", "Visa"}));
-    EXPECT_EQ(names(screen->walletOptnArray, &CardNameObjectPOJO::card_name),
+    EXPECT_EQ(names(screen->session().optionLists().walletOptnArray, &CardNameObjectPOJO::card_name),
               (std::vector<std::string>{"Paytm", "Amazon Pay"}));
-    EXPECT_EQ(names(screen->retailCorpMergedBanksArray, &CardNameObjectPOJO::card_name),
-              (std::vector<std::string>{"HDFC Bank"}));
+    EXPECT_EQ(
+        names(screen->session().optionLists().retailCorpMergedBanksArray, &CardNameObjectPOJO::card_name),
+        (std::vector<std::string>{"HDFC Bank"}));
 }
 
 TEST_F(PaymentOptionsTest, PositionsThatAreNoIntegerTakeTheFamilysDefault) {
@@ -125,11 +127,11 @@ TEST_F(PaymentOptionsTest, PositionsThatAreNoIntegerTakeTheFamilysDefault) {
     startWith(optionsReply(map), baseOrder());
     ASSERT_TRUE(reachedFirstStep());
     std::vector<std::pair<std::string, int64_t>> got;
-    for (const auto& row : screen->paymentOptnsArray)
+    for (const auto& row : screen->session().optionLists().paymentOptnsArray)
         got.emplace_back(*row.payOpt, row.payOptDisplayOrder.value_or(-1));
     EXPECT_EQ(got, (std::vector<std::pair<std::string, int64_t>>{
                        {"OPTCRDC|OPTDBCRD", -3}, {"OPTNBK", 904}, {"OPTWLT", 909}, {"OPTUPI", 910}}));
-    EXPECT_EQ(names(screen->cardOptnArray, &CardNameObjectPOJO::card_name),
+    EXPECT_EQ(names(screen->session().optionLists().cardOptnArray, &CardNameObjectPOJO::card_name),
               (std::vector<std::string>{"OPTCRDC one", "OPTDBCRD one"}));
 }
 
@@ -222,7 +224,7 @@ TEST_F(PaymentOptionsTest, BanksSavedCardsCouponsAndOffersAreSortedOut) {
     startWith(optionsReply(map, extra), baseOrder());
     ASSERT_TRUE(reachedFirstStep());
 
-    const auto& banks = screen->retailCorpMergedBanksArray;
+    const auto& banks = screen->session().optionLists().retailCorpMergedBanksArray;
     EXPECT_EQ(names(banks, &CardNameObjectPOJO::card_name),
               (std::vector<std::string>{"SBI Retail", "HDFC", "ICICI 1", "ICICI 2", "ICICI 3"}));
     ASSERT_TRUE(banks[0].corpBankObj);
@@ -230,19 +232,19 @@ TEST_F(PaymentOptionsTest, BanksSavedCardsCouponsAndOffersAreSortedOut) {
     EXPECT_EQ(banks[0].corpBankObj->account_corp, "y");
     EXPECT_FALSE(banks[1].corpBankObj);
 
-    EXPECT_EQ(names(screen->saveCardArray, &VaultSettingList::customer_card_id),
+    EXPECT_EQ(names(screen->session().optionLists().saveCardArray, &VaultSettingList::customer_card_id),
               (std::vector<std::string>{"1", "3"}));
-    EXPECT_EQ(names(screen->discountListArray, &DiscountCouponList::couponCode),
+    EXPECT_EQ(names(screen->session().optionLists().discountListArray, &DiscountCouponList::couponCode),
               (std::vector<std::string>{"TEN"}));
     // Without a code of the order's own, only the offers of a listed mode stay.
-    EXPECT_EQ(names(screen->promotionListArray, &PromotionList::promoCode),
+    EXPECT_EQ(names(screen->session().optionLists().promotionListArray, &PromotionList::promoCode),
               (std::vector<std::string>{"CARD5"}));
-    EXPECT_EQ(screen->paymentOptnsArray.at(0).promoCount, 1);
+    EXPECT_EQ(screen->session().optionLists().paymentOptnsArray.at(0).promoCount, 1);
 
     again();
     startWith(optionsReply(map, extra), orderWith([](KorvantaOrder& o) { o.promoCode = "MINE"; }));
     ASSERT_TRUE(reachedFirstStep());
-    EXPECT_EQ(names(screen->promotionListArray, &PromotionList::promoCode),
+    EXPECT_EQ(names(screen->session().optionLists().promotionListArray, &PromotionList::promoCode),
               (std::vector<std::string>{"CARD5", "UPI5", "ANY"}));
 }
 
@@ -262,7 +264,7 @@ TEST_F(PaymentOptionsTest, ABanksEntriesMeetAtItsFirstPlaceWhereverTheyStandInTh
     startWith(optionsReply(map), baseOrder());
     ASSERT_TRUE(reachedFirstStep());
 
-    const auto& banks = screen->retailCorpMergedBanksArray;
+    const auto& banks = screen->session().optionLists().retailCorpMergedBanksArray;
     EXPECT_EQ(names(banks, &CardNameObjectPOJO::card_name),
               (std::vector<std::string>{"ICICI Retail", "HDFC", "SBI Retail", "Axis", "Kotak 1", "Kotak 2",
                                         "Yes"}));
@@ -271,7 +273,7 @@ TEST_F(PaymentOptionsTest, ABanksEntriesMeetAtItsFirstPlaceWhereverTheyStandInTh
     EXPECT_EQ(banks[2].corpBankObj ? banks[2].corpBankObj->card_name : std::nullopt, "SBI Corporate");
     EXPECT_FALSE(banks[4].corpBankObj || banks[5].corpBankObj);
     // The option row keeps the reply's own entries, in the reply's order.
-    const auto& rows = screen->paymentOptnsArray;
+    const auto& rows = screen->session().optionLists().paymentOptnsArray;
     auto row = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.payOpt == "OPTNBK"; });
     ASSERT_NE(row, rows.end());
     ASSERT_TRUE(row->cardsList);
@@ -292,9 +294,9 @@ TEST_F(PaymentOptionsTest, TheFirstStepFollowsTheMerchantsSettingsAndTheCountdow
         {"shipping", "settingShippingAddr", "all", [](const auto& s) { return s.shippingVC != nullptr; }},
         {"all options", nullptr, "all", [](const auto& s) { return s.paymentOptionVC != nullptr; }},
         {"net banking", nullptr, "Net Banking",
-         [](const auto& s) { return s.selectedPaymentOptn == "OPTNBK"; }},
+         [](const auto& s) { return s.session().transaction().selectedPaymentOptn == "OPTNBK"; }},
         {"debit card", nullptr, "debitcard",
-         [](const auto& s) { return s.selectedPaymentOptn == "OPTCRDC|OPTDBCRD"; }},
+         [](const auto& s) { return s.session().transaction().selectedPaymentOptn == "OPTCRDC|OPTDBCRD"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

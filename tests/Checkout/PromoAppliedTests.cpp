@@ -48,6 +48,14 @@ class PromoAppliedTest : public CheckoutFixture {
         return screen;
     }
 
+    // The customer applies a coupon, so the next charge answer may show the popup; with no payment
+    // mode chosen yet nothing is priced.
+    void applyCoupon() {
+        DiscountCouponList coupon;
+        coupon.couponCode = "FLAT50";
+        screen->offersFlow().applyDiscountCoupon(coupon);
+    }
+
     std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
     std::shared_ptr<MainSBViewController> screen;
 };
@@ -147,7 +155,7 @@ TEST_F(PromoAppliedTest, LoadingDimsTheScreenTintsTheBadgeAndPlaysTheSparkleBehi
 
 TEST_F(PromoAppliedTest, ClosesByItselfOnceTheSparkleHasPlayedAndTheCardHasSlidAway) {
     openCheckout();
-    screen->showPromoApplyPopup = true;
+    applyCoupon();
     screen->offersFlow().showPromoApplied({"HDFC", "ICICI", "SBI"}, "Get ₹50 discount", false);
     auto popup = screen->promoAppliedVC;
     ASSERT_TRUE(popup);
@@ -159,20 +167,20 @@ TEST_F(PromoAppliedTest, ClosesByItselfOnceTheSparkleHasPlayedAndTheCardHasSlidA
 
     kit::MainQueue::shared().runFor(length - 0.01);
     EXPECT_EQ(screen->promoAppliedVC, popup);
-    EXPECT_TRUE(screen->showPromoApplyPopup);
+    EXPECT_TRUE(screen->session().offers().showPromoApplyPopup);
     kit::MainQueue::shared().runFor(0.01);
     // Sliding away: the card goes below the popup's bottom edge.
     EXPECT_EQ(popup->containerView.lock()->frame().minY(), popupView->frame().height());
-    EXPECT_TRUE(screen->showPromoApplyPopup);
+    EXPECT_TRUE(screen->session().offers().showPromoApplyPopup);
     kit::MainQueue::shared().runFor(0.3);
     EXPECT_FALSE(screen->promoAppliedVC);
-    EXPECT_FALSE(screen->showPromoApplyPopup);
+    EXPECT_FALSE(screen->session().offers().showPromoApplyPopup);
     EXPECT_FALSE(popupView->superview());
 }
 
 TEST_F(PromoAppliedTest, OnlyATapOnTheDimmedAreaClosesItAndOnlyOnce) {
     openCheckout();
-    screen->showPromoApplyPopup = true;
+    applyCoupon();
     screen->offersFlow().showPromoApplied({"HDFC"}, "Get ₹50 discount", false);
     auto popup = screen->promoAppliedVC;
     auto popupView = popup->view();
@@ -190,12 +198,12 @@ TEST_F(PromoAppliedTest, OnlyATapOnTheDimmedAreaClosesItAndOnlyOnce) {
     kit::simulateTap(popupView);
     kit::MainQueue::shared().runFor(0.2);
     EXPECT_FALSE(screen->promoAppliedVC);
-    EXPECT_FALSE(screen->showPromoApplyPopup);
+    EXPECT_FALSE(screen->session().offers().showPromoApplyPopup);
     EXPECT_FALSE(popupView->superview());
 
-    screen->showPromoApplyPopup = true;  // the next charge answer asks for a popup again
+    applyCoupon();  // the next charge answer asks for a popup again
     kit::MainQueue::shared().runFor(2);
-    EXPECT_TRUE(screen->showPromoApplyPopup);
+    EXPECT_TRUE(screen->session().offers().showPromoApplyPopup);
 }
 
 }  // namespace

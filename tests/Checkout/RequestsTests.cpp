@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Checkout/WritableSession.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
@@ -115,7 +116,7 @@ TEST_F(RequestsTest, EveryRequestStartsWithTheFiveOrderFieldsInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
         auto screen = screenFor(order);
-        screen->merchantId = "M42";
+        testing::writableOrder(*screen).merchantId = "M42";
         currentMerchantSettings = settings;
         c.send(*screen);
         waitFor([&] { return !gateway.requests(path(c.operation)).empty(); });
@@ -126,7 +127,7 @@ TEST_F(RequestsTest, EveryRequestStartsWithTheFiveOrderFieldsInOrder) {
     auto screen = screenFor(sampleOrder());
     clearCurrentOrder();
     currentMerchantSettings.reset();
-    screen->viewDetailsDict.reset();
+    testing::writableViewDetailsDict(*screen).reset();
     EXPECT_EQ(screen->commonRequestParameters().encoded(),
               "currency=INR&amount=100.00&accessCode=AVAB00KC00AA11ABAA&request_hash=&trackingId=");
     screen->upiFlow().verifyVPA("a@b", "");

@@ -70,7 +70,7 @@ TEST_F(UPIOnlyOrderTest, WithoutAUPIAppTheUPIScreenShowsTheUPIIdRouteWhenTheMerc
             ASSERT_TRUE(field);
             EXPECT_FALSE(field->isHidden());
             EXPECT_TRUE(screen->upiVC->viewIfLoaded()->superview());
-            EXPECT_TRUE(screen->upiOptionArray.empty());
+            EXPECT_TRUE(screen->session().optionLists().upiOptionArray.empty());
             EXPECT_EQ(upiOptimFlags, (std::vector<std::string>{"N"}));
             EXPECT_EQ(upiCollectAllowed, true);
         } else {

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "Checkout/StepsFixture.h"
+#include "Checkout/WritableSession.h"
 #include "kit/Storyboard.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
@@ -143,7 +144,8 @@ std::vector<Routine> routines() {
                                  "PAYMENT_OPTIONS", PayState{"PAY_NOW", false}, true, true}),
         on(&H::savedCardVC, {"saved cards",
                              [](auto& s) {
-                                 s.saveCardArray = {VaultSettingList{}};
+                                 testing::writableSession(s).optionLists().saveCardArray = {
+                                     VaultSettingList{}};
                                  s.cardFlow().showSavedCards();
                              },
                              208, Place::container, nullptr, none, true, true}),
@@ -298,7 +300,7 @@ TEST_F(ShowingRoutinesTest, ThePopularBankGridHoldsTheBanksPlacedBefore20AndACor
     };
     for (const auto& c : cases) {
         open();
-        screen->retailCorpMergedBanksArray = c.banks;
+        testing::writableSession(*screen).optionLists().retailCorpMergedBanksArray = c.banks;
         screen->netBankingFlow().showNetBanking(false);
         EXPECT_EQ(names(screen->netBankingVC->netbankingOptnArray), c.grid);
         screen->netBankingFlow().showNetBanking(true);
@@ -310,14 +312,14 @@ TEST_F(ShowingRoutinesTest, ThePopularBankGridHoldsTheBanksPlacedBefore20AndACor
 
 TEST_F(ShowingRoutinesTest, TheBankListTakesTheNetBankingRowsBanksSortedByName) {
     open();
-    screen->retailCorpMergedBanksArray = {bank("Merged", "1")};
+    testing::writableSession(*screen).optionLists().retailCorpMergedBanksArray = {bank("Merged", "1")};
     screen->netBankingFlow().showNetBankingBankList();
     EXPECT_EQ(names(screen->bankListVC->banksNameList), std::vector<std::string>{"Merged"});
 
     UpdatedPaymentOptions netBanking = row("OPTNBK");
     CardNameObjectPOJO unnamed;
     netBanking.cardsList = {bank("Zeta", "1"), unnamed, bank("Axis", "2"), bank("HDFC", "3")};
-    screen->paymentOptnsArray = {row("OPTWLT"), netBanking};
+    testing::writableSession(*screen).optionLists().paymentOptnsArray = {row("OPTWLT"), netBanking};
     screen->netBankingFlow().showNetBankingBankList();
     const std::vector<std::string> sorted{"(none)", "Axis", "HDFC", "Zeta"};
     EXPECT_EQ(names(screen->bankListVC->banksNameList), sorted);
@@ -328,7 +330,7 @@ TEST_F(ShowingRoutinesTest, ABankChosenOutsideTheGridIsMatchedByDisplayNameWithI
     open();
     CardNameObjectPOJO retail = bank("SBI", "1"), corporate = bank("State Bank Corporate", "2");
     corporate.card_display_name = "sbi";
-    screen->retailCorpMergedBanksArray = {retail, bank("Axis", "3")};
+    testing::writableSession(*screen).optionLists().retailCorpMergedBanksArray = {retail, bank("Axis", "3")};
     screen->netBankingFlow().selectNetBankingBank(retail);  // no screen: nothing to hand it to
     screen->netBankingFlow().showNetBanking(false);
 
@@ -340,7 +342,7 @@ TEST_F(ShowingRoutinesTest, ABankChosenOutsideTheGridIsMatchedByDisplayNameWithI
     EXPECT_EQ(screen->netBankingVC->selectedAccType, AccountType::corporate);
 
     // Two matches: the chosen bank itself.
-    screen->retailCorpMergedBanksArray = {retail, corporate};
+    testing::writableSession(*screen).optionLists().retailCorpMergedBanksArray = {retail, corporate};
     chosen.account_corp = "N";
     screen->netBankingFlow().selectNetBankingBank(chosen);
     EXPECT_EQ(screen->netBankingVC->selectedNBKObj, chosen);
@@ -349,18 +351,19 @@ TEST_F(ShowingRoutinesTest, ABankChosenOutsideTheGridIsMatchedByDisplayNameWithI
 
 TEST_F(ShowingRoutinesTest, TheModeScreensGetTheirListsAndSettings) {
     open();
-    screen->saveSiDetails = "on";
-    screen->allowNonSiTxns = "N";
-    screen->amount = "2500.00";
+    testing::writableOrder(*screen).saveSiDetails = "on";
+    testing::writableOrder(*screen).allowNonSiTxns = "N";
+    testing::writableOrder(*screen).amount = "2500.00";
     CardNameObjectPOJO app = bank("GPay", "1");
-    screen->upiOptionArray = {app};
-    screen->walletOptnArray = {bank("Wallet", "1")};
-    screen->payLaterOptnArray = {bank("Later", "1")};
-    screen->emiOptionGroupingList = EmiOptionGroupingList{};
-    screen->emiOptionGroupingList->DBCRD = std::vector<EMIOptionCardNamePOJO>{EMIOptionCardNamePOJO{}};
+    testing::writableSession(*screen).optionLists().upiOptionArray = {app};
+    testing::writableSession(*screen).optionLists().walletOptnArray = {bank("Wallet", "1")};
+    testing::writableSession(*screen).optionLists().payLaterOptnArray = {bank("Later", "1")};
+    testing::writableSession(*screen).optionLists().emiOptionGroupingList = EmiOptionGroupingList{};
+    testing::writableSession(*screen).optionLists().emiOptionGroupingList->DBCRD =
+        std::vector<EMIOptionCardNamePOJO>{EMIOptionCardNamePOJO{}};
     VaultSettingList card;
     card.customer_card_no = "411111XXXXXX1111";
-    screen->saveCardArray = {card};
+    testing::writableSession(*screen).optionLists().saveCardArray = {card};
 
     upiOptimFlags = {"I"};  // apps may pay, so the screen keeps them
     screen->upiFlow().showUPI();
@@ -447,13 +450,13 @@ TEST_F(ShowingRoutinesTest, TheOffersSheetShowsTheChosenModesOffersAndCountsThem
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selected + " " + std::to_string(c.promoCount));
         open();
-        screen->promotionListArray = {offer("OPTUPI"), offer("OPTCRDC"), offer("OPTDBCRD"), offer("OPTUPI"),
-                                      PromotionList{}};
-        screen->discountListArray = {DiscountCouponList{}};
+        testing::writableSession(*screen).optionLists().promotionListArray = {
+            offer("OPTUPI"), offer("OPTCRDC"), offer("OPTDBCRD"), offer("OPTUPI"), PromotionList{}};
+        testing::writableSession(*screen).optionLists().discountListArray = {DiscountCouponList{}};
         UpdatedPaymentOptions selectedRow = row(c.selected);
         selectedRow.promoCount = c.promoCount;
-        screen->paymentOptnsArray = {row("OPTNBK"), selectedRow};
-        screen->selectedPaymentOptn = c.selected;
+        testing::writableSession(*screen).optionLists().paymentOptnsArray = {row("OPTNBK"), selectedRow};
+        testing::writableSession(*screen).transaction().selectedPaymentOptn = c.selected;
         screen->offersFlow().showPromotions();
         auto sheet = screen->promotionVC;
         ASSERT_TRUE(sheet);

@@ -72,23 +72,25 @@ TEST_F(StartTest, AnAmountWithBlanksAroundPassesTheStartButNotTheMerchantsLimits
                                         {"statusMessage", "Transaction amount validation failed."}}));
 }
 
-// The standing-instruction rules, checked on a loaded screen without the gateway.
+// The standing-instruction rules, checked on the order's instruction as a checkout reads it.
 class StandingInstructionTest : public testing::CheckoutFixture {
   protected:
-    std::shared_ptr<MainSBViewController> screen =
-        mainSBStoryboard()->instantiate<MainSBViewController>("MainSBViewController");
-
     static std::string dayInIndia(int daysFromToday) {
         auto formatter = kit::DateFormatter::make("dd-MM-yyyy", "Asia/Kolkata");
         return formatter->format(std::chrono::system_clock::now() + std::chrono::hours(24) * daysFromToday);
     }
 
-    // The host's order carries `si`; the screen reads it as when its view loads.
-    void orderWithInstruction(const SIInfo& si) {
+    // The host's order carries `si`; the checkout reads it as when it starts.
+    static StandingInstructionValues instructionOf(const SIInfo& si) {
         KorvantaOrder order = sampleOrder();
         order.siInfo = si;
-        setCurrentOrder(order);
-        screen->loadOrderValues();
+        return CheckoutSession::standingInstructionOf(order);
+    }
+
+    // Checks `si` for a merchant whose non-SI setting is `allowNonSi`; `saveSiDetails` as it ends.
+    static std::pair<bool, std::string> validate(const SIInfo& si, const std::string& allowNonSi,
+                                                 std::string& saveSiDetails) {
+        return CheckoutStart::validateSIParameters(instructionOf(si), allowNonSi, saveSiDetails);
     }
 
     // A complete fixed instruction, with `change` made to it.
@@ -106,15 +108,16 @@ class StandingInstructionTest : public testing::CheckoutFixture {
 };
 
 TEST_F(StandingInstructionTest, ACompleteFixedInstructionIsSaved) {
-    orderWithInstruction(fixedInstruction());
-    EXPECT_EQ(screen->checkoutStart().validateSIParameters(), std::make_pair(true, std::string()));
-    EXPECT_EQ(screen->saveSiDetails, "on");
+    std::string save = "off";
+    EXPECT_EQ(validate(fixedInstruction(), "", save), std::make_pair(true, std::string()));
+    EXPECT_EQ(save, "on");
 
-    orderWithInstruction(fixedInstruction([](SIInfo& si) {
-        si.siStartDate = dayInIndia(30);
-        si.siFrequencyNo = " +3 ";
-    }));
-    EXPECT_EQ(screen->checkoutStart().validateSIParameters(), std::make_pair(true, std::string()));
+    EXPECT_EQ(validate(fixedInstruction([](SIInfo& si) {
+                           si.siStartDate = dayInIndia(30);
+                           si.siFrequencyNo = " +3 ";
+                       }),
+                       "", save),
+              std::make_pair(true, std::string()));
 }
 
 TEST_F(StandingInstructionTest, EachFaultyFieldIsNamedWhenTheMerchantNeedsAnInstruction) {
@@ -144,31 +147,27 @@ TEST_F(StandingInstructionTest, EachFaultyFieldIsNamedWhenTheMerchantNeedsAnInst
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.labels);
-        orderWithInstruction(fixedInstruction(c.change));
-        screen->saveSiDetails = "off";
-        screen->allowNonSiTxns = "N";
-        EXPECT_EQ(screen->checkoutStart().validateSIParameters(),
+        std::string save = "off";
+        EXPECT_EQ(validate(fixedInstruction(c.change), "N", save),
                   std::make_pair(
                       false, "Invalid SI parameter \n Invalid Parameter: " + std::string(c.labels) + "."));
-        EXPECT_EQ(screen->saveSiDetails, "off");
+        EXPECT_EQ(save, "off");
     }
 }
 
 TEST_F(StandingInstructionTest, AnIncompleteInstructionIsLeftOutWhenTheMerchantTakesOrdersWithoutOne) {
+    SIInfo si;
+    si.siType = "ONDEMAND";
+    si.siSetupAmount = " ";
     for (const char* allowNonSi : {"Y", "", "n"}) {
         SCOPED_TRACE(allowNonSi);
-        SIInfo si;
-        si.siType = "ONDEMAND";
-        si.siSetupAmount = " ";
-        orderWithInstruction(si);
-        screen->allowNonSiTxns = allowNonSi;
-        screen->saveSiDetails = "on";
-        EXPECT_EQ(screen->checkoutStart().validateSIParameters(), std::make_pair(true, std::string()));
-        EXPECT_EQ(screen->saveSiDetails, "off");
+        std::string save = "on";
+        EXPECT_EQ(validate(si, allowNonSi, save), std::make_pair(true, std::string()));
+        EXPECT_EQ(save, "off");
     }
-    screen->allowNonSiTxns = "N";
+    std::string save = "on";
     EXPECT_EQ(
-        screen->checkoutStart().validateSIParameters(),
+        validate(si, "N", save),
         std::make_pair(false, std::string("Invalid SI parameter \n Invalid Parameter: SI Setup Amount.")));
 }
 
@@ -177,11 +176,9 @@ TEST_F(StandingInstructionTest, OnlyTheExactTypesAreChecked) {
         SCOPED_TRACE(type);
         SIInfo si;
         si.siType = type;
-        orderWithInstruction(si);
-        screen->saveSiDetails = "kept";
-        screen->allowNonSiTxns = "N";
-        EXPECT_EQ(screen->checkoutStart().validateSIParameters(), std::make_pair(true, std::string()));
-        EXPECT_EQ(screen->saveSiDetails, "kept");
+        std::string save = "kept";
+        EXPECT_EQ(validate(si, "N", save), std::make_pair(true, std::string()));
+        EXPECT_EQ(save, "kept");
     }
 }
 

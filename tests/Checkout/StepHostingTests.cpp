@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Checkout/WritableSession.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
@@ -12,6 +13,7 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/BharatQRFlow.h"
@@ -47,6 +49,7 @@
 #include "korvanta/Toolkit/LanguageViewController.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
@@ -84,6 +87,13 @@ class StepHostingTest : public CheckoutFixture {
         KorvantaOrder order = sampleOrder();
         order.paymentType = std::move(paymentType);
         return order;
+    }
+    // The gateway's payment-options rows, handled as the start-up handles them: the lists fill and the
+    // first step shows.
+    void answerOptions(std::vector<UpdatedPaymentOptions> rows) {
+        screen->checkoutStart().handlePaymentOptions(true, std::move(rows), std::nullopt,
+                                                     MainModel::shared().optionCode(currentPaymentTypeName()),
+                                                     "");
     }
     static UpdatedPaymentOptions row(std::string code) {
         UpdatedPaymentOptions r;
@@ -166,16 +176,15 @@ TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code + (c.savedCards ? " with saved cards" : ""));
         open(orderOfType("all"));
-        screen->paymentOptnsArray = {row("OPTCRDC|OPTDBCRD"), row("OPTNBK")};
+        answerOptions({row("OPTCRDC|OPTDBCRD"), row("OPTNBK")});
         if (c.savedCards) {
-            screen->saveCardArray = {VaultSettingList{}};
-            screen->isVaultEnabled = "Y";
+            testing::writableSession(*screen).optionLists().saveCardArray = {VaultSettingList{}};
+            testing::writableOrder(*screen).isVaultEnabled = "Y";
         }
-        screen->showPaymentOptions();
         screen->paymentOptionSelected(c.code);
 
         EXPECT_EQ(stack(), (std::vector<int>{207, c.tag}));
-        EXPECT_EQ(screen->selectedPaymentOptn, c.code);
+        EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, c.code);
         EXPECT_FALSE(backHidden());  // two options to go back to
         EXPECT_EQ(screen->titleLbl.lock()->isHidden(), c.titleKey.empty());
         EXPECT_EQ(screen->upiTitleImageV.lock()->isHidden(), !c.titleKey.empty());
@@ -194,15 +203,19 @@ TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList
         // Figures as a charge answer leaves them.
         screen->setNetAmount({{"netAmt", "99.00"}});
         ASSERT_TRUE(kit::MainQueue::shared().runUntil(
-            [&] { return screen->viewDetailsDict && screen->viewDetailsDict->at("netAmt") == "99.00"; }, 10));
+            [&] {
+                return screen->session().viewDetailsDict() &&
+                       screen->session().viewDetailsDict()->at("netAmt") == "99.00";
+            },
+            10));
         tapBack();
         EXPECT_EQ(stack(), std::vector<int>{207});
         EXPECT_EQ(title(), localized("PAYMENT_OPTIONS"));
         EXPECT_FALSE(screen->titleLbl.lock()->isHidden());
         EXPECT_TRUE(screen->upiTitleImageV.lock()->isHidden());
         EXPECT_TRUE(backHidden());
-        EXPECT_EQ(screen->selectedPaymentOptn, "");
-        EXPECT_EQ(screen->viewDetailsDict->at("netAmt"), "100.00");  // fees reset
+        EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, "");
+        EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "100.00");  // fees reset
         EXPECT_EQ(pay().titleKey, "PAY_NOW");
         EXPECT_FALSE(pay().enabled);
         // Only the saved-card screen outlives its step, without its view.
@@ -233,12 +246,13 @@ TEST_F(StepHostingTest, AnOptionWithoutAScreenChangesOnlyTheChoiceAndItsValues) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         open(orderOfType("all"));
-        screen->cardType = screen->payOption = "-";
+        testing::writableSession(*screen).transaction().cardType =
+            testing::writableSession(*screen).transaction().payOption = "-";
         screen->paymentOptionSelected(c.code);
         EXPECT_TRUE(stack().empty());
-        EXPECT_EQ(screen->selectedPaymentOptn, c.code);
-        EXPECT_EQ(screen->cardType, c.cardType);
-        EXPECT_EQ(screen->payOption, c.payOption);
+        EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, c.code);
+        EXPECT_EQ(screen->session().transaction().cardType, c.cardType);
+        EXPECT_EQ(screen->session().transaction().payOption, c.payOption);
         EXPECT_EQ(pay().titleKey, "PAY_NOW");
         EXPECT_FALSE(pay().enabled);
     }
@@ -259,7 +273,7 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
         {S::savedCards,
          [](auto& s) {
              // An empty list would give way to card entry.
-             s.saveCardArray = {VaultSettingList{}};
+             testing::writableSession(s).optionLists().saveCardArray = {VaultSettingList{}};
              s.cardFlow().showSavedCards();
          }},
         {S::card, [](auto& s) { s.cardFlow().showCard(); }},
@@ -411,8 +425,9 @@ TEST_F(StepHostingTest, WithEveryTypeTheBackButtonShowsOnModeScreensOnlyWhenTher
         for (const auto& [code, tag] : modes) {
             SCOPED_TRACE(std::string(code) + " with rows " + std::to_string(rows));
             open(orderOfType("All"));
-            screen->paymentOptnsArray.assign(rows, row(code));
-            screen->paymentOptionSelected(code);
+            // One row: the options reply itself leads to the mode.
+            answerOptions(std::vector<UpdatedPaymentOptions>(rows, row(code)));
+            if (rows > 1) screen->paymentOptionSelected(code);
             EXPECT_EQ(stack().back(), tag);
             EXPECT_EQ(backHidden(), rows == 1);
         }
@@ -436,20 +451,20 @@ TEST_F(StepHostingTest, BackRemovesOnlyTheScreenInFrontAndTheScreensBelowComeBac
     EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
     EXPECT_EQ(screen->otpVC->emailId, "a@b.in");
     screen->addressListFlow().showBillingAddressList();
-    screen->selectedBillingDTO = CustomerDTO{};
+    testing::writableSession(*screen).customer().selectedBillingDTO = CustomerDTO{};
     screen->addressListFlow().showShippingAddressList();
-    screen->selectedShippingDTO = CustomerAddressList{};
+    testing::writableSession(*screen).customer().selectedShippingDTO = CustomerAddressList{};
     EXPECT_EQ(stack(), (std::vector<int>{201, 202, 203, 204}));
 
     tapBack();
     EXPECT_EQ(stack(), (std::vector<int>{201, 202, 203}));
-    EXPECT_FALSE(screen->shippingAddressListVC || screen->selectedShippingDTO);
-    EXPECT_TRUE(screen->selectedBillingDTO);
+    EXPECT_FALSE(screen->shippingAddressListVC || screen->session().customer().selectedShippingDTO);
+    EXPECT_TRUE(screen->session().customer().selectedBillingDTO);
     EXPECT_EQ(title(), localized("ADDRESSES"));
     EXPECT_FALSE(backHidden());  // the login flow leads back
 
     tapBack();
-    EXPECT_FALSE(screen->billingAddressListVC || screen->selectedBillingDTO);
+    EXPECT_FALSE(screen->billingAddressListVC || screen->session().customer().selectedBillingDTO);
     EXPECT_EQ(stack(), (std::vector<int>{201, 202}));
     EXPECT_FALSE(backHidden());
     EXPECT_TRUE(accountHidden());
@@ -476,7 +491,7 @@ TEST_F(StepHostingTest, BackOnAnEmptyContainerRebuildsTheFirstStepAfterLogin) {
     for (const auto& c : cases) {
         open(orderOfType("all"));
         currentMerchantSettings = settings(c.billing, c.shipping, "Y");
-        screen->paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
+        testing::writableSession(*screen).optionLists().paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
         screen->signInFlow().showAccount();
         // The account sheet covers the back button, so no finger reaches it: the action runs as the
         // button's own would.
@@ -568,8 +583,7 @@ TEST_F(StepHostingTest, LeavingTheCardOrUPIStepUnhooksItsFields) {
     for (const auto& [code, fieldOf] : cases) {
         SCOPED_TRACE(code);
         open(orderOfType("all"));
-        screen->paymentOptnsArray = {row("OPTCRDC|OPTDBCRD"), row("OPTUPI")};
-        screen->showPaymentOptions();
+        answerOptions({row("OPTCRDC|OPTDBCRD"), row("OPTUPI")});
         screen->paymentOptionSelected(code);
         auto field = fieldOf(*screen);
         ASSERT_TRUE(field);
@@ -657,8 +671,7 @@ TEST_F(StepHostingGatewayTest, YesOnThePaymentPageCloseButtonAsksForTheStatusIns
 
 TEST_F(StepHostingTest, TheLanguagePickerStartsOnTheStoredLanguageAndOnlyANewOneIsStored) {
     open(orderOfType("all"));
-    screen->paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
-    screen->showPaymentOptions();
+    answerOptions({row("OPTNBK"), row("OPTWLT")});
     screen->paymentOptionSelected("OPTWLT");
 
     EXPECT_TRUE(kit::simulateTap(screen->languageView.lock()));
@@ -685,8 +698,8 @@ TEST_F(StepHostingTest, TheLanguagePickerStartsOnTheStoredLanguageAndOnlyANewOne
 TEST_F(StepHostingTest, TheSheetsLieOverTheWholeScreenAndTheAccountSheetKnowsTheLoginState) {
     open(sampleOrder());
     currentMerchantSettings = settings("N", "N", "Y");
-    screen->billingTel = "9876543210";
-    screen->isOTPVerificationSkip = true;
+    testing::writableSession(*screen).customer().billingTel = "9876543210";
+    testing::writableSession(*screen).customer().isOTPVerificationSkip = true;
     EXPECT_TRUE(screen->accountBtn.lock()->tap());
     ASSERT_TRUE(screen->accountVC);
     EXPECT_TRUE(screen->accountVC->isOneClickEnabled);

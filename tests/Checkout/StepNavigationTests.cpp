@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/StepsFixture.h"
+#include "Checkout/WritableSession.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/Storyboard.h"
@@ -97,9 +98,11 @@ class StepNavigationTest : public testing::StepsFixture {
         StepsFixture::TearDown();
     }
     // Opens an order of every type with two options, so that the route to payment shows the list.
+    // The list the options reply shows first is taken down: each test shows its own steps.
     void openWithTwoOptions() {
         open("all");
-        screen->paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
+        answerOptions({row("OPTNBK"), row("OPTWLT")});
+        screen->removeAllChildScreens();
     }
     bool tapPay() { return screen->payBtn.lock()->tap(); }
     void tapBack() { EXPECT_TRUE(screen->backBtn.lock()->tap()); }
@@ -138,17 +141,20 @@ TEST_F(StepNavigationTest, EachOptionCodeSetsItsValuesTitleAndScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code + " vault " + c.vault + (c.savedCards ? " with saved cards" : ""));
         open("card");
-        if (c.savedCards) screen->saveCardArray = {VaultSettingList{}};
-        screen->isVaultEnabled = c.vault;
-        screen->cardType = screen->payOption = screen->cardName = "-";
+        if (c.savedCards)
+            testing::writableSession(*screen).optionLists().saveCardArray = {VaultSettingList{}};
+        testing::writableOrder(*screen).isVaultEnabled = c.vault;
+        testing::writableSession(*screen).transaction().cardType =
+            testing::writableSession(*screen).transaction().payOption =
+                testing::writableSession(*screen).transaction().cardName = "-";
         setPay("earlier", true);
         screen->paymentOptionSelected(c.code);
 
         EXPECT_EQ(stack(), c.tag ? std::vector<int>{c.tag} : std::vector<int>{});
-        EXPECT_EQ(screen->selectedPaymentOptn, c.code);
-        EXPECT_EQ(screen->cardType, c.cardType);
-        EXPECT_EQ(screen->payOption, c.payOption);
-        EXPECT_EQ(screen->cardName, c.cardName);
+        EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, c.code);
+        EXPECT_EQ(screen->session().transaction().cardType, c.cardType);
+        EXPECT_EQ(screen->session().transaction().payOption, c.payOption);
+        EXPECT_EQ(screen->session().transaction().cardName, c.cardName);
         EXPECT_EQ(pay(), (PayState{c.payTitle, false}));
     }
 }
@@ -176,7 +182,7 @@ TEST_F(StepNavigationTest, BillingValidWithShippingAskedPushesTheShippingFormAnd
     EXPECT_EQ(billing.saved, 1);
     EXPECT_EQ(stack(), (std::vector<int>{205, 206}));
     EXPECT_EQ(title(), localized("SHIPPING"));
-    EXPECT_EQ(screen->isGSTInvoiceRequired, false);
+    EXPECT_EQ(screen->session().customer().isGSTInvoiceRequired, false);
 
     tapBack();
     EXPECT_EQ(stack(), std::vector<int>{205});
@@ -199,14 +205,14 @@ TEST_F(StepNavigationTest, TheGSTBoxWithoutShippingLeadsToTheGSTStepAndThenToPay
     screen->customerDetailsFlow().showBillingInfo();
     EXPECT_TRUE(tapPay());
     EXPECT_EQ(stack(), (std::vector<int>{205, 220}));
-    EXPECT_EQ(screen->isGSTInvoiceRequired, true);
+    EXPECT_EQ(screen->session().customer().isGSTInvoiceRequired, true);
     EXPECT_EQ(pay(), (PayState{"PROCEED", false}));  // until the GST form is filled
 
     screen->proceed();
-    EXPECT_EQ(screen->gstId, "29ABCDE1234F1Z5");
-    EXPECT_EQ(screen->gstEntityName, "Asha Traders");
-    EXPECT_EQ(screen->gstEntityAddress, "MG Road");
-    EXPECT_EQ(screen->gstEmail, "a@b.in");
+    EXPECT_EQ(screen->session().customer().gstId, "29ABCDE1234F1Z5");
+    EXPECT_EQ(screen->session().customer().gstEntityName, "Asha Traders");
+    EXPECT_EQ(screen->session().customer().gstEntityAddress, "MG Road");
+    EXPECT_EQ(screen->session().customer().gstEmail, "a@b.in");
     EXPECT_FALSE(screen->gstDetailsVC);
     EXPECT_EQ(stack(), std::vector<int>{207});
 }
@@ -280,7 +286,7 @@ TEST_F(StepNavigationTest, TheAddressListsKeepTheChosenEntriesAndLeaveForPayment
     screen->billingAddressListVC->billingAddressList = {first, second};
     screen->billingAddressListVC->selectedIndex = 1;
     EXPECT_TRUE(tapPay());
-    EXPECT_EQ(screen->selectedBillingDTO, second);
+    EXPECT_EQ(screen->session().customer().selectedBillingDTO, second);
     EXPECT_EQ(stack(), (std::vector<int>{203, 204}));
 
     CustomerAddressList home;
@@ -288,7 +294,7 @@ TEST_F(StepNavigationTest, TheAddressListsKeepTheChosenEntriesAndLeaveForPayment
     screen->shippingAddressListVC->shippingAddrList = {home};
     screen->shippingAddressListVC->selectedIndex = 3;  // outside the list: no entry is read
     EXPECT_TRUE(tapPay());
-    EXPECT_FALSE(screen->selectedShippingDTO);
+    EXPECT_FALSE(screen->session().customer().selectedShippingDTO);
     EXPECT_FALSE(screen->billingAddressListVC || screen->shippingAddressListVC);
     EXPECT_EQ(stack(), std::vector<int>{207});
 
@@ -298,7 +304,7 @@ TEST_F(StepNavigationTest, TheAddressListsKeepTheChosenEntriesAndLeaveForPayment
     screen->addressListFlow().showBillingAddressList();
     screen->billingAddressListVC->billingAddressList = {first};
     EXPECT_TRUE(tapPay());
-    EXPECT_EQ(screen->selectedBillingDTO, first);
+    EXPECT_EQ(screen->session().customer().selectedBillingDTO, first);
     EXPECT_FALSE(screen->billingAddressListVC);
     EXPECT_EQ(stack(), std::vector<int>{207});
 }
@@ -392,8 +398,8 @@ TEST_F(StepNavigationTest, ThePayButtonMovesOnFromTheStepsThatOpenAnotherScreen)
 TEST_F(StepNavigationTest, SavedCardsAndCardEntryReplaceEachOther) {
     openWithTwoOptions();
     screen->showPaymentOptions();
-    screen->saveCardArray = {VaultSettingList{}};
-    screen->isVaultEnabled = "Y";
+    testing::writableSession(*screen).optionLists().saveCardArray = {VaultSettingList{}};
+    testing::writableOrder(*screen).isVaultEnabled = "Y";
     screen->paymentOptionSelected("OPTCRDC|OPTDBCRD");
     auto savedCards = screen->savedCardVC;
     ASSERT_TRUE(savedCards);
@@ -413,7 +419,7 @@ TEST_F(StepNavigationTest, SavedCardsAndCardEntryReplaceEachOther) {
 
     // No saved cards: the link does nothing.
     screen->cardFlow().showCardEntryFromSavedCards();
-    screen->saveCardArray.clear();
+    testing::writableSession(*screen).optionLists().saveCardArray.clear();
     screen->cardFlow().showSavedCardsFromCardEntry();
     EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
 }
@@ -429,15 +435,15 @@ TEST_F(StepNavigationTest, AWalletChoiceBecomesTheTransactionsValues) {
     for (const auto& [dataAt, accepted] : cases) {
         wallet.account_data_at = dataAt;
         screen->walletFlow().getChargeForWallet(wallet);
-        EXPECT_EQ(screen->cardName, "PayZap");
-        EXPECT_EQ(screen->cardType, "WLT");
-        EXPECT_EQ(screen->payOption, "OPTWLT");
-        EXPECT_EQ(screen->dataAcceptedAt, accepted);
+        EXPECT_EQ(screen->session().transaction().cardName, "PayZap");
+        EXPECT_EQ(screen->session().transaction().cardType, "WLT");
+        EXPECT_EQ(screen->session().transaction().payOption, "OPTWLT");
+        EXPECT_EQ(screen->session().transaction().dataAcceptedAt, accepted);
     }
     screen->walletFlow().getChargeForWallet(std::nullopt);
-    EXPECT_EQ(screen->cardName, "");
-    EXPECT_EQ(screen->payOption, "");
-    EXPECT_EQ(screen->dataAcceptedAt, "N");
+    EXPECT_EQ(screen->session().transaction().cardName, "");
+    EXPECT_EQ(screen->session().transaction().payOption, "");
+    EXPECT_EQ(screen->session().transaction().dataAcceptedAt, "N");
 }
 
 TEST_F(StepNavigationTest, ABankFromTheListClosesItAndGoesToTheNetBankingScreen) {
@@ -466,7 +472,7 @@ TEST_F(StepNavigationTest, SkippingTheOTPRemovesItAndEntersTheDataStepsTheSettin
         screen->signInFlow().showLogin();
         screen->signInFlow().showOTP(OTPType::mobile, "9876543210", "+91", "");
         screen->signInFlow().didSelectSkipBtn();
-        EXPECT_TRUE(screen->isOTPVerificationSkip);
+        EXPECT_TRUE(screen->session().customer().isOTPVerificationSkip);
         EXPECT_FALSE(screen->otpVC);
         EXPECT_EQ(stack(), after);
     }
@@ -539,39 +545,43 @@ TEST_F(StepNavigationTest, AnOfferOfAnotherModeRebuildsTheStepsAndOneOfTheSameMo
     openWithTwoOptions();
     screen->showPaymentOptions();
     screen->paymentOptionSelected("OPTNBK");
+    // A coupon applied before any bank is chosen: nothing is priced yet.
+    DiscountCouponList earlier;
+    earlier.couponCode = "OLD";
+    screen->offersFlow().applyDiscountCoupon(earlier);
+    ASSERT_EQ(screen->session().offers().discountCode, "OLD");
     screen->netBankingFlow().showNetBankingBankList();
 
     PromotionList offer;
     offer.promoPayOptType = "OPTNBK";
     offer.promoCode = "NB50";
     offer.promoSKUCode = "SKU-9";
-    screen->discountCode = "OLD";
     screen->offersFlow().applyPromotion(offer);
     EXPECT_EQ(stack(), (std::vector<int>{207, 213}));  // same mode: the bank list closes
     EXPECT_FALSE(screen->bankListVC);
-    EXPECT_EQ(screen->promoCode, "NB50");
-    EXPECT_EQ(screen->skuCode, "SKU-9");
-    EXPECT_EQ(screen->discountCode, "");
+    EXPECT_EQ(screen->session().offers().promoCode, "NB50");
+    EXPECT_EQ(screen->session().offers().skuCode, "SKU-9");
+    EXPECT_EQ(screen->session().offers().discountCode, "");
     EXPECT_EQ(screen->promoCodeLbl.lock()->text(), "NB50");
-    EXPECT_TRUE(screen->isPromoApplyFromList);
-    EXPECT_TRUE(screen->showPromoApplyPopup);
+    EXPECT_TRUE(screen->session().offers().isPromoApplyFromList);
+    EXPECT_TRUE(screen->session().offers().showPromoApplyPopup);
 
     // A debit-card offer picks the card pair and starts again from the option list.
     offer.promoPayOptType = "OPTDBCRD";
     offer.promoSKUCode.reset();
     screen->offersFlow().applyPromotion(offer);
-    EXPECT_EQ(screen->selectedPaymentOptn, "OPTCRDC|OPTDBCRD");
+    EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, "OPTCRDC|OPTDBCRD");
     EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
-    EXPECT_EQ(screen->skuCode, "");
+    EXPECT_EQ(screen->session().offers().skuCode, "");
 
     DiscountCouponList coupon;
     coupon.couponCode = "SAVE10";
     screen->offersFlow().applyDiscountCoupon(coupon);
-    EXPECT_EQ(screen->discountCode, "SAVE10");
-    EXPECT_EQ(screen->promoCode, "");
-    EXPECT_FALSE(screen->isPromoApplyFromList);
-    EXPECT_TRUE(screen->showPromoApplyPopup);
-    EXPECT_EQ(screen->skuCode, currentOrder()->skuCode.value_or(""));
+    EXPECT_EQ(screen->session().offers().discountCode, "SAVE10");
+    EXPECT_EQ(screen->session().offers().promoCode, "");
+    EXPECT_FALSE(screen->session().offers().isPromoApplyFromList);
+    EXPECT_TRUE(screen->session().offers().showPromoApplyPopup);
+    EXPECT_EQ(screen->session().offers().skuCode, currentOrder()->skuCode.value_or(""));
     EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
 }
 
@@ -610,7 +620,7 @@ TEST_F(StepNavigationGatewayTest, ChoosingUPIPricesItOnlyWhenAnAppOrATypedIDMayC
         openWithTwoOptions();
         upiOptimFlags = c.letters;
         upiCollectAllowed = c.typedIDs;
-        if (c.apps) screen->upiOptionArray = {CardNameObjectPOJO{}};
+        if (c.apps) testing::writableSession(*screen).optionLists().upiOptionArray = {CardNameObjectPOJO{}};
         screen->paymentOptionSelected("OPTUPI");
         ::korvanta::testing::waitUntilSettled(gateway);
         const auto requests = gateway.requests(chargePath);

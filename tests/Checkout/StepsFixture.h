@@ -9,9 +9,12 @@
 
 #include "Checkout/CheckoutFixture.h"
 #include "kit/Window.h"
+#include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/MainModel.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta::testing {
 
@@ -39,6 +42,13 @@ class StepsFixture : public CheckoutFixture {
         window->makeKeyAndVisible();
         screen->loadViewIfNeeded();
         return screen;
+    }
+    // The gateway's payment-options rows, handled as the start-up handles them: the lists fill and the
+    // first step shows.
+    void answerOptions(std::vector<UpdatedPaymentOptions> rows) {
+        screen->checkoutStart().handlePaymentOptions(true, std::move(rows), std::nullopt,
+                                                     MainModel::shared().optionCode(currentPaymentTypeName()),
+                                                     "");
     }
     static UpdatedPaymentOptions row(std::string code) {
         UpdatedPaymentOptions r;

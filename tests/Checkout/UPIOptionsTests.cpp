@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/StartFixture.h"
+#include "Checkout/WritableSession.h"
 #include "kit/Application.h"
 #include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
@@ -49,7 +50,7 @@ class UPIOptionsTest : public testing::CheckoutFixture {
         UpdatedPaymentOptions row;
         row.payOpt = "OPTUPI";
         row.cardsList = instruments;
-        screen->paymentOptnsArray = {row};
+        testing::writableSession(*screen).optionLists().paymentOptnsArray = {row};
         screen->checkoutStart().buildUPIOptions();
     }
 
@@ -75,10 +76,10 @@ TEST_F(UPIOptionsTest, TheMerchantsAppsComeByPriorityThenTheInstalledDefaultsEac
     build({upiInstrument("UPI001", "I"), upiInstrument("UPI002", "N")});
     // Absent and "x" count as 0 and keep their order; the scheme with blanks is tested trimmed and
     // kept as stored, so the default "gpay://" is not its duplicate while "GPAY://" is that one's.
-    EXPECT_EQ(appNames(screen->upiOptionArray),
+    EXPECT_EQ(appNames(screen->session().optionLists().upiOptionArray),
               (std::vector<std::string>{"Google Pay@ gpay:// ", "Paytm@paytmmp://", "BHIM@bhim://",
                                         "PhonePe@phonepe://", "GPay default@GPAY://"}));
-    const auto& first = screen->upiOptionArray.front();
+    const auto& first = screen->session().optionLists().upiOptionArray.front();
     EXPECT_EQ(first.gtw_id, "UPI001");  // a copy of the first instrument
     EXPECT_EQ(first.card_display_short_name, "Google Pay short");
     EXPECT_EQ(upiCollectAllowed, true);
@@ -93,7 +94,7 @@ TEST_F(UPIOptionsTest, WithoutAMerchantListTheInstalledDefaultsAreNumberedInOrde
     currentMerchantSettings = settings;
     upiOptimFlags = {"I"};
     build({upiInstrument(std::nullopt, "I")});
-    EXPECT_EQ(appNames(screen->upiOptionArray),
+    EXPECT_EQ(appNames(screen->session().optionLists().upiOptionArray),
               (std::vector<std::string>{"BHIM@bhim://", "BHIM twice@bhim://"}));
 }
 
@@ -126,7 +127,7 @@ TEST_F(UPIOptionsTest, TheModeLettersDecideAppsAndTypedAddresses) {
         upiOptimFlags = c.letters;
         CardNameObjectPOJO earlier;
         earlier.card_name = "earlier";
-        screen->upiOptionArray = {earlier};
+        testing::writableSession(*screen).optionLists().upiOptionArray = {earlier};
 
         build({upiInstrument("UPI001", "I")});
         EXPECT_EQ(upiOptimFlags, c.lettersAfter);
@@ -134,7 +135,7 @@ TEST_F(UPIOptionsTest, TheModeLettersDecideAppsAndTypedAddresses) {
         std::vector<std::string> expected;
         if (c.appsKept) expected = {"Google Pay@gpay://"};
         if (c.keptBefore) expected = {"earlier@"};
-        EXPECT_EQ(appNames(screen->upiOptionArray), expected);
+        EXPECT_EQ(appNames(screen->session().optionLists().upiOptionArray), expected);
     }
 }
 
@@ -188,10 +189,11 @@ TEST_F(UPIRowTest, TheUPIRowGoesWhenNeitherAnAppNorATypedAddressCanPay) {
         startCheckout(baseOrder());
         ASSERT_TRUE(host->responses.empty());
         bool hasRow = false;
-        for (const auto& row : screen->paymentOptnsArray) hasRow = hasRow || row.payOpt == "OPTUPI";
+        for (const auto& row : screen->session().optionLists().paymentOptnsArray)
+            hasRow = hasRow || row.payOpt == "OPTUPI";
         EXPECT_EQ(hasRow, rowStays);
         EXPECT_EQ(upiOptimFlags, (std::vector<std::string>{"N"}));
-        EXPECT_TRUE(screen->upiOptionArray.empty());
+        EXPECT_TRUE(screen->session().optionLists().upiOptionArray.empty());
         merchantScreen->dismiss(false);
         checkout.reset();
     }

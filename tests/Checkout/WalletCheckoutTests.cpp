@@ -100,7 +100,7 @@ TEST_F(WalletCheckoutTest, AnOfferNamingAWalletIsPaidWithThatWallet) {
 
     // From the option list, the offers sheet; PayTM's offer is the second row.
     EXPECT_EQ(runScript("tap selectPromotionBtn\nwait 1\ntap tableView#1/applyBtn\n"), "");
-    EXPECT_EQ(screen->selectedPaymentOptn, "OPTWLT");
+    EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, "OPTWLT");
     ASSERT_TRUE(screen->walletVC);
     EXPECT_EQ(screen->walletVC->selectedWalletName, "PayTM");
     auto sent = chargeBodies();
@@ -149,7 +149,7 @@ TEST_F(WalletCheckoutTest, AWalletTheOfferDoesNotNameIsPricedWithoutIt) {
     ASSERT_EQ(sent.size(), 2u);
     for (const char* part : {"&cardName=Amazon%20Pay&", "&promoCode=&"})
         EXPECT_NE(sent[1].find(part), std::string::npos) << part << " in " << sent[1];
-    EXPECT_EQ(screen->promoCode, "");
+    EXPECT_EQ(screen->session().offers().promoCode, "");
     EXPECT_EQ(text(screen->promoCodeLbl), "1 Offer on Wallet");
     EXPECT_EQ(text(screen->orderAmtLbl), "\u20B9 100.00");
     EXPECT_TRUE(screen->payBtn.lock()->isEnabled());

@@ -36,14 +36,14 @@ TEST_F(AddressListCheckoutTest, SignInAddAnAddressPickBothAndPay) {
     EXPECT_FALSE(screen->editAddressVC);
     ASSERT_TRUE(screen->shippingAddressListVC) << "no shipping address list";
     EXPECT_TRUE(screen->shippingAddressListVC->isShippingEditable);
-    ASSERT_TRUE(screen->selectedBillingDTO);
-    EXPECT_EQ(screen->selectedBillingDTO->customerName, "Meera Iyer");
-    EXPECT_EQ(screen->selectedBillingDTO->customerCity, "Chennai");
+    ASSERT_TRUE(screen->session().customer().selectedBillingDTO);
+    EXPECT_EQ(screen->session().customer().selectedBillingDTO->customerName, "Meera Iyer");
+    EXPECT_EQ(screen->session().customer().selectedBillingDTO->customerCity, "Chennai");
 
     // Back: the billing list is in front again with its rows and choice; PROCEED shows a fresh list.
     EXPECT_EQ(runScript("select shippingTableView 1\ntap backBtn\n"), "");
     EXPECT_FALSE(screen->shippingAddressListVC);
-    EXPECT_FALSE(screen->selectedShippingDTO);
+    EXPECT_FALSE(screen->session().customer().selectedShippingDTO);
     ASSERT_TRUE(screen->billingAddressListVC);
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
     EXPECT_EQ(screen->billingAddressListVC->billingAddressList.size(), 5u);
@@ -55,8 +55,8 @@ TEST_F(AddressListCheckoutTest, SignInAddAnAddressPickBothAndPay) {
     // The third saved address: no phone and no country.
     EXPECT_EQ(runScript("select shippingTableView 2\ntap payBtn\n"), "");
     EXPECT_FALSE(screen->billingAddressListVC || screen->shippingAddressListVC);
-    ASSERT_TRUE(screen->selectedShippingDTO);
-    EXPECT_EQ(screen->selectedShippingDTO->addrID, 303);
+    ASSERT_TRUE(screen->session().customer().selectedShippingDTO);
+    EXPECT_EQ(screen->session().customer().selectedShippingDTO->addrID, 303);
 
     EXPECT_EQ(runScript("select tableView 1\nselect bankCollectionView 2\ntap payBtn\ntap pay\n"), "");
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));

@@ -27,10 +27,12 @@ constexpr const char* signInAPI = "/TransKorvanta/v4";
 class SignInCheckoutTest : public StartFixture {
   protected:
     // One-click on; the login fields start with `tel` and `email`; billing and shipping forms as given.
-    void startSignIn(const std::string& tel, const std::string& email, bool billing = false) {
+    void startSignIn(const std::string& tel, const std::string& email, bool billing = false,
+                     bool shipping = false) {
         nlohmann::json settings = plainSettings();
         settings["setting_one_click"] = "Y";
         settings["settingBillingAddr"] = billing ? "Y" : "N";
+        settings["settingShippingAddr"] = shipping ? "Y" : "N";
         settings["billing_tel"] = tel;
         settings["billing_email"] = email;
         settings["setting_show_term_condition"] = "Y";
@@ -93,7 +95,7 @@ TEST_F(SignInCheckoutTest, AOneStageSignInSendsItsBodiesAndGoesOnToPay) {
     ASSERT_TRUE(oneClickCustomer && oneClickCustomer->customerDTO);
     EXPECT_EQ(oneClickCustomer->customerDTO->customerID, 77120);
     EXPECT_EQ(oneClickCustomer->customerAddressList->size(), 2u);
-    EXPECT_EQ(screen->billingTel, "9820012345");
+    EXPECT_EQ(screen->session().customer().billingTel, "9820012345");
     // No address forms: the payment options.
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
 
@@ -183,7 +185,7 @@ TEST_F(SignInCheckoutTest, TheThirdVerifyPressOfAStageSkipsWithoutARequest) {
     run("tap payBtn\n");
     EXPECT_EQ(bodies("/verifyCustomerOneClick").size(), 2u) << "the third press was sent";
     EXPECT_FALSE(screen->otpVC);
-    EXPECT_TRUE(screen->isOTPVerificationSkip);
+    EXPECT_TRUE(screen->session().customer().isOTPVerificationSkip);
     EXPECT_FALSE(oneClickCustomer) << "a failed verification was kept";
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingForm));
 }
@@ -240,12 +242,17 @@ TEST_F(SignInCheckoutTest, ResendSendsTheScreensContactsAndAFailureKeepsTheButto
 }
 
 TEST_F(SignInCheckoutTest, LogoutReturnsToLoginWithTheLastContactsAndForgetsTheCustomer) {
-    startSignIn("9820012345", "rahul.sharma@example.com");
+    startSignIn("9820012345", "rahul.sharma@example.com", true, true);
     run("tap payBtn\n");
     enterOTP(gateway::signInOTP);
     ASSERT_TRUE(oneClickCustomer);
-    screen->selectedBillingDTO = oneClickCustomer->customerDTO;
-    screen->selectedShippingDTO = oneClickCustomer->customerAddressList->front();
+    // The first saved address for billing, then for shipping.
+    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::shippingAddressList));
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    ASSERT_TRUE(screen->session().customer().selectedBillingDTO);
+    ASSERT_TRUE(screen->session().customer().selectedShippingDTO);
     const size_t sent = gateway.requests().size();
 
     screen->signInFlow().showAccount();
@@ -256,8 +263,8 @@ TEST_F(SignInCheckoutTest, LogoutReturnsToLoginWithTheLastContactsAndForgetsTheC
     EXPECT_FALSE(screen->accountVC);
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
     EXPECT_FALSE(oneClickCustomer);
-    EXPECT_FALSE(screen->selectedBillingDTO);
-    EXPECT_FALSE(screen->selectedShippingDTO);
+    EXPECT_FALSE(screen->session().customer().selectedBillingDTO);
+    EXPECT_FALSE(screen->session().customer().selectedShippingDTO);
     const auto details = screen->loginVC->loginDetails();
     EXPECT_EQ(details.mobileNumber, "9820012345");
     EXPECT_EQ(details.emailId, "rahul.sharma@example.com");

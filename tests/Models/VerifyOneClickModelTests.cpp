@@ -159,7 +159,7 @@ TEST(OneClickRecordTest, KeepsOnlyAVerificationThatAnsweredCodeZero) {
     for (const Case& c : cases) {
         resetModuleState();
         oneClickCustomer = c.before;
-        keepOneClickCustomer(c.reply);
+        keepOneClickCustomer(checkoutGeneration(), c.reply);
         EXPECT_EQ(oneClickCustomer, c.after) << c.name;
     }
     resetModuleState();
@@ -169,9 +169,16 @@ TEST(OneClickRecordTest, EveryEndingOfItsOwnCheckoutClearsTheRecord) {
     resetModuleState();
     setCurrentOrder(KorvantaOrder{});
     const uint64_t first = checkoutGeneration();
-    keepOneClickCustomer(*VerifyOneClickModel::decode(kVerifiedReply));
+    EXPECT_TRUE(keepOneClickCustomer(first, *VerifyOneClickModel::decode(kVerifiedReply)));
     setCurrentOrder(KorvantaOrder{});
-    keepOneClickCustomer(*VerifyOneClickModel::decode(R"({"code": 0, "customerDTO": {"customer_id": 17}})"));
+    EXPECT_TRUE(keepOneClickCustomer(
+        checkoutGeneration(),
+        *VerifyOneClickModel::decode(R"({"code": 0, "customerDTO": {"customer_id": 17}})")));
+    // A late verification of the replaced checkout neither replaces nor clears the newer record.
+    EXPECT_FALSE(keepOneClickCustomer(first, *VerifyOneClickModel::decode(kVerifiedReply)));
+    EXPECT_FALSE(clearOneClickCustomer(first));
+    ASSERT_TRUE(oneClickCustomer && oneClickCustomer->customerDTO);
+    EXPECT_EQ(oneClickCustomer->customerDTO->customerID, 17);
     // A late ending of the earlier checkout leaves the newer customer's record alone.
     EXPECT_FALSE(endCheckoutState(first));
     ASSERT_TRUE(oneClickCustomer);

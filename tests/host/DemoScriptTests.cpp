@@ -57,10 +57,10 @@ TEST_F(DemoScriptTest, ARowOfTheOptionListOpensItsModesScreen) {
                     gateway::Reply::json(testing::optionsReply(testing::plainOptionMap())));
     startCheckout(baseOrder());
     ASSERT_TRUE(screen && screen->paymentOptionVC);
-    ASSERT_GE(screen->paymentOptnsArray.size(), 2u);
-    const std::string code = screen->paymentOptnsArray[1].payOpt.value_or("");
+    ASSERT_GE(screen->session().optionLists().paymentOptnsArray.size(), 2u);
+    const std::string code = screen->session().optionLists().paymentOptnsArray[1].payOpt.value_or("");
     EXPECT_EQ(run("select tableView 1\n"), 0) << err.str();
-    EXPECT_EQ(screen->selectedPaymentOptn, code);
+    EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, code);
     EXPECT_EQ(screen->stepHost().currentStep() != 7, code != "OPTCASHC" && code != "OPTMOBP") << code;
     // Back to the list.
     EXPECT_EQ(run("tap backBtn\n"), 0) << err.str();

@@ -112,8 +112,8 @@ void CheckoutStart::showOverlaySoon() {
 }
 
 std::pair<bool, std::string> CheckoutStart::missingParameters() const {
-    const OrderValues& orderValues = context_->orderValues();
-    const auto& order = currentOrder();
+    const OrderValues& orderValues = context_->session().order();
+    const auto& order = orderValues.korvantaOrder;
     const std::string trackingId = order ? order->trackingId.value_or("") : "";
     const std::string requestHash = order ? order->requestHash.value_or("") : "";
     const std::pair<const std::string*, const char*> checks[] = {
@@ -131,18 +131,18 @@ std::pair<bool, std::string> CheckoutStart::missingParameters() const {
     return {false, "Missing parameter - " + list + "."};
 }
 
-std::pair<bool, std::string> CheckoutStart::validateSIParameters() {
-    OrderValues& orderValues = context_->orderValues();
-    StandingInstructionValues& siValues = context_->standingInstructionValues();
+std::pair<bool, std::string> CheckoutStart::validateSIParameters(const StandingInstructionValues& siValues,
+                                                                 const std::string& allowNonSiTxns,
+                                                                 std::string& saveSiDetails) {
     if (siValues.siType.empty()) return {true, ""};
 
     std::vector<std::string> faults;
     if (siValues.siType == "FIXED") {
         if (!isPositiveAmount(siValues.siAmount)) faults.emplace_back("SI Amount");
-        if (auto fault = checkSIStartDate(); !fault.empty()) faults.push_back(fault);
+        if (auto fault = checkSIStartDate(siValues); !fault.empty()) faults.push_back(fault);
         if (kit::trimmed(siValues.siFrequencyType).empty()) faults.emplace_back("SI Frequency Type");
-        if (auto fault = checkSIFrequency(); !fault.empty()) faults.push_back(fault);
-        if (auto fault = checkSIBillCycle(); !fault.empty()) faults.push_back(fault);
+        if (auto fault = checkSIFrequency(siValues); !fault.empty()) faults.push_back(fault);
+        if (auto fault = checkSIBillCycle(siValues); !fault.empty()) faults.push_back(fault);
     } else if (siValues.siType == "ONDEMAND") {
         if (kit::trimmed(siValues.siSetupAmount).empty()) faults.emplace_back("SI Setup Amount");
     } else {
@@ -150,18 +150,17 @@ std::pair<bool, std::string> CheckoutStart::validateSIParameters() {
     }
 
     if (faults.empty()) {
-        orderValues.saveSiDetails = "on";
+        saveSiDetails = "on";
         return {true, ""};
     }
-    if (orderValues.allowNonSiTxns == "N")
+    if (allowNonSiTxns == "N")
         return {false, "Invalid SI parameter \n Invalid Parameter: " + joined(faults, ", ") + "."};
     // The merchant takes orders without a standing instruction: go on without one.
-    orderValues.saveSiDetails = "off";
+    saveSiDetails = "off";
     return {true, ""};
 }
 
-std::string CheckoutStart::checkSIStartDate() const {
-    const StandingInstructionValues& siValues = context_->standingInstructionValues();
+std::string CheckoutStart::checkSIStartDate(const StandingInstructionValues& siValues) {
     if (kit::trimmed(siValues.siStartDate).empty()) return "SI Start Date";
     auto formatter = kit::DateFormatter::make("dd-MM-yyyy", "IST");
     if (!formatter.ok()) return "Invalid SI Start Date";
@@ -173,20 +172,18 @@ std::string CheckoutStart::checkSIStartDate() const {
     return "";
 }
 
-std::string CheckoutStart::checkSIFrequency() const {
-    const StandingInstructionValues& siValues = context_->standingInstructionValues();
+std::string CheckoutStart::checkSIFrequency(const StandingInstructionValues& siValues) {
     return isPositiveWholeNumber(siValues.siFrequencyNo) ? "" : "SI Frequency";
 }
 
-std::string CheckoutStart::checkSIBillCycle() const {
-    const StandingInstructionValues& siValues = context_->standingInstructionValues();
+std::string CheckoutStart::checkSIBillCycle(const StandingInstructionValues& siValues) {
     return isPositiveWholeNumber(siValues.siBillCycle) ? "" : "SI Bill Cycle";
 }
 
 void CheckoutStart::fetchMerchantSettings() {
     showOverlaySoon();
 
-    const auto& order = currentOrder();
+    const auto& order = context_->session().order().korvantaOrder;
     const SIInfo* si = order && order->siInfo ? &*order->siInfo : nullptr;
     auto fromSI = [&](auto member) { return si ? kit::valueOrEmpty(si->*member) : std::string(); };
 
@@ -225,9 +222,10 @@ void CheckoutStart::fetchMerchantSettings() {
 
 void CheckoutStart::handleMerchantSettings(bool success, const std::optional<MerchantSettings>& settings,
                                            const std::string& message) {
-    OrderValues& orderValues = context_->orderValues();
-    StandingInstructionValues& siValues = context_->standingInstructionValues();
-    OfferValues& offerValues = context_->offerValues();
+    CheckoutSession& session = context_->session();
+    const OrderValues& orderValues = session.order();
+    const StandingInstructionValues& siValues = session.standingInstruction();
+    OfferValues& offerValues = session.offers();
     // A reply that arrives after the checkout ended belongs to nobody.
     if (context_->hasEnded()) return;
     if (!success) {
@@ -235,16 +233,20 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
         return;
     }
 
-    currentMerchantSettings = settings;
+    // Refused when a newer order has replaced this checkout's: the newer checkout's settings stay.
+    session.setMerchantSettings(settings);
     const MerchantSettings empty;
     const MerchantSettings& s = settings ? *settings : empty;
 
-    orderValues.billingTel = kit::valueOrEmpty(s.billing_tel);
-    orderValues.merchantId = kit::valueOrEmpty(s.regId);
-    context_->setOrderIdLabel(kit::valueOrEmpty(s.orderId));
+    // The merchant's values, recorded in the session once they are all known.
+    MerchantValues merchant;
+    session.customer().billingTel = kit::valueOrEmpty(s.billing_tel);
+    merchant.merchantId = kit::valueOrEmpty(s.regId);
+    merchant.orderId = kit::valueOrEmpty(s.orderId);
+    context_->setOrderIdLabel(merchant.orderId);
     context_->setMerchantLogoAndName();
 
-    // Both limits inclusive; a limit or orderValues.amount that is not a plain number refuses the order.
+    // Both limits inclusive; a limit or the amount that is not a plain number refuses the order.
     auto maximum = strictNumber(s.maxTransactionAmt);
     auto minimum = strictNumber(s.minTransactionAmt);
     auto value = kit::parseDecimal(orderValues.amount);
@@ -253,15 +255,16 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
         return;
     }
 
-    orderValues.redirectUrl = kit::valueOrEmpty(s.orderReturnUrl);
-    orderValues.allowNonSiTxns = kit::valueOrEmpty(s.nonSiTransaction);
+    merchant.redirectUrl = kit::valueOrEmpty(s.orderReturnUrl);
+    merchant.allowNonSiTxns = kit::valueOrEmpty(s.nonSiTransaction);
     context_->showMerchantParameter(kit::valueOrEmpty(s.merchantParam1));
 
     if (equalsIgnoringCase(s.allowSI, "Y") &&
         (KRVUtilities::equalsIgnoringCase(siValues.siType, "FIXED") ||
          (equalsIgnoringCase(s.allowSIOnDemand, "Y") &&
           KRVUtilities::equalsIgnoringCase(siValues.siType, "ONDEMAND")))) {
-        auto [valid, siMessage] = validateSIParameters();
+        auto [valid, siMessage] =
+            validateSIParameters(siValues, merchant.allowNonSiTxns, merchant.saveSiDetails);
         if (!valid) {
             context_->finishWithError(CheckoutFailure::invalidParameter, siMessage);
             return;
@@ -269,11 +272,12 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
     }
 
     // A checkout that will save a standing instruction never offers saved cards.
-    orderValues.isVaultEnabled = orderValues.saveSiDetails == "on" ? "N" : s.settingVault.value_or("N");
-    orderValues.isChargeToCustomer =
+    merchant.isVaultEnabled = merchant.saveSiDetails == "on" ? "N" : s.settingVault.value_or("N");
+    merchant.isChargeToCustomer =
         s.settingFeeCharged && !kit::caseInsensitiveEquals(*s.settingFeeCharged, "merchant");
+    session.setMerchantValues(merchant);
 
-    const auto& order = currentOrder();
+    const auto& order = orderValues.korvantaOrder;
     const bool orderShowsOffers =
         order && order->displayPromo && kit::uppercased(*order->displayPromo) == "YES";
     offerValues.isDiscountSettingEnabled =
@@ -287,8 +291,8 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
     }
 
     if (orderValues.saveSiDetails == "on") {
-        const std::string code =
-            optionCode::pairedCardCode(MainModel::shared().optionCode(currentPaymentTypeName()));
+        const std::string code = optionCode::pairedCardCode(
+            MainModel::shared().optionCode(paymentTypeName(orderValues.korvantaOrder)));
         const bool carriesSI = KRVUtilities::equalsIgnoringCase(code, optionCode::cardPair) ||
                                KRVUtilities::equalsIgnoringCase(code, optionCode::all) ||
                                KRVUtilities::equalsIgnoringCase(code, optionCode::allExcept) ||
@@ -303,13 +307,13 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
 }
 
 void CheckoutStart::fetchPaymentOptions() {
-    OrderValues& orderValues = context_->orderValues();
-    OfferValues& offerValues = context_->offerValues();
+    const OrderValues& orderValues = context_->session().order();
+    const OfferValues& offerValues = context_->session().offers();
     if (!LoadingOverlay::shared().isShowing) {
         showOverlaySoon();
     }
 
-    const std::string name = currentPaymentTypeName();
+    const std::string name = paymentTypeName(orderValues.korvantaOrder);
     const std::string selectedCode = MainModel::shared().optionCode(name);
     std::string payOptType;
     if (selectedCode == optionCode::allExcept) {
@@ -320,14 +324,14 @@ void CheckoutStart::fetchPaymentOptions() {
         payOptType = selectedCode;
     }
 
-    const auto& order = currentOrder();
+    const auto& order = orderValues.korvantaOrder;
     FormBody fields = context_->gateway().commonFields();
     fields.add("merchantId", orderValues.merchantId)
         .add("customerId", order ? kit::valueOrEmpty(order->customerId) : "")
         .add("promoCode", offerValues.promoCode)
         .add("promoSkuCode", offerValues.skuCode)
         .add("payOptType", payOptType)
-        .add("ignorePayOpns", excludedOptionCodes())
+        .add("ignorePayOpns", excludedOptionCodes(order))
         .add("version", sdkVersionText())
         .add("orderBillEmail",
              currentMerchantSettings ? kit::valueOrEmpty(currentMerchantSettings->billing_email) : "");
@@ -351,7 +355,7 @@ void CheckoutStart::handlePaymentOptions(bool success, std::vector<UpdatedPaymen
                                          const std::optional<PaymentOptions>& payload,
                                          const std::string& selectedCode, const std::string& message,
                                          const std::optional<std::vector<std::string>>& upiLetters) {
-    OptionLists& lists = context_->optionLists();
+    OptionLists& lists = context_->session().optionLists();
     // A reply that arrives after the checkout ended belongs to nobody.
     if (context_->hasEnded()) return;
     if (upiLetters) upiOptimFlags = *upiLetters;
@@ -460,7 +464,7 @@ void CheckoutStart::handlePaymentOptions(bool success, std::vector<UpdatedPaymen
         std::vector<PromotionList> offers;
         for (const auto& promotion : *payload->promotionList)
             if (!isShipping(promotion.promoDiscountType)) offers.push_back(promotion);
-        const auto& order = currentOrder();
+        const auto& order = context_->session().order().korvantaOrder;
         if (!order || !order->promoCode || order->promoCode->empty()) {
             // Without an order's own code only the offers of a listed mode are shown.
             std::erase_if(offers, [&lists](const PromotionList& promotion) {
@@ -477,7 +481,7 @@ void CheckoutStart::handlePaymentOptions(bool success, std::vector<UpdatedPaymen
 }
 
 void CheckoutStart::loadOptionList(const std::string& code, std::vector<CardNameObjectPOJO>& into) const {
-    const OptionLists& lists = context_->optionLists();
+    const OptionLists& lists = context_->session().optionLists();
     for (const auto& row : lists.paymentOptnsArray) {
         if (row.payOpt != code) continue;
         if (row.cardsList) into = *row.cardsList;
@@ -486,7 +490,7 @@ void CheckoutStart::loadOptionList(const std::string& code, std::vector<CardName
 }
 
 void CheckoutStart::buildNetBankingLists() {
-    OptionLists& lists = context_->optionLists();
+    OptionLists& lists = context_->session().optionLists();
     auto row =
         std::find_if(lists.paymentOptnsArray.begin(), lists.paymentOptnsArray.end(),
                      [](const UpdatedPaymentOptions& r) { return r.payOpt == optionCode::netBanking; });
@@ -545,7 +549,7 @@ CorpNBKObjectPOJO CheckoutStart::corporateEntry(const CardNameObjectPOJO& from) 
 }
 
 void CheckoutStart::buildUPIOptions() {
-    OptionLists& lists = context_->optionLists();
+    OptionLists& lists = context_->session().optionLists();
     auto row = std::find_if(lists.paymentOptnsArray.begin(), lists.paymentOptnsArray.end(),
                             [](const UpdatedPaymentOptions& r) { return r.payOpt == optionCode::upi; });
     if (row == lists.paymentOptnsArray.end() || !row->cardsList || row->cardsList->empty()) return;

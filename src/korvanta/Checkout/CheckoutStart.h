@@ -36,11 +36,8 @@ class CheckoutStart : public std::enable_shared_from_this<CheckoutStart> {
       public:
         virtual ~Context() = default;
 
-        // The checkout's values that loading fills in.
-        virtual OrderValues& orderValues() = 0;
-        virtual StandingInstructionValues& standingInstructionValues() = 0;
-        virtual OfferValues& offerValues() = 0;
-        virtual OptionLists& optionLists() = 0;
+        // The checkout's session: its record gets the merchant's values and its lists the options.
+        virtual CheckoutSession& session() = 0;
 
         virtual CheckoutGateway& gateway() = 0;
         // The checkout screen, which the loading overlay covers.
@@ -64,13 +61,16 @@ class CheckoutStart : public std::enable_shared_from_this<CheckoutStart> {
     // ---- Order checks ----
     // (all present, message): the message names the empty required fields, else it is empty.
     std::pair<bool, std::string> missingParameters() const;
-    // (valid, message): checks the standing instruction of the order when it has a known type;
-    // sets saveSiDetails to "on" when it is complete, "off" when it may be left out.
-    std::pair<bool, std::string> validateSIParameters();
+    // (valid, message): checks the standing instruction `si` when it has a known type; sets
+    // `saveSiDetails` to "on" when it is complete, "off" when it may be left out (the merchant's
+    // `allowNonSiTxns` is not "N").
+    static std::pair<bool, std::string> validateSIParameters(const StandingInstructionValues& si,
+                                                             const std::string& allowNonSiTxns,
+                                                             std::string& saveSiDetails);
     // Each gives the label of its field when the field is faulty, else the empty text.
-    std::string checkSIStartDate() const;
-    std::string checkSIFrequency() const;
-    std::string checkSIBillCycle() const;
+    static std::string checkSIStartDate(const StandingInstructionValues& si);
+    static std::string checkSIFrequency(const StandingInstructionValues& si);
+    static std::string checkSIBillCycle(const StandingInstructionValues& si);
 
     // ---- Merchant settings ----
     // Shows the overlay and asks the gateway for the merchant's settings; the reply comes back

@@ -1,8 +1,8 @@
-// CheckoutState: the values one checkout collects, in plain structs grouped by what they describe.
-// The checkout screen inherits each of them, so every value keeps its own name on the screen
-// (`screen->cardNumber`, `screen->saveCardArray`).
+// CheckoutState: the values one checkout runs on and collects, in plain structs grouped by what they
+// describe. A CheckoutSession holds them: the order's and merchant's values as a record that is
+// read-only once made, the rest behind its accessors.
 //
-// Threading: main queue only, like the screen that holds them.
+// Threading: main queue only, like the session that holds them.
 #pragma once
 
 #include <map>
@@ -14,6 +14,7 @@
 #include "kit/URLRequest.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
+#include "korvanta/Models/KorvantaOrder.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/Models/PromotionList.h"
 #include "korvanta/Models/VaultSettingList.h"
@@ -21,20 +22,26 @@
 
 namespace korvanta {
 
-// The order's values and the merchant's, read once when the screen loads and when settings arrive.
-struct OrderValues {
-    std::string amount;
+// The merchant's values, taken from the settings reply (and the order's standing instruction as
+// checked against them).
+struct MerchantValues {
     std::string orderId;
-    std::string accessCode;
     std::string merchantId;
-    std::string currency;
-    std::string billingTel;
     std::string saveSiDetails = "off";
     std::string isVaultEnabled;
     bool isChargeToCustomer = false;
     std::string allowNonSiTxns;
     std::string redirectUrl;
-    std::string gstInvoiceEnabled;
+};
+
+// The order a checkout runs on, as it was when the checkout started, and the merchant's values once
+// the settings reply is handled. A later order of the host does not change it.
+struct OrderValues : MerchantValues {
+    // The host's order; absent when the checkout started without one.
+    std::optional<KorvantaOrder> korvantaOrder;
+    std::string amount;
+    std::string accessCode;
+    std::string currency;
 };
 
 // The transaction being built: what the pay routines copy in and the transaction form reads.
@@ -61,6 +68,8 @@ struct TransactionValues {
     std::optional<std::string> emiPlanId;
     std::optional<std::string> emiTenureId;
     std::optional<kit::URLRequest> request;
+    // The latest charge answer's GST invoice flag ("Y" lets the form carry the GST details).
+    std::string gstInvoiceEnabled;
 };
 
 // The order's standing instruction, as checked and normalised at start.
@@ -78,7 +87,7 @@ struct StandingInstructionValues {
     std::string siUPIDebitRule;
 };
 
-// Offers, coupons and the order summary they change.
+// Offers and coupons (the order summary they change is the session's, behind its own rule).
 struct OfferValues {
     std::string promoCode;
     std::string skuCode;
@@ -87,12 +96,12 @@ struct OfferValues {
     bool isDiscountSettingEnabled = false;
     bool isPromoApplyFromList = false;
     bool showPromoApplyPopup = false;
-    // The order-summary figures ("grossAmt", "netAmt", "serviceTax", "transactionFee", ...).
-    std::optional<std::map<std::string, std::string>> viewDetailsDict;
 };
 
 // What the customer chose on the login, address and GST steps.
 struct CustomerChoices {
+    // The telephone the transaction sends: the merchant's at first, then the number the customer gave.
+    std::string billingTel;
     bool isOTPVerificationSkip = false;
     std::optional<CustomerDTO> selectedBillingDTO;
     std::optional<CustomerAddressList> selectedShippingDTO;

@@ -42,13 +42,9 @@ kit::Image upiTitleImage() {
 
 void loginToFront(MainSBViewController& s) { s.signInFlow().loginCameToFront(); }
 
-void paymentOptionsToFront(MainSBViewController& s) {
-    s.selectedPaymentOptn.clear();
-    s.resetFees();
-    s.offersFlow().refreshPromotionBanner();
-}
+void paymentOptionsToFront(MainSBViewController& s) { s.paymentOptionsCameToFront(); }
 
-void cardsToFront(MainSBViewController& s) { s.selectedPaymentOptn = optionCode::cardPair; }
+void cardsToFront(MainSBViewController& s) { s.cardFlow().cardsCameToFront(); }
 
 // Back on card entry with a full number (from the EMI plans, say): its fees are asked for again.
 void cardEntryToFront(MainSBViewController& s) {

@@ -87,7 +87,7 @@ void MainSBViewController::reset() {
     // Only while the module-wide state is still this checkout's: a newer checkout may have put its
     // own order in place since.
     session_.clearModuleState();
-    for (kit::SensitiveString* secret : {&cardNumber, &cardCVV, &expiryMonth, &expiryYear}) secret->reset();
+    session_.wipeCardData();
     if (timer) {
         timer->invalidateTimer();
         timer.reset();
@@ -95,7 +95,6 @@ void MainSBViewController::reset() {
 }
 
 void MainSBViewController::setOrderIdLabel(const std::string& id) {
-    orderId = id;
     auto label = orderIdNumber.lock();
     if (!label) return;
     kit::AttributedString text(localized("ORDER_ID"), label->font());
@@ -138,14 +137,15 @@ void MainSBViewController::setMerchantLogoAndName() {
 }
 
 bool MainSBViewController::isSaveCardAllowed() const {
-    if (isVaultEnabled == "N") return false;
-    const auto& order = currentOrder();
+    if (session_.order().isVaultEnabled == "N") return false;
+    const auto& order = session_.order().korvantaOrder;
     if (!order) return false;
     return !kit::trimmed(order->customerId.value_or("")).empty();
 }
 
 void MainSBViewController::refreshLanguageTexts() {
-    if (auto label = orderIdNumber.lock()) label->setText(localized("ORDER_ID") + " " + orderId);
+    if (auto label = orderIdNumber.lock())
+        label->setText(localized("ORDER_ID") + " " + session_.order().orderId);
     if (auto label = viewDetailsLbl.lock()) label->setText(localized("VIEW_DETAILS"));
     removeAllChildScreens();
     routeByPaymentType();

@@ -27,7 +27,7 @@ void MainSBViewController::setNetAmount(const std::map<std::string, std::string>
             auto self = weak.lock();
             if (!self) return;
             if (auto label = self->orderAmtLbl.lock()) label->setText(text);
-            self->viewDetailsDict = figures;
+            self->session_.setViewDetailsDict(figures);
         });
 }
 

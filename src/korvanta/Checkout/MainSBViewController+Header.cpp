@@ -17,8 +17,7 @@ struct HeaderColors {
     std::optional<kit::Color> text;
 };
 
-HeaderColors headerColors() {
-    const auto& order = currentOrder();
+HeaderColors headerColors(const std::optional<KorvantaOrder>& order) {
     return HeaderColors{
         ThemeManager::appColor(order ? order->appColor : std::nullopt),
         ThemeManager::fontColor(order ? order->fontColor : std::nullopt),
@@ -43,7 +42,7 @@ kit::Image offerImage(const kit::Color& color) {
 }  // namespace
 
 void MainSBViewController::setupHeader() {
-    const HeaderColors c = headerColors();
+    const HeaderColors c = headerColors(session_.order().korvantaOrder);
 
     with(viewDetailsLbl, [&](kit::Label& l) {
         l.setText(localized("VIEW_DETAILS"));

@@ -49,11 +49,13 @@ namespace {
 
 class StepHostContext final : public StepHost::Context {
   public:
-    StepHostContext(MainSBViewController& screen, std::function<void()> preparePayment)
-        : screen_(screen), preparePayment_(std::move(preparePayment)) {}
+    StepHostContext(MainSBViewController& screen, CheckoutSession& session,
+                    std::function<void()> preparePayment)
+        : screen_(screen), session_(session), preparePayment_(std::move(preparePayment)) {}
 
     bool offersModeChoice() const override {
-        return isAllPaymentTypes() && screen_.paymentOptnsArray.size() != 1;
+        return isAllPaymentTypes(session_.order().korvantaOrder) &&
+               session_.optionLists().paymentOptnsArray.size() != 1;
     }
     bool inLoginFlow() const override { return screen_.shouldShowLogin(); }
     bool billingAddressOn() const override { return billingOn(); }
@@ -69,13 +71,14 @@ class StepHostContext final : public StepHost::Context {
             screen_.routeByPaymentType();
     }
     void forgetAddressChoice(CheckoutStep list) override {
-        if (list == CheckoutStep::billingAddressList) screen_.selectedBillingDTO.reset();
-        if (list == CheckoutStep::shippingAddressList) screen_.selectedShippingDTO.reset();
+        if (list == CheckoutStep::billingAddressList) session_.customer().selectedBillingDTO.reset();
+        if (list == CheckoutStep::shippingAddressList) session_.customer().selectedShippingDTO.reset();
     }
     void payingStepShown() override { preparePayment_(); }
 
   private:
     MainSBViewController& screen_;
+    CheckoutSession& session_;
     // Gets the payment web view ready, so that the pay tap only posts.
     std::function<void()> preparePayment_;
 };
@@ -84,7 +87,7 @@ class StepHostContext final : public StepHost::Context {
 
 std::unique_ptr<StepHost::Context> MainSBViewController::makeStepHostContext() {
     return std::make_unique<StepHostContext>(
-        *this, [this] { paymentWebViewHost().prepare(paymentWebViewConfiguration); });
+        *this, session_, [this] { paymentWebViewHost().prepare(paymentWebViewConfiguration); });
 }
 
 void MainSBViewController::updateHeaderForCurrentStep() { stepHost_.updateHeaderForCurrentStep(); }

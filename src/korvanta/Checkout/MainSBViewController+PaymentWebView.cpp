@@ -8,13 +8,16 @@ namespace {
 
 class ScreenPaymentOwner final : public PaymentWebViewHost::Owner {
   public:
-    explicit ScreenPaymentOwner(MainSBViewController& screen) : screen_(screen) {}
+    ScreenPaymentOwner(MainSBViewController& screen, CheckoutSession& session)
+        : screen_(screen), session_(session) {}
 
-    const OrderValues& paymentOrderValues() const override { return screen_; }
-    TransactionValues& paymentTransactionValues() override { return screen_; }
-    const StandingInstructionValues& paymentStandingInstruction() const override { return screen_; }
-    const OfferValues& paymentOfferValues() const override { return screen_; }
-    const CustomerChoices& paymentCustomerChoices() const override { return screen_; }
+    const OrderValues& paymentOrderValues() const override { return session_.order(); }
+    TransactionValues& paymentTransactionValues() override { return session_.transaction(); }
+    const StandingInstructionValues& paymentStandingInstruction() const override {
+        return session_.standingInstruction();
+    }
+    const OfferValues& paymentOfferValues() const override { return session_.offers(); }
+    const CustomerChoices& paymentCustomerChoices() const override { return session_.customer(); }
     bool paymentCheckoutEnded() const override { return screen_.hasEnded(); }
     void checkPaymentStatus() override { screen_.checkStatus(); }
     void finishPayment(const nlohmann::json& result) override { screen_.finishWithResult(result); }
@@ -23,13 +26,14 @@ class ScreenPaymentOwner final : public PaymentWebViewHost::Owner {
 
   private:
     MainSBViewController& screen_;
+    CheckoutSession& session_;
 };
 
 }  // namespace
 
 PaymentWebViewHost& MainSBViewController::paymentWebViewHost() {
     if (!paymentWebViewHost_) {
-        paymentOwner_ = std::make_unique<ScreenPaymentOwner>(*this);
+        paymentOwner_ = std::make_unique<ScreenPaymentOwner>(*this, session_);
         // Shares the screen's ownership: the host's weak link to its owner lives exactly as long as
         // the screen, and a locked owner keeps the screen alive.
         std::shared_ptr<PaymentWebViewHost::Owner> owner(self(), paymentOwner_.get());

@@ -20,11 +20,12 @@ constexpr std::string_view abortReason = "Wish to pay through another payment mo
 }  // namespace
 
 FormBody MainSBViewController::commonRequestParameters() const {
-    const auto& order = currentOrder();
+    const OrderValues& values = session_.order();
+    const auto& order = values.korvantaOrder;
     FormBody body;
-    body.add("currency", currency)
-        .add("amount", amount)
-        .add("accessCode", accessCode)
+    body.add("currency", values.currency)
+        .add("amount", values.amount)
+        .add("accessCode", values.accessCode)
         .add("request_hash", order ? order->requestHash.value_or("") : "")
         .add("trackingId", order ? order->trackingId.value_or("") : "");
     return body;

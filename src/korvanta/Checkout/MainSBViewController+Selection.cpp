@@ -77,14 +77,15 @@ void MainSBViewController::setPayButtonTitle(PayButtonTitleKind kind) { setPayTi
 void MainSBViewController::paymentOptionSelected(const std::string& code) {
     setPayButtonTitle(PayButtonTitleKind::payNow);
     setPayButtonEnabled(false);
-    selectedPaymentOptn = code;
+    TransactionValues& transaction = session_.transaction();
+    transaction.selectedPaymentOptn = code;
     offersFlow().updatePromotionBanner();
 
     for (const auto& values : optionValues) {
         if (code != values.code) continue;
-        if (values.cardType) cardType = values.cardType;
-        if (values.payOption) payOption = values.payOption;
-        if (values.cardName) cardName = values.cardName;
+        if (values.cardType) transaction.cardType = values.cardType;
+        if (values.payOption) transaction.payOption = values.payOption;
+        if (values.cardName) transaction.cardName = values.cardName;
         break;
     }
 
@@ -140,7 +141,8 @@ namespace {
 // The checkout screen as its flows see it.
 class ScreenFlowContext final : public FlowContext, public OfferBanner {
   public:
-    explicit ScreenFlowContext(MainSBViewController& screen) : screen_(screen) {}
+    ScreenFlowContext(MainSBViewController& screen, CheckoutSession& session)
+        : screen_(screen), session_(session) {}
 
     HeldScreens& heldScreens() override { return screen_; }
     std::weak_ptr<CommonDelegate> commonDelegate() override {
@@ -151,12 +153,22 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     }
     void removeStep(CheckoutStep step) override { screen_.stepHost().removeStep(static_cast<int>(step)); }
 
-    OrderValues& orderValues() override { return screen_; }
-    TransactionValues& transactionValues() override { return screen_; }
-    StandingInstructionValues& standingInstructionValues() override { return screen_; }
-    OfferValues& offerValues() override { return screen_; }
-    CustomerChoices& customerChoices() override { return screen_; }
-    OptionLists& optionLists() override { return screen_; }
+    const OrderValues& orderValues() const override { return session_.order(); }
+    const StandingInstructionValues& standingInstructionValues() const override {
+        return session_.standingInstruction();
+    }
+    TransactionValues& transactionValues() override { return session_.transaction(); }
+    OfferValues& offerValues() override { return session_.offers(); }
+    CustomerChoices& customerChoices() override { return session_.customer(); }
+    OptionLists& optionLists() override { return session_.optionLists(); }
+    const std::optional<std::map<std::string, std::string>>& viewDetailsDict() const override {
+        return session_.viewDetailsDict();
+    }
+    MerchantSettings* writableMerchantSettings() override { return session_.writableMerchantSettings(); }
+    bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) override {
+        return session_.keepOneClickCustomer(std::move(reply));
+    }
+    bool clearOneClickCustomer() override { return session_.clearOneClickCustomer(); }
 
     CheckoutGateway& gateway() override { return screen_.checkoutGateway(); }
     FormBody commonRequestParameters() const override { return screen_.commonRequestParameters(); }
@@ -267,12 +279,13 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
 
   private:
     MainSBViewController& screen_;
+    CheckoutSession& session_;
 };
 
 }  // namespace
 
 std::unique_ptr<FlowContext> MainSBViewController::makeFlowContext() {
-    return std::make_unique<ScreenFlowContext>(*this);
+    return std::make_unique<ScreenFlowContext>(*this, session_);
 }
 
 WalletFlow& MainSBViewController::walletFlow() { return *flows_->wallet; }

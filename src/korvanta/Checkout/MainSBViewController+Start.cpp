@@ -12,12 +12,10 @@ namespace {
 
 class ScreenStartContext final : public CheckoutStart::Context {
   public:
-    explicit ScreenStartContext(MainSBViewController& screen) : screen_(screen) {}
+    ScreenStartContext(MainSBViewController& screen, CheckoutSession& session)
+        : screen_(screen), session_(session) {}
 
-    OrderValues& orderValues() override { return screen_; }
-    StandingInstructionValues& standingInstructionValues() override { return screen_; }
-    OfferValues& offerValues() override { return screen_; }
-    OptionLists& optionLists() override { return screen_; }
+    CheckoutSession& session() override { return session_; }
 
     CheckoutGateway& gateway() override { return screen_.checkoutGateway(); }
     std::shared_ptr<kit::ViewController> checkoutScreen() override { return screen_.shared_from_this(); }
@@ -35,16 +33,17 @@ class ScreenStartContext final : public CheckoutStart::Context {
 
   private:
     MainSBViewController& screen_;
+    CheckoutSession& session_;
 };
 
 }  // namespace
 
 std::shared_ptr<CheckoutStart> MainSBViewController::makeCheckoutStart() {
-    return std::make_shared<CheckoutStart>(std::make_unique<ScreenStartContext>(*this));
+    return std::make_shared<CheckoutStart>(std::make_unique<ScreenStartContext>(*this, session_));
 }
 
 void MainSBViewController::start() {
-    if (!CheckoutStart::isPositiveAmount(amount)) {
+    if (!CheckoutStart::isPositiveAmount(session_.order().amount)) {
         buildHeader();
         finishWithError(FailureKind::invalidParameter, "Invalid parameter - Transaction amount.");
         return;

@@ -70,12 +70,13 @@ void MainSBViewController::showFirstStep() {
 }
 
 void MainSBViewController::routeByPaymentType() {
-    const std::string code = MainModel::shared().optionCode(currentPaymentTypeName());
+    const std::string code = MainModel::shared().optionCode(paymentTypeName(session_.order().korvantaOrder));
     const std::string upperCode = kit::uppercased(code);
 
     if (upperCode == optionCode::all || upperCode == optionCode::allExcept) {
-        if (paymentOptnsArray.size() == 1)
-            paymentOptionSelected(paymentOptnsArray.front().payOpt.value_or(std::string(optionCode::all)));
+        const auto& rows = session_.optionLists().paymentOptnsArray;
+        if (rows.size() == 1)
+            paymentOptionSelected(rows.front().payOpt.value_or(std::string(optionCode::all)));
         else
             showPaymentOptions();
         return;
@@ -124,17 +125,23 @@ bool create(std::shared_ptr<T>& holder, CheckoutStep step,
 
 }  // namespace
 
+void MainSBViewController::paymentOptionsCameToFront() {
+    session_.transaction().selectedPaymentOptn.clear();
+    resetFees();
+    offersFlow().refreshPromotionBanner();
+}
+
 void MainSBViewController::showPaymentOptions() {
     removeAllChildScreens();
     setHeaderOnShow(CheckoutStep::paymentOptions);
     setHidden(titleLbl, false);
     setHidden(upiTitleImageV, true);
-    selectedPaymentOptn.clear();
+    session_.transaction().selectedPaymentOptn.clear();
     resetFees();
     offersFlow().refreshPromotionBanner();
     if (!create(paymentOptionVC, CheckoutStep::paymentOptions, self())) return;
-    paymentOptionVC->paymentOptnsArray = paymentOptnsArray;
-    paymentOptionVC->isPromoSettingEnable = isPromotionSettingEnabled;
+    paymentOptionVC->paymentOptnsArray = session_.optionLists().paymentOptnsArray;
+    paymentOptionVC->isPromoSettingEnable = session_.offers().isPromotionSettingEnabled;
     stepHost_.embedStepScreen(paymentOptionVC->view());
     // Laid out now, as the next display pass would, so that the list reads its rows.
     paymentOptionVC->view()->layoutIfNeeded();
@@ -146,7 +153,7 @@ void MainSBViewController::showPaymentOptions() {
 void MainSBViewController::showViewDetails() {
     if (!create(viewDetailsVC, CheckoutStep::none, self())) return;
     embedChildScreen(viewDetailsVC->view());
-    viewDetailsVC->setData(viewDetailsDict);
+    viewDetailsVC->setData(session_.viewDetailsDict());
 }
 
 // ---- The screens of the "MainSB" storyboard ----

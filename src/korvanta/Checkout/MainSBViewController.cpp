@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Checkout/CheckoutStart.h"
@@ -29,8 +28,8 @@ std::shared_ptr<kit::View> makeWebViewHolder() {
 
 MainSBViewController::MainSBViewController()
     : webViewHolderView(makeWebViewHolder()),
-      flowContext_(makeFlowContext()),
       session_(korvanta::checkoutGeneration()),
+      flowContext_(makeFlowContext()),
       gateway_([this] { return session_.hasEnded(); }, [this] { return commonRequestParameters(); }) {
     flows_ = std::make_unique<CheckoutFlows>(*flowContext_);
 }
@@ -61,11 +60,11 @@ void MainSBViewController::viewDidLoad() {
     // Every checkout starts in English, whatever an earlier one chose.
     kit::UserDefaults::standard()->setString(Localization().currentLanguageKey, "en");
 
-    const auto& order = currentOrder();
+    loadOrderValues();
+    const auto& order = session_.order().korvantaOrder;
     ServiceRequest::configureEnvironment(order && order->paymentEnvironment ? *order->paymentEnvironment
                                                                             : "production");
 
-    loadOrderValues();
     resetFees();
     if (!headerAtStart_) buildHeader();
 }
@@ -77,49 +76,18 @@ void MainSBViewController::buildHeader() {
     setupFonts();
 }
 
-void MainSBViewController::loadOrderValues() {
-    const auto& order = currentOrder();
-    const SIInfo* si = order && order->siInfo ? &*order->siInfo : nullptr;
-    auto fromOrder = [&](auto member) { return order ? kit::valueOrEmpty((*order).*member) : std::string(); };
-    auto fromSI = [&](auto member) { return si ? kit::valueOrEmpty(si->*member) : std::string(); };
-
-    accessCode = fromOrder(&KorvantaOrder::accessCode);
-    currency = fromOrder(&KorvantaOrder::currency);
-    amount = fromOrder(&KorvantaOrder::amount);
-
-    siType = fromSI(&SIInfo::siType);
-    // Read leniently, as the platform reads a number out of text: "12abc" is 12, "abc" is 0.
-    siAmount = kit::formatFixed(kit::doubleValue(fromSI(&SIInfo::siAmount)), 2);
-    siMerchantRefNo = fromSI(&SIInfo::siMerchantRefNo);
-    siSetupAmount = fromSI(&SIInfo::siSetupAmount);
-    siStartDate = fromSI(&SIInfo::siStartDate);
-    siEndDate = fromSI(&SIInfo::siEndDate);
-    siFrequencyType = fromSI(&SIInfo::siFrequencyType);
-    siFrequencyNo = fromSI(&SIInfo::siFrequencyNo);
-    siBillCycle = fromSI(&SIInfo::siBillCycle);
-
-    skuCode = fromOrder(&KorvantaOrder::skuCode);
-    promoCode = fromOrder(&KorvantaOrder::promoCode);
-
-    siUPIMandate = fromSI(&SIInfo::siUPIMandate);
-    siUPIDebitRule = fromSI(&SIInfo::siUPIDebitRule);
-}
+void MainSBViewController::loadOrderValues() { session_.startWith(currentOrder()); }
 
 void MainSBViewController::resetFees() {
-    if (auto label = orderAmtLbl.lock()) label->setText("\u20B9 " + amount);
-    viewDetailsDict = std::map<std::string, std::string>{
-        {"grossAmt", amount},
-        {"netAmt", amount},
-        {"serviceTax", "0.00"},
-        {"transactionFee", "0.00"},
-    };
+    if (auto label = orderAmtLbl.lock()) label->setText("\u20B9 " + session_.order().amount);
+    session_.resetViewDetailsDict();
 }
 
 bool MainSBViewController::shouldShowLogin() const {
     if (!currentMerchantSettings) return false;
     const auto& settings = *currentMerchantSettings;
     if (kit::uppercased(kit::valueOrEmpty(settings.setting_one_click)) != "Y") return false;
-    if (isChargeToCustomer) return false;
+    if (session_.order().isChargeToCustomer) return false;
     return !settings.allowSI || kit::uppercased(*settings.allowSI) != "Y";
 }
 

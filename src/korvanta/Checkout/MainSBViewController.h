@@ -23,7 +23,6 @@
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/CheckoutHeaderOutlets.h"
 #include "korvanta/Checkout/CheckoutSession.h"
-#include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
 #include "korvanta/Checkout/PaymentWebViewHost.h"
@@ -60,12 +59,6 @@ class MainSBViewController : public kit::ViewController,
                              public LanguageViewControllerDelegate,
                              public HeldScreens,
                              public CheckoutHeaderOutlets,
-                             public OrderValues,
-                             public TransactionValues,
-                             public StandingInstructionValues,
-                             public OfferValues,
-                             public CustomerChoices,
-                             public OptionLists,
                              public CommonDelegate,
                              public PaymentOptionsControllerDelegate,
                              public ViewDetailsDelegate {
@@ -91,6 +84,7 @@ class MainSBViewController : public kit::ViewController,
     void loadView() override;
     // English, the environment, the order's values and the themed header.
     void viewDidLoad() override;
+    // Starts the session's record from the current order (once; see CheckoutSession::startWith).
     virtual void loadOrderValues();
     virtual void setupHeader();
     virtual void setupFonts();
@@ -117,12 +111,14 @@ class MainSBViewController : public kit::ViewController,
     uint64_t checkoutGeneration() const { return session_.generation(); }
     void setCheckoutGeneration(uint64_t generation) { session_.setGeneration(generation); }
     bool hasEnded() const { return session_.hasEnded(); }
+    // The order and merchant values this checkout runs on and its own state.
+    const CheckoutSession& session() const { return session_; }
 
     // ---- Services the steps share ----
     // The amount label shows "₹ " and the order amount; the summary starts from the plain amount.
     void resetFees();
     // On the next turn of the main queue: the amount label shows "₹ " and the figures' "netAmt", and
-    // the figures replace viewDetailsDict. Figures without "netAmt" change nothing.
+    // the figures replace the session's order summary. Figures without "netAmt" change nothing.
     void setNetAmount(const std::map<std::string, std::string>& figures);
     // Whether the one-click login step comes first.
     bool shouldShowLogin() const;
@@ -131,10 +127,11 @@ class MainSBViewController : public kit::ViewController,
     void updateHeaderForCurrentStep();
     void removeAllChildScreens();
     void showPaymentOptions();
+    void paymentOptionsCameToFront();  // no option chosen, the plain amount, the offer banner
     // The fields every form request on the API base starts with: "currency", "amount", "accessCode",
     // "request_hash", "trackingId" (the last two empty without an order).
     FormBody commonRequestParameters() const;
-    // Stores the gateway's order id and shows it after the localized caption, the id in bold.
+    // Shows the gateway's order id after the localized caption, the id in bold.
     virtual void setOrderIdLabel(const std::string& id);
     // The merchant's name, and its logo from the image store or, without one, its initials.
     virtual void setMerchantLogoAndName();
@@ -205,7 +202,9 @@ class MainSBViewController : public kit::ViewController,
     // The payment-option list's in-app UPI button; forwards to the in-app UPI flow.
     void startQuivoUPI() override;
     // The UPI row's icons come from the installed apps.
-    const std::vector<CardNameObjectPOJO>& currentUPIOptionArray() const override { return upiOptionArray; }
+    const std::vector<CardNameObjectPOJO>& currentUPIOptionArray() const override {
+        return session_.optionLists().upiOptionArray;
+    }
     // The summary slides down for 0.3 s and is released when the slide ends.
     void didTappedOnCloseViewDetails() override;
     // Closes the picker; a language other than the stored one is stored and the texts follow it.
@@ -231,6 +230,8 @@ class MainSBViewController : public kit::ViewController,
     std::unique_ptr<FlowContext> makeFlowContext();
     std::shared_ptr<CheckoutStart> makeCheckoutStart();
 
+    // First, so that everything made over it finds it and it outlives them.
+    CheckoutSession session_;
     StepHost stepHost_{*this, makeStepHostContext()};
     std::unique_ptr<FlowContext> flowContext_;
     // After their context, so that they go first.
@@ -240,7 +241,6 @@ class MainSBViewController : public kit::ViewController,
     std::unique_ptr<PaymentWebViewHost::Owner> paymentOwner_;
     std::shared_ptr<PaymentWebViewHost> paymentWebViewHost_;
 
-    CheckoutSession session_;
     CheckoutGateway gateway_;
     bool endingRequestInFlight_ = false;
     bool headerAtStart_ = false;

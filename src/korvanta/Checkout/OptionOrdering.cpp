@@ -77,8 +77,7 @@ std::vector<UpdatedPaymentOptions> mergeCardOptionRows(std::vector<UpdatedPaymen
     return out;
 }
 
-std::string excludedOptionCodes() {
-    const auto& order = currentOrder();
+std::string excludedOptionCodes(const std::optional<KorvantaOrder>& order) {
     if (!order || !order->ignorePaymentType) return "";
     std::string out;
     bool first = true;

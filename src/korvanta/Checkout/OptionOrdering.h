@@ -4,7 +4,7 @@
 // The orderings are "less than" predicates for std::stable_sort: entries whose keys compare equal
 // keep their order. Texts compare by Unicode scalar value (UTF-8 byte order), so display orders held
 // as texts compare as texts ("10" before "9"). All functions are pure, except that
-// excludedOptionCodes() reads the current order and sdkVersionText() the framework bundle; call
+// sdkVersionText() reads the framework bundle; call
 // them on the main queue.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "korvanta/Models/KorvantaOrder.h"
 #include "korvanta/Models/PaymentOptions.h"
 
 namespace korvanta {
@@ -36,10 +37,10 @@ bool byOptionRowOrder(const UpdatedPaymentOptions& a, const UpdatedPaymentOption
 // no card entry at all there is no card row.
 std::vector<UpdatedPaymentOptions> mergeCardOptionRows(std::vector<UpdatedPaymentOptions> rows);
 
-// The current order's `ignorePaymentType` as option codes joined by "|": each name between bars is
+// The order's `ignorePaymentType` as option codes joined by "|": each name between bars is
 // trimmed, cleared of blanks and lower-cased first; a name without a code gives an empty part.
 // Empty without an order or without the field.
-std::string excludedOptionCodes();
+std::string excludedOptionCodes(const std::optional<KorvantaOrder>& order);
 
 // "iOS-" and the framework bundle's short version ("iOS-" alone without one).
 std::string sdkVersionText();

@@ -148,8 +148,8 @@ class FormWriter {
     bool valid_ = true;
 };
 
-std::string orderText(const std::optional<std::string> KorvantaOrder::*field) {
-    const auto& order = currentOrder();
+std::string orderText(const std::optional<KorvantaOrder>& order,
+                      const std::optional<std::string> KorvantaOrder::*field) {
     return order ? ((*order).*field).value_or("") : "";
 }
 
@@ -169,6 +169,12 @@ bool PaymentWebViewHost::ended() const {
     return !owner || owner->paymentCheckoutEnded();
 }
 
+std::optional<KorvantaOrder> PaymentWebViewHost::runningOrder() const {
+    auto owner = owner_.lock();
+    if (!owner) return std::nullopt;
+    return owner->paymentOrderValues().korvantaOrder;
+}
+
 // ---- The web view and its header ----
 
 const std::shared_ptr<kit::View>& PaymentWebViewHost::header() {
@@ -182,7 +188,7 @@ const std::shared_ptr<kit::View>& PaymentWebViewHost::header() {
 
 const std::shared_ptr<kit::Button>& PaymentWebViewHost::closeButton() {
     if (!closeButton_) {
-        const auto& order = currentOrder();
+        const auto order = runningOrder();
         closeButton_ = std::make_shared<kit::Button>();
         closeButton_->setIdentifier("webViewCloseBtn");
         closeButton_->setBackgroundColor(kit::Color::clear());
@@ -286,7 +292,7 @@ void PaymentWebViewHost::open(const std::shared_ptr<kit::View>& root,
         webView_->bottomAnchor().constraintEqualTo(holder->bottomAnchor()),
     });
 
-    const auto& order = currentOrder();
+    const auto order = runningOrder();
     header->setBackgroundColor(ThemeManager::appColor(order ? order->appColor : std::nullopt));
     title->setTextColor(ThemeManager::fontColor(order ? order->fontColor : std::nullopt));
     std::optional<std::string> merchantTitle;
@@ -389,10 +395,10 @@ void PaymentWebViewHost::buildTransactionRequest() {
     for (kit::SensitiveString* secret : {&t.cardNumber, &t.cardCVV, &t.expiryMonth, &t.expiryYear})
         secret->reset();
 
-    const CustomerDTO billing = billingParameters(choices, o.billingTel);
+    const CustomerDTO billing = billingParameters(choices, choices.billingTel);
     const CustomerAddressList shipping = shippingParameters(choices);
     auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
-    const auto& order = currentOrder();
+    const auto& order = o.korvantaOrder;
 
     FormWriter form;
     form.add("merchant_id=", o.merchantId);
@@ -424,12 +430,12 @@ void PaymentWebViewHost::buildTransactionRequest() {
     form.add("&virtualAddress=", t.virtualAddress);
     form.addEscaped("&card_number=", encryptedNumber.value_or(""));
     form.addEscaped("&cvv_number=", encryptedCVV.value_or(""));
-    form.add("&customer_identifier=", orderText(&KorvantaOrder::customerId));
+    form.add("&customer_identifier=", orderText(order, &KorvantaOrder::customerId));
     form.add("&amount=", o.amount);
     form.add("&currency=", o.currency);
     form.add("&response_type=JSON&integration_type=payload&request_hash=",
-             orderText(&KorvantaOrder::requestHash));
-    form.add("&tracking_id=", orderText(&KorvantaOrder::trackingId));
+             orderText(order, &KorvantaOrder::requestHash));
+    form.add("&tracking_id=", orderText(order, &KorvantaOrder::trackingId));
     const bool displayPromo = order && kit::uppercased(text(order->displayPromo)) == "YES";
     form.add("&display_promo=", displayPromo ? "Y" : "N");
     form.add("&sdk=Y&promo_code=", offers.promoCode);
@@ -446,7 +452,7 @@ void PaymentWebViewHost::buildTransactionRequest() {
     }
     if (t.selectedPaymentOptn == "OPTNBK") form.add("&account_upi=", t.nbblUPIQR);
     if (cardPayment && t.saveCard == "Y") form.fixed("&saveCard=Y");
-    if (choices.isGSTInvoiceRequired == true && kit::uppercased(o.gstInvoiceEnabled) == "Y") {
+    if (choices.isGSTInvoiceRequired == true && kit::uppercased(t.gstInvoiceEnabled) == "Y") {
         form.add("&gstId=", text(choices.gstId));
         form.add("&gstEntityName=", text(choices.gstEntityName));
         form.add("&gstEntityAddress=", text(choices.gstEntityAddress));

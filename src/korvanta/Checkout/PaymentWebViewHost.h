@@ -138,6 +138,8 @@ class PaymentWebViewHost : public kit::WebViewNavigationDelegate,
     void showPageFailureAlert();
     void readEncRespFromPage(kit::WebView& webView);
     bool ended() const;
+    // The order the owner's checkout runs on; absent without an owner.
+    std::optional<KorvantaOrder> runningOrder() const;
 
     std::weak_ptr<Owner> owner_;
     const std::shared_ptr<kit::View> holder_;

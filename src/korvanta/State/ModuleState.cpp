@@ -53,8 +53,27 @@ void clearCurrentOrder() { gCurrentOrder.reset(); }
 
 uint64_t checkoutGeneration() { return gGeneration; }
 
-void keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) {
-    if (reply && reply->succeeded()) oneClickCustomer = std::move(reply);
+bool setMerchantSettings(uint64_t generation, std::optional<MerchantSettings> settings) {
+    if (generation != gGeneration) return false;
+    currentMerchantSettings = std::move(settings);
+    return true;
+}
+
+MerchantSettings* writableMerchantSettings(uint64_t generation) {
+    if (generation != gGeneration || !currentMerchantSettings) return nullptr;
+    return &*currentMerchantSettings;
+}
+
+bool keepOneClickCustomer(uint64_t generation, std::optional<VerifyOneClickModel> reply) {
+    if (generation != gGeneration || !reply || !reply->succeeded()) return false;
+    oneClickCustomer = std::move(reply);
+    return true;
+}
+
+bool clearOneClickCustomer(uint64_t generation) {
+    if (generation != gGeneration) return false;
+    oneClickCustomer.reset();
+    return true;
 }
 
 bool endCheckoutState(uint64_t generation) {

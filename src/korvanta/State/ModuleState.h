@@ -42,10 +42,20 @@ uint64_t checkoutGeneration();
 extern std::optional<MerchantSettings>& currentMerchantSettings;
 // The one-click record: the latest verification reply of the running checkout that answered code 0.
 extern std::optional<VerifyOneClickModel>& oneClickCustomer;
+// The checkout's writes of these values name the checkout generation they come from and are refused
+// (false, nothing changed) unless it is still the current one: a checkout whose order a newer one
+// has replaced never overwrites the newer checkout's values.
+// The merchant settings of the settings reply.
+bool setMerchantSettings(uint64_t generation, std::optional<MerchantSettings> settings);
+// The merchant settings to write the customer's details into; null when there are none or
+// `generation` is no longer current.
+MerchantSettings* writableMerchantSettings(uint64_t generation);
 // Stores a verification reply as the one-click record when it answers code 0. Any other reply, or
 // none (a failed request), leaves the record as it was: a failed attempt at a later stage still
-// has the customer id of the first, successful one.
-void keepOneClickCustomer(std::optional<VerifyOneClickModel> reply);
+// has the customer id of the first, successful one. True when the record was written.
+bool keepOneClickCustomer(uint64_t generation, std::optional<VerifyOneClickModel> reply);
+// Drops the one-click record (a logout).
+bool clearOneClickCustomer(uint64_t generation);
 
 // Clears the current order, the merchant settings and the one-click customer when `generation` is
 // still the current one; true when it was. Endings of checkouts call it; harmless twice.

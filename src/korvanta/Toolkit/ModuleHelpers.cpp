@@ -101,20 +101,24 @@ std::shared_ptr<kit::ViewController> topMostViewController() {
     return window->topMostViewController();
 }
 
-std::string currentPaymentTypeName() {
-    const auto& order = currentOrder();
+std::string paymentTypeName(const std::optional<KorvantaOrder>& order) {
     return MainModel::normalisedPaymentType(order && order->paymentType ? *order->paymentType : "all");
 }
 
-bool isAllPaymentTypes() {
-    const std::string name = currentPaymentTypeName();
+std::string currentPaymentTypeName() { return paymentTypeName(currentOrder()); }
+
+bool isAllPaymentTypes(const std::optional<KorvantaOrder>& order) {
+    const std::string name = paymentTypeName(order);
     return name == "all" || kit::contains(name, "all-");
 }
 
-bool isDialogMode() {
-    const auto& order = currentOrder();
+bool isAllPaymentTypes() { return isAllPaymentTypes(currentOrder()); }
+
+bool isDialogMode(const std::optional<KorvantaOrder>& order) {
     return order && kit::uppercased(kit::valueOrEmpty(order->displayDialog)) == "YES";
 }
+
+bool isDialogMode() { return isDialogMode(currentOrder()); }
 
 std::string cardBrandDisplayName(std::string_view brand) {
     if (brand == "mastercard") return "MasterCard";

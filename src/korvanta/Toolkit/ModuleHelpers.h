@@ -15,6 +15,7 @@
 #include "kit/Image.h"
 #include "kit/Storyboard.h"
 #include "kit/ViewController.h"
+#include "korvanta/Models/KorvantaOrder.h"
 
 namespace korvanta {
 
@@ -48,17 +49,20 @@ std::optional<std::string> trimmedOrNil(std::string_view text);
 // absent without a key window or root. Main queue.
 std::shared_ptr<kit::ViewController> topMostViewController();
 
-// True when the current order's payment type ("ALL" without order or type), trimmed, without
-// blanks and lower-cased, is "all" or contains "all-". Main queue.
+// True when the order's payment type ("ALL" without order or type), trimmed, without blanks and
+// lower-cased, is "all" or contains "all-". Without an argument, the current order's. Main queue.
 bool isAllPaymentTypes();
+bool isAllPaymentTypes(const std::optional<KorvantaOrder>& order);
 
-// The current order's payment type as MainModel::optionCode() takes it; "all" without an order or a
-// type. Main queue.
+// The order's payment type as MainModel::optionCode() takes it; "all" without an order or a type.
+// Without an argument, the current order's. Main queue.
 std::string currentPaymentTypeName();
+std::string paymentTypeName(const std::optional<KorvantaOrder>& order);
 
-// Whether the current order asks for dialog mode: its displayDialog upper-cased, untrimmed, is
-// "YES". Main queue.
+// Whether the order asks for dialog mode: its displayDialog upper-cased, untrimmed, is "YES".
+// Without an argument, the current order's. Main queue.
 bool isDialogMode();
+bool isDialogMode(const std::optional<KorvantaOrder>& order);
 
 // "mastercard" gives "MasterCard", "jcb" "JCB", "rupay" "RuPay"; any other text is capitalised.
 std::string cardBrandDisplayName(std::string_view brand);

@@ -177,9 +177,7 @@ void CardFlow::payWithInternationalCard() {
     t.payOption = card.customer_pay_opt_type.value_or("");
     t.cardNumber.assign(lastFour(card.customer_card_no));
     t.cardCVV = sheet->typedCVV();
-    // The order's currency: the sheet pays what the order charges, not a fixed one.
-    const auto& order = currentOrder();
-    if (order && order->currency) context_.orderValues().currency = *order->currency;
+    // The sheet pays in the order's currency (the record's), not a fixed one.
     context_.openPaymentWebView();
 }
 
@@ -286,7 +284,7 @@ void CardFlow::sendCvvLessMidCheck(const FormBody& body, CvvLessMidCompletion co
 void CardFlow::deleteCustomerCard(const std::string& customerCardId) {
     CheckoutGateway& gateway = context_.gateway();
     if (gateway.hasEnded()) return;
-    const auto& order = currentOrder();
+    const auto& order = context_.orderValues().korvantaOrder;
     FormBody body = gateway.commonFields();
     body.add("regId", context_.orderValues().merchantId)
         .add("customerCardId", customerCardId)
@@ -423,6 +421,10 @@ void CardFlow::releaseCardEntry(HeldScreens& screens) {
 
 void CardFlow::putAwaySavedCards(HeldScreens& screens) {
     if (screens.savedCardVC) screens.savedCardVC->putAway();
+}
+
+void CardFlow::cardsCameToFront() {
+    context_.transactionValues().selectedPaymentOptn = std::string(optionCode::cardPair);
 }
 
 void CardFlow::cardEntryCameToFront() {

@@ -47,6 +47,8 @@ class CardFlow : public CardViewControllerDelegate,
     // saved cards drop their view and keep their screen.
     static void releaseCardEntry(HeldScreens& screens);
     static void putAwaySavedCards(HeldScreens& screens);
+    // A card step in front again: the card pair is the chosen option.
+    void cardsCameToFront();
     // Card entry in front again: a whole number typed is priced again under the chosen option.
     void cardEntryCameToFront();
     // Whether card entry is held and its form complete.

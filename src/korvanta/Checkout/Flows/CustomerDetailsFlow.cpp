@@ -90,7 +90,8 @@ void CustomerDetailsFlow::proceed(CheckoutStep step) {
             // The transaction sends the checkout's telephone: the number the customer just gave
             // replaces the merchant's (a login's number stands where the form hides its row).
             if (!form->isOneClickEnabled && currentMerchantSettings)
-                context_.orderValues().billingTel = kit::valueOrEmpty(currentMerchantSettings->billing_tel);
+                context_.customerChoices().billingTel =
+                    kit::valueOrEmpty(currentMerchantSettings->billing_tel);
             choices.isGSTInvoiceRequired = form->isGSTInvoiceRequire;
             if (shippingAsked()) {
                 showShippingInfo();

@@ -21,6 +21,8 @@
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
+#include "korvanta/Models/MerchantSettings.h"
+#include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Models/ZipLookupModel.h"
 #include "korvanta/Network/FormBody.h"
 #include "korvanta/Toolkit/PayButtonTitleKind.h"
@@ -47,13 +49,21 @@ class FlowContext {
     // Removes the screen of one step as its row says (see StepHost::removeStep).
     virtual void removeStep(CheckoutStep step) = 0;
 
-    // The checkout's values. They still live on the checkout screen; flows reach them only here.
-    virtual OrderValues& orderValues() = 0;
+    // The checkout's values, held by its CheckoutSession. The order and merchant values and the
+    // standing instruction are fixed when the checkout starts and loads (read-only here).
+    virtual const OrderValues& orderValues() const = 0;
+    virtual const StandingInstructionValues& standingInstructionValues() const = 0;
     virtual TransactionValues& transactionValues() = 0;
-    virtual StandingInstructionValues& standingInstructionValues() = 0;
     virtual OfferValues& offerValues() = 0;
     virtual CustomerChoices& customerChoices() = 0;
     virtual OptionLists& optionLists() = 0;
+    // The order-summary figures (changed only through resetFees() and setNetAmount()).
+    virtual const std::optional<std::map<std::string, std::string>>& viewDetailsDict() const = 0;
+    // This checkout's writes of the module-wide merchant settings and one-click record; each is
+    // refused (null, false) once a newer order has replaced this checkout's.
+    virtual MerchantSettings* writableMerchantSettings() = 0;
+    virtual bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) = 0;
+    virtual bool clearOneClickCustomer() = 0;
 
     // Every gateway request of the checkout goes through it (ending check, sequences, overlay).
     virtual CheckoutGateway& gateway() = 0;

@@ -244,7 +244,7 @@ void InAppUPIFlow::handleValidateDevice(const std::shared_ptr<ValidationRun>& ru
     if (!model->registrationToken || model->registrationToken->verified != true) return repeatValidation(run);
     const std::string mobile = model->customer ? model->customer->mobileNumber.value_or("") : "";
     const auto& id = model->registrationToken->id;
-    const std::string& billingTel = context_.orderValues().billingTel;
+    const std::string& billingTel = context_.customerChoices().billingTel;
     if (!billingTel.empty() && billingTel != lastTen(mobile)) {
         if (sheet) sheet->showError("Mobile Number not match");
         return;

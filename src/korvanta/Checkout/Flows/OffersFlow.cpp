@@ -93,7 +93,7 @@ void OffersFlow::showPromotions() {
     sheet->delegate = weak_from_this();
     auto checkout = context_.checkoutScreen();
     auto root = checkout->viewIfLoaded();
-    if (isDialogMode() && root) {
+    if (isDialogMode(context_.orderValues().korvantaOrder) && root) {
         // Slides up from below inside the checkout screen.
         const double width = root->frame().width(), height = root->frame().height();
         checkout->addChild(sheet);
@@ -194,7 +194,8 @@ void OffersFlow::applyDiscountCoupon(const std::optional<DiscountCouponList>& co
     values.promoCode.clear();
     values.isPromoApplyFromList = false;
     values.showPromoApplyPopup = true;
-    values.skuCode = currentOrder() ? currentOrder()->skuCode.value_or("") : "";
+    const auto& order = context_.orderValues().korvantaOrder;
+    values.skuCode = order ? order->skuCode.value_or("") : "";
 
     dismissPromotions();
     updatePromotionBanner();
@@ -290,7 +291,7 @@ void OffersFlow::refreshPromotionBanner() {
     values.isPromoApplyFromList = false;
     values.showPromoApplyPopup = false;
     values.discountCode.clear();
-    const auto& order = currentOrder();
+    const auto& order = context_.orderValues().korvantaOrder;
     // The host's own offer stays for the whole checkout, even while the banner is off.
     values.promoCode = order ? order->promoCode.value_or("") : "";
     values.skuCode = order ? order->skuCode.value_or("") : "";
@@ -306,7 +307,7 @@ void OffersFlow::updatePromotionBanner() {
         return;
     }
     banner.setBannerHidden(false);
-    const auto& order = currentOrder();
+    const auto& order = context_.orderValues().korvantaOrder;
     if (order && order->promoCode && !order->promoCode->empty()) {
         // The host's own offer can be neither changed nor removed.
         values.promoCode = *order->promoCode;
@@ -369,7 +370,7 @@ void OffersFlow::showPromotionMessage(const std::optional<PromotionList>& offer)
     const PromotionList& o = offer ? *offer : none;
     const std::string currency = shownCurrency(o.promoCurr);
     const std::string value = o.promoFinalDiscount.value_or("0.00");
-    const auto& summary = context_.offerValues().viewDetailsDict;
+    const auto& summary = context_.viewDetailsDict();
     if (!summary) {
         context_.setNetAmount({});
         return;
@@ -388,7 +389,7 @@ void OffersFlow::showPromotionMessage(const std::optional<PromotionList>& offer)
 void OffersFlow::showDiscountMessage(const std::optional<DiscountCouponList>& coupon) {
     context_.resetFees();
     const std::string value = coupon ? coupon->couponFinalDiscountValue.value_or("") : "";
-    const auto& summary = context_.offerValues().viewDetailsDict;
+    const auto& summary = context_.viewDetailsDict();
     if (!summary) {
         context_.setNetAmount({});
         return;
@@ -401,7 +402,7 @@ void OffersFlow::showDiscountMessage(const std::optional<DiscountCouponList>& co
 }
 
 std::string OffersFlow::promoParameters(const std::string& option, const std::string& cardName) const {
-    const auto& order = currentOrder();
+    const auto& order = context_.orderValues().korvantaOrder;
     if (order && !kit::valueOrEmpty(order->promoCode).empty()) return *order->promoCode;
     const auto& values = context_.offerValues();
     if (!values.isPromoApplyFromList) return "";

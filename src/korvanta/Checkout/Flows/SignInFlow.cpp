@@ -97,7 +97,7 @@ void SignInFlow::showAccount() {
     sheet = instantiateScreen<AccountViewController>();
     if (!sheet) return;
     sheet->delegate = weak_from_this();
-    sheet->isOneClickEnabled = context_.shouldShowLogin() && !context_.orderValues().billingTel.empty();
+    sheet->isOneClickEnabled = context_.shouldShowLogin() && !context_.customerChoices().billingTel.empty();
     sheet->isOTPSKIP = context_.customerChoices().isOTPVerificationSkip;
     context_.embedChildScreenBelowSafeArea(sheet->view());
 }
@@ -120,10 +120,10 @@ void SignInFlow::showWebPage(const std::string& url, const std::string& title) {
 void SignInFlow::proceedFromLogin() {
     LoginViewController::LoginDetails details;
     if (auto& login = context_.heldScreens().loginVC) details = login->loginDetails();
-    context_.orderValues().billingTel = details.mobileNumber;
-    if (currentMerchantSettings) {
-        currentMerchantSettings->billing_tel = details.mobileNumber;
-        currentMerchantSettings->billing_email = details.emailId;
+    context_.customerChoices().billingTel = details.mobileNumber;
+    if (MerchantSettings* settings = context_.writableMerchantSettings()) {
+        settings->billing_tel = details.mobileNumber;
+        settings->billing_email = details.emailId;
     }
     validateCustomer(details.mobileNumber, details.countryCode, details.emailId);
 }
@@ -209,7 +209,7 @@ void SignInFlow::handleVerifyCustomerOneClick(bool success, VerifyOneClickModel 
         return;
     }
     const std::optional<CustomerDTO> profile = reply.customerDTO;
-    keepOneClickCustomer(std::move(reply));
+    context_.keepOneClickCustomer(std::move(reply));
     auto& otp = context_.heldScreens().otpVC;
     if (otp) otp->isFirstTimeOTPTriggred = false;
 
@@ -242,7 +242,7 @@ void SignInFlow::handleVerifyOTP(bool success, VerifyOneClickModel reply) {
             showOTPError(text.value_or(somethingWentWrongText));
         return;
     }
-    keepOneClickCustomer(std::move(reply));
+    context_.keepOneClickCustomer(std::move(reply));
     removeOTPScreen();
     showStepAfterVerification();
 }
@@ -333,7 +333,7 @@ void SignInFlow::didTappedOnLogOutBtn() {
     closeAccountSheet([this] {
         // The signed-out customer's profile and chosen addresses must not serve the next customer;
         // the login fields keep the last telephone and e-mail.
-        oneClickCustomer.reset();
+        context_.clearOneClickCustomer();
         context_.customerChoices().selectedBillingDTO.reset();
         context_.customerChoices().selectedShippingDTO.reset();
         context_.removeAllChildScreens();

@@ -101,7 +101,7 @@ void UPIFlow::verifyVPA(const std::string& virtualAddress, const std::string& ga
         .add("netAmt", order.amount)
         .add("cardName", "UPI")
         .add("settingAllowvpa", settings ? settings->settingAllowVpa.value_or("") : "")
-        .add("grossAmt", grossAmountOf(context_.offerValues().viewDetailsDict))
+        .add("grossAmt", grossAmountOf(context_.viewDetailsDict()))
         .add("allowVPA", settings ? settings->allowVerifyVPAs.value_or("") : "")
         .add("virtualAddress", virtualAddress);
 
