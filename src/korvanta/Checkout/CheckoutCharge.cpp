@@ -67,7 +67,7 @@ FormBody CheckoutCharge::chargeRequestBody(const kit::SensitiveString& cardNumbe
                                            const std::string& cardName, const std::string& cardType,
                                            const std::string& customerToken, const std::string& cvvLessMid,
                                            const std::string& paymentOption, bool removePromotion) const {
-    const auto& order = context_.orderValues().korvantaOrder;
+    const auto& order = context_.orderValues().korvantaOrder();
     const bool isEMI = paymentOption == optionCode::emi;
     const bool displayPromo = order && kit::uppercased(kit::valueOrEmpty(order->displayPromo)) == "YES";
     const bool promoLocked = order && !kit::valueOrEmpty(order->promoCode).empty();
@@ -135,7 +135,7 @@ void CheckoutCharge::chargeDidComplete(bool ok, const std::string& paymentOption
     }
 
     if (paymentOption == optionCode::cardPair) {
-        const auto& order = context_.orderValues().korvantaOrder;
+        const auto& order = context_.orderValues().korvantaOrder();
         const std::string paymentType =
             order && order->paymentType ? MainModel::normalisedPaymentType(*order->paymentType) : "all";
         const std::string allowed = MainModel::shared().optionCode(paymentType);

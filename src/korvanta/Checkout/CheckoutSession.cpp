@@ -32,7 +32,6 @@ StandingInstructionValues CheckoutSession::standingInstructionOf(const std::opti
 bool CheckoutSession::startWith(const std::optional<KorvantaOrder>& order) {
     if (std::exchange(started_, true)) return false;
     auto fromOrder = [&](auto member) { return order ? kit::valueOrEmpty((*order).*member) : std::string(); };
-    order_.korvantaOrder = order;
     order_.accessCode = fromOrder(&KorvantaOrder::accessCode);
     order_.currency = fromOrder(&KorvantaOrder::currency);
     order_.amount = fromOrder(&KorvantaOrder::amount);

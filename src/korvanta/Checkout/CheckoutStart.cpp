@@ -113,7 +113,7 @@ void CheckoutStart::showOverlaySoon() {
 
 std::pair<bool, std::string> CheckoutStart::missingParameters() const {
     const OrderValues& orderValues = context_->session().order();
-    const auto& order = orderValues.korvantaOrder;
+    const auto& order = orderValues.korvantaOrder();
     const std::string trackingId = order ? order->trackingId.value_or("") : "";
     const std::string requestHash = order ? order->requestHash.value_or("") : "";
     const std::pair<const std::string*, const char*> checks[] = {
@@ -183,7 +183,7 @@ std::string CheckoutStart::checkSIBillCycle(const StandingInstructionValues& siV
 void CheckoutStart::fetchMerchantSettings() {
     showOverlaySoon();
 
-    const auto& order = context_->session().order().korvantaOrder;
+    const auto& order = context_->session().order().korvantaOrder();
     const SIInfo* si = order && order->siInfo ? &*order->siInfo : nullptr;
     auto fromSI = [&](auto member) { return si ? kit::valueOrEmpty(si->*member) : std::string(); };
 
@@ -277,7 +277,7 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
         s.settingFeeCharged && !kit::caseInsensitiveEquals(*s.settingFeeCharged, "merchant");
     session.setMerchantValues(merchant);
 
-    const auto& order = orderValues.korvantaOrder;
+    const auto& order = orderValues.korvantaOrder();
     const bool orderShowsOffers =
         order && order->displayPromo && kit::uppercased(*order->displayPromo) == "YES";
     offerValues.isDiscountSettingEnabled =
@@ -292,7 +292,7 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
 
     if (orderValues.saveSiDetails == "on") {
         const std::string code = optionCode::pairedCardCode(
-            MainModel::shared().optionCode(paymentTypeName(orderValues.korvantaOrder)));
+            MainModel::shared().optionCode(paymentTypeName(orderValues.korvantaOrder())));
         const bool carriesSI = KRVUtilities::equalsIgnoringCase(code, optionCode::cardPair) ||
                                KRVUtilities::equalsIgnoringCase(code, optionCode::all) ||
                                KRVUtilities::equalsIgnoringCase(code, optionCode::allExcept) ||
@@ -313,7 +313,7 @@ void CheckoutStart::fetchPaymentOptions() {
         showOverlaySoon();
     }
 
-    const std::string name = paymentTypeName(orderValues.korvantaOrder);
+    const std::string name = paymentTypeName(orderValues.korvantaOrder());
     const std::string selectedCode = MainModel::shared().optionCode(name);
     std::string payOptType;
     if (selectedCode == optionCode::allExcept) {
@@ -324,7 +324,7 @@ void CheckoutStart::fetchPaymentOptions() {
         payOptType = selectedCode;
     }
 
-    const auto& order = orderValues.korvantaOrder;
+    const auto& order = orderValues.korvantaOrder();
     FormBody fields = context_->gateway().commonFields();
     fields.add("merchantId", orderValues.merchantId)
         .add("customerId", order ? kit::valueOrEmpty(order->customerId) : "")
@@ -464,7 +464,7 @@ void CheckoutStart::handlePaymentOptions(bool success, std::vector<UpdatedPaymen
         std::vector<PromotionList> offers;
         for (const auto& promotion : *payload->promotionList)
             if (!isShipping(promotion.promoDiscountType)) offers.push_back(promotion);
-        const auto& order = context_->session().order().korvantaOrder;
+        const auto& order = context_->session().order().korvantaOrder();
         if (!order || !order->promoCode || order->promoCode->empty()) {
             // Without an order's own code only the offers of a listed mode are shown.
             std::erase_if(offers, [&lists](const PromotionList& promotion) {

@@ -19,6 +19,7 @@
 #include "korvanta/Models/PromotionList.h"
 #include "korvanta/Models/VaultSettingList.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
+#include "korvanta/State/ModuleState.h"
 
 namespace korvanta {
 
@@ -37,8 +38,9 @@ struct MerchantValues {
 // The order a checkout runs on, as it was when the checkout started, and the merchant's values once
 // the settings reply is handled. A later order of the host does not change it.
 struct OrderValues : MerchantValues {
-    // The host's order; absent when the checkout started without one.
-    std::optional<KorvantaOrder> korvantaOrder;
+    // The host's current order, read where it is used: a second order given while this checkout runs
+    // replaces it for this checkout too. The values below are taken from the order at start.
+    const std::optional<KorvantaOrder>& korvantaOrder() const { return currentOrder(); }
     std::string amount;
     std::string accessCode;
     std::string currency;

@@ -138,7 +138,7 @@ void MainSBViewController::setMerchantLogoAndName() {
 
 bool MainSBViewController::isSaveCardAllowed() const {
     if (session_.order().isVaultEnabled == "N") return false;
-    const auto& order = session_.order().korvantaOrder;
+    const auto& order = session_.order().korvantaOrder();
     if (!order) return false;
     return !kit::trimmed(order->customerId.value_or("")).empty();
 }

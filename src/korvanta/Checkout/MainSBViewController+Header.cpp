@@ -42,7 +42,7 @@ kit::Image offerImage(const kit::Color& color) {
 }  // namespace
 
 void MainSBViewController::setupHeader() {
-    const HeaderColors c = headerColors(session_.order().korvantaOrder);
+    const HeaderColors c = headerColors(session_.order().korvantaOrder());
 
     with(viewDetailsLbl, [&](kit::Label& l) {
         l.setText(localized("VIEW_DETAILS"));

@@ -54,7 +54,7 @@ class StepHostContext final : public StepHost::Context {
         : screen_(screen), session_(session), preparePayment_(std::move(preparePayment)) {}
 
     bool offersModeChoice() const override {
-        return isAllPaymentTypes(session_.order().korvantaOrder) &&
+        return isAllPaymentTypes(session_.order().korvantaOrder()) &&
                session_.optionLists().paymentOptnsArray.size() != 1;
     }
     bool inLoginFlow() const override { return screen_.shouldShowLogin(); }

@@ -22,7 +22,7 @@ void MainSBViewController::openPaymentWebView() {
     // The host lays the web view with its header over the checkout; the band above takes the
     // brand colour too.
     paymentWebViewHost().open(view(), paymentWebViewConfiguration);
-    const auto& order = session_.order().korvantaOrder;
+    const auto& order = session_.order().korvantaOrder();
     if (auto band = headerView.lock())
         band->setBackgroundColor(ThemeManager::appColor(order ? order->appColor : std::nullopt));
 

@@ -21,7 +21,7 @@ constexpr std::string_view abortReason = "Wish to pay through another payment mo
 
 FormBody MainSBViewController::commonRequestParameters() const {
     const OrderValues& values = session_.order();
-    const auto& order = values.korvantaOrder;
+    const auto& order = values.korvantaOrder();
     FormBody body;
     body.add("currency", values.currency)
         .add("amount", values.amount)

@@ -61,7 +61,7 @@ void MainSBViewController::viewDidLoad() {
     kit::UserDefaults::standard()->setString(Localization().currentLanguageKey, "en");
 
     loadOrderValues();
-    const auto& order = session_.order().korvantaOrder;
+    const auto& order = session_.order().korvantaOrder();
     ServiceRequest::configureEnvironment(order && order->paymentEnvironment ? *order->paymentEnvironment
                                                                             : "production");
 

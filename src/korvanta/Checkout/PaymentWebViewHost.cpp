@@ -172,7 +172,7 @@ bool PaymentWebViewHost::ended() const {
 std::optional<KorvantaOrder> PaymentWebViewHost::runningOrder() const {
     auto owner = owner_.lock();
     if (!owner) return std::nullopt;
-    return owner->paymentOrderValues().korvantaOrder;
+    return owner->paymentOrderValues().korvantaOrder();
 }
 
 // ---- The web view and its header ----
@@ -398,7 +398,7 @@ void PaymentWebViewHost::buildTransactionRequest() {
     const CustomerDTO billing = billingParameters(choices, choices.billingTel);
     const CustomerAddressList shipping = shippingParameters(choices);
     auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
-    const auto& order = o.korvantaOrder;
+    const auto& order = o.korvantaOrder();
 
     FormWriter form;
     form.add("merchant_id=", o.merchantId);

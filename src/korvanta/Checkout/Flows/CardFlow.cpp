@@ -284,7 +284,7 @@ void CardFlow::sendCvvLessMidCheck(const FormBody& body, CvvLessMidCompletion co
 void CardFlow::deleteCustomerCard(const std::string& customerCardId) {
     CheckoutGateway& gateway = context_.gateway();
     if (gateway.hasEnded()) return;
-    const auto& order = context_.orderValues().korvantaOrder;
+    const auto& order = context_.orderValues().korvantaOrder();
     FormBody body = gateway.commonFields();
     body.add("regId", context_.orderValues().merchantId)
         .add("customerCardId", customerCardId)

@@ -93,7 +93,7 @@ void OffersFlow::showPromotions() {
     sheet->delegate = weak_from_this();
     auto checkout = context_.checkoutScreen();
     auto root = checkout->viewIfLoaded();
-    if (isDialogMode(context_.orderValues().korvantaOrder) && root) {
+    if (isDialogMode(context_.orderValues().korvantaOrder()) && root) {
         // Slides up from below inside the checkout screen.
         const double width = root->frame().width(), height = root->frame().height();
         checkout->addChild(sheet);
@@ -194,7 +194,7 @@ void OffersFlow::applyDiscountCoupon(const std::optional<DiscountCouponList>& co
     values.promoCode.clear();
     values.isPromoApplyFromList = false;
     values.showPromoApplyPopup = true;
-    const auto& order = context_.orderValues().korvantaOrder;
+    const auto& order = context_.orderValues().korvantaOrder();
     values.skuCode = order ? order->skuCode.value_or("") : "";
 
     dismissPromotions();
@@ -291,7 +291,7 @@ void OffersFlow::refreshPromotionBanner() {
     values.isPromoApplyFromList = false;
     values.showPromoApplyPopup = false;
     values.discountCode.clear();
-    const auto& order = context_.orderValues().korvantaOrder;
+    const auto& order = context_.orderValues().korvantaOrder();
     // The host's own offer stays for the whole checkout, even while the banner is off.
     values.promoCode = order ? order->promoCode.value_or("") : "";
     values.skuCode = order ? order->skuCode.value_or("") : "";
@@ -307,7 +307,7 @@ void OffersFlow::updatePromotionBanner() {
         return;
     }
     banner.setBannerHidden(false);
-    const auto& order = context_.orderValues().korvantaOrder;
+    const auto& order = context_.orderValues().korvantaOrder();
     if (order && order->promoCode && !order->promoCode->empty()) {
         // The host's own offer can be neither changed nor removed.
         values.promoCode = *order->promoCode;
@@ -402,7 +402,7 @@ void OffersFlow::showDiscountMessage(const std::optional<DiscountCouponList>& co
 }
 
 std::string OffersFlow::promoParameters(const std::string& option, const std::string& cardName) const {
-    const auto& order = context_.orderValues().korvantaOrder;
+    const auto& order = context_.orderValues().korvantaOrder();
     if (order && !kit::valueOrEmpty(order->promoCode).empty()) return *order->promoCode;
     const auto& values = context_.offerValues();
     if (!values.isPromoApplyFromList) return "";
