@@ -70,7 +70,8 @@ void MainSBViewController::showFirstStep() {
 }
 
 void MainSBViewController::routeByPaymentType() {
-    const std::string code = MainModel::shared().optionCode(paymentTypeName(session_.order().korvantaOrder()));
+    const std::string code =
+        MainModel::shared().optionCode(paymentTypeName(session_.order().korvantaOrder()));
     const std::string upperCode = kit::uppercased(code);
 
     if (upperCode == optionCode::all || upperCode == optionCode::allExcept) {
