@@ -41,6 +41,10 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
     void embedStepScreen(const std::shared_ptr<kit::View>& view) override { container->addSubview(view); }
     void removeStep(CheckoutStep step) override { removedSteps.push_back(step); }
     const OrderValues& orderValues() const override { return order; }
+    void takeCurrencyOfCurrentOrder() override {
+        const auto& current = currentOrder();
+        if (current && current->currency) order.currency = *current->currency;
+    }
     const StandingInstructionValues& standingInstructionValues() const override {
         return standingInstruction;
     }

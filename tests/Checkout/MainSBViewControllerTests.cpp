@@ -422,9 +422,10 @@ TEST_F(MainSBViewControllerTest, LoginComesFirstOnlyForOneClickMerchantsWithoutF
         {"Y", "y", false, false},          {"Y", std::nullopt, true, false},
         {"N", std::nullopt, false, false}, {std::nullopt, std::nullopt, false, false},
     };
-    auto s = loadedScreen(sampleOrder());
-    EXPECT_FALSE(s->shouldShowLogin());  // no settings
+    EXPECT_FALSE(loadedScreen(sampleOrder())->shouldShowLogin());  // no settings
+    // A checkout takes the merchant's values once: each case is a checkout of its own.
     for (const auto& c : cases) {
+        auto s = loadedScreen(sampleOrder());
         MerchantSettings settings;
         settings.setting_one_click = c.oneClick;
         settings.allowSI = c.allowSI;

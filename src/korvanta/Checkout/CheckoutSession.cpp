@@ -41,6 +41,11 @@ bool CheckoutSession::startWith(const std::optional<KorvantaOrder>& order) {
     return true;
 }
 
+void CheckoutSession::takeCurrencyOfCurrentOrder() {
+    const auto& order = currentOrder();
+    if (order && order->currency) order_.currency = *order->currency;
+}
+
 bool CheckoutSession::setMerchantValues(const MerchantValues& values) {
     if (std::exchange(merchantSet_, true)) return false;
     static_cast<MerchantValues&>(order_) = values;

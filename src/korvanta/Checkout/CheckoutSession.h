@@ -53,6 +53,9 @@ class CheckoutSession {
     // The merchant's values of the settings reply, kept the first time only (false afterwards).
     bool setMerchantValues(const MerchantValues& values);
     const OrderValues& order() const { return order_; }
+    // The record's currency becomes the host's current order's, when that order names one: a saved
+    // card paid through the international-card sheet pays in it.
+    void takeCurrencyOfCurrentOrder();
     const StandingInstructionValues& standingInstruction() const { return standingInstruction_; }
     // The standing instruction of `order` as a checkout reads it (see startWith()).
     static StandingInstructionValues standingInstructionOf(const std::optional<KorvantaOrder>& order);

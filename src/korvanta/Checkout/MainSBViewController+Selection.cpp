@@ -154,6 +154,7 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     void removeStep(CheckoutStep step) override { screen_.stepHost().removeStep(static_cast<int>(step)); }
 
     const OrderValues& orderValues() const override { return session_.order(); }
+    void takeCurrencyOfCurrentOrder() override { session_.takeCurrencyOfCurrentOrder(); }
     const StandingInstructionValues& standingInstructionValues() const override {
         return session_.standingInstruction();
     }

@@ -177,7 +177,8 @@ void CardFlow::payWithInternationalCard() {
     t.payOption = card.customer_pay_opt_type.value_or("");
     t.cardNumber.assign(lastFour(card.customer_card_no));
     t.cardCVV = sheet->typedCVV();
-    // The sheet pays in the order's currency (the record's), not a fixed one.
+    // The sheet pays in the order's currency, not a fixed one.
+    context_.takeCurrencyOfCurrentOrder();
     context_.openPaymentWebView();
 }
 

@@ -52,6 +52,8 @@ class FlowContext {
     // The checkout's values, held by its CheckoutSession. The order and merchant values and the
     // standing instruction are fixed when the checkout starts and loads (read-only here).
     virtual const OrderValues& orderValues() const = 0;
+    // The order values' currency becomes the host's current order's (see CheckoutSession).
+    virtual void takeCurrencyOfCurrentOrder() = 0;
     virtual const StandingInstructionValues& standingInstructionValues() const = 0;
     virtual TransactionValues& transactionValues() = 0;
     virtual OfferValues& offerValues() = 0;
