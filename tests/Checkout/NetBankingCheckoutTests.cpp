@@ -164,12 +164,7 @@ TEST_F(NetBankingCheckoutTest, TheBankPagesOutcomeEndsTheCheckoutThroughTheRetur
         EXPECT_EQ(gateway.requests("/merchant/return").size(), 1u);
         EXPECT_EQ(shownAlert(), nullptr);
 
-        merchantScreen->dismiss(false);
-        checkout.reset();
-        screen.reset();
-        host->responses.clear();
-        gateway.clearRequests();
-        resetModuleState();
+        endCase();
     }
 }
 
@@ -202,12 +197,7 @@ TEST_F(NetBankingCheckoutTest, BrowserFactsReadAheadArePostedOnlyWhileTheTimeZon
         else
             unsetenv("TZ");
         tzset();
-        merchantScreen->dismiss(false);
-        checkout.reset();
-        screen.reset();
-        host->responses.clear();
-        gateway.clearRequests();
-        resetModuleState();
+        endCase();
     }
 }
 
@@ -268,12 +258,7 @@ TEST_F(NetBankingCheckoutTest, ABankWithItsAppSendsTheCustomersChoiceFromTheShee
         EXPECT_EQ(runScript("tap pay\n"), "");
         expectOneEncryptedResponse();
 
-        merchantScreen->dismiss(false);
-        checkout.reset();
-        screen.reset();
-        host->responses.clear();
-        gateway.clearRequests();
-        resetModuleState();
+        endCase();
     }
 }
 

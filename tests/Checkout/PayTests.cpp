@@ -400,12 +400,7 @@ TEST_F(PayTest, AReturnAddressThatFailsToLoadStillEndsWithTheStatusCheck) {
         EXPECT_EQ(gateway.requests(transactionPath).size(), 1u);
 
         screen->paymentWebViewHost().close();
-        merchantScreen->dismiss(false);
-        checkout.reset();
-        screen.reset();
-        host->responses.clear();
-        gateway.clearRequests();
-        resetModuleState();
+        endCase();
     }
 }
 

@@ -197,13 +197,15 @@ TEST_F(PaymentOptionsTest, ReplyValuesOfTheWrongTypeEndWithTheDecodersText) {
     }
 }
 
+// A net-banking entry shown under `display`, a corporate one when `corporate` is given.
+json bank(const char* name, const char* display, const char* corporate) {
+    json item = instrument("OPTNBK", name, "3");
+    item["card_display_name"] = display;
+    if (corporate) item["account_corp"] = corporate;
+    return item;
+}
+
 TEST_F(PaymentOptionsTest, BanksSavedCardsCouponsAndOffersAreSortedOut) {
-    auto bank = [](const char* name, const char* display, const char* corporate) {
-        json item = instrument("OPTNBK", name, "3");
-        item["card_display_name"] = display;
-        if (corporate) item["account_corp"] = corporate;
-        return item;
-    };
     json map = plainOptionMap();
     map["OPTNBK"] = {bank("SBI Retail", "SBI", nullptr), bank("SBI Corporate", "SBI", "y"),
                      bank("HDFC", "HDFC", nullptr),      bank("ICICI 1", "ICICI", nullptr),
@@ -249,12 +251,6 @@ TEST_F(PaymentOptionsTest, BanksSavedCardsCouponsAndOffersAreSortedOut) {
 }
 
 TEST_F(PaymentOptionsTest, ABanksEntriesMeetAtItsFirstPlaceWhereverTheyStandInTheReply) {
-    auto bank = [](const char* name, const char* display, const char* corporate) {
-        json item = instrument("OPTNBK", name, "3");
-        item["card_display_name"] = display;
-        if (corporate) item["account_corp"] = corporate;
-        return item;
-    };
     json map = plainOptionMap();
     map["OPTNBK"] = {bank("ICICI Retail", "ICICI", nullptr), bank("HDFC", "HDFC", nullptr),
                      bank("SBI Corporate", "SBI", "Y"),      bank("ICICI Corporate", "ICICI", "Y"),

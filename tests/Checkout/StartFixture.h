@@ -111,6 +111,16 @@ class StartFixture : public CheckoutFixture {
         gateway.stop();
     }
 
+    // Takes one case's checkout down and forgets its traffic, so that a table's next case starts afresh.
+    void endCase() {
+        merchantScreen->dismiss(false);
+        checkout.reset();
+        screen.reset();
+        host->responses.clear();
+        gateway.clearRequests();
+        resetModuleState();
+    }
+
     // Presents a checkout for `order` and runs until it has ended or shows its first step.
     void startCheckout(const KorvantaOrder& order) {
         checkout = std::make_shared<KorvantaViewController>(order, host);
