@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
-#include "Checkout/WritableSession.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
+#include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -92,10 +92,15 @@ class RequestsTest : public CheckoutFixture {
 TEST_F(RequestsTest, EveryRequestStartsWithTheFiveOrderFieldsInOrder) {
     KorvantaOrder order = sampleOrder();
     order.requestHash = "h&a=sh";  // a value cannot add or change a field
+    order.paymentType = "all";     // open to every mode, so the checkout goes on to its first step
     const std::string escapedPrefix =
         "currency=INR&amount=100.00&accessCode=AVAB00KC00AA11ABAA&request_hash=h%26a%3Dsh&trackingId="
         "310009876543";
+    // The merchant's settings reply, which gives the checkout its merchant id.
     MerchantSettings settings;
+    settings.regId = "M42";
+    settings.minTransactionAmt = "1";
+    settings.maxTransactionAmt = "100000";
     settings.settingAllowVpa = "Y";
     settings.allowVerifyVPAs = "N";
 
@@ -116,18 +121,25 @@ TEST_F(RequestsTest, EveryRequestStartsWithTheFiveOrderFieldsInOrder) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.operation);
         auto screen = screenFor(order);
-        testing::writableOrder(*screen).merchantId = "M42";
-        currentMerchantSettings = settings;
+        screen->checkoutStart().handleMerchantSettings(true, settings, "");
+        // The payment-options request it sets off is answered before the case's own request.
+        testing::waitUntilSettled(gateway);
+        ASSERT_EQ(screen->session().order().merchantId, "M42");
+        ASSERT_FALSE(screen->hasEnded());
         c.send(*screen);
         waitFor([&] { return !gateway.requests(path(c.operation)).empty(); });
         EXPECT_EQ(bodies(c.operation), std::vector<std::string>{escapedPrefix + c.fields});
     }
 
-    // Without an order or merchant settings the keys are all there, with empty values.
-    auto screen = screenFor(sampleOrder());
+    // Without an order or merchant settings the keys are all there, with empty values. The screen's
+    // view is not loaded, so it has read the order's values but made no order summary yet.
+    setCurrentOrder(sampleOrder());
+    auto screen = std::make_shared<MainSBViewController>();
+    screen->delegate = recorder;
+    screen->loadOrderValues();
     clearCurrentOrder();
     currentMerchantSettings.reset();
-    testing::writableViewDetailsDict(*screen).reset();
+    ASSERT_FALSE(screen->session().viewDetailsDict());
     EXPECT_EQ(screen->commonRequestParameters().encoded(),
               "currency=INR&amount=100.00&accessCode=AVAB00KC00AA11ABAA&request_hash=&trackingId=");
     screen->upiFlow().verifyVPA("a@b", "");
