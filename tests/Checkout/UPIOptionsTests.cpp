@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/StartFixture.h"
-#include "Checkout/WritableSession.h"
 #include "kit/Application.h"
+#include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/CheckoutSession.h"
 #include "korvanta/Checkout/CheckoutStart.h"
-#include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
@@ -34,6 +34,26 @@ std::vector<std::string> appNames(const std::vector<CardNameObjectPOJO>& rows) {
     return out;
 }
 
+// The start-up on a session of its own, as the options reply's rows leave it; nothing else is asked.
+class SessionOnlyContext : public CheckoutStart::Context {
+  public:
+    explicit SessionOnlyContext(CheckoutSession& session) : session_(session) {}
+    CheckoutSession& session() override { return session_; }
+    CheckoutGateway& gateway() override { return gateway_; }
+    std::shared_ptr<kit::ViewController> checkoutScreen() override { return screen_; }
+    bool hasEnded() const override { return false; }
+    void finishWithError(CheckoutFailure, const std::string&) override {}
+    void setOrderIdLabel(const std::string&) override {}
+    void setMerchantLogoAndName() override {}
+    void showMerchantParameter(const std::string&) override {}
+    void showFirstStep() override {}
+
+  private:
+    CheckoutSession& session_;
+    CheckoutGateway gateway_{[] { return false; }, [] { return FormBody(); }};
+    std::shared_ptr<kit::ViewController> screen_ = std::make_shared<kit::ViewController>();
+};
+
 class UPIOptionsTest : public testing::CheckoutFixture {
   protected:
     void SetUp() override {
@@ -50,12 +70,13 @@ class UPIOptionsTest : public testing::CheckoutFixture {
         UpdatedPaymentOptions row;
         row.payOpt = "OPTUPI";
         row.cardsList = instruments;
-        testing::writableSession(*screen).optionLists().paymentOptnsArray = {row};
-        screen->checkoutStart().buildUPIOptions();
+        session.optionLists().paymentOptnsArray = {row};
+        start->buildUPIOptions();
     }
 
-    std::shared_ptr<MainSBViewController> screen =
-        mainSBStoryboard()->instantiate<MainSBViewController>("MainSBViewController");
+    CheckoutSession session{checkoutGeneration()};
+    std::shared_ptr<CheckoutStart> start =
+        std::make_shared<CheckoutStart>(std::make_unique<SessionOnlyContext>(session));
 };
 
 TEST_F(UPIOptionsTest, TheMerchantsAppsComeByPriorityThenTheInstalledDefaultsEachSchemeOnce) {
@@ -76,10 +97,10 @@ TEST_F(UPIOptionsTest, TheMerchantsAppsComeByPriorityThenTheInstalledDefaultsEac
     build({upiInstrument("UPI001", "I"), upiInstrument("UPI002", "N")});
     // Absent and "x" count as 0 and keep their order; the scheme with blanks is tested trimmed and
     // kept as stored, so the default "gpay://" is not its duplicate while "GPAY://" is that one's.
-    EXPECT_EQ(appNames(screen->session().optionLists().upiOptionArray),
+    EXPECT_EQ(appNames(session.optionLists().upiOptionArray),
               (std::vector<std::string>{"Google Pay@ gpay:// ", "Paytm@paytmmp://", "BHIM@bhim://",
                                         "PhonePe@phonepe://", "GPay default@GPAY://"}));
-    const auto& first = screen->session().optionLists().upiOptionArray.front();
+    const auto& first = session.optionLists().upiOptionArray.front();
     EXPECT_EQ(first.gtw_id, "UPI001");  // a copy of the first instrument
     EXPECT_EQ(first.card_display_short_name, "Google Pay short");
     EXPECT_EQ(upiCollectAllowed, true);
@@ -94,7 +115,7 @@ TEST_F(UPIOptionsTest, WithoutAMerchantListTheInstalledDefaultsAreNumberedInOrde
     currentMerchantSettings = settings;
     upiOptimFlags = {"I"};
     build({upiInstrument(std::nullopt, "I")});
-    EXPECT_EQ(appNames(screen->session().optionLists().upiOptionArray),
+    EXPECT_EQ(appNames(session.optionLists().upiOptionArray),
               (std::vector<std::string>{"BHIM@bhim://", "BHIM twice@bhim://"}));
 }
 
@@ -127,7 +148,7 @@ TEST_F(UPIOptionsTest, TheModeLettersDecideAppsAndTypedAddresses) {
         upiOptimFlags = c.letters;
         CardNameObjectPOJO earlier;
         earlier.card_name = "earlier";
-        testing::writableSession(*screen).optionLists().upiOptionArray = {earlier};
+        session.optionLists().upiOptionArray = {earlier};
 
         build({upiInstrument("UPI001", "I")});
         EXPECT_EQ(upiOptimFlags, c.lettersAfter);
@@ -135,7 +156,7 @@ TEST_F(UPIOptionsTest, TheModeLettersDecideAppsAndTypedAddresses) {
         std::vector<std::string> expected;
         if (c.appsKept) expected = {"Google Pay@gpay://"};
         if (c.keptBefore) expected = {"earlier@"};
-        EXPECT_EQ(appNames(screen->session().optionLists().upiOptionArray), expected);
+        EXPECT_EQ(appNames(session.optionLists().upiOptionArray), expected);
     }
 }
 
