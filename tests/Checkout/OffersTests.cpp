@@ -1,28 +1,30 @@
-// Offers and coupons on the checkout screen: the banner, the applied pop-up's text, the order summary
-// of a choice, the toast, and pricing again after an offer is applied or removed, checked at the local
+// Offers and coupons: the banner, the applied pop-up's text, the order summary of a choice, the toast,
+// and pricing again after an offer is applied or removed, checked in whole checkouts at the local
 // gateway over loopback TLS.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Checkout/CheckoutFixture.h"
-#include "Checkout/WritableSession.h"
+#include "Checkout/FakeFlowContext.h"
+#include "Checkout/StartFixture.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "gateway/ScenarioDocuments.h"
+#include "kit/Application.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
-#include "korvanta/Checkout/Flows/NetBankingFlow.h"
+#include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromoAppliedViewController.h"
-#include "korvanta/Network/Environment.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
@@ -34,13 +36,12 @@
 namespace korvanta {
 namespace {
 
-using gateway::Gateway;
-using gateway::Scenario;
 using nlohmann::json;
+using testing::chargePath;
 using testing::CheckoutFixture;
+using End = OfferBanner::End;
 using Figures = std::map<std::string, std::string>;
 
-constexpr const char* chargePath = "/TransKorvanta/v4/getchargeToCustomer";
 const std::string cardPair = "OPTCRDC|OPTDBCRD";
 
 PromotionList offer(std::string code, std::string mode, std::optional<std::string> names = {},
@@ -61,14 +62,6 @@ DiscountCouponList coupon(std::string code, std::string value, std::string curre
     c.couponFinalDiscountValue = std::move(value);
     c.couponCurrency = std::move(currency);
     return c;
-}
-
-CardNameObjectPOJO instrument(std::string name, std::string type, std::string option) {
-    CardNameObjectPOJO o;
-    o.card_name = std::move(name);
-    o.card_type = std::move(type);
-    o.pay_opt_type = std::move(option);
-    return o;
 }
 
 UpdatedPaymentOptions row(std::string code, std::optional<int64_t> count) {
@@ -93,62 +86,31 @@ std::optional<std::string> field(const std::string& body, const std::string& nam
     return std::nullopt;
 }
 
-class OffersTest : public CheckoutFixture {
-  protected:
-    void SetUp() override {
-        CheckoutFixture::SetUp();
-        window->makeKeyAndVisible();
-    }
-    void TearDown() override {
-        LoadingOverlay::shared().hideOverlay();
-        setGatewayCAFile("");
-        if (gateway) gateway->stop();
-        CheckoutFixture::TearDown();
-    }
+// An offer as the payment-options reply lists it.
+json offerReply(const std::string& code, const std::string& mode, const std::string& names,
+                const std::string& type = "DISCOUNT", const std::string& value = "10.00") {
+    return {{"promo_code", code}, {"promo_pay_opt_type", mode},    {"promo_card_name", names},
+            {"promo_type", type}, {"promo_final_discount", value}, {"promo_curr", "INR"}};
+}
 
-    void startGateway(const std::optional<std::string>& document = std::nullopt) {
-        Scenario scenario = Scenario::standard();
-        std::string error;
-        if (document) {
-            ASSERT_TRUE(scenario.applyFile(gateway::scenarioDocument(*document), &error)) << error;
-        }
-        gateway = std::make_unique<Gateway>(std::move(scenario));
-        ASSERT_TRUE(gateway->start()) << gateway->error();
-        for (auto environment :
-             {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
-            setEnvironmentOrigin(environment, gateway->origin());
-        setGatewayCAFile(gateway->caFile().string());
-    }
+// A bank or wallet entry of the payment-options reply, at `position` in its mode.
+json entry(const std::string& option, const std::string& type, const std::string& name,
+           const std::string& position) {
+    json e = testing::instrument(option, name, "4");
+    e["card_type"] = type;
+    e["card_disp_order"] = position;
+    return e;
+}
 
-    std::shared_ptr<MainSBViewController> open(const std::string& option,
-                                               std::optional<std::string> orderPromo = {},
-                                               std::string amount = "100.00") {
-        KorvantaOrder order = sampleOrder();
-        order.promoCode = std::move(orderPromo);
-        order.amount = std::move(amount);
-        setCurrentOrder(order);
-        currentMerchantSettings = MerchantSettings{};
-        screen = mainSBStoryboard()->instantiate<MainSBViewController>("MainSBViewController");
-        window->setRootViewController(screen);
-        screen->loadViewIfNeeded();
-        testing::writableSession(*screen).transaction().selectedPaymentOptn = option;
-        return screen;
-    }
-
-    std::vector<std::string> bodies() const {
-        std::vector<std::string> out;
-        for (const auto& request : gateway->requests(chargePath)) out.push_back(request.body);
-        return out;
-    }
-
-    std::string banner() const { return screen->promoCodeLbl.lock()->text(); }
-
-    std::unique_ptr<Gateway> gateway;
-    std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
-    std::shared_ptr<MainSBViewController> screen;
+// The offers flow alone, on a context that owns its values.
+struct OffersOnly {
+    testing::FakeFlowContext context;
+    std::shared_ptr<OffersFlow> offers = std::make_shared<OffersFlow>(context);
 };
 
-TEST_F(OffersTest, TheBanner) {
+using OffersFlowTest = CheckoutFixture;
+
+TEST_F(OffersFlowTest, TheBanner) {
     const std::string title = MainModel::shared().titleKey("OPTWLT");
     struct Case {
         const char* name;
@@ -158,23 +120,11 @@ TEST_F(OffersTest, TheBanner) {
         std::optional<int64_t> count;
         bool hidden;
         std::string text;
-        bool selectShown, removeShown;
-        std::optional<std::string> icon;  // none: the icon is hidden
+        End end;  // fixed: no icon and no button
     };
     const Case cases[] = {
-        {"the host's offer stays",
-         true,
-         true,
-         "HOST5",
-         "SAVE10",
-         "",
-         "OPTWLT",
-         1,
-         false,
-         "HOST5",
-         false,
-         false,
-         {}},
+        {"the host's offer stays", true, true, "HOST5", "SAVE10", "", "OPTWLT", 1, false, "HOST5",
+         End::fixed},
         {"an applied offer can be removed",
          true,
          false,
@@ -185,9 +135,7 @@ TEST_F(OffersTest, TheBanner) {
          1,
          false,
          "SAVE10",
-         false,
-         true,
-         "xmark"},
+         End::removable},
         {"an applied coupon with offers off",
          false,
          true,
@@ -198,9 +146,7 @@ TEST_F(OffersTest, TheBanner) {
          0,
          false,
          "FLAT25",
-         false,
-         true,
-         "xmark"},
+         End::removable},
         {"coupons only: no offer count",
          false,
          true,
@@ -211,22 +157,8 @@ TEST_F(OffersTest, TheBanner) {
          2,
          false,
          localized("APPLY_COUPONS_OFFERS"),
-         true,
-         false,
-         "chevron.forward"},
-        {"nothing on and a mode without offers",
-         false,
-         false,
-         {},
-         "",
-         "",
-         "OPTNBK",
-         0,
-         true,
-         "",
-         false,
-         false,
-         {}},
+         End::inviting},
+        {"nothing on and a mode without offers", false, false, {}, "", "", "OPTNBK", 0, true, "", End::fixed},
         {"one offer for the mode",
          true,
          false,
@@ -237,9 +169,7 @@ TEST_F(OffersTest, TheBanner) {
          1,
          false,
          "1 " + localized("OFFER_ON") + " " + title,
-         true,
-         false,
-         "chevron.forward"},
+         End::inviting},
         {"two offers for the mode",
          true,
          false,
@@ -250,9 +180,7 @@ TEST_F(OffersTest, TheBanner) {
          2,
          false,
          "2 " + localized("OFFERS_ON") + " " + title,
-         true,
-         false,
-         "chevron.forward"},
+         End::inviting},
         {"no offer for the mode",
          true,
          false,
@@ -263,45 +191,44 @@ TEST_F(OffersTest, TheBanner) {
          3,
          false,
          localized("APPLY_COUPONS_OFFERS"),
-         true,
-         false,
-         "chevron.forward"},
+         End::inviting},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        open(c.option, c.orderPromo);
-        screen->promoCodeLbl.lock()->setText("");
-        testing::writableSession(*screen).offers().isPromotionSettingEnabled = c.offersOn;
-        testing::writableSession(*screen).offers().isDiscountSettingEnabled = c.couponsOn;
-        testing::writableSession(*screen).optionLists().promotionListArray = {offer("SAVE10", "OPTWLT"),
-                                                                              offer("NB5", "OPTNBK")};
-        testing::writableSession(*screen).optionLists().discountListArray = {coupon("FLAT25", "25.00")};
-        testing::writableSession(*screen).optionLists().paymentOptnsArray = {row(c.option, c.count)};
-        testing::writableSession(*screen).offers().promoCode = c.promo;
-        testing::writableSession(*screen).offers().discountCode = c.discount;
-        screen->offersFlow().updatePromotionBanner();
-        EXPECT_EQ(screen->promotionView.lock()->isHidden(), c.hidden);
+        KorvantaOrder order = sampleOrder();
+        order.promoCode = c.orderPromo;
+        setCurrentOrder(order);
+        OffersOnly flow;
+        auto& context = flow.context;
+        context.offers.isPromotionSettingEnabled = c.offersOn;
+        context.offers.isDiscountSettingEnabled = c.couponsOn;
+        context.lists.promotionListArray = {offer("SAVE10", "OPTWLT"), offer("NB5", "OPTNBK")};
+        context.lists.discountListArray = {coupon("FLAT25", "25.00")};
+        context.lists.paymentOptnsArray = {row(c.option, c.count)};
+        context.transaction.selectedPaymentOptn = c.option;
+        context.offers.promoCode = c.promo;
+        context.offers.discountCode = c.discount;
+        flow.offers->updatePromotionBanner();
+        EXPECT_EQ(context.bannerHidden, c.hidden);
         if (c.hidden) continue;
-        EXPECT_EQ(banner(), c.text);
-        EXPECT_EQ(!screen->selectPromotionBtn.lock()->isHidden(), c.selectShown);
-        EXPECT_EQ(!screen->removePromotionBtn.lock()->isHidden(), c.removeShown);
-        auto icon = screen->removePromotionsImageV.lock();
-        EXPECT_EQ(icon->isHidden(), !c.icon.has_value());
-        if (c.icon) {
-            ASSERT_TRUE(icon->image());
-            EXPECT_EQ(icon->image()->name(), *c.icon);
-        }
+        EXPECT_EQ(context.bannerText, c.text);
+        EXPECT_EQ(context.bannerEnd, c.end);
     }
     // The host's offer replaces the applied one and survives a drop.
-    open("OPTWLT", "HOST5");
-    testing::writableSession(*screen).offers().isPromotionSettingEnabled = true;
-    testing::writableSession(*screen).optionLists().promotionListArray = {offer("SAVE10", "OPTWLT")};
-    screen->offersFlow().refreshPromotionBanner();
-    EXPECT_EQ(screen->session().offers().promoCode, "HOST5");
-    EXPECT_EQ(banner(), "HOST5");
+    KorvantaOrder order = sampleOrder();
+    order.promoCode = "HOST5";
+    setCurrentOrder(order);
+    OffersOnly flow;
+    flow.context.transaction.selectedPaymentOptn = "OPTWLT";
+    flow.context.offers.isPromotionSettingEnabled = true;
+    flow.context.lists.promotionListArray = {offer("SAVE10", "OPTWLT")};
+    flow.offers->refreshPromotionBanner();
+    EXPECT_EQ(flow.context.offers.promoCode, "HOST5");
+    EXPECT_EQ(flow.context.bannerText, "HOST5");
 }
 
-TEST_F(OffersTest, TheAppliedPopupText) {
+TEST_F(OffersFlowTest, TheAppliedPopupText) {
+    mainSBStoryboard();  // the pop-up's screen
     struct Case {
         const char* name;
         std::string offerCode, couponCode, option;
@@ -318,26 +245,56 @@ TEST_F(OffersTest, TheAppliedPopupText) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        open(c.option);
+        OffersOnly flow;
+        auto& context = flow.context;
+        context.transaction.selectedPaymentOptn = c.option;
         PromotionList card = offer("CARD", "OPTDBCRD", std::nullopt, "DISCOUNT", std::nullopt);
         card.promoType.reset();
-        testing::writableSession(*screen).optionLists().promotionListArray = {
-            offer("CASH50", "OPTWLT", "HDFC||ICICI", "Cashback", "50"), card};
-        testing::writableSession(*screen).optionLists().discountListArray = {
-            DiscountCouponList{}, coupon("FLAT10", "10.00", "USD"), coupon("WELCOME", "100")};
-        testing::writableSession(*screen).offers().showPromoApplyPopup = true;
-        screen->offersFlow().promoAppliedPopup(c.offerCode, c.couponCode, c.option);
-        ASSERT_EQ(screen->promoAppliedVC != nullptr, c.message.has_value());
+        context.lists.promotionListArray = {offer("CASH50", "OPTWLT", "HDFC||ICICI", "Cashback", "50"), card};
+        context.lists.discountListArray = {DiscountCouponList{}, coupon("FLAT10", "10.00", "USD"),
+                                           coupon("WELCOME", "100")};
+        context.offers.showPromoApplyPopup = true;
+        flow.offers->promoAppliedPopup(c.offerCode, c.couponCode, c.option);
+        const auto& popup = context.screens.promoAppliedVC;
+        ASSERT_EQ(popup != nullptr, c.message.has_value());
         if (!c.message) continue;
-        EXPECT_EQ(screen->promoAppliedVC->discountMsgLbl.lock()->text(), *c.message);
-        EXPECT_EQ(screen->promoAppliedVC->bankCardLbl.lock()->text(), *c.names);
+        EXPECT_EQ(popup->discountMsgLbl.lock()->text(), *c.message);
+        EXPECT_EQ(popup->bankCardLbl.lock()->text(), *c.names);
     }
     // Only while a choice waits for its confirmation.
-    open("OPTWLT");
-    testing::writableSession(*screen).optionLists().discountListArray = {coupon("FLAT10", "10.00")};
-    screen->offersFlow().promoAppliedPopup("", "FLAT10", "OPTWLT");
-    EXPECT_FALSE(screen->promoAppliedVC);
+    OffersOnly flow;
+    flow.context.transaction.selectedPaymentOptn = "OPTWLT";
+    flow.context.lists.discountListArray = {coupon("FLAT10", "10.00")};
+    flow.offers->promoAppliedPopup("", "FLAT10", "OPTWLT");
+    EXPECT_FALSE(flow.context.screens.promoAppliedVC);
 }
+
+// A checkout screen that was never started, its view loaded from the sample order.
+class OffersTest : public CheckoutFixture {
+  protected:
+    void SetUp() override {
+        CheckoutFixture::SetUp();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        LoadingOverlay::shared().hideOverlay();
+        CheckoutFixture::TearDown();
+    }
+
+    std::shared_ptr<MainSBViewController> open(std::string amount = "100.00") {
+        KorvantaOrder order = sampleOrder();
+        order.amount = std::move(amount);
+        setCurrentOrder(order);
+        currentMerchantSettings = MerchantSettings{};
+        screen = mainSBStoryboard()->instantiate<MainSBViewController>("MainSBViewController");
+        window->setRootViewController(screen);
+        screen->loadViewIfNeeded();
+        return screen;
+    }
+
+    std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
+    std::shared_ptr<MainSBViewController> screen;
+};
 
 TEST_F(OffersTest, TheOrderSummaryOfAChoice) {
     const std::string discount = localized("DISCOUNT");
@@ -348,7 +305,7 @@ TEST_F(OffersTest, TheOrderSummaryOfAChoice) {
         for (auto& [k, v] : extra) f[k] = v;
         return f;
     };
-    open("OPTWLT");
+    open();
     screen->offersFlow().showPromotionMessage(offer("SAVE10", "OPTWLT"));
     testing::waitUntilSettled();
     EXPECT_EQ(screen->session().viewDetailsDict(),
@@ -366,7 +323,7 @@ TEST_F(OffersTest, TheOrderSummaryOfAChoice) {
               with({{"promoDiscountValue", "25.00"}, {"promoType", discount}, {"netAmt", "75.00"}}));
 
     // An amount that does not read counts as 0.
-    open("OPTWLT", std::nullopt, "abc");
+    open("abc");
     screen->offersFlow().showPromotionMessage(offer("SAVE10", "OPTWLT"));
     testing::waitUntilSettled();
     ASSERT_TRUE(screen->session().viewDetailsDict());
@@ -374,7 +331,7 @@ TEST_F(OffersTest, TheOrderSummaryOfAChoice) {
 }
 
 TEST_F(OffersTest, AToastOverTheCheckout) {
-    open("OPTWLT");
+    open();
     auto root = screen->view();
     screen->showToast(std::nullopt);
     EXPECT_FALSE(ToastManager::shared().activeToast(*root));
@@ -389,26 +346,68 @@ TEST_F(OffersTest, AToastOverTheCheckout) {
     EXPECT_NE(ToastManager::shared().activeToast(*root), shown);
 }
 
+// Whole checkouts with offers on: the merchant's settings and the payment options come from the
+// gateway's replies, and the customer chooses the mode on the checkout screen.
+class OffersCheckoutTest : public testing::StartFixture {
+  protected:
+    // The merchant shows offers (and the sample order lets them show); `options` and `extra` make the
+    // payment-options reply.
+    void answerWith(const json& options, const json& extra = json::object(), json settings = {}) {
+        if (settings.is_null()) settings = testing::plainSettings();
+        settings["settingPromotion"] = "Y";
+        gateway.setDefault(testing::settingsPath, gateway::Reply::json(testing::settingsReply(settings)));
+        gateway.setDefault(testing::optionsPath, gateway::Reply::json(testing::optionsReply(options, extra)));
+    }
+
+    // Queues a shipped scenario document's replies, in their order, before the standard ones.
+    void queueScenario(const std::string& name) {
+        gateway::Scenario scenario;
+        std::string error;
+        ASSERT_TRUE(scenario.applyFile(gateway::scenarioDocument(name), &error)) << error;
+        for (const auto& path : scenario.paths())
+            while (auto reply = scenario.take(path)) gateway.enqueue(path, *reply);
+    }
+
+    // A checkout of its own (the previous one taken down), with `option` chosen by the customer.
+    void open(const std::string& option, KorvantaOrder order = baseOrder()) {
+        if (checkout) endCase();
+        startCheckout(order);
+        ASSERT_TRUE(screen && screen->timer) << "no first step";
+        screen->paymentOptionSelected(option);
+        testing::waitUntilSettled(gateway);
+    }
+
+    std::vector<std::string> bodies() const {
+        std::vector<std::string> out;
+        for (const auto& request : gateway.requests(chargePath)) out.push_back(request.body);
+        return out;
+    }
+
+    std::string banner() const { return screen->promoCodeLbl.lock()->text(); }
+    // The banner's end as the header shows it: its icon (none when hidden) and which button is there.
+    std::optional<std::string> bannerIcon() const {
+        auto icon = screen->removePromotionsImageV.lock();
+        if (icon->isHidden() || !icon->image()) return std::nullopt;
+        return icon->image()->name();
+    }
+};
+
 // Applying and removing offers prices the mode again, as the step screen holds it.
-TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
-    startGateway("charge/wallet-offer-then-removed");
-    const auto paytm = instrument("Paytm Wallet", "WLT", "OPTWLT");
-    const auto amazon = instrument("Amazon Pay", "WLT", "OPTWLT");
-    auto onWallet = [&] {
-        open(cardPair);
-        testing::writableSession(*screen).offers().isPromotionSettingEnabled = true;
-        testing::writableSession(*screen).optionLists().promotionListArray = {
-            offer("PAYTM50", "OPTWLT", "Paytm Wallet", "CASHBACK", "50.00"),
-            offer("NOWALLET", "OPTWLT", "Mobikwik|Freecharge")};
-        testing::writableSession(*screen).optionLists().walletOptnArray = {amazon, paytm};
-        testing::writableSession(*screen).optionLists().paymentOptnsArray = {row(cardPair, 0),
-                                                                             row("OPTWLT", 2)};
-    };
+TEST_F(OffersCheckoutTest, PricingAgainAfterAnOfferChange) {
+    json options = testing::plainOptionMap();
+    options.erase("OPTNBK");
+    options["OPTWLT"] = {entry("OPTWLT", "WLT", "Amazon Pay", "1"),
+                         entry("OPTWLT", "WLT", "Paytm Wallet", "2")};
+    answerWith(options, {{"promotionList",
+                          {offerReply("PAYTM50", "OPTWLT", "Paytm Wallet", "CASHBACK", "50.00"),
+                           offerReply("NOWALLET", "OPTWLT", "Mobikwik|Freecharge")}}});
+    ASSERT_NO_FATAL_FAILURE(queueScenario("charge/wallet-offer-then-removed"));
+    ASSERT_NO_FATAL_FAILURE(open(cardPair));
+    ASSERT_TRUE(bodies().empty());
 
     // An offer of another mode rebuilds the screens and prices the wallet it names with its code.
-    onWallet();
     screen->offersFlow().applyPromotion(screen->session().optionLists().promotionListArray[0]);
-    testing::waitUntilSettled(*gateway);
+    testing::waitUntilSettled(gateway);
     EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, "OPTWLT");
     ASSERT_TRUE(screen->walletVC);
     auto sent = bodies();
@@ -420,13 +419,15 @@ TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
     EXPECT_EQ(screen->session().offers().promoCode, "PAYTM50");
     EXPECT_EQ(banner(), "PAYTM50");
     EXPECT_FALSE(screen->removePromotionBtn.lock()->isHidden());
+    EXPECT_TRUE(screen->selectPromotionBtn.lock()->isHidden());
+    EXPECT_EQ(bannerIcon(), "xmark");
     EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 90.00");
     ASSERT_TRUE(screen->promoAppliedVC);
     EXPECT_EQ(screen->promoAppliedVC->discountMsgLbl.lock()->text(), "Get \u20B950.00 cashback");
 
     // Removing it prices the same wallet again without the offer.
     screen->offersFlow().actionForRemovePromotions();
-    testing::waitUntilSettled(*gateway);
+    testing::waitUntilSettled(gateway);
     sent = bodies();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(field(sent[1], "promoCode"), "");
@@ -434,10 +435,13 @@ TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
     EXPECT_EQ(screen->session().offers().promoCode, "");
     EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 100.00");
     EXPECT_EQ(banner(), "2 " + localized("OFFERS_ON") + " " + MainModel::shared().titleKey("OPTWLT"));
+    EXPECT_TRUE(screen->removePromotionBtn.lock()->isHidden());
+    EXPECT_FALSE(screen->selectPromotionBtn.lock()->isHidden());
+    EXPECT_EQ(bannerIcon(), "chevron.forward");
 
     // A coupon on the wallet: the wallet the customer chose, with an empty offer code.
     screen->offersFlow().applyDiscountCoupon(coupon("FLAT25", "25.00"));
-    testing::waitUntilSettled(*gateway);
+    testing::waitUntilSettled(gateway);
     sent = bodies();
     ASSERT_EQ(sent.size(), 3u);
     EXPECT_EQ(field(sent[2], "promoCode"), "");
@@ -446,67 +450,63 @@ TEST_F(OffersTest, PricingAgainAfterAnOfferChange) {
 
     // An offer whose wallets are not in the list is dropped and nothing is sent.
     screen->offersFlow().applyPromotion(screen->session().optionLists().promotionListArray[1]);
-    testing::waitUntilSettled(*gateway);
+    testing::waitUntilSettled(gateway);
     EXPECT_EQ(bodies().size(), 3u);
     EXPECT_EQ(screen->session().offers().promoCode, "");
     EXPECT_FALSE(screen->session().offers().isPromoApplyFromList);
 }
 
-TEST_F(OffersTest, ANetBankingOfferPricesTheBankItNames) {
-    startGateway();
-    auto bank = [](const std::string& name, const std::string& display, const char* corporate) {
-        auto b = instrument(name, "NBK", "OPTNBK");
-        b.card_display_name = display;
-        b.account_corp = corporate;
+TEST_F(OffersCheckoutTest, ANetBankingOfferPricesTheBankItNames) {
+    auto bank = [](const std::string& name, const std::string& display, const char* corporate,
+                   const std::string& position) {
+        json b = entry("OPTNBK", "NBK", name, position);
+        b["card_display_name"] = display;
+        b["account_corp"] = corporate;
         return b;
     };
-    const auto sbi = bank("State Bank of India", "State Bank of India", "N");
-    const auto hdfc = bank("HDFC Bank", "HDFC Bank", "N");
-    const auto icici = bank("ICICI Bank", "ICICI Bank", "N");
-    const auto iciciCorporate = bank("ICICI Corporate Bank", "ICICI Bank", "Y");
-    auto iciciBoth = icici;
-    CorpNBKObjectPOJO corporate;
-    corporate.card_name = "ICICI Corporate Bank";
-    corporate.account_corp = "Y";
-    iciciBoth.corpBankObj = corporate;
+    // ICICI's retail and corporate entries share a display name: the checkout lists them as one bank.
+    const json banks = {bank("State Bank of India", "State Bank of India", "N", "1"),
+                        bank("HDFC Bank", "HDFC Bank", "N", "2"), bank("ICICI Bank", "ICICI Bank", "N", "3"),
+                        bank("ICICI Corporate Bank", "ICICI Bank", "Y", "4")};
 
     // The customer's bank and account kind, then the offer's names: the bank priced, none when the
     // offer is dropped.
     struct Case {
         const char* name;
-        CardNameObjectPOJO chosen;
+        std::string chosen;
         AccountType kind;
         std::string offerNames;
         std::optional<std::string> priced;
     };
     const Case cases[] = {
-        {"a third bank picked", sbi, AccountType::retail, "Kotak Bank|HDFC Bank|ICICI Bank", "HDFC%20Bank"},
-        {"the picked bank named second", sbi, AccountType::retail, "HDFC Bank|State Bank of India",
-         "State%20Bank%20of%20India"},
-        {"no named bank in the list", sbi, AccountType::retail, "Kotak Bank|Yes Bank", std::nullopt},
+        {"a third bank picked", "State Bank of India", AccountType::retail, "Kotak Bank|HDFC Bank|ICICI Bank",
+         "HDFC%20Bank"},
+        {"the picked bank named second", "State Bank of India", AccountType::retail,
+         "HDFC Bank|State Bank of India", "State%20Bank%20of%20India"},
+        {"no named bank in the list", "State Bank of India", AccountType::retail, "Kotak Bank|Yes Bank",
+         std::nullopt},
         // A corporate account goes by the corporate name, which the offer names after another bank.
-        {"a corporate account", iciciBoth, AccountType::corporate, "HDFC Bank|ICICI Corporate Bank",
+        {"a corporate account", "ICICI Bank", AccountType::corporate, "HDFC Bank|ICICI Corporate Bank",
          "ICICI%20Corporate%20Bank"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        open("OPTNBK");
-        testing::writableSession(*screen).offers().isPromotionSettingEnabled = true;
-        testing::writableSession(*screen).optionLists().retailCorpMergedBanksArray = {sbi, hdfc, iciciBoth};
-        UpdatedPaymentOptions banks = row("OPTNBK", 1);
-        banks.cardsList = std::vector<CardNameObjectPOJO>{sbi, hdfc, icici, iciciCorporate};
-        testing::writableSession(*screen).optionLists().paymentOptnsArray = {banks};
-        testing::writableSession(*screen).optionLists().promotionListArray = {
-            offer("NB50", "OPTNBK", c.offerNames)};
-        screen->netBankingFlow().showNetBanking(false);
+        answerWith({{"OPTNBK", banks}}, {{"promotionList", {offerReply("NB50", "OPTNBK", c.offerNames)}}});
+        ASSERT_NO_FATAL_FAILURE(open("OPTNBK"));
         ASSERT_TRUE(screen->netBankingVC);
+        const auto& listed = screen->session().optionLists().retailCorpMergedBanksArray;
+        ASSERT_EQ(listed.size(), 3u);
+        std::optional<CardNameObjectPOJO> chosen;
+        for (const auto& b : listed)
+            if (b.card_name == c.chosen) chosen = b;
+        ASSERT_TRUE(chosen);
         screen->netBankingVC->selectedAccType = c.kind;
-        screen->netBankingVC->selectBank(c.chosen);
-        testing::waitUntilSettled(*gateway);
-        gateway->clearRequests();
+        screen->netBankingVC->selectBank(chosen);
+        testing::waitUntilSettled(gateway);
+        gateway.clearRequests();
 
         screen->offersFlow().applyPromotion(screen->session().optionLists().promotionListArray[0]);
-        testing::waitUntilSettled(*gateway);
+        testing::waitUntilSettled(gateway);
         const auto sent = bodies();
         if (!c.priced) {
             EXPECT_TRUE(sent.empty());
@@ -519,17 +519,16 @@ TEST_F(OffersTest, ANetBankingOfferPricesTheBankItNames) {
     }
 
     // Removing the offer prices the corporate account by its own name too.
-    gateway->clearRequests();
+    gateway.clearRequests();
     screen->offersFlow().actionForRemovePromotions();
-    testing::waitUntilSettled(*gateway);
+    testing::waitUntilSettled(gateway);
     const auto sent = bodies();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(field(sent[0], "cardName"), "ICICI%20Corporate%20Bank");
     EXPECT_EQ(field(sent[0], "removePromo"), "Y");
 }
 
-TEST_F(OffersTest, TheChosenSavedCardIsPricedAgainAfterACardAboveItIsDeleted) {
-    startGateway();
+TEST_F(OffersCheckoutTest, TheChosenSavedCardIsPricedAgainAfterACardAboveItIsDeleted) {
     auto card = [](const std::string& id, const std::string& token) {
         VaultSettingList c;
         c.customer_card_id = id;
@@ -540,21 +539,33 @@ TEST_F(OffersTest, TheChosenSavedCardIsPricedAgainAfterACardAboveItIsDeleted) {
         c.customer_token = token;
         return c;
     };
-    open(cardPair);
-    screen->savedCardVC = std::make_shared<SavedCardViewController>();
+    auto cardReply = [](const VaultSettingList& c) {
+        return json{{"customer_card_id", *c.customer_card_id},
+                    {"customer_card_no", *c.customer_card_no},
+                    {"customer_card_name", *c.customer_card_name},
+                    {"customer_card_type", *c.customer_card_type},
+                    {"customer_pay_opt_type", *c.customer_pay_opt_type},
+                    {"customer_token", *c.customer_token}};
+    };
+    const auto first = card("1111", "tok-first"), second = card("2222", "tok-second");
+    // The customer has both cards saved; the checkout lists them.
+    answerWith(testing::plainOptionMap(), {{"vaultSettingList", {cardReply(first), cardReply(second)}}});
+    ASSERT_NO_FATAL_FAILURE(open(cardPair));
+    ASSERT_TRUE(screen->savedCardVC);
     auto& saved = *screen->savedCardVC;
-    saved.savedCardArray = {card("1111", "tok-first"), card("2222", "tok-second")};
+    ASSERT_EQ(saved.savedCardArray.size(), 2u);
     // The second card was chosen and found CVV-less; then the first was deleted.
     saved.selectedIndexPath = kit::IndexPath{0, 1};
     saved.selectedSavedCell =
         SavedCardViewController::SelectedSavedCell{"Visa", "411111XXXXXX2222", "2222", true};
-    saved.setSavedCards({card("2222", "tok-second")});
+    saved.setSavedCards({second});
+    gateway.clearRequests();
 
     screen->offersFlow().reapplySelectedOption("", true);
     // Answered before the next request leaves, so the two arrive in order.
-    testing::waitUntilSettled(*gateway);
+    testing::waitUntilSettled(gateway);
     screen->offersFlow().removePromotion();
-    testing::waitUntilSettled(*gateway);
+    testing::waitUntilSettled(gateway);
     const auto sent = bodies();
     ASSERT_EQ(sent.size(), 2u);
     for (const auto& body : sent) {
@@ -564,12 +575,18 @@ TEST_F(OffersTest, TheChosenSavedCardIsPricedAgainAfterACardAboveItIsDeleted) {
     EXPECT_EQ(field(sent[1], "removePromo"), "Y");
 }
 
-TEST_F(OffersTest, NothingIsSentWithoutAFullChoice) {
-    startGateway();
+TEST_F(OffersCheckoutTest, NothingIsSentWithoutAFullChoice) {
+    // UPI takes apps only ("I"), and the merchant lists none and takes no typed address.
+    json options = testing::plainOptionMap();
+    json upi = testing::instrument("OPTUPI", "UPI", "5");
+    upi["card_type"] = "UPI";
+    upi["account_upiqr"] = "I";
+    options["OPTUPI"] = {upi};
+    answerWith(options);
+
     // The card screen: 13 digits while the lookup has not answered, a Luhn failure, then 14 good ones.
-    open(cardPair);
-    screen->cardVC = std::make_shared<CardViewController>();
-    screen->cardVC->loadViewIfNeeded();
+    ASSERT_NO_FATAL_FAILURE(open(cardPair));
+    ASSERT_TRUE(screen->cardVC);
     auto number = screen->cardVC->cardNumberTF.lock();
     ASSERT_TRUE(number);
     for (const char* typed : {"4111 1111 1111 1", "4111 1111 1111 12"}) {
@@ -577,36 +594,42 @@ TEST_F(OffersTest, NothingIsSentWithoutAFullChoice) {
         screen->offersFlow().removePromotion();
         screen->offersFlow().reapplySelectedOption("", true);
     }
-    testing::waitUntilSettled(*gateway);
+    testing::waitUntilSettled(gateway);
     EXPECT_TRUE(bodies().empty());
     number->setText("3056 9309 0259 04");  // 14 digits passing Luhn
     screen->offersFlow().removePromotion();
-    testing::waitUntilSettled(*gateway);
+    testing::waitUntilSettled(gateway);
     auto sent = bodies();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(field(sent[0], "removePromo"), "Y");
 
-    // UPI with collect closed and no app rows; a wallet screen without a choice; no screen at all.
-    upiCollectAllowed = false;
-    upiOptimFlags = {"I"};
+    // UPI with collect closed and no app rows; a wallet, a bank list, EMI and Bharat QR without a choice.
     for (const char* option : {"OPTUPI", "OPTWLT", "OPTNBK", "OPTEMI", "OPTBQR"}) {
-        open(option);
-        if (std::string(option) == "OPTWLT") screen->walletVC = std::make_shared<WalletViewController>();
+        SCOPED_TRACE(option);
+        ASSERT_NO_FATAL_FAILURE(open(option));
+        EXPECT_EQ(upiCollectAllowed, false);
+        EXPECT_TRUE(screen->session().optionLists().upiOptionArray.empty());
         screen->offersFlow().reapplySelectedOption("", false);
         screen->offersFlow().removePromotion();
+        testing::waitUntilSettled(gateway);
+        EXPECT_TRUE(bodies().empty());
     }
-    testing::waitUntilSettled(*gateway);
-    EXPECT_EQ(bodies().size(), 1u);
 
     // With an app row UPI is priced.
-    open("OPTUPI");
-    testing::writableSession(*screen).optionLists().upiOptionArray = {instrument("GPay", "UPI", "OPTUPI")};
+    json settings = testing::plainSettings();
+    settings["upiIntentList"] = {
+        {{"name", "GPay"}, {"name2", "GPay"}, {"schemeUrl", "gpay://"}, {"priority", "1"}}};
+    kit::Application::shared().declareScheme("gpay", true);
+    answerWith(options, json::object(), settings);
+    ASSERT_NO_FATAL_FAILURE(open("OPTUPI"));
+    ASSERT_EQ(screen->session().optionLists().upiOptionArray.size(), 1u);
+    const size_t before = bodies().size();  // the choice itself prices an app
     screen->offersFlow().reapplySelectedOption("", false);
-    testing::waitUntilSettled(*gateway);
+    testing::waitUntilSettled(gateway);
     sent = bodies();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(field(sent[1], "cardName"), "UPI");
-    EXPECT_EQ(field(sent[1], "paymentOption"), "OPTUPI");
+    ASSERT_EQ(sent.size(), before + 1);
+    EXPECT_EQ(field(sent.back(), "cardName"), "UPI");
+    EXPECT_EQ(field(sent.back(), "paymentOption"), "OPTUPI");
 }
 
 }  // namespace
