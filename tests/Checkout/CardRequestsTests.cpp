@@ -1,10 +1,11 @@
-// The card requests against the local gateway over loopback TLS: the card lookup by first digits,
-// the EMI plans of a card, the CVV-less answer and the deletion of a saved card, with their overlay
-// and the rule that only the latest lookup and EMI answer apply.
+// The card requests of a started checkout against the local gateway over loopback TLS: the card
+// lookup by first digits, the EMI plans of a card, the CVV-less answer and the deletion of a saved
+// card, with their overlay and the rule that only the latest lookup and EMI answer apply.
 #include <gtest/gtest.h>
 
-#include "Checkout/CheckoutFixture.h"
-#include "Checkout/WritableSession.h"
+#include <nlohmann/json.hpp>
+
+#include "Checkout/StartFixture.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
@@ -23,30 +24,34 @@ namespace {
 
 using gateway::Gateway;
 using gateway::Reply;
-using testing::CheckoutFixture;
+using nlohmann::json;
 
 const std::string prefix =
     "currency=INR&amount=100.00&accessCode=AVAB00KC00AA11ABAA&request_hash=f3a1c2&trackingId=310009876543";
 
-class CardRequestsTest : public CheckoutFixture {
+class CardRequestsTest : public testing::StartFixture {
   protected:
     void SetUp() override {
-        CheckoutFixture::SetUp();
-        ASSERT_TRUE(gateway.start()) << gateway.error();
-        for (auto environment :
-             {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
-            setEnvironmentOrigin(environment, gateway.origin());
-        setGatewayCAFile(gateway.caFile().string());
-        window->makeKeyAndVisible();
-        setCurrentOrder(sampleOrder());
-        screen = std::make_shared<MainSBViewController>();
-        testing::writableOrder(*screen).merchantId = "M42";
-        window->addSubview(screen->view());
+        StartFixture::SetUp();
+        start();
     }
-    void TearDown() override {
-        LoadingOverlay::shared().hideOverlay();
-        setGatewayCAFile("");
-        CheckoutFixture::TearDown();
+
+    // A checkout of merchant "M42" whose options reply lists `savedCards`, shown up to its first
+    // step; the traffic of its start is forgotten.
+    void start(const json& savedCards = json::array()) {
+        json settings = testing::plainSettings();
+        settings["regId"] = "M42";
+        gateway.setDefault(testing::settingsPath, Reply::json(testing::settingsReply(settings)));
+        gateway.setDefault(testing::optionsPath,
+                           Reply::json(testing::optionsReply(testing::plainOptionMap(),
+                                                             {{"vaultSettingList", savedCards}})));
+        startCheckout(baseOrder());
+        ASSERT_TRUE(screen && screen->timer) << "no first step";
+        gateway.clearRequests();
+    }
+    void startAgain(const json& savedCards) {
+        endCase();
+        start(savedCards);
     }
     static std::string path(std::string_view operation) {
         return std::string(Gateway::apiBase) + std::string(operation);
@@ -70,9 +75,9 @@ class CardRequestsTest : public CheckoutFixture {
         return answers.empty() ? ValidateCardModel{} : answers[0];
     }
 
-    Gateway gateway;
-    std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
-    std::shared_ptr<MainSBViewController> screen;
+    std::shared_ptr<kit::AlertController> shownAlert() const {
+        return std::dynamic_pointer_cast<kit::AlertController>(window->topMostViewController());
+    }
 };
 
 TEST_F(CardRequestsTest, LookupsAnswerByFirstDigits) {
@@ -119,12 +124,13 @@ TEST_F(CardRequestsTest, FailedLookupsDeliverTheEmptyModel) {
 TEST_F(CardRequestsTest, OnlyTheLatestLookupAndEmiAnswerApply) {
     gateway.enqueue(path("/validateCard"), Reply::json(R"({"code": 0, "message": "old"})").delayed(0.5));
     gateway.enqueue(path("/validateCard"), Reply::json(R"({"code": 0, "message": "new"})"));
+    const size_t sent = gateway.repliesSent();
     std::vector<std::string> lookups;
     auto onLookup = [&](const ValidateCardModel& model) { lookups.push_back(model.message.value_or("-")); };
     screen->cardFlow().validateCard("411111", onLookup);
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return gateway.requests().size() == 1; }, 60));
     screen->cardFlow().validateCard("555555", onLookup);
-    waitFor([&] { return gateway.repliesSent() == 2; });
+    waitFor([&] { return gateway.repliesSent() == sent + 2; });
     EXPECT_EQ(lookups, std::vector<std::string>{"new"});
 
     gateway.enqueue(path("/getEmiPlans"), Reply::json(R"({"code": 1})").delayed(0.5));
@@ -134,7 +140,7 @@ TEST_F(CardRequestsTest, OnlyTheLatestLookupAndEmiAnswerApply) {
     screen->checkoutCharge().getEmiPlans(kit::SensitiveString("4111111111111111"), onPlans);
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return gateway.requests().size() == 3; }, 60));
     screen->checkoutCharge().getEmiPlans(kit::SensitiveString("5555555555554444"), onPlans);
-    waitFor([&] { return gateway.repliesSent() == 4; });
+    waitFor([&] { return gateway.repliesSent() == sent + 4; });
     EXPECT_EQ(plans, std::vector<bool>{true});
     EXPECT_FALSE(LoadingOverlay::shared().isShowing);
 }
@@ -220,9 +226,16 @@ TEST_F(CardRequestsTest, CvvLessAnswers) {
     }
 }
 
+// A saved credit card as the checkout keeps it, and as the options reply lists it.
 VaultSettingList savedCard(std::optional<std::string> id) {
     VaultSettingList card;
     card.customer_card_id = std::move(id);
+    card.customer_card_type = "CRDC";
+    return card;
+}
+json listed(std::optional<std::string> id) {
+    json card = {{"customer_card_type", "CRDC"}};
+    if (id) card["customer_card_id"] = *id;
     return card;
 }
 
@@ -247,8 +260,8 @@ TEST_F(CardRequestsTest, DeletingASavedCard) {
         SCOPED_TRACE(message);
         gateway.enqueue(path("/deleteCustomerCard"), reply);
         screen->cardFlow().deleteCustomerCard("C7");
-        waitFor([&] { return screen->presentedViewController() != nullptr; });
-        auto alert = std::dynamic_pointer_cast<kit::AlertController>(screen->presentedViewController());
+        waitFor([&] { return shownAlert() != nullptr; });
+        auto alert = shownAlert();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->message(), message);
         ASSERT_TRUE(alert->tapButton(localized("OKAY")));
@@ -257,14 +270,15 @@ TEST_F(CardRequestsTest, DeletingASavedCard) {
 }
 
 TEST_F(CardRequestsTest, ADeletedCardLeavesTheShownList) {
-    testing::writableSession(*screen).optionLists().saveCardArray = {savedCard("C1"), savedCard(std::nullopt),
-                                                                     savedCard("C2"), savedCard("C1")};
+    const json cards = json::array({listed("C1"), listed(std::nullopt), listed("C2"), listed("C1")});
+    startAgain(cards);
+    ASSERT_EQ(screen->session().optionLists().saveCardArray,
+              (std::vector{savedCard("C1"), savedCard(std::nullopt), savedCard("C2"), savedCard("C1")}));
     // While no list is shown, a confirmed deletion still drops the card from the checkout's cards.
     screen->cardFlow().deleteCardDidComplete(true, "C1", "Customer card deleted successfully.");
     EXPECT_EQ(screen->session().optionLists().saveCardArray,
               (std::vector{savedCard(std::nullopt), savedCard("C2")}));
-    testing::writableSession(*screen).optionLists().saveCardArray = {savedCard("C1"), savedCard(std::nullopt),
-                                                                     savedCard("C2"), savedCard("C1")};
+    startAgain(cards);
 
     screen->cardFlow().showSavedCards();
     ASSERT_TRUE(screen->savedCardVC);
@@ -274,10 +288,12 @@ TEST_F(CardRequestsTest, ADeletedCardLeavesTheShownList) {
     EXPECT_EQ(screen->session().optionLists().saveCardArray,
               (std::vector{savedCard(std::nullopt), savedCard("C2")}));
     EXPECT_EQ(screen->savedCardVC->savedCardArray, screen->session().optionLists().saveCardArray);
-    EXPECT_EQ(screen->presentedViewController(), nullptr);  // success shows nothing
+    EXPECT_EQ(shownAlert(), nullptr);  // success shows nothing
 
     // The last card gone, card entry replaces the list.
-    testing::writableSession(*screen).optionLists().saveCardArray = {savedCard("C2")};
+    startAgain(json::array({listed("C2")}));
+    screen->cardFlow().showSavedCards();
+    ASSERT_TRUE(screen->savedCardVC);
     screen->cardFlow().deleteCustomerCard("C2");
     waitFor([&] { return screen->session().optionLists().saveCardArray.empty(); });
     EXPECT_TRUE(screen->cardVC);

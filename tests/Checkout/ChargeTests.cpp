@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Checkout/CheckoutFixture.h"
-#include "Checkout/WritableSession.h"
+#include "Checkout/FakeFlowContext.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "gateway/ScenarioDocuments.h"
@@ -20,6 +20,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Checkout/CheckoutCharge.h"
 #include "korvanta/Checkout/CheckoutStart.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
@@ -96,13 +97,17 @@ class ChargeTest : public CheckoutFixture {
         setGatewayCAFile(gateway->caFile().string());
     }
 
-    std::shared_ptr<MainSBViewController> screenFor(const KorvantaOrder& order, const std::string& option) {
+    // A checkout screen for `order`; with `change`, the merchant's settings reply (so changed) is
+    // handled as at start. Then the customer's choice of `option`, which shows the option's screen.
+    std::shared_ptr<MainSBViewController> screenFor(
+        const KorvantaOrder& order, const std::string& option,
+        const std::function<void(MerchantSettings&)>& change = {}) {
         setCurrentOrder(order);
         currentMerchantSettings = settings;
         auto made = std::make_shared<MainSBViewController>();
         made->delegate = recorder;
         window->addSubview(made->view());
-        // The customer's choice, which shows the option's screen.
+        if (change) answerSettings(*made, change);
         made->paymentOptionSelected(option);
         return made;
     }
@@ -151,6 +156,9 @@ class ChargeTest : public CheckoutFixture {
 
 TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
     startGateway();
+    const std::string couponAnswer =
+        R"({"code": 0, "data": {"ChargeToCustomer": {"netAmtString": "75.00", "discountCouponValue": 25.0,
+           "discountCoupon": "FLAT25"}}})";
     struct Case {
         const char* name;
         std::function<void(KorvantaOrder&, MerchantSettings&)> prepare;
@@ -159,6 +167,8 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
         std::string fields;
     };
     auto plainOrder = [](KorvantaOrder&, MerchantSettings&) {};
+    // Open to every mode, so that the gateway's options let its checkout go on.
+    auto openOrder = [](KorvantaOrder& o, MerchantSettings&) { o.paymentType = "all"; };
     auto plainScreen = [](MainSBViewController&) {};
     const Case cases[] = {
         {"a net-banking bank", plainOrder, plainScreen,
@@ -170,12 +180,14 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
          "&settingSeamlessIntegration=N&settingFeeCharged=merchant&customerToken=&promoCode=&display_promo=Y"
          "&cvvLessMid=N&promoSkuCode=&discountCoupon=&emiPlanId=&emiTenureId=&isPromoLocked=N&removePromo=N"
          "&orderBillEmail=buyer@example.com"},
-        {"an EMI plan, the fee borne by the customer, a coupon to drop", plainOrder,
-         [](MainSBViewController& s) {
-             testing::writableSession(s).transaction().emiPlanId = "P-6";
-             testing::writableSession(s).transaction().emiTenureId = "T-3";
-             testing::writableOrder(s).isChargeToCustomer = true;
-             testing::writableSession(s).offers().discountCode = "FLAT25";
+        {"an EMI plan, the fee borne by the customer, a coupon to drop", openOrder,
+         [&](MainSBViewController& s) {
+             answerSettings(s, [](MerchantSettings& m) { m.settingFeeCharged = "customer"; });
+             // An earlier answer applied the coupon; then the customer chose a plan.
+             gateway->enqueue(chargePath, Reply::json(couponAnswer));
+             charge(s, "OPTEMI", "hdfc");
+             EXPECT_EQ(s.session().offers().discountCode, "FLAT25");
+             s.emiFlow().setEMIPlanIds("P-6", "T-3");
          },
          [](auto& s) {
              s.checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "hdfc", "CRDC", "", "N", "OPTEMI",
@@ -192,7 +204,7 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
              o.displayPromo = "no";
              m.billing_email.reset();
          },
-         [](MainSBViewController& s) { testing::writableSession(s).transaction().emiPlanId = "P-6"; },
+         [](MainSBViewController& s) { s.emiFlow().setEMIPlanIds("P-6", "T-3"); },
          [](auto& s) {
              s.checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "Paytm", "WLT", "", "N", "OPTWLT",
                                                     false);
@@ -213,7 +225,6 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        gateway->clearRequests();
         KorvantaOrder order = sampleOrder();
         MerchantSettings merchant = settings;
         c.prepare(order, merchant);
@@ -222,6 +233,8 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
         window->addSubview(screen->view());
         currentMerchantSettings = merchant;
         c.configure(*screen);
+        testing::waitUntilSettled(*gateway);
+        gateway->clearRequests();
         c.send(*screen);
         testing::waitUntilSettled(*gateway);
         EXPECT_EQ(bodies(), std::vector<std::string>{prefix + c.fields});
@@ -333,26 +346,39 @@ TEST_F(ChargeTest, HeaderAndSummaryFollowTheAnswer) {
          "FLAT25",
          "N"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.document);
-        startGateway(c.document);
-        auto screen = screenFor(sampleOrder(), "OPTWLT");
-        testing::writableSession(*screen).offers().isPromotionSettingEnabled =
-            testing::writableSession(*screen).offers().isDiscountSettingEnabled = true;
-        testing::writableSession(*screen).offers().promoCode = "STALE";
-        testing::writableSession(*screen).offers().discountCode = "STALE";
-        testing::writableSession(*screen).offers().skuCode = "SKU-OLD";
-        charge(*screen, "OPTWLT", "Paytm");
-        EXPECT_EQ(headerText(*screen), c.header);
-        EXPECT_EQ(screen->session().viewDetailsDict(), c.figures);
-        EXPECT_EQ(screen->session().offers().promoCode, c.promoCode);
-        EXPECT_EQ(screen->session().offers().skuCode, c.skuCode);
-        EXPECT_EQ(screen->session().offers().discountCode, c.discountCode);
-        EXPECT_EQ(screen->session().transaction().gstInvoiceEnabled, c.gstInvoice);
-        EXPECT_EQ(payButton(*screen), std::pair(true, 1.0));
-        EXPECT_FALSE(LoadingOverlay::shared().isShowing);
-        screen->view()->removeFromSuperview();
-    }
+    // What earlier answers left: an offer with its SKU code, or that offer and then a coupon.
+    const std::string earlierOffer =
+        R"({"code": 0, "data": {"ChargeToCustomer": {"netAmtString": "95.00", "promoDiscountValue": "5.00",
+           "promoType": "DISCOUNT", "promoCode": "STALE", "promoSkuCode": "SKU-OLD"}}})";
+    const std::string earlierCoupon =
+        R"({"code": 0, "data": {"ChargeToCustomer": {"netAmtString": "95.00", "discountCouponValue": 5.0,
+           "discountCoupon": "STALE"}}})";
+    for (const auto& c : cases)
+        for (const bool afterCoupon : {false, true}) {
+            SCOPED_TRACE(std::string(c.document) + (afterCoupon ? ", after a coupon" : ", after an offer"));
+            startGateway(c.document);
+            KorvantaOrder order = sampleOrder();
+            order.paymentType = "all";
+            auto screen = screenFor(
+                order, "OPTWLT", [](MerchantSettings& m) { m.settingPromotion = m.settingDiscount = "Y"; });
+            gateway->enqueue(chargePath, Reply::json(earlierOffer));
+            if (afterCoupon) gateway->enqueue(chargePath, Reply::json(earlierCoupon));
+            for (int earlier = 0; earlier < (afterCoupon ? 2 : 1); ++earlier)
+                charge(*screen, "OPTWLT", "Paytm");
+            ASSERT_EQ(screen->session().offers().promoCode, afterCoupon ? "" : "STALE");
+            ASSERT_EQ(screen->session().offers().discountCode, afterCoupon ? "STALE" : "");
+            ASSERT_EQ(screen->session().offers().skuCode, "SKU-OLD");
+            charge(*screen, "OPTWLT", "Paytm");
+            EXPECT_EQ(headerText(*screen), c.header);
+            EXPECT_EQ(screen->session().viewDetailsDict(), c.figures);
+            EXPECT_EQ(screen->session().offers().promoCode, c.promoCode);
+            EXPECT_EQ(screen->session().offers().skuCode, c.skuCode);
+            EXPECT_EQ(screen->session().offers().discountCode, c.discountCode);
+            EXPECT_EQ(screen->session().transaction().gstInvoiceEnabled, c.gstInvoice);
+            EXPECT_EQ(payButton(*screen), std::pair(true, 1.0));
+            EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+            screen->view()->removeFromSuperview();
+        }
 }
 
 TEST_F(ChargeTest, AFailedAnswerResetsTheFeesAndLocksPay) {
@@ -585,19 +611,21 @@ TEST_F(ChargeTest, ThePromoCodeARequestCarries) {
         {"a bank: only the first offer of that code counts", "", true, "OPTNBK", "ICICI", ""},
         {"a bank the first offer names", "", true, "OPTNBK", "HDFC", "save10"},
     };
+    // The offers flow on its own, its checkout's offer list and applied offer given.
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         KorvantaOrder order = sampleOrder();
         order.promoCode = c.orderPromo;
-        auto screen = screenFor(order, c.option);
-        testing::writableSession(*screen).optionLists().promotionListArray = {
+        setCurrentOrder(order);
+        testing::FakeFlowContext context;
+        auto offers = std::make_shared<OffersFlow>(context);
+        context.lists.promotionListArray = {
             offer("OPTWLT", "SAVE10", "Freecharge|Amazon Pay"), offer("OPTNBK", "OTHER", "ICICI"),
             offer("OPTNBK", "SAVE10", "HDFC|SBI"), offer("OPTNBK", "SAVE10", "ICICI"),
             offer("OPTCRDC", "SAVE10", std::nullopt)};
-        testing::writableSession(*screen).offers().isPromoApplyFromList = c.fromList;
-        testing::writableSession(*screen).offers().promoCode = "save10";
-        EXPECT_EQ(screen->offersFlow().promoParameters(c.option, c.cardName), c.expected);
-        screen->view()->removeFromSuperview();
+        context.offers.isPromoApplyFromList = c.fromList;
+        context.offers.promoCode = "save10";
+        EXPECT_EQ(offers->promoParameters(c.option, c.cardName), c.expected);
     }
 }
 

@@ -3,6 +3,7 @@
 // return page, a failed page).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -11,7 +12,6 @@
 
 #include "Checkout/BrowserFacts.h"
 #include "Checkout/StartFixture.h"
-#include "Checkout/WritableSession.h"
 #include "kit/AlertController.h"
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
@@ -24,6 +24,7 @@
 #include "korvanta/PaymentModes/NBBLViewController.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/PaymentModes/WalletViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -62,12 +63,17 @@ class PayTest : public StartFixture {
 
     // A merchant whose return page is the local gateway's (or none).
     void start(bool withReturnPage = true) { startReturningTo(withReturnPage ? returnPage() : ""); }
-    void startReturningTo(const std::string& address) {
+    // A checkout of `order` for a merchant whose settings are the plain ones with `merchant` laid
+    // over them, offering the options of `optionMap`.
+    void startReturningTo(const std::string& address, const KorvantaOrder& order = baseOrder(),
+                          const nlohmann::json& merchant = nlohmann::json::object(),
+                          const nlohmann::json& optionMap = plainOptionMap()) {
         nlohmann::json settings = plainSettings();
+        settings.update(merchant);
         if (!address.empty()) settings["orderReturnUrl"] = address;
         gateway.setDefault(settingsPath, Reply::json(settingsReply(settings)));
-        gateway.setDefault(optionsPath, Reply::json(optionsReply(plainOptionMap())));
-        startCheckout(baseOrder());
+        gateway.setDefault(optionsPath, Reply::json(optionsReply(optionMap)));
+        startCheckout(order);
         ASSERT_TRUE(screen && screen->timer) << "no first step";
     }
     std::string returnPage() const { return gateway.origin() + "/merchant/return"; }
@@ -88,7 +94,7 @@ class PayTest : public StartFixture {
 
     // A bank picked on the net-banking screen, paid in its app or on its website.
     void chooseBank(bool inApp) {
-        testing::writableSession(*screen).transaction().selectedPaymentOptn = "OPTNBK";
+        screen->paymentOptionSelected("OPTNBK");
         screen->netBankingVC = std::make_shared<NetBankingViewController>();
         CardNameObjectPOJO bank;
         bank.pay_opt_type = "OPTNBK";
@@ -141,73 +147,91 @@ class PayTest : public StartFixture {
 };
 
 TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
-    start();
-    // The cases run in order in one checkout. data_accept: a card payment leaves the net-banking
-    // payment's value before it in place.
-    const std::string cardHead =
-        "&payment_option=&card_type=&card_name=&data_accept=Y&issuing_bank="
-        "&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id=&virtualAddress="
-        "&card_number=ENC&cvv_number=ENC";
+    // The cases of one order run in order in one checkout, so a form shows what the payments before it
+    // left: a pay routine writes only its own mode's values. data_accept: a card payment leaves the
+    // net-banking payment's value before it in place.
+    auto cardHead = [](const std::string& dataAccept) {
+        return "&payment_option=&card_type=&card_name=&data_accept=" + dataAccept +
+               "&issuing_bank=&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id=&virtualAddress="
+               "&card_number=ENC&cvv_number=ENC";
+    };
     const std::string siBlock =
         "&si_bill_cycle=1&si_frequency=1&si_is_setup_amt=Y&si_mer_ref_no=REF%2F7&si_amount=100.00"
-        "&si_start_date=01-01-2027";
+        "&si_start_date=01-01-2099";
     const std::string siEnd =
         "&si_frequency_type=MONTH&non_si_transaction=Y&SI_UpIMandateExecute=&SI_UpiDebitRule=";
+    // The order's standing instruction, which the merchant takes, on demand too, and lets orders go
+    // without.
+    enum class Instruction { none, onDemand, fixed };
+    auto orderWithInstruction = [](Instruction kind) {
+        KorvantaOrder order = baseOrder();
+        if (kind == Instruction::none) return order;
+        SIInfo si;
+        si.siType = kind == Instruction::fixed ? "FIXED" : "ONDEMAND";
+        si.siAmount = "100";
+        si.siMerchantRefNo = "REF/7";
+        si.siSetupAmount = "Y";
+        si.siBillCycle = "1";
+        si.siFrequencyNo = "1";
+        si.siFrequencyType = "MONTH";
+        si.siStartDate = "01-01-2099";
+        si.siEndDate = "01-01-2100";
+        order.siInfo = si;
+        return order;
+    };
+    const nlohmann::json merchant = {{"allowSI", "Y"}, {"allowSIOnDemand", "Y"}, {"nonSiTransaction", "Y"}};
+    // The gateway names its wallet with spaces around it; the form carries the name as it came.
+    nlohmann::json optionMap = plainOptionMap();
+    nlohmann::json payTM = instrument("OPTWLT", " PayTM ", "4");
+    payTM["card_type"] = "WLT";
+    optionMap["OPTWLT"] = nlohmann::json::array({payTM});
     struct Case {
         std::string name;
+        Instruction instruction;
         std::function<void()> pay;
         std::string body;  // without the browser facts
         bool card;
         std::string userAgent;  // empty: the web view's own
     };
-    auto card = [&](const std::string& siType) {
-        return [&, siType] {
-            testing::writableSession(*screen).transaction().selectedPaymentOptn = "OPTCRDC|OPTDBCRD";
-            testing::writableOrder(*screen).saveSiDetails = "on";
-            testing::writableStandingInstruction(*screen).siType = siType;
-            testing::writableStandingInstruction(*screen).siBillCycle = "1";
-            testing::writableStandingInstruction(*screen).siFrequencyNo = "1";
-            testing::writableStandingInstruction(*screen).siSetupAmount = "Y";
-            testing::writableStandingInstruction(*screen).siMerchantRefNo = "REF/7";
-            testing::writableStandingInstruction(*screen).siAmount = "100.00";
-            testing::writableStandingInstruction(*screen).siStartDate = "01-01-2027";
-            testing::writableStandingInstruction(*screen).siEndDate = "01-01-2028";
-            testing::writableStandingInstruction(*screen).siFrequencyType = "MONTH";
-            testing::writableOrder(*screen).allowNonSiTxns = "Y";
-            auto cardScreen = std::make_shared<CardScreen>();
-            cardScreen->details.number.assign("4111111111111111");
-            cardScreen->details.cvv.assign("123");
-            cardScreen->details.expiryMonth.assign(" 5 ");
-            cardScreen->details.expiryYear.assign("2027");
-            cardScreen->details.brandName = "visa";
-            cardScreen->details.saveCard = "Y";
-            cardScreen->details.siConsent = "Y";
-            nameField->setText("Asha Rao");
-            cardScreen->nameOnCardTF = nameField;
-            screen->cardVC = cardScreen;
-            screen->cardFlow().payWithCard();
-        };
+    auto card = [&] {
+        screen->paymentOptionSelected("OPTCRDC|OPTDBCRD");
+        auto cardScreen = std::make_shared<CardScreen>();
+        cardScreen->details.number.assign("4111111111111111");
+        cardScreen->details.cvv.assign("123");
+        cardScreen->details.expiryMonth.assign(" 5 ");
+        cardScreen->details.expiryYear.assign("2027");
+        cardScreen->details.brandName = "visa";
+        cardScreen->details.saveCard = "Y";
+        cardScreen->details.siConsent = "Y";
+        nameField->setText("Asha Rao");
+        cardScreen->nameOnCardTF = nameField;
+        screen->cardVC = cardScreen;
+        screen->cardFlow().payWithCard();
     };
+    // The customer picks the wallet, which is priced, and pays.
     auto wallet = [&] {
-        testing::writableOrder(*screen).saveSiDetails = "off";
-        testing::writableSession(*screen).transaction().selectedPaymentOptn = "OPTWLT";
-        testing::writableSession(*screen).transaction().payOption = "OPTWLT";
-        testing::writableSession(*screen).transaction().cardType = "WLT";
-        testing::writableSession(*screen).transaction().cardName = " PayTM ";
-        testing::writableSession(*screen).transaction().dataAcceptedAt = "N";
-        // A card typed earlier in this checkout is not sent with a wallet payment.
-        testing::writableSession(*screen).transaction().cardNumber.assign("4111111111111111");
-        screen->openPaymentWebView();
+        screen->paymentOptionSelected("OPTWLT");
+        ASSERT_TRUE(screen->walletVC);
+        screen->walletVC->view()->layoutIfNeeded();
+        kit::MainQueue::shared().runUntilIdle();
+        const auto& rows = screen->walletVC->cardOptionsArray;
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [](const auto& entry) { return entry.card_name == " PayTM "; });
+        ASSERT_NE(row, rows.end());
+        ASSERT_TRUE(screen->walletVC->walletTableView.lock()->selectRow(0, int(row - rows.begin())));
+        ASSERT_TRUE(waitFor([&] { return screen->payBtn.lock()->isEnabled(); }))
+            << "the wallet was not priced";
+        ASSERT_TRUE(screen->payBtn.lock()->tap());
     };
-    // The UPI payment's address and the card payment's holder name stay in place: a pay routine
-    // writes only its own mode's values.
+    // The UPI payment's address and the card payment's holder name stay in place, and the card paid
+    // earlier in this checkout is not sent with a wallet payment.
     const std::string walletBody = head("") +
                                    "&payment_option=OPTWLT&card_type=WLT&card_name= PayTM &data_accept=N"
                                    "&issuing_bank=&access_code=AVAB00KC00AA11ABAA&emi_plan_id=&emi_tenure_id="
                                    "&virtualAddress=Asha%40upi&card_number=&cvv_number=" +
                                    order("Asha Rao") + "&expiry_month=&expiry_year=&account_otp=N";
     const Case cases[] = {
-        {"bank's app",
+        {"bank's app", Instruction::none,
          [&] {
              chooseBank(true);
              screen->netBankingFlow().payWithNetBanking(true);
@@ -217,7 +241,7 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
               "&cvv_number=") +
              order("") + "&expiry_month=&expiry_year=&account_upi=I",
          false, ""},
-        {"bank's website",
+        {"bank's website", Instruction::none,
          [&] {
              chooseBank(false);
              screen->netBankingFlow().payWithNetBanking(true);
@@ -227,18 +251,11 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
               "&cvv_number=") +
              order("") + "&expiry_month=&expiry_year=&account_upi=",
          false, ""},
-        {"card, on-demand instruction", card("ondemand"),
-         head(cardHead) + order("Asha Rao") + "&expiry_month=ENC&expiry_year=ENC&saveCard=Y&saveSiDetails=Y" +
-             "&si_type=ondemand" + siBlock + "&si_end_date=01-01-2028" + siEnd,
-         true, ""},
-        {"card, fixed instruction", card("FIXED"),
-         head(cardHead) + order("Asha Rao") + "&expiry_month=ENC&expiry_year=ENC&saveCard=Y&saveSiDetails=Y" +
-             "&si_type=FIXED" + siBlock + siEnd,
-         true, ""},
-        {"UPI app",
+        {"card", Instruction::none, card,
+         head(cardHead("Y")) + order("Asha Rao") + "&expiry_month=ENC&expiry_year=ENC&saveCard=Y", true, ""},
+        {"UPI app", Instruction::none,
          [&] {
-             testing::writableOrder(*screen).saveSiDetails = "off";
-             testing::writableSession(*screen).transaction().selectedPaymentOptn = "OPTUPI";
+             screen->paymentOptionSelected("OPTUPI");
              auto upi = std::make_shared<UPIScreen>();
              upi->parameters =
                  std::map<std::string, std::string>{{"virtualAddress", "Asha@upi"}, {"siCheckFlag", ""}};
@@ -254,11 +271,31 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
               "&card_number=&cvv_number=") +
              order("Asha Rao") + "&isIOS=Y",
          false, ""},
-        {"wallet", wallet, walletBody, false, ""},
-        {"user agent with a colon", wallet, walletBody, false, "Agent: 2"},
+        {"wallet", Instruction::none, wallet, walletBody, false, ""},
+        {"user agent with a colon", Instruction::none, wallet, walletBody, false, "Agent: 2"},
+        {"card, on-demand instruction", Instruction::onDemand, card,
+         head(cardHead("")) + order("Asha Rao") +
+             "&expiry_month=ENC&expiry_year=ENC&saveCard=Y&saveSiDetails=Y" + "&si_type=ONDEMAND" + siBlock +
+             "&si_end_date=01-01-2100" + siEnd,
+         true, ""},
+        {"card, fixed instruction", Instruction::fixed, card,
+         head(cardHead("")) + order("Asha Rao") +
+             "&expiry_month=ENC&expiry_year=ENC&saveCard=Y&saveSiDetails=Y" + "&si_type=FIXED" + siBlock +
+             siEnd,
+         true, ""},
     };
+    std::optional<Instruction> running;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (running != c.instruction) {
+            if (running) {
+                screen->paymentWebViewHost().close();
+                endCase();
+            }
+            startReturningTo(returnPage(), orderWithInstruction(c.instruction), merchant, optionMap);
+            ASSERT_TRUE(screen);
+            running = c.instruction;
+        }
         screen->paymentWebViewHost().close();
         screen->paymentWebViewConfiguration.userAgent =
             c.userAgent.empty() ? kit::WebViewConfiguration().userAgent : c.userAgent;
