@@ -7,8 +7,9 @@
 #include <set>
 #include <type_traits>
 
+#include "Checkout/FakeFlowContext.h"
+#include "Checkout/StartReplies.h"
 #include "Checkout/StepsFixture.h"
-#include "Checkout/WritableSession.h"
 #include "kit/Storyboard.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/InternationalCardViewController.h"
@@ -71,16 +72,33 @@ struct Spec {
 };
 
 // The routine with its screen's holder: the held screen, whether its links point back at the
-// checkout, and how to make its storyboard entry yield another class.
+// checkout, how to make its storyboard entry yield another class, and what the checkout must have
+// been told before the routine has something to show.
 struct Routine : Spec {
     std::function<std::shared_ptr<kit::ViewController>(MainSBViewController&)> held;
     std::function<std::pair<bool, bool>(MainSBViewController&)> links;  // (delegate, commonDelegate)
     std::function<void()> replaceByAnotherClass;
+    std::function<void(MainSBViewController&)> prepare;
 };
+
+UpdatedPaymentOptions optionRow(std::string code) {
+    UpdatedPaymentOptions r;
+    r.payOpt = std::move(code);
+    return r;
+}
+
+// The vault's cards come with the payment options; an empty list would give way to card entry.
+Routine withASavedCard(Routine r) {
+    r.prepare = [](MainSBViewController& s) {
+        testing::replyOptions(s, {optionRow("OPTNBK"), optionRow("OPTWLT")},
+                              testing::vaultListing({testing::savedVisaCard()}));
+    };
+    return r;
+}
 
 template <class Screen>
 Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
-    Routine r{std::move(spec), {}, {}, {}};
+    Routine r{std::move(spec), {}, {}, {}, {}};
     r.held = [holder](MainSBViewController& s) -> std::shared_ptr<kit::ViewController> { return s.*holder; };
     r.links = [holder](MainSBViewController& s) {
         auto screen = s.*holder;
@@ -142,13 +160,8 @@ std::vector<Routine> routines() {
                             Place::container, "SHIPPING", PayState{"PROCEED", true}, true, true}),
         on(&H::paymentOptionVC, {"options", [](auto& s) { s.showPaymentOptions(); }, 207, Place::container,
                                  "PAYMENT_OPTIONS", PayState{"PAY_NOW", false}, true, true}),
-        on(&H::savedCardVC, {"saved cards",
-                             [](auto& s) {
-                                 testing::writableSession(s).optionLists().saveCardArray = {
-                                     VaultSettingList{}};
-                                 s.cardFlow().showSavedCards();
-                             },
-                             208, Place::container, nullptr, none, true, true}),
+        withASavedCard(on(&H::savedCardVC, {"saved cards", [](auto& s) { s.cardFlow().showSavedCards(); },
+                                            208, Place::container, nullptr, none, true, true})),
         on(&H::cardVC, {"card", [](auto& s) { s.cardFlow().showCard(); }, 209, Place::container, nullptr,
                         none, true, true}),
         on(&H::emiVC, {"EMI", [](auto& s) { s.emiFlow().showEMIChooser(); }, 210, Place::container, nullptr,
@@ -219,6 +232,7 @@ TEST_F(ShowingRoutinesTest, EachRoutinePlacesItsScreenTaggedWiredAndWithItsHeade
         SCOPED_TRACE(r.name);
         open();
         currentMerchantSettings = settings("N", "N");
+        if (r.prepare) r.prepare(*screen);
         screen->titleLbl.lock()->setText("earlier");
         setPay("earlier", true);
         r.show(*screen);
@@ -249,6 +263,7 @@ TEST_F(ShowingRoutinesTest, AnotherClassFromTheStoryboardLeavesTheHolderEmptyAnd
     for (const Routine& r : routines()) {
         SCOPED_TRACE(r.name);
         open();
+        if (r.prepare) r.prepare(*screen);
         r.show(*screen);  // an earlier screen in the holder, which the failed routine releases
         auto held = r.held(*screen);
         ASSERT_TRUE(held);
@@ -286,7 +301,31 @@ std::vector<std::string> names(const std::vector<CardNameObjectPOJO>& banks) {
     return out;
 }
 
-TEST_F(ShowingRoutinesTest, ThePopularBankGridHoldsTheBanksPlacedBefore20AndACorporateOneOncePerName) {
+// The mode flows' showing routines against a context that holds the lists and order values they hand
+// their screens, with its checkout screen on the key window.
+class ModeShowingTest : public testing::CheckoutFixture {
+  protected:
+    void SetUp() override {
+        CheckoutFixture::SetUp();
+        window->setRootViewController(context.checkout);
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        LoadingOverlay::shared().hideOverlay();
+        CheckoutFixture::TearDown();
+    }
+    // Tags of the views in the context's container, bottom first.
+    std::vector<int> stack() const {
+        std::vector<int> tags;
+        for (const auto& v : context.container->subviews()) tags.push_back(v->tag());
+        return tags;
+    }
+
+    std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
+    testing::FakeFlowContext context;
+};
+
+TEST_F(ModeShowingTest, ThePopularBankGridHoldsTheBanksPlacedBefore20AndACorporateOneOncePerName) {
     struct Case {
         std::vector<CardNameObjectPOJO> banks;
         std::vector<std::string> grid;
@@ -298,109 +337,112 @@ TEST_F(ShowingRoutinesTest, ThePopularBankGridHoldsTheBanksPlacedBefore20AndACor
         {{bank("F", std::nullopt), bank("G", "30", "x"), bank("H", "30", "19"), bank("I", "30", "20")},
          {"H"}},
     };
+    auto flow = std::make_shared<NetBankingFlow>(context);
     for (const auto& c : cases) {
-        open();
-        testing::writableSession(*screen).optionLists().retailCorpMergedBanksArray = c.banks;
-        screen->netBankingFlow().showNetBanking(false);
-        EXPECT_EQ(names(screen->netBankingVC->netbankingOptnArray), c.grid);
-        screen->netBankingFlow().showNetBanking(true);
-        EXPECT_EQ(names(screen->netBankingVC->netbankingOptnArray), c.grid);
-        EXPECT_TRUE(screen->netBankingVC->isNEFT_RTGS);
-        EXPECT_TRUE(screen->netBankingVC->accountStackView.lock()->isHidden());
+        context.lists.retailCorpMergedBanksArray = c.banks;
+        flow->showNetBanking(false);
+        EXPECT_EQ(names(context.screens.netBankingVC->netbankingOptnArray), c.grid);
+        flow->showNetBanking(true);
+        EXPECT_EQ(names(context.screens.netBankingVC->netbankingOptnArray), c.grid);
+        EXPECT_TRUE(context.screens.netBankingVC->isNEFT_RTGS);
+        EXPECT_TRUE(context.screens.netBankingVC->accountStackView.lock()->isHidden());
     }
 }
 
-TEST_F(ShowingRoutinesTest, TheBankListTakesTheNetBankingRowsBanksSortedByName) {
-    open();
-    testing::writableSession(*screen).optionLists().retailCorpMergedBanksArray = {bank("Merged", "1")};
-    screen->netBankingFlow().showNetBankingBankList();
-    EXPECT_EQ(names(screen->bankListVC->banksNameList), std::vector<std::string>{"Merged"});
+TEST_F(ModeShowingTest, TheBankListTakesTheNetBankingRowsBanksSortedByName) {
+    auto flow = std::make_shared<NetBankingFlow>(context);
+    context.lists.retailCorpMergedBanksArray = {bank("Merged", "1")};
+    flow->showNetBankingBankList();
+    EXPECT_EQ(names(context.screens.bankListVC->banksNameList), std::vector<std::string>{"Merged"});
 
-    UpdatedPaymentOptions netBanking = row("OPTNBK");
+    UpdatedPaymentOptions netBanking = optionRow("OPTNBK");
     CardNameObjectPOJO unnamed;
     netBanking.cardsList = {bank("Zeta", "1"), unnamed, bank("Axis", "2"), bank("HDFC", "3")};
-    testing::writableSession(*screen).optionLists().paymentOptnsArray = {row("OPTWLT"), netBanking};
-    screen->netBankingFlow().showNetBankingBankList();
+    context.lists.paymentOptnsArray = {optionRow("OPTWLT"), netBanking};
+    flow->showNetBankingBankList();
     const std::vector<std::string> sorted{"(none)", "Axis", "HDFC", "Zeta"};
-    EXPECT_EQ(names(screen->bankListVC->banksNameList), sorted);
-    EXPECT_EQ(names(screen->bankListVC->filterBanksNameList), sorted);
+    EXPECT_EQ(names(context.screens.bankListVC->banksNameList), sorted);
+    EXPECT_EQ(names(context.screens.bankListVC->filterBanksNameList), sorted);
 }
 
-TEST_F(ShowingRoutinesTest, ABankChosenOutsideTheGridIsMatchedByDisplayNameWithItsAccountKind) {
-    open();
+TEST_F(ModeShowingTest, ABankChosenOutsideTheGridIsMatchedByDisplayNameWithItsAccountKind) {
+    auto flow = std::make_shared<NetBankingFlow>(context);
     CardNameObjectPOJO retail = bank("SBI", "1"), corporate = bank("State Bank Corporate", "2");
     corporate.card_display_name = "sbi";
-    testing::writableSession(*screen).optionLists().retailCorpMergedBanksArray = {retail, bank("Axis", "3")};
-    screen->netBankingFlow().selectNetBankingBank(retail);  // no screen: nothing to hand it to
-    screen->netBankingFlow().showNetBanking(false);
+    context.lists.retailCorpMergedBanksArray = {retail, bank("Axis", "3")};
+    flow->selectNetBankingBank(retail);  // no screen: nothing to hand it to
+    flow->showNetBanking(false);
 
     CardNameObjectPOJO chosen = bank("SBI from the list", "9");
     chosen.card_display_name = "Sbi";
     chosen.account_corp = "y";
-    screen->netBankingFlow().selectNetBankingBank(chosen);
-    EXPECT_EQ(screen->netBankingVC->selectedNBKObj, retail);  // the one match
-    EXPECT_EQ(screen->netBankingVC->selectedAccType, AccountType::corporate);
+    flow->selectNetBankingBank(chosen);
+    EXPECT_EQ(context.screens.netBankingVC->selectedNBKObj, retail);  // the one match
+    EXPECT_EQ(context.screens.netBankingVC->selectedAccType, AccountType::corporate);
 
     // Two matches: the chosen bank itself.
-    testing::writableSession(*screen).optionLists().retailCorpMergedBanksArray = {retail, corporate};
+    context.lists.retailCorpMergedBanksArray = {retail, corporate};
     chosen.account_corp = "N";
-    screen->netBankingFlow().selectNetBankingBank(chosen);
-    EXPECT_EQ(screen->netBankingVC->selectedNBKObj, chosen);
-    EXPECT_EQ(screen->netBankingVC->selectedAccType, AccountType::retail);
+    flow->selectNetBankingBank(chosen);
+    EXPECT_EQ(context.screens.netBankingVC->selectedNBKObj, chosen);
+    EXPECT_EQ(context.screens.netBankingVC->selectedAccType, AccountType::retail);
 }
 
-TEST_F(ShowingRoutinesTest, TheModeScreensGetTheirListsAndSettings) {
-    open();
-    testing::writableOrder(*screen).saveSiDetails = "on";
-    testing::writableOrder(*screen).allowNonSiTxns = "N";
-    testing::writableOrder(*screen).amount = "2500.00";
+TEST_F(ModeShowingTest, TheModeScreensGetTheirListsAndSettings) {
+    context.order.saveSiDetails = "on";
+    context.order.allowNonSiTxns = "N";
+    context.order.amount = "2500.00";
     CardNameObjectPOJO app = bank("GPay", "1");
-    testing::writableSession(*screen).optionLists().upiOptionArray = {app};
-    testing::writableSession(*screen).optionLists().walletOptnArray = {bank("Wallet", "1")};
-    testing::writableSession(*screen).optionLists().payLaterOptnArray = {bank("Later", "1")};
-    testing::writableSession(*screen).optionLists().emiOptionGroupingList = EmiOptionGroupingList{};
-    testing::writableSession(*screen).optionLists().emiOptionGroupingList->DBCRD =
-        std::vector<EMIOptionCardNamePOJO>{EMIOptionCardNamePOJO{}};
+    context.lists.upiOptionArray = {app};
+    context.lists.walletOptnArray = {bank("Wallet", "1")};
+    context.lists.payLaterOptnArray = {bank("Later", "1")};
+    context.lists.emiOptionGroupingList = EmiOptionGroupingList{};
+    context.lists.emiOptionGroupingList->DBCRD = std::vector<EMIOptionCardNamePOJO>{EMIOptionCardNamePOJO{}};
     VaultSettingList card;
     card.customer_card_no = "411111XXXXXX1111";
-    testing::writableSession(*screen).optionLists().saveCardArray = {card};
+    context.lists.saveCardArray = {card};
+    auto upi = std::make_shared<UPIFlow>(context);
+    auto wallets = std::make_shared<WalletFlow>(context);
+    auto cards = std::make_shared<CardFlow>(context);
+    auto emi = std::make_shared<EMIFlow>(context, *cards);
+    const HeldScreens& s = context.screens;
 
     upiOptimFlags = {"I"};  // apps may pay, so the screen keeps them
-    screen->upiFlow().showUPI();
-    EXPECT_EQ(screen->upiVC->upiItemArray, std::vector<CardNameObjectPOJO>{app});
-    EXPECT_TRUE(screen->upiVC->isSIEnabled);
-    EXPECT_EQ(screen->upiVC->allowNonSiTxns, "N");
-    screen->walletFlow().showWallet();
-    EXPECT_EQ(names(screen->walletVC->cardOptionsArray), std::vector<std::string>{"Wallet"});
-    EXPECT_FALSE(screen->walletVC->isPayLater);
-    screen->walletFlow().showPayLater();
-    EXPECT_EQ(names(screen->payLaterVC->cardOptionsArray), std::vector<std::string>{"Later"});
-    EXPECT_TRUE(screen->payLaterVC->isPayLater);
-    EXPECT_NE(screen->payLaterVC, screen->walletVC);
-    screen->cardFlow().showSavedCards();
-    EXPECT_EQ(screen->savedCardVC->savedCardArray, std::vector<VaultSettingList>{card});
-    screen->emiFlow().showEMIChooser();
-    EXPECT_TRUE(screen->emiVC->emiOptnGroupList);
+    upi->showUPI();
+    EXPECT_EQ(s.upiVC->upiItemArray, std::vector<CardNameObjectPOJO>{app});
+    EXPECT_TRUE(s.upiVC->isSIEnabled);
+    EXPECT_EQ(s.upiVC->allowNonSiTxns, "N");
+    wallets->showWallet();
+    EXPECT_EQ(names(s.walletVC->cardOptionsArray), std::vector<std::string>{"Wallet"});
+    EXPECT_FALSE(s.walletVC->isPayLater);
+    wallets->showPayLater();
+    EXPECT_EQ(names(s.payLaterVC->cardOptionsArray), std::vector<std::string>{"Later"});
+    EXPECT_TRUE(s.payLaterVC->isPayLater);
+    EXPECT_NE(s.payLaterVC, s.walletVC);
+    cards->showSavedCards();
+    EXPECT_EQ(s.savedCardVC->savedCardArray, std::vector<VaultSettingList>{card});
+    emi->showEMIChooser();
+    EXPECT_TRUE(s.emiVC->emiOptnGroupList);
 
     // The plan table by group, then by card; the card screen takes the tabs of the table below it.
-    screen->emiFlow().showEMIPlans(std::nullopt, false, emiCardType::DBCRD);
-    EXPECT_TRUE(screen->emiPlanVC->emiGroupingListObj);
-    EXPECT_EQ(screen->emiPlanVC->amount, "2500.00");
-    screen->emiPlanVC->cardTypeArray = {emiCardType::CRDC, emiCardType::DBCRD};
-    screen->emiPlanVC->selectedCardTypeIndex = 1;
-    screen->emiFlow().showEMICard();
-    EXPECT_EQ(screen->emiCardVC->cardTypeArray, screen->emiPlanVC->cardTypeArray);
-    EXPECT_EQ(screen->emiCardVC->selectedCardTypeIndex, 1);
-    EXPECT_EQ(!screen->emiCardVC->tokenizeView.lock()->isHidden(), screen->isSaveCardAllowed());
+    emi->showEMIPlans(std::nullopt, false, emiCardType::DBCRD);
+    EXPECT_TRUE(s.emiPlanVC->emiGroupingListObj);
+    EXPECT_EQ(s.emiPlanVC->amount, "2500.00");
+    s.emiPlanVC->cardTypeArray = {emiCardType::CRDC, emiCardType::DBCRD};
+    s.emiPlanVC->selectedCardTypeIndex = 1;
+    emi->showEMICard();
+    EXPECT_EQ(s.emiCardVC->cardTypeArray, s.emiPlanVC->cardTypeArray);
+    EXPECT_EQ(s.emiCardVC->selectedCardTypeIndex, 1);
+    EXPECT_EQ(!s.emiCardVC->tokenizeView.lock()->isHidden(), context.isSaveCardAllowed());
     EXPECT_EQ(stack(), (std::vector<int>{214, 215, 217, 208, 210, 211, 212}));
 
     EMIOptionCardNamePOJO offer;
-    screen->emiFlow().showEMIPlans(offer, true, std::nullopt);
-    EXPECT_TRUE(screen->emiPlanVC->isPaymentOptionCard);
-    EXPECT_EQ(screen->emiPlanVC->filterEMICardDataArray, std::vector<EMIOptionCardNamePOJO>{offer});
-    EXPECT_FALSE(screen->emiPlanVC->emiGroupingListObj);
-    EXPECT_TRUE(screen->emiPlanVC->isSIEnabled);
-    EXPECT_EQ(screen->emiPlanVC->allowNonSiTxns, "N");
+    emi->showEMIPlans(offer, true, std::nullopt);
+    EXPECT_TRUE(s.emiPlanVC->isPaymentOptionCard);
+    EXPECT_EQ(s.emiPlanVC->filterEMICardDataArray, std::vector<EMIOptionCardNamePOJO>{offer});
+    EXPECT_FALSE(s.emiPlanVC->emiGroupingListObj);
+    EXPECT_TRUE(s.emiPlanVC->isSIEnabled);
+    EXPECT_EQ(s.emiPlanVC->allowNonSiTxns, "N");
 }
 
 TEST_F(ShowingRoutinesTest, SheetsGetTheirValuesAndTheTermsPageLoadsUnderTheOverlay) {
@@ -424,7 +466,7 @@ TEST_F(ShowingRoutinesTest, SheetsGetTheirValuesAndTheTermsPageLoadsUnderTheOver
     EXPECT_TRUE(LoadingOverlay::shared().isShowing);
 }
 
-TEST_F(ShowingRoutinesTest, TheOffersSheetShowsTheChosenModesOffersAndCountsThemInItsHeader) {
+TEST_F(ModeShowingTest, TheOffersSheetShowsTheChosenModesOffersAndCountsThemInItsHeader) {
     auto offer = [](std::string type) {
         PromotionList p;
         p.promoPayOptType = std::move(type);
@@ -447,24 +489,24 @@ TEST_F(ShowingRoutinesTest, TheOffersSheetShowsTheChosenModesOffersAndCountsThem
          "2 " + localized("OFFERS_ON") + " " + MainModel::shared().titleKey("OPTCRDC|OPTDBCRD"), false},
         {"", 4, 5, localized("APPLY_COUPONS_OFFERS"), true},
     };
+    auto flow = std::make_shared<OffersFlow>(context);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selected + " " + std::to_string(c.promoCount));
-        open();
-        testing::writableSession(*screen).optionLists().promotionListArray = {
-            offer("OPTUPI"), offer("OPTCRDC"), offer("OPTDBCRD"), offer("OPTUPI"), PromotionList{}};
-        testing::writableSession(*screen).optionLists().discountListArray = {DiscountCouponList{}};
-        UpdatedPaymentOptions selectedRow = row(c.selected);
+        context.lists.promotionListArray = {offer("OPTUPI"), offer("OPTCRDC"), offer("OPTDBCRD"),
+                                            offer("OPTUPI"), PromotionList{}};
+        context.lists.discountListArray = {DiscountCouponList{}};
+        UpdatedPaymentOptions selectedRow = optionRow(c.selected);
         selectedRow.promoCount = c.promoCount;
-        testing::writableSession(*screen).optionLists().paymentOptnsArray = {row("OPTNBK"), selectedRow};
-        testing::writableSession(*screen).transaction().selectedPaymentOptn = c.selected;
-        screen->offersFlow().showPromotions();
-        auto sheet = screen->promotionVC;
+        context.lists.paymentOptnsArray = {optionRow("OPTNBK"), selectedRow};
+        context.transaction.selectedPaymentOptn = c.selected;
+        flow->showPromotions();
+        auto sheet = context.screens.promotionVC;
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->promotionDataArray.value_or(std::vector<PromotionList>{}).size(), c.offersShown);
         EXPECT_EQ(sheet->discountDataArray.value_or(std::vector<DiscountCouponList>{}).size(), 1u);
         EXPECT_EQ(sheet->headerLbl.lock()->text(), c.header);
         EXPECT_EQ(sheet->viewAllOffersBtn.lock()->isHidden(), c.allOffersHidden);
-        screen->removeAllChildScreens();
+        flow->dismissPromotions();
         kit::MainQueue::shared().runFor(0.3);
     }
 }

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
-#include "Checkout/WritableSession.h"
+#include "Checkout/StartReplies.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
@@ -90,10 +90,10 @@ class StepHostingTest : public CheckoutFixture {
     }
     // The gateway's payment-options rows, handled as the start-up handles them: the lists fill and the
     // first step shows.
-    void answerOptions(std::vector<UpdatedPaymentOptions> rows) {
-        screen->checkoutStart().handlePaymentOptions(true, std::move(rows), std::nullopt,
-                                                     MainModel::shared().optionCode(currentPaymentTypeName()),
-                                                     "");
+    void answerOptions(std::vector<UpdatedPaymentOptions> rows,
+                       const std::optional<PaymentOptions>& payload = std::nullopt) {
+        screen->checkoutStart().handlePaymentOptions(
+            true, std::move(rows), payload, MainModel::shared().optionCode(currentPaymentTypeName()), "");
     }
     static UpdatedPaymentOptions row(std::string code) {
         UpdatedPaymentOptions r;
@@ -128,6 +128,7 @@ class StepHostingTest : public CheckoutFixture {
         return {"(other)", button->isEnabled()};
     }
     void tapBack() { EXPECT_TRUE(screen->backBtn.lock()->tap()); }
+    bool tapPay() { return screen->payBtn.lock()->tap(); }
     std::shared_ptr<kit::AlertController> frontAlert() const {
         return std::dynamic_pointer_cast<kit::AlertController>(
             kit::Window::keyWindow()->topMostViewController());
@@ -176,11 +177,15 @@ TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code + (c.savedCards ? " with saved cards" : ""));
         open(orderOfType("all"));
-        answerOptions({row("OPTCRDC|OPTDBCRD"), row("OPTNBK")});
+        std::optional<PaymentOptions> vault;
         if (c.savedCards) {
-            testing::writableSession(*screen).optionLists().saveCardArray = {VaultSettingList{}};
-            testing::writableOrder(*screen).isVaultEnabled = "Y";
+            // The merchant keeps cards, and the options reply lists one of the customer's.
+            MerchantSettings vaultOn;
+            vaultOn.settingVault = "Y";
+            testing::replySettings(*screen, vaultOn);
+            vault = testing::vaultListing({testing::savedVisaCard()});
         }
+        answerOptions({row("OPTCRDC|OPTDBCRD"), row("OPTNBK")}, vault);
         screen->paymentOptionSelected(c.code);
 
         EXPECT_EQ(stack(), (std::vector<int>{207, c.tag}));
@@ -232,7 +237,7 @@ TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList
 TEST_F(StepHostingTest, AnOptionWithoutAScreenChangesOnlyTheChoiceAndItsValues) {
     struct Case {
         std::string code;
-        std::string cardType, payOption;  // "-": left as they were
+        std::string cardType, payOption;  // "-": left as the earlier choice set them
     };
     const Case cases[] = {
         {"OPTCASHC", "CASHC", "OPTCASHC"},
@@ -246,13 +251,19 @@ TEST_F(StepHostingTest, AnOptionWithoutAScreenChangesOnlyTheChoiceAndItsValues) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         open(orderOfType("all"));
-        testing::writableSession(*screen).transaction().cardType =
-            testing::writableSession(*screen).transaction().payOption = "-";
+        // An earlier choice, UPI, has set values of its own; its screen went when the customer left it.
+        screen->paymentOptionSelected("OPTUPI");
+        screen->removeAllChildScreens();
+        const TransactionValues earlier = screen->session().transaction();
+        ASSERT_EQ(earlier.cardType, "UPI");
+        ASSERT_EQ(earlier.payOption, "OPTUPI");
         screen->paymentOptionSelected(c.code);
         EXPECT_TRUE(stack().empty());
         EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, c.code);
-        EXPECT_EQ(screen->session().transaction().cardType, c.cardType);
-        EXPECT_EQ(screen->session().transaction().payOption, c.payOption);
+        EXPECT_EQ(screen->session().transaction().cardType,
+                  c.cardType == "-" ? earlier.cardType : c.cardType);
+        EXPECT_EQ(screen->session().transaction().payOption,
+                  c.payOption == "-" ? earlier.payOption : c.payOption);
         EXPECT_EQ(pay().titleKey, "PAY_NOW");
         EXPECT_FALSE(pay().enabled);
     }
@@ -270,12 +281,7 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
         {S::billingForm, [](auto& s) { s.customerDetailsFlow().showBillingInfo(); }},
         {S::shippingForm, [](auto& s) { s.customerDetailsFlow().showShippingInfo(); }},
         {S::paymentOptions, [](auto& s) { s.showPaymentOptions(); }},
-        {S::savedCards,
-         [](auto& s) {
-             // An empty list would give way to card entry.
-             testing::writableSession(s).optionLists().saveCardArray = {VaultSettingList{}};
-             s.cardFlow().showSavedCards();
-         }},
+        {S::savedCards, [](auto& s) { s.cardFlow().showSavedCards(); }},
         {S::card, [](auto& s) { s.cardFlow().showCard(); }},
         {S::emi, [](auto& s) { s.emiFlow().showEMIChooser(); }},
         {S::emiPlans, [](auto& s) { s.emiFlow().showEMIPlans(std::nullopt, false, std::nullopt); }},
@@ -297,6 +303,15 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
          }},
     };
     return routines;
+}
+
+// What the checkout must have been told before a step's showing routine has something to show: the
+// saved cards list the vault's cards, which come with the payment options (an empty list would give
+// way to card entry). The steps the options reply shows first are taken down again.
+void prepareFor(CheckoutStep step, MainSBViewController& s) {
+    if (step == CheckoutStep::savedCards)
+        testing::replyOptions(s, {testing::creditCardRow()},
+                              testing::vaultListing({testing::savedVisaCard()}));
 }
 
 TEST_F(StepHostingTest, TheHeaderFollowsEveryStepInFront) {
@@ -341,6 +356,7 @@ TEST_F(StepHostingTest, TheHeaderFollowsEveryStepInFront) {
         const auto show = showingRoutines().find(rule.step);
         ASSERT_TRUE(c != cases.end() && show != showingRoutines().end()) << "no case for the step";
         open(orderOfType("card"));
+        prepareFor(rule.step, *screen);
         currentMerchantSettings = settings("Y", "Y");  // billing on, no login flow
         show->second(*screen);
         screen->titleLbl.lock()->setText("earlier");
@@ -365,6 +381,7 @@ TEST_F(StepHostingTest, RemovingAStepTakesItsScreenAloneAndReleasesItsHolder) {
         const auto show = showingRoutines().find(rule.step);
         ASSERT_TRUE(show != showingRoutines().end()) << "no showing routine for the step";
         open(orderOfType("all"));
+        prepareFor(rule.step, *screen);
         currentMerchantSettings = settings("Y", "Y", "Y");
         auto below = std::make_shared<kit::View>();
         below->setTag(rule.step == CheckoutStep::login ? 202 : 201);
@@ -445,15 +462,30 @@ TEST_F(StepHostingTest, WithEveryTypeTheBackButtonShowsOnModeScreensOnlyWhenTher
 TEST_F(StepHostingTest, BackRemovesOnlyTheScreenInFrontAndTheScreensBelowComeBack) {
     open(orderOfType("all"));
     currentMerchantSettings = settings("Y", "Y", "Y");
+    // An earlier pass through the address lists: the customer chose a billing and a shipping address,
+    // each added on the address sheet, and went on to the payment options.
+    screen->addressListFlow().showBillingAddressList();
+    CustomerDTO billingAddress;
+    billingAddress.customerName = "Asha";
+    screen->addressListFlow().addBillingAddress(billingAddress);
+    EXPECT_TRUE(tapPay());
+    ASSERT_TRUE(screen->shippingAddressListVC);
+    CustomerAddressList shippingAddress;
+    shippingAddress.addrCustomerName = "Asha";
+    screen->addressListFlow().addShippingAddress(shippingAddress);
+    EXPECT_TRUE(tapPay());
+    ASSERT_EQ(stack(), std::vector<int>{207});
+    ASSERT_TRUE(screen->session().customer().selectedBillingDTO &&
+                screen->session().customer().selectedShippingDTO);
+    // Back at the start of the login flow, the address lists come again.
+    screen->removeAllChildScreens();
     screen->signInFlow().showLogin();
     screen->signInFlow().showOTP(OTPType::email, "", "", "a@b.in");
     EXPECT_EQ(screen->otpVC->otpType, OTPType::email);
     EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
     EXPECT_EQ(screen->otpVC->emailId, "a@b.in");
     screen->addressListFlow().showBillingAddressList();
-    testing::writableSession(*screen).customer().selectedBillingDTO = CustomerDTO{};
     screen->addressListFlow().showShippingAddressList();
-    testing::writableSession(*screen).customer().selectedShippingDTO = CustomerAddressList{};
     EXPECT_EQ(stack(), (std::vector<int>{201, 202, 203, 204}));
 
     tapBack();
@@ -490,8 +522,9 @@ TEST_F(StepHostingTest, BackOnAnEmptyContainerRebuildsTheFirstStepAfterLogin) {
     };
     for (const auto& c : cases) {
         open(orderOfType("all"));
+        // Two options to choose from; the list the reply shows first is taken down.
+        testing::replyOptions(*screen, {row("OPTNBK"), row("OPTWLT")}, std::nullopt);
         currentMerchantSettings = settings(c.billing, c.shipping, "Y");
-        testing::writableSession(*screen).optionLists().paymentOptnsArray = {row("OPTNBK"), row("OPTWLT")};
         screen->signInFlow().showAccount();
         // The account sheet covers the back button, so no finger reaches it: the action runs as the
         // button's own would.
@@ -696,10 +729,16 @@ TEST_F(StepHostingTest, TheLanguagePickerStartsOnTheStoredLanguageAndOnlyANewOne
 }
 
 TEST_F(StepHostingTest, TheSheetsLieOverTheWholeScreenAndTheAccountSheetKnowsTheLoginState) {
-    open(sampleOrder());
-    currentMerchantSettings = settings("N", "N", "Y");
-    testing::writableSession(*screen).customer().billingTel = "9876543210";
-    testing::writableSession(*screen).customer().isOTPVerificationSkip = true;
+    open(orderOfType("all"));
+    // The merchant's settings give the customer's telephone; the customer skipped the OTP step.
+    MerchantSettings oneClick = settings("N", "N", "Y");
+    oneClick.billing_tel = "9876543210";
+    testing::replySettings(*screen, oneClick);
+    testing::replyOptions(*screen, {row("OPTNBK"), row("OPTWLT")}, std::nullopt);
+    screen->signInFlow().showOTP(OTPType::mobile, "9876543210", "+91", "");
+    screen->signInFlow().didSelectSkipBtn();
+    screen->removeAllChildScreens();
+    ASSERT_TRUE(screen->session().customer().isOTPVerificationSkip);
     EXPECT_TRUE(screen->accountBtn.lock()->tap());
     ASSERT_TRUE(screen->accountVC);
     EXPECT_TRUE(screen->accountVC->isOneClickEnabled);

@@ -2,8 +2,8 @@
 // driven as the customer would: forms that pass or fail their checks, taps on the pay button and back.
 #include <gtest/gtest.h>
 
+#include "Checkout/StartReplies.h"
 #include "Checkout/StepsFixture.h"
-#include "Checkout/WritableSession.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/Storyboard.h"
@@ -116,7 +116,7 @@ TEST_F(StepNavigationTest, EachOptionCodeSetsItsValuesTitleAndScreen) {
         bool savedCards;
         std::string vault;
         int tag;                                    // 0: no screen
-        std::string cardType, payOption, cardName;  // "-": left as they were
+        std::string cardType, payOption, cardName;  // "-": left as the earlier choice set them
         std::string payTitle;
     };
     const Case cases[] = {
@@ -141,20 +141,31 @@ TEST_F(StepNavigationTest, EachOptionCodeSetsItsValuesTitleAndScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code + " vault " + c.vault + (c.savedCards ? " with saved cards" : ""));
         open("card");
+        // The merchant's vault setting, and the customer's saved card with the payment options.
+        MerchantSettings merchant;
+        merchant.settingVault = c.vault;
+        testing::replySettings(*screen, merchant);
         if (c.savedCards)
-            testing::writableSession(*screen).optionLists().saveCardArray = {VaultSettingList{}};
-        testing::writableOrder(*screen).isVaultEnabled = c.vault;
-        testing::writableSession(*screen).transaction().cardType =
-            testing::writableSession(*screen).transaction().payOption =
-                testing::writableSession(*screen).transaction().cardName = "-";
+            testing::replyOptions(*screen, {testing::creditCardRow()},
+                                  testing::vaultListing({testing::savedVisaCard()}));
+        // An earlier choice has set values of its own (UPI's; net banking's before UPI itself); its
+        // screen went when the customer left it.
+        screen->paymentOptionSelected(c.code == "OPTUPI" ? "OPTNBK" : "OPTUPI");
+        screen->removeAllChildScreens();
+        const TransactionValues earlier = screen->session().transaction();
+        ASSERT_FALSE(earlier.cardType.empty() || earlier.payOption.empty());
+        ASSERT_EQ(earlier.cardName, c.code == "OPTUPI" ? "" : "UPI");
+        auto expected = [](const std::string& value, const std::string& before) {
+            return value == "-" ? before : value;
+        };
         setPay("earlier", true);
         screen->paymentOptionSelected(c.code);
 
         EXPECT_EQ(stack(), c.tag ? std::vector<int>{c.tag} : std::vector<int>{});
         EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, c.code);
-        EXPECT_EQ(screen->session().transaction().cardType, c.cardType);
-        EXPECT_EQ(screen->session().transaction().payOption, c.payOption);
-        EXPECT_EQ(screen->session().transaction().cardName, c.cardName);
+        EXPECT_EQ(screen->session().transaction().cardType, expected(c.cardType, earlier.cardType));
+        EXPECT_EQ(screen->session().transaction().payOption, expected(c.payOption, earlier.payOption));
+        EXPECT_EQ(screen->session().transaction().cardName, expected(c.cardName, earlier.cardName));
         EXPECT_EQ(pay(), (PayState{c.payTitle, false}));
     }
 }
@@ -396,10 +407,14 @@ TEST_F(StepNavigationTest, ThePayButtonMovesOnFromTheStepsThatOpenAnotherScreen)
 }
 
 TEST_F(StepNavigationTest, SavedCardsAndCardEntryReplaceEachOther) {
-    openWithTwoOptions();
+    // The merchant keeps cards, and the options reply lists one of the customer's.
+    open("all");
+    MerchantSettings vaultOn;
+    vaultOn.settingVault = "Y";
+    testing::replySettings(*screen, vaultOn);
+    const VaultSettingList card = testing::savedVisaCard();
+    testing::replyOptions(*screen, {row("OPTNBK"), row("OPTWLT")}, testing::vaultListing({card}));
     screen->showPaymentOptions();
-    testing::writableSession(*screen).optionLists().saveCardArray = {VaultSettingList{}};
-    testing::writableOrder(*screen).isVaultEnabled = "Y";
     screen->paymentOptionSelected("OPTCRDC|OPTDBCRD");
     auto savedCards = screen->savedCardVC;
     ASSERT_TRUE(savedCards);
@@ -417,9 +432,11 @@ TEST_F(StepNavigationTest, SavedCardsAndCardEntryReplaceEachOther) {
     EXPECT_FALSE(screen->cardVC);
     EXPECT_NE(screen->savedCardVC, savedCards);
 
-    // No saved cards: the link does nothing.
+    // No saved cards: the link does nothing. The gateway's answer to a deletion asked before takes the
+    // last card away while card entry is in front.
     screen->cardFlow().showCardEntryFromSavedCards();
-    testing::writableSession(*screen).optionLists().saveCardArray.clear();
+    screen->cardFlow().deleteCardDidComplete(true, *card.customer_card_id, "");
+    ASSERT_TRUE(screen->session().optionLists().saveCardArray.empty());
     screen->cardFlow().showSavedCardsFromCardEntry();
     EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
 }
@@ -617,10 +634,25 @@ TEST_F(StepNavigationGatewayTest, ChoosingUPIPricesItOnlyWhenAnAppOrATypedIDMayC
         SCOPED_TRACE(::testing::PrintToString(c.letters) + (c.apps ? " with apps" : "") +
                      (c.typedIDs.value_or(false) ? " and typed IDs" : ""));
         gateway.clearRequests();
-        openWithTwoOptions();
+        open("all");
+        std::vector<UpdatedPaymentOptions> rows{row("OPTNBK"), row("OPTWLT")};
+        if (c.apps) {
+            // GPay is installed and the merchant lists it; the reply offers UPI, apps allowed.
+            kit::Application::shared().declareScheme("gpay", true);
+            MerchantSettings merchant;
+            merchant.upiIntentList = std::vector<UpiIntentList>{{"GPay", "GPay", "gpay://upi/pay", "1"}};
+            currentMerchantSettings = merchant;
+            CardNameObjectPOJO intent;
+            intent.pay_opt_type = "OPTUPI";
+            intent.card_name = "UPI";
+            UpdatedPaymentOptions upi = row("OPTUPI");
+            upi.cardsList = {intent};
+            rows.push_back(upi);
+        }
+        testing::replyOptions(*screen, rows, std::nullopt, std::vector<std::string>{"I"});
+        ASSERT_EQ(screen->session().optionLists().upiOptionArray.empty(), !c.apps);
         upiOptimFlags = c.letters;
         upiCollectAllowed = c.typedIDs;
-        if (c.apps) testing::writableSession(*screen).optionLists().upiOptionArray = {CardNameObjectPOJO{}};
         screen->paymentOptionSelected("OPTUPI");
         ::korvanta::testing::waitUntilSettled(gateway);
         const auto requests = gateway.requests(chargePath);
