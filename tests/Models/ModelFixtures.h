@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "ReadFile.h"
 #include "korvanta/Models/Decoding.h"
 
 namespace korvanta::modeltests {
@@ -26,12 +27,7 @@ inline const std::string kMissing(kDecodingMissingText);
 // handed the file's path).
 std::filesystem::path fixturesFolder();
 
-inline std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
+using korvanta::testing::readFile;
 
 inline nlohmann::json loadFixture(const std::string& name) {
     auto bytes = readFile(fixturesFolder() / name);

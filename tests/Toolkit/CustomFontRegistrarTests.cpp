@@ -9,7 +9,7 @@
 namespace korvanta {
 namespace {
 
-const std::filesystem::path kDebianFonts = "/usr/share/fonts/truetype/open-sans";
+using testing::kDebianFonts;
 
 class FontRegistrationTest : public testing::BundleFixture {
   protected:

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "ReadFile.h"
 #include "Settle.h"
 #include "ToolkitFixtures.h"
 #include "gateway/Gateway.h"
@@ -17,10 +18,7 @@ namespace {
 using gateway::Gateway;
 using gateway::Reply;
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testing::readFile;
 
 Reply reply(int status, std::string contentType, std::string body) {
     Reply r;

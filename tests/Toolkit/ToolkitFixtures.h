@@ -16,6 +16,9 @@
 
 namespace korvanta::testing {
 
+// Debian's Open Sans faces (fonts-open-sans), which the font tests register or copy.
+inline const std::filesystem::path kDebianFonts = "/usr/share/fonts/truetype/open-sans";
+
 // Points the framework bundle at an empty folder of the test and the standard user defaults at a
 // file of the test; both are restored afterwards.
 class BundleFixture : public ::testing::Test {

@@ -17,10 +17,10 @@ namespace {
 using kit::Color;
 using kit::Font;
 
-const std::filesystem::path kDebianFonts = "/usr/share/fonts/truetype/open-sans";
+using testing::kDebianFonts;
 
 // Records the reports, with whether the field still had the keyboard and its text at that moment.
-class RecordingDelegate : public UITextFieldXDelegate {
+class RecordingFieldDelegate : public UITextFieldXDelegate {
   public:
     struct Report {
         std::string kind;
@@ -147,11 +147,12 @@ TEST_F(UITextFieldXTest, DoneResignsTheKeyboardThenReportsToADelegateThatIsStill
         SCOPED_TRACE(static_cast<int>(listener));
         auto field = std::make_shared<UITextFieldX>();
         field->setCustomSetup(true);
-        auto recording = std::make_shared<RecordingDelegate>();
+        auto recording = std::make_shared<RecordingFieldDelegate>();
         auto notInterested = std::make_shared<UITextFieldXDelegate>();
         if (listener == Listener::recording) field->setCustomDelegate(recording);
         if (listener == Listener::notInterested) field->setCustomDelegate(notInterested);
-        if (listener == Listener::released) field->setCustomDelegate(std::make_shared<RecordingDelegate>());
+        if (listener == Listener::released)
+            field->setCustomDelegate(std::make_shared<RecordingFieldDelegate>());
 
         ASSERT_TRUE(field->focus());
         auto done = kit::findButton(*field->inputAccessoryView(), "Done");
@@ -182,7 +183,7 @@ TEST_F(UITextFieldXTest, EveryBackspaceIsReportedAfterItsDeletionEvenOnAnEmptyFi
             SCOPED_TRACE(std::string(c.text) + (setUp ? " (set up)" : " (plain)"));
             auto field = std::make_shared<UITextFieldX>();
             field->setCustomSetup(setUp);
-            auto delegate = std::make_shared<RecordingDelegate>();
+            auto delegate = std::make_shared<RecordingFieldDelegate>();
             field->setCustomDelegate(delegate);
             field->setText(c.text);
             field->deleteBackward();
@@ -197,7 +198,7 @@ TEST_F(UITextFieldXTest, EveryBackspaceIsReportedAfterItsDeletionEvenOnAnEmptyFi
 
 TEST_F(UITextFieldXTest, AFieldThatCannotTakeTheKeyboardGetsNoBackspace) {
     auto field = std::make_shared<UITextFieldX>();
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<RecordingFieldDelegate>();
     field->setCustomDelegate(delegate);
     field->setText("12");
     field->setEnabled(false);

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "ReadFile.h"
 #include "kit/Base64.h"
 #include "kit/Keychain.h"
 #include "kit/PlantedFifo.h"
@@ -31,12 +32,7 @@ Bytes freshRSAKey(unsigned bits) {
     return bytes;
 }
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using korvanta::testing::readFile;
 
 class KeychainTest : public ::testing::Test {
   protected:

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "PlantedFifo.h"
+#include "ReadFile.h"
 #include "TempFolder.h"
 #include "kit/UserDefaults.h"
 
@@ -20,12 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using korvanta::testing::readFile;
 
 class UserDefaultsTest : public ::testing::Test {
   protected:

@@ -230,6 +230,8 @@ TEST_F(WebViewTest, PanelsReachTheUIDelegateAndThePageResumesWithTheAnswer) {
         settle([&] { return gateway.transactions().back().bankResult == "pay"; }, "the pay post");
         const auto fields = gateway.transactions().back().bankFields;
         EXPECT_EQ(fields.at(2), (std::pair<std::string, std::string>("answer", c.posted)));
+        // The next case's load must not race this page's own navigation to the marker.
+        settle([&] { return recorder->count("fail-provisional unsupportedURL") > 0; }, "the marker");
         recorder->events.clear();
     }
 }

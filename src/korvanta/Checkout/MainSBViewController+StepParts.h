@@ -43,13 +43,8 @@ void setHidden(const std::weak_ptr<T>& outlet, bool hidden) {
     if (auto v = outlet.lock()) v->setHidden(hidden);
 }
 
-inline bool settingIsY(const std::optional<std::string> MerchantSettings::*field) {
-    if (!currentMerchantSettings) return false;
-    return kit::uppercased(kit::valueOrEmpty((*currentMerchantSettings).*field)) == "Y";
-}
-
 // Merchant settings present and their billing (shipping) address setting upper-cased is "Y".
-inline bool billingOn() { return settingIsY(&MerchantSettings::settingBillingAddr); }
-inline bool shippingOn() { return settingIsY(&MerchantSettings::settingShippingAddr); }
+inline bool billingOn() { return merchantSettingIsY(&MerchantSettings::settingBillingAddr); }
+inline bool shippingOn() { return merchantSettingIsY(&MerchantSettings::settingShippingAddr); }
 
 }  // namespace korvanta::steps

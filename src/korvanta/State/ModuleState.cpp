@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kit/NoDestructor.h"
+#include "kit/Strings.h"
 
 namespace korvanta {
 
@@ -57,6 +58,10 @@ bool setMerchantSettings(uint64_t generation, std::optional<MerchantSettings> se
     if (generation != gGeneration) return false;
     currentMerchantSettings = std::move(settings);
     return true;
+}
+
+bool merchantSettingIsY(const std::optional<std::string> MerchantSettings::*field) {
+    return currentMerchantSettings && kit::uppercased(((*currentMerchantSettings).*field).value_or("")) == "Y";
 }
 
 MerchantSettings* writableMerchantSettings(uint64_t generation) {

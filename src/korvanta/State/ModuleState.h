@@ -40,6 +40,8 @@ uint64_t checkoutGeneration();
 // The merchant settings: empty until the settings reply is handled. The billing and delivery fields
 // are the checkout's working store of the customer's details and are written in place by the forms.
 extern std::optional<MerchantSettings>& currentMerchantSettings;
+// Whether the merchant settings hold "Y", in any case, in `field`; false when there are none.
+bool merchantSettingIsY(const std::optional<std::string> MerchantSettings::*field);
 // The one-click record: the latest verification reply of the running checkout that answered code 0.
 extern std::optional<VerifyOneClickModel>& oneClickCustomer;
 // The checkout's writes of these values name the checkout generation they come from and are refused

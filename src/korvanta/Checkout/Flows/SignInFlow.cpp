@@ -26,11 +26,6 @@ namespace {
 constexpr const char* somethingWentWrongText = "Something went wrong";
 constexpr const char* otpSentText = "OTP Send Successfully.";
 
-bool settingIsY(const std::optional<std::string> MerchantSettings::*field) {
-    return currentMerchantSettings &&
-           kit::uppercased(((*currentMerchantSettings).*field).value_or("")) == "Y";
-}
-
 bool isY(const std::optional<std::string>& flag) { return flag && kit::uppercased(*flag) == "Y"; }
 
 // The reply's own text for a failed verification: messageDesc, else message (an empty text counts).
@@ -260,12 +255,12 @@ void SignInFlow::showStepAfterVerification() {
     // An absent address counts as one to offer; only the empty text does not.
     const bool savedAddress = oneClickCustomer && oneClickCustomer->customerDTO &&
                               oneClickCustomer->customerDTO->customerAddress.value_or("x") != "";
-    const bool billing = settingIsY(&MerchantSettings::settingBillingAddr);
+    const bool billing = merchantSettingIsY(&MerchantSettings::settingBillingAddr);
     if (billing && editable && savedAddress)
         context_.showBillingAddressList();
     else if (billing)
         context_.showBillingInfo();
-    else if (settingIsY(&MerchantSettings::settingShippingAddr))
+    else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
         context_.showShippingInfo();
     else
         context_.routeByPaymentType();
@@ -299,9 +294,9 @@ void SignInFlow::resendOTPWithCompletionHandler(std::function<void(bool)> comple
 void SignInFlow::didSelectSkipBtn() {
     context_.customerChoices().isOTPVerificationSkip = true;
     removeOTPScreen();
-    if (settingIsY(&MerchantSettings::settingBillingAddr))
+    if (merchantSettingIsY(&MerchantSettings::settingBillingAddr))
         context_.showBillingInfo();
-    else if (settingIsY(&MerchantSettings::settingShippingAddr))
+    else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
         context_.showShippingInfo();
     else
         context_.routeByPaymentType();
