@@ -39,13 +39,21 @@ class CheckoutSessionTest : public CheckoutFixture {
     }
 };
 
-TEST_F(CheckoutSessionTest, EndsOnceAndClearsOnlyItsOwnGenerationsState) {
+TEST_F(CheckoutSessionTest, EndsOnceWipesTheCardDataAndClearsOnlyItsOwnGenerationsState) {
     setCurrentOrder(sampleOrder());
     CheckoutSession earlier(checkoutGeneration());
+    // Card data a pay routine had taken, whatever ends the checkout before it is sent.
+    TransactionValues& t = earlier.transaction();
+    t.cardNumber.assign("4111111111111111");
+    t.cardCVV.assign("123");
+    t.expiryMonth.assign("01");
+    t.expiryYear.assign("2030");
     EXPECT_FALSE(earlier.hasEnded());
     EXPECT_TRUE(earlier.end());
     EXPECT_FALSE(earlier.end());  // the second ending owes no hand-over
     EXPECT_TRUE(earlier.hasEnded());
+    for (const auto* secret : {&t.cardNumber, &t.cardCVV, &t.expiryMonth, &t.expiryYear})
+        EXPECT_TRUE(secret->empty());
 
     // A newer order has put its state in place: the earlier checkout's clearing leaves it.
     setCurrentOrder(sampleOrder());

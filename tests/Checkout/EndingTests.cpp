@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
-#include "Checkout/WritableSession.h"
 #include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -208,19 +207,6 @@ TEST_F(EndingTest, SavingACardNeedsACustomerIdAndTheVault) {
     auto screen = screenFor(sampleOrder());
     clearCurrentOrder();
     EXPECT_FALSE(screen->isSaveCardAllowed());
-}
-
-TEST_F(EndingTest, EveryEndingWipesTheCardData) {
-    auto screen = screenFor(sampleOrder());
-    testing::writableSession(*screen).transaction().cardNumber.assign("4111111111111111");
-    testing::writableSession(*screen).transaction().cardCVV.assign("123");
-    testing::writableSession(*screen).transaction().expiryMonth.assign("01");
-    testing::writableSession(*screen).transaction().expiryYear.assign("2030");
-    screen->finishWithError(MainSBViewController::FailureKind::failedRequest, "gone");
-    for (const auto* secret :
-         {&screen->session().transaction().cardNumber, &screen->session().transaction().cardCVV,
-          &screen->session().transaction().expiryMonth, &screen->session().transaction().expiryYear})
-        EXPECT_TRUE(secret->empty());
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "Checkout/CheckoutFixture.h"
-#include "Checkout/WritableSession.h"
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/URLSession.h"

@@ -5,7 +5,6 @@
 #include <set>
 
 #include "Checkout/CheckoutFixture.h"
-#include "Checkout/WritableSession.h"
 #include "kit/Button.h"
 #include "kit/Describe.h"
 #include "kit/ImageView.h"

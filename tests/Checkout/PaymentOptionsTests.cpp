@@ -7,7 +7,6 @@
 #include <functional>
 
 #include "Checkout/StartFixture.h"
-#include "Checkout/WritableSession.h"
 #include "kit/Strings.h"
 #include "kit/URLSession.h"
 #include "korvanta/Network/ServiceRequest.h"

@@ -87,7 +87,12 @@ bool CheckoutSession::keepOneClickCustomer(std::optional<VerifyOneClickModel> re
 
 bool CheckoutSession::clearOneClickCustomer() const { return korvanta::clearOneClickCustomer(generation_); }
 
-bool CheckoutSession::end() { return !std::exchange(ended_, true); }
+bool CheckoutSession::end() {
+    if (std::exchange(ended_, true)) return false;
+    // Whatever ended the checkout, no clear card data outlives it.
+    wipeCardData();
+    return true;
+}
 
 bool CheckoutSession::clearModuleState() const { return endCheckoutState(generation_); }
 

@@ -91,7 +91,8 @@ class CheckoutSession {
 
     // ---- The ending ----
     bool hasEnded() const { return ended_; }
-    // Marks the checkout ended: true for the first call alone, which then owes the one hand-over.
+    // Marks the checkout ended and wipes the card data: true for the first call alone, which then owes
+    // the one hand-over.
     bool end();
     // Clears the module-wide order, merchant settings and one-click record while they still belong
     // to this session's generation; true when they did. Harmless twice.
