@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -24,20 +25,36 @@
 
 namespace korvanta::kit {
 
-// Pixels in cairo's ARGB32 layout: premultiplied, one native-endian 32-bit word per pixel.
+// Pixels in cairo's ARGB32 layout: premultiplied, one native-endian 32-bit word per pixel. A
+// bundle picture or a tint may be given its pixels on first use (`fill`): a screen lays out with a
+// picture's size, and most pictures are never read pixel by pixel.
 struct Image::Bitmap {
     int width = 0;
     int height = 0;
     int stride = 0;
-    std::vector<unsigned char> data;
+    mutable std::vector<unsigned char> data;  // written only while the bitmap is being made
+    mutable std::function<void(std::vector<unsigned char>&)> fill;
 
     static std::shared_ptr<Bitmap> make(int w, int h) {
-        auto b = std::make_shared<Bitmap>();
-        b->width = w;
-        b->height = h;
-        b->stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+        auto b = sized(w, h);
         b->data.assign(static_cast<size_t>(b->stride) * static_cast<size_t>(h), 0);
         return b;
+    }
+    // Pixels made on first use; `fill` gets a zeroed buffer of the bitmap's size.
+    static std::shared_ptr<Bitmap> deferred(int w, int h,
+                                            std::function<void(std::vector<unsigned char>&)> fill) {
+        auto b = sized(w, h);
+        b->fill = std::move(fill);
+        return b;
+    }
+    const std::vector<unsigned char>& pixels() const {
+        std::call_once(filled_, [this] {
+            if (!fill) return;
+            data.assign(static_cast<size_t>(stride) * static_cast<size_t>(height), 0);
+            fill(data);
+            fill = nullptr;  // lets go of the encoded bytes or the tint's source
+        });
+        return data;
     }
     uint32_t& word(int x, int y) {
         return *reinterpret_cast<uint32_t*>(data.data() + static_cast<size_t>(y) * stride +
@@ -45,9 +62,19 @@ struct Image::Bitmap {
     }
     uint32_t word(int x, int y) const {
         uint32_t w;
-        std::memcpy(&w, data.data() + static_cast<size_t>(y) * stride + 4 * static_cast<size_t>(x), 4);
+        std::memcpy(&w, pixels().data() + static_cast<size_t>(y) * stride + 4 * static_cast<size_t>(x), 4);
         return w;
     }
+
+  private:
+    static std::shared_ptr<Bitmap> sized(int w, int h) {
+        auto b = std::make_shared<Bitmap>();
+        b->width = w;
+        b->height = h;
+        b->stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, w);
+        return b;
+    }
+    mutable std::once_flag filled_;
 };
 
 namespace {
@@ -157,9 +184,43 @@ Result<std::shared_ptr<Image::Bitmap>> decodeJpeg(std::span<const unsigned char>
     return bitmap;
 }
 
+// The size a PNG or JPEG declares, checked as the decoders check it; nothing is decoded.
+Result<std::pair<int, int>> declaredSize(std::span<const unsigned char> bytes) {
+    if (isPng(bytes)) {
+        if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0)
+            return Error("truncated PNG");
+        const long long w = bigEndian32(bytes.data() + 16), h = bigEndian32(bytes.data() + 20);
+        if (!sizeAllowed(w, h)) return Error("PNG too large or empty");
+        return std::pair<int, int>(int(w), int(h));
+    }
+    if (isJpeg(bytes)) {
+        if (bytes.size() > static_cast<size_t>(INT32_MAX)) return Error("JPEG too large");
+        int w = 0, h = 0, channels = 0;
+        if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels))
+            return Error(std::string("cannot read JPEG: ") + stbi_failure_reason());
+        if (!sizeAllowed(w, h)) return Error("JPEG too large or empty");
+        return std::pair<int, int>(w, h);
+    }
+    return Error("not a PNG or JPEG image");
+}
+
+// A bundle picture whose pixels are decoded when first read. The bundle's files are made with the
+// framework, so what their header declares is what they decode to.
+Result<std::shared_ptr<Image::Bitmap>> decodeWhenRead(std::vector<unsigned char> bytes) {
+    auto size = declaredSize(bytes);
+    if (!size) return size.error();
+    const auto [w, h] = *size;
+    auto encoded = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
+    return Image::Bitmap::deferred(w, h, [encoded, w, h](std::vector<unsigned char>& out) {
+        auto decoded = isPng(*encoded) ? decodePng(*encoded) : decodeJpeg(*encoded);
+        if (decoded && (*decoded)->width == w && (*decoded)->height == h) out = std::move((*decoded)->data);
+    });
+}
+
 // The pictures of the main bundle ship with the framework and stay as they are while it runs, yet
-// every screen that shows one loads it again; each is decoded once, its pixels shared as copies of
-// an Image share them. A file whose size or time changed is read afresh.
+// every screen that shows one loads it again; each is read once and decoded when its pixels are
+// first read, its pixels shared as copies of an Image share them. A file whose size or time changed
+// is read afresh.
 class BundlePictures {
   public:
     struct Entry {
@@ -181,15 +242,8 @@ class BundlePictures {
     }
 
     void keep(const std::string& path, const struct stat& file, std::shared_ptr<const Image::Bitmap> bitmap) {
-        if (!insideMainBundle(path)) return;
         std::lock_guard lock(mutex_);
         entries_[path] = Entry{file.st_size, file.st_mtim, std::move(bitmap)};
-    }
-
-  private:
-    static bool sameFile(const Entry& e, const struct stat& file) {
-        return e.size == file.st_size && e.modified.tv_sec == file.st_mtim.tv_sec &&
-               e.modified.tv_nsec == file.st_mtim.tv_nsec;
     }
 
     // Whether the folder holding `path` lies in the main bundle, resolved once per folder: resolving
@@ -211,6 +265,12 @@ class BundlePictures {
         std::lock_guard lock(mutex_);
         if (foldersInside_.size() < 64) foldersInside_[parent] = inside;
         return inside;
+    }
+
+  private:
+    static bool sameFile(const Entry& e, const struct stat& file) {
+        return e.size == file.st_size && e.modified.tv_sec == file.st_mtim.tv_sec &&
+               e.modified.tv_nsec == file.st_mtim.tv_nsec;
     }
 
     std::mutex mutex_;
@@ -268,11 +328,21 @@ Result<Image> Image::fromFile(const std::string& path) {
     if (!in) return Error("cannot open " + path);
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) return Error("cannot read " + path);
+    auto& pictures = BundlePictures::shared();
+    if (pictures.insideMainBundle(path)) {
+        auto bitmap = decodeWhenRead(std::move(data));
+        if (!bitmap) return Error(bitmap.error().message + " (" + path + ")");
+        pictures.keep(path, file, *bitmap);
+        Image image;
+        image.bitmap_ = std::move(*bitmap);
+        image.source_ = Source::file;
+        image.name_ = path;
+        return image;
+    }
     auto image = fromData(data);
     if (!image) return Error(image.error().message + " (" + path + ")");
     image->source_ = Source::file;
     image->name_ = path;
-    BundlePictures::shared().keep(path, file, image->bitmap_);
     return image;
 }
 
@@ -369,13 +439,19 @@ Image Image::withTintColor(const Color& color) const {
         copy.bitmap_ = std::move(kept);
         return copy;
     }
-    auto tinted = Bitmap::make(bitmap_->width, bitmap_->height);
-    for (int y = 0; y < bitmap_->height; ++y) {
-        for (int x = 0; x < bitmap_->width; ++x) {
-            unsigned a = premultiply((bitmap_->word(x, y) >> 24) & 0xFF, ta);
-            tinted->word(x, y) = pack(a, premultiply(tr, a), premultiply(tg, a), premultiply(tb, a));
-        }
-    }
+    // Redrawn when its pixels are first read, as its source is decoded.
+    auto tinted =
+        Bitmap::deferred(bitmap_->width, bitmap_->height, [source = bitmap_, ta, tr, tg, tb](auto& out) {
+            for (int y = 0; y < source->height; ++y) {
+                for (int x = 0; x < source->width; ++x) {
+                    unsigned a = premultiply((source->word(x, y) >> 24) & 0xFF, ta);
+                    std::uint32_t px = pack(a, premultiply(tr, a), premultiply(tg, a), premultiply(tb, a));
+                    std::memcpy(
+                        out.data() + static_cast<size_t>(y) * source->stride + 4 * static_cast<size_t>(x),
+                        &px, 4);
+                }
+            }
+        });
     // Icons only: a large picture is not held on for a later tint.
     if (bitmap_->width * bitmap_->height <= 256 * 256) TintedPictures::shared().keep(key, bitmap_, tinted);
     copy.bitmap_ = std::move(tinted);
@@ -402,7 +478,7 @@ std::string Image::snapshotName() const {
 Result<void> Image::writePNG(const std::string& path) const {
     if (!bitmap_) return Error("the image has no pixels");
     // cairo wants a mutable buffer; write from a copy so the shared pixels stay untouched.
-    std::vector<unsigned char> copy = bitmap_->data;
+    std::vector<unsigned char> copy = bitmap_->pixels();
     cairo_surface_t* s = cairo_image_surface_create_for_data(copy.data(), CAIRO_FORMAT_ARGB32, bitmap_->width,
                                                              bitmap_->height, bitmap_->stride);
     cairo_status_t status = cairo_surface_write_to_png(s, path.c_str());

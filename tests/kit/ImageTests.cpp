@@ -87,7 +87,7 @@ TEST(ImageTest, PngAndJpegDecodeToTheirPixels) {
     EXPECT_EQ(reread->snapshotName(), "korvanta-image-test.png");
 }
 
-// Pictures of the main bundle are decoded once and shared; one replaced on disk is read afresh.
+// Pictures of the main bundle are read once and shared; one replaced on disk is read afresh.
 TEST(ImageTest, BundlePicturesAreSharedUntilTheirFileChanges) {
     auto folder = std::filesystem::temp_directory_path() / "korvanta-image-bundle-test";
     std::filesystem::remove_all(folder);
@@ -104,6 +104,9 @@ TEST(ImageTest, BundlePicturesAreSharedUntilTheirFileChanges) {
     auto first = Image::fromFile(path), second = Image::fromFile(path);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(*first, *second);  // the same pixels, shared
+    EXPECT_EQ(first->size(), (Size{4, 2}));
+    // Decoded and tinted when first read, the tint before its source.
+    EXPECT_EQ(*first->withTintColor(Color::blue()).pixelAt(0, 0), Color::blue());
     EXPECT_EQ(*second->pixelAt(3, 1), Color::red());
 
     writeSolid(5, 0, 255);
