@@ -282,21 +282,8 @@ struct URLSessionTask::Impl {
         // Under the lock, so that a completion queued by cancel() cannot overtake it.
         std::lock_guard lock(mutex);
         if (finished) return;
-        post([handler = responseHandler, response = std::move(response)] { handler(response); });
-    }
-
-    // Queues an event of this task where the session hands them over.
-    void post(Task event) {
-        if (configuration.deliversOnMainQueue) {
-            MainQueue::shared().async(std::move(event));
-            return;
-        }
-        // The posted closure holds the queue: its last reference then goes on the queue's own thread.
-        auto queue = configuration.delegateQueue;
-        queue->async([queue, event = std::move(event)]() mutable {
-            event();
-            event = nullptr;
-        });
+        configuration.delegateQueue->async(
+            [handler = responseHandler, response = std::move(response)] { handler(response); });
     }
 
     HTTPURLResponse makeResponse() {
@@ -645,16 +632,19 @@ void TransferEngine::deliver(URLSessionTask& task, std::optional<Bytes> data,
             impl.filePath.clear();  // the completion's to delete from here on
         }
     }
+    // The posted closure holds the queue: its last reference then goes on the queue's own thread.
+    auto queue = impl.configuration.delegateQueue;
     if (impl.kind == URLSessionTask::Impl::Kind::data) {
-        impl.post([counted, completion = std::move(dataCompletion), data = std::move(data),
-                   response = std::move(response), error = std::move(error)]() mutable {
+        queue->async([queue, counted, completion = std::move(dataCompletion), data = std::move(data),
+                      response = std::move(response), error = std::move(error)]() mutable {
             if (completion) completion(std::move(data), std::move(response), std::move(error));
             completion = nullptr;  // what it held goes before the task stops counting
             if (counted) tasksInFlightCount.fetch_sub(1);
         });
     } else {
-        impl.post([counted, completion = std::move(downloadCompletion), location = std::move(location),
-                   response = std::move(response), error = std::move(error)]() mutable {
+        queue->async([queue, counted, completion = std::move(downloadCompletion),
+                      location = std::move(location), response = std::move(response),
+                      error = std::move(error)]() mutable {
             if (completion) completion(location, std::move(response), std::move(error));
             completion = nullptr;
             if (location) {
@@ -709,9 +699,7 @@ void URLSessionTask::setResponseHandler(std::function<void(const HTTPURLResponse
 
 URLSession::URLSession(Key, URLSessionConfiguration configuration)
     : configuration_(std::move(configuration)) {
-    if (configuration_.deliversOnMainQueue)
-        configuration_.delegateQueue.reset();
-    else if (!configuration_.delegateQueue)
+    if (!configuration_.delegateQueue)
         configuration_.delegateQueue = std::make_shared<SerialQueue>("korvanta.urlsession");
 }
 

@@ -3,14 +3,12 @@
 // Threading contract:
 // - Every transfer of the process runs on one transfer thread of the platform layer; nothing blocks
 //   the caller. dataTask/downloadTask/resume/cancel may be called from any thread.
-// - A completion runs on the session's delegate queue (a SerialQueue), never on the main queue;
-//   callers hop to the main queue before they touch views or checkout state. A session configured
-//   with deliversOnMainQueue runs every completion and response handler on the main queue instead
-//   (for a caller that would hop there anyway: one thread fewer between the reply and the caller).
+// - A completion runs on the session's delegate queue (a SerialQueue), never on the main queue.
+//   Callers hop to the main queue before they touch views or checkout state.
 // - Every task that is resumed or cancelled calls its completion exactly once. A task never
 //   resumed and never cancelled calls nothing.
 //
-// Ownership: a running task keeps its session's delegate queue alive until its completion has run, so a
+// Ownership: a running task keeps its session's queue alive until its completion has run, so a
 // session may be dropped right after `resume()` (one session per request works). The completion
 // is released once it has run.
 //
@@ -78,9 +76,6 @@ struct URLSessionConfiguration {
     bool followsRedirects = false;
     // Where completions run; null: the session makes a queue of its own.
     std::shared_ptr<SerialQueue> delegateQueue;
-    // Completions and response handlers run on the main queue; the session then has no delegate
-    // queue (one given here is not used).
-    bool deliversOnMainQueue = false;
 };
 
 class URLSession;
@@ -101,8 +96,8 @@ class URLSessionTask : public std::enable_shared_from_this<URLSessionTask> {
     State state() const;
     const URLRequest& originalRequest() const;
     // Hears of each response head (status and headers) as it arrives, before its body: once per
-    // response that is not interim (1xx), every hop's when redirects are followed. It runs where the
-    // completion runs, always before the task's completion and never after it. Set it
+    // response that is not interim (1xx), every hop's when redirects are followed. It runs on the
+    // session's delegate queue, always before the task's completion and never after it. Set it
     // before resume(); a loader uses it to act on a reply whose body is still on its way.
     void setResponseHandler(std::function<void(const HTTPURLResponse& response)> handler);
 
@@ -143,7 +138,7 @@ class URLSession {
     std::shared_ptr<URLSessionTask> downloadTask(URLRequest request, DownloadCompletion completion);
 
     const URLSessionConfiguration& configuration() const { return configuration_; }
-    // The queue every completion of this session runs on; null when they run on the main queue.
+    // The queue every completion of this session runs on.
     const std::shared_ptr<SerialQueue>& delegateQueue() const { return configuration_.delegateQueue; }
 
     class Key {

@@ -350,14 +350,17 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         std::weak_ptr<Impl> weak = weak_from_this();
         p.task = sessionWithin(left)->dataTask(
             std::move(request), [weak, id, step](auto data, auto response, auto error) {
-                auto self = weak.lock();
-                if (self && self->view)
-                    self->transferEnded(id, step,
-                                        Outcome{std::move(data), std::move(response), std::move(error)});
+                onMain([weak, id, step,
+                        outcome = Outcome{std::move(data), std::move(response), std::move(error)}]() mutable {
+                    auto self = weak.lock();
+                    if (self && self->view) self->transferEnded(id, step, std::move(outcome));
+                });
             });
         p.task->setResponseHandler([weak, id, step](const HTTPURLResponse& response) {
-            auto self = weak.lock();
-            if (self && self->view) self->headReceived(id, step, response);
+            onMain([weak, id, step, response] {
+                auto self = weak.lock();
+                if (self && self->view) self->headReceived(id, step, response);
+            });
         });
         p.task->resume();
         // The main queue waits for the reply now: the heap readies the next page's environment.
@@ -620,15 +623,19 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         sessionWithin(left)
             ->dataTask(
                 std::move(request),
-                [weak, current, completion = std::move(completion)](auto data, auto response, auto error) {
-                    auto self = weak.lock();
-                    if (!self || !self->view || self->generation != current) return;
-                    if (response) self->storeCookies(*response);
-                    const bool ok = !error && data && response && response->statusCode() >= 200 &&
-                                    response->statusCode() < 300 &&
-                                    data->size() <= self->configuration.maximumPageBytes;
-                    completion(ok ? std::optional<std::string>(std::string(data->begin(), data->end()))
-                                  : std::nullopt);
+                [weak, current, completion = std::move(completion)](auto data, auto response,
+                                                                    auto error) mutable {
+                    onMain([weak, current, completion = std::move(completion), data = std::move(data),
+                            response = std::move(response), error = std::move(error)] {
+                        auto self = weak.lock();
+                        if (!self || !self->view || self->generation != current) return;
+                        if (response) self->storeCookies(*response);
+                        const bool ok = !error && data && response && response->statusCode() >= 200 &&
+                                        response->statusCode() < 300 &&
+                                        data->size() <= self->configuration.maximumPageBytes;
+                        completion(ok ? std::optional<std::string>(std::string(data->begin(), data->end()))
+                                      : std::nullopt);
+                    });
                 })
             ->resume();
     }
@@ -767,8 +774,6 @@ WebView::WebView(WebViewConfiguration configuration) : impl_(std::make_shared<Im
     session.caFile = impl_->configuration.caFile;
     session.timeoutIntervalForRequest = impl_->configuration.timeoutInterval;
     session.followsRedirects = false;
-    // Replies go straight to the main queue, where the web view handles them.
-    session.deliversOnMainQueue = true;
     // A page over its size fails as soon as it passes it, none of the rest kept.
     session.maximumResponseBytes = impl_->configuration.maximumPageBytes;
     session.timeoutIntervalForResource = impl_->configuration.pageLoadTimeLimit;
