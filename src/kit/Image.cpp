@@ -209,7 +209,7 @@ Result<std::pair<int, int>> declaredSize(std::span<const unsigned char> bytes) {
 Result<std::shared_ptr<Image::Bitmap>> decodeWhenRead(std::vector<unsigned char> bytes) {
     auto size = declaredSize(bytes);
     if (!size) return size.error();
-    const auto [w, h] = *size;
+    const int w = size->first, h = size->second;
     auto encoded = std::make_shared<const std::vector<unsigned char>>(std::move(bytes));
     return Image::Bitmap::deferred(w, h, [encoded, w, h](std::vector<unsigned char>& out) {
         auto decoded = isPng(*encoded) ? decodePng(*encoded) : decodeJpeg(*encoded);

@@ -21,7 +21,7 @@ namespace korvanta {
 namespace {
 
 // The bundle's "jpg" image of `name` with its blanks removed, in its own colours; none without one.
-std::optional<kit::Image> bundleImage(const std::string& name) {
+std::optional<kit::Image> bundleLogo(const std::string& name) {
     std::string key = kit::trimmed(name);
     key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
     if (key.empty()) return std::nullopt;
@@ -61,7 +61,7 @@ void BankAccountCell::configure(const std::string& bankName, const std::string& 
     auto logo = bankLogo.lock();
     auto initialsLbl = bankLogoNameLbl.lock();
     if (logo && initialsLbl) {
-        if (auto image = bundleImage(bankName)) {
+        if (auto image = bundleLogo(bankName)) {
             logo->setImage(*image);
             logo->setHidden(false);
             initialsLbl->setText("");
@@ -79,7 +79,7 @@ void BankAccountCell::configure(const std::string& bankName, const std::string& 
         number->setTextColor(text);
         number->setFont(openSansFont(AppFontWeight::regular, 12));
     }
-    if (auto upi = upiIconView.lock()) upi->setImage(bundleImage("OPTUPI").value_or(kit::Image()));
+    if (auto upi = upiIconView.lock()) upi->setImage(bundleLogo("OPTUPI").value_or(kit::Image()));
     if (auto arrow = rightArrowImageV.lock()) {
         arrow->setImage(kit::Image::systemNamed("chevron.right"));
         arrow->setTintColor(text);
