@@ -61,7 +61,8 @@ bool setMerchantSettings(uint64_t generation, std::optional<MerchantSettings> se
 }
 
 bool merchantSettingIsY(const std::optional<std::string> MerchantSettings::*field) {
-    return currentMerchantSettings && kit::uppercased(((*currentMerchantSettings).*field).value_or("")) == "Y";
+    return currentMerchantSettings &&
+           kit::uppercased(((*currentMerchantSettings).*field).value_or("")) == "Y";
 }
 
 MerchantSettings* writableMerchantSettings(uint64_t generation) {
