@@ -200,23 +200,29 @@ std::string repeated(const std::string& part, int times) {
     return out;
 }
 
+// The markup is a prefix, a part repeated, and a suffix, built when the case runs: the large
+// documents built at registration would be built again in every process the program starts.
 struct NestingCase {
-    std::string markup;
+    std::string prefix;
+    std::string part;
+    int times;
+    std::string suffix;
     bool parses;
+    std::string markup() const { return prefix + repeated(part, times) + suffix; }
 };
 
 // The test's name shows the markup's start, not the whole string.
-void PrintTo(const NestingCase& c, std::ostream* out) { *out << c.markup.substr(0, 40); }
+void PrintTo(const NestingCase& c, std::ostream* out) { *out << (c.prefix + c.part).substr(0, 40); }
 
 // Each group of the table is a suite of its own, so the large documents parse side by side.
 class MarkupNestingTest : public ::testing::TestWithParam<NestingCase> {};
 
 TEST_P(MarkupNestingTest, MarkupNestedPastTheCapIsRefusedAndOrdinaryMarkupIsNot) {
-    const auto& c = GetParam();
-    SCOPED_TRACE(c.markup.substr(0, 40));
+    const std::string markup = GetParam().markup();
+    SCOPED_TRACE(markup.substr(0, 40));
     web::ParseFailure failure = web::ParseFailure::tooSlow;
-    auto document = web::Document::parseHTML(c.markup, "https://bank.example/", web::ParseLimits{}, &failure);
-    EXPECT_EQ(document != nullptr, c.parses);
+    auto document = web::Document::parseHTML(markup, "https://bank.example/", web::ParseLimits{}, &failure);
+    EXPECT_EQ(document != nullptr, GetParam().parses);
     if (!document) {
         EXPECT_EQ(failure, web::ParseFailure::tooDeep);
     }
@@ -224,23 +230,20 @@ TEST_P(MarkupNestingTest, MarkupNestedPastTheCapIsRefusedAndOrdinaryMarkupIsNot)
 
 // html and body are the first two levels.
 INSTANTIATE_TEST_SUITE_P(Deep, MarkupNestingTest,
-                         ::testing::Values(NestingCase{repeated("<div>", 510), true},
-                                           NestingCase{repeated("<div>", 511), false},
-                                           NestingCase{repeated("<span><i>", 100000), false},
-                                           NestingCase{repeated("<b>", 100000), false}));
+                         ::testing::Values(NestingCase{"", "<div>", 510, "", true},
+                                           NestingCase{"", "<div>", 511, "", false},
+                                           NestingCase{"", "<span><i>", 100000, "", false},
+                                           NestingCase{"", "<b>", 100000, "", false}));
 // Elements whose start closes the open one, end tags and void elements stay shallow.
-INSTANTIATE_TEST_SUITE_P(
-    SelfClosing, MarkupNestingTest,
-    ::testing::Values(NestingCase{repeated("<p>a", 100000), true},
-                      NestingCase{"<ul>" + repeated("<li>a", 100000) + "</ul>", true},
-                      NestingCase{"<select>" + repeated("<option>a", 100000) + "</select>", true}));
+INSTANTIATE_TEST_SUITE_P(SelfClosing, MarkupNestingTest,
+                         ::testing::Values(NestingCase{"", "<p>a", 100000, "", true},
+                                           NestingCase{"<ul>", "<li>a", 100000, "</ul>", true},
+                                           NestingCase{"<select>", "<option>a", 100000, "</select>", true}));
 INSTANTIATE_TEST_SUITE_P(Closed, MarkupNestingTest,
-                         ::testing::Values(NestingCase{"<table>" + repeated("<tr><td>a", 50000) + "</table>",
-                                                       true},
-                                           NestingCase{repeated("<div><br><img src=x></div>", 100000), true},
-                                           NestingCase{repeated("<div title='<div>'>", 100) + "<script>" +
-                                                           repeated("<div>", 1000) + "</script>",
-                                                       true}));
+                         ::testing::Values(NestingCase{"<table>", "<tr><td>a", 50000, "</table>", true},
+                                           NestingCase{"", "<div><br><img src=x></div>", 100000, "", true},
+                                           NestingCase{repeated("<div title='<div>'>", 100) + "<script>",
+                                                       "<div>", 1000, "</script>", true}));
 
 TEST(WebDocumentTest, TheParsesMemoryAndDeadlineBoundItToo) {
     web::ParseLimits tight;
