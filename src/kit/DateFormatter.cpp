@@ -1,14 +1,12 @@
-// DateFormatter: ICU's SimpleDateFormat with a Gregorian, non-lenient calendar.
+// DateFormatter: ICU's date format with a Gregorian, non-lenient calendar, through the C interface
+// of the library opened on first use (kit/ICUFormats.h).
 #include "kit/DateFormatter.h"
 
-#include <unicode/calendar.h>
-#include <unicode/gregocal.h>
-#include <unicode/locid.h>
-#include <unicode/smpdtfmt.h>
-#include <unicode/timezone.h>
 #include <unicode/unistr.h>
 
 #include <cmath>
+
+#include "kit/ICUFormats.h"
 
 namespace korvanta::kit {
 
@@ -18,24 +16,42 @@ icu::UnicodeString toUnicode(std::string_view text) {
     return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
 }
 
-// The zone for a name; null when no zone has that name. Abbreviations are ambiguous in general
+// The zone's name for ICU; empty for the system's zone. Abbreviations are ambiguous in general
 // ("IST" is also Irish and Israeli time), so only the few the framework uses are recognised.
-std::unique_ptr<icu::TimeZone> zoneNamed(std::string_view name) {
-    if (name.empty()) return std::unique_ptr<icu::TimeZone>(icu::TimeZone::createDefault());
-    std::string_view id = name;
-    if (name == "IST")
-        id = "Asia/Kolkata";
-    else if (name == "UTC" || name == "GMT")
-        id = "Etc/UTC";
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(toUnicode(id)));
-    if (!zone || *zone == icu::TimeZone::getUnknown()) return nullptr;
-    return zone;
+std::string_view zoneID(std::string_view name) {
+    if (name == "IST") return "Asia/Kolkata";
+    if (name == "UTC" || name == "GMT") return "Etc/UTC";
+    return name;
+}
+
+// ICU writes into a buffer it is given; one too small is retried at the size it asks for.
+template <typename Write>
+std::string written(Write write) {
+    UErrorCode status = U_ZERO_ERROR;
+    UChar buffer[64];
+    int32_t length = write(buffer, int32_t(std::size(buffer)), status);
+    icu::UnicodeString text;
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+        status = U_ZERO_ERROR;
+        UChar* grown = text.getBuffer(length);
+        length = write(grown, length, status);
+        text.releaseBuffer(U_SUCCESS(status) ? length : 0);
+    } else if (U_SUCCESS(status)) {
+        text.setTo(buffer, length);
+    }
+    std::string out;
+    if (U_SUCCESS(status)) text.toUTF8String(out);
+    return out;
 }
 
 }  // namespace
 
 struct DateFormatter::Impl {
-    std::unique_ptr<icu::SimpleDateFormat> format;
+    const ICUFormats* icu = nullptr;
+    UDateFormat* format = nullptr;
+    ~Impl() {
+        if (format) icu->dateClose(format);
+    }
 };
 
 DateFormatter::DateFormatter(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -44,40 +60,52 @@ DateFormatter& DateFormatter::operator=(DateFormatter&&) noexcept = default;
 DateFormatter::~DateFormatter() = default;
 
 Result<DateFormatter> DateFormatter::make(std::string_view pattern, std::string_view timeZone) {
-    auto zone = zoneNamed(timeZone);
-    if (!zone) return Error("unknown time zone \"" + std::string(timeZone) + "\"");
+    const ICUFormats* icu = ICUFormats::shared();
+    if (!icu) return Error("the date formats cannot be loaded");
+    const icu::UnicodeString zone = toUnicode(zoneID(timeZone));
+    UErrorCode calendarStatus = U_ZERO_ERROR;
+    std::unique_ptr<UCalendar, decltype(icu->calendarClose)> calendar(
+        icu->calendarOpen(timeZone.empty() ? nullptr : zone.getBuffer(), zone.length(), "en_US_POSIX",
+                          UCAL_GREGORIAN, &calendarStatus),
+        icu->calendarClose);
+    // An ID ICU does not know gives its "unknown" zone rather than a failure.
+    if (U_SUCCESS(calendarStatus) && !timeZone.empty() &&
+        written([&](UChar* out, int32_t capacity, UErrorCode& status) {
+            return icu->calendarZoneID(calendar.get(), out, capacity, &status);
+        }) == "Etc/Unknown") {
+        return Error("unknown time zone \"" + std::string(timeZone) + "\"");
+    }
     UErrorCode status = U_ZERO_ERROR;
-    icu::Locale posix("en_US_POSIX");
-    auto format = std::make_unique<icu::SimpleDateFormat>(toUnicode(pattern), posix, status);
+    const icu::UnicodeString source = toUnicode(pattern);
+    auto impl = std::make_unique<Impl>();
+    impl->icu = icu;
+    impl->format = icu->dateOpen(UDAT_PATTERN, UDAT_PATTERN, "en_US_POSIX", nullptr, 0, source.getBuffer(),
+                                 source.length(), &status);
     if (U_FAILURE(status)) {
         return Error("invalid date pattern \"" + std::string(pattern) + "\": " + u_errorName(status));
     }
-    auto calendar = std::make_unique<icu::GregorianCalendar>(zone.release(), posix, status);
-    if (U_FAILURE(status)) return Error(std::string("cannot make a calendar: ") + u_errorName(status));
-    calendar->setLenient(false);
-    format->adoptCalendar(calendar.release());
-    format->setLenient(false);
-    auto impl = std::make_unique<Impl>();
-    impl->format = std::move(format);
+    if (U_FAILURE(calendarStatus)) {
+        return Error(std::string("cannot make a calendar: ") + u_errorName(calendarStatus));
+    }
+    icu->dateSetCalendar(impl->format, calendar.get());  // a copy
+    icu->dateSetLenient(impl->format, false);            // the format's calendar included
     return DateFormatter(std::move(impl));
 }
 
 std::string DateFormatter::format(Date date) const {
     auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-    icu::UnicodeString text;
-    impl_->format->format(static_cast<UDate>(millis), text);
-    std::string out;
-    text.toUTF8String(out);
-    return out;
+    return written([&](UChar* out, int32_t capacity, UErrorCode& status) {
+        return impl_->icu->dateFormat(impl_->format, static_cast<UDate>(millis), out, capacity, nullptr,
+                                      &status);
+    });
 }
 
 std::optional<Date> DateFormatter::parse(std::string_view text) const {
-    icu::UnicodeString input = toUnicode(text);
-    icu::ParsePosition position(0);
-    UDate value = impl_->format->parse(input, position);
-    if (position.getErrorIndex() != -1 || position.getIndex() != input.length() || !std::isfinite(value)) {
-        return std::nullopt;
-    }
+    const icu::UnicodeString input = toUnicode(text);
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t position = 0;
+    UDate value = impl_->icu->dateParse(impl_->format, input.getBuffer(), input.length(), &position, &status);
+    if (U_FAILURE(status) || position != input.length() || !std::isfinite(value)) return std::nullopt;
     // A Date counts nanoseconds in 64 bits: it holds about 1677 to 2262, nothing beyond.
     constexpr double limit =
         double(std::chrono::duration_cast<std::chrono::milliseconds>(Date::duration::max()).count());
@@ -87,11 +115,9 @@ std::optional<Date> DateFormatter::parse(std::string_view text) const {
 }
 
 std::string DateFormatter::timeZoneId() const {
-    icu::UnicodeString id;
-    impl_->format->getTimeZone().getID(id);
-    std::string out;
-    id.toUTF8String(out);
-    return out;
+    return written([&](UChar* out, int32_t capacity, UErrorCode& status) {
+        return impl_->icu->calendarZoneID(impl_->icu->dateCalendar(impl_->format), out, capacity, &status);
+    });
 }
 
 }  // namespace korvanta::kit

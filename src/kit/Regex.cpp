@@ -1,17 +1,23 @@
-// Regex: ICU's RegexPattern and RegexMatcher over UTF-8 text, so that match positions come out as
+// Regex: ICU's regular expressions over UTF-8 text, so that match positions come out as
 // UTF-8 offsets without conversion.
 #include "kit/Regex.h"
 
-#include <unicode/regex.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
+
+#include "kit/ICUFormats.h"
 
 namespace korvanta::kit {
 
 struct Regex::Impl {
     std::string source;
-    std::unique_ptr<icu::RegexPattern> pattern;
+    const ICUFormats* icu = nullptr;
+    // The compiled pattern; every search works on a clone of it, which shares the pattern.
+    URegularExpression* pattern = nullptr;
     Options options;
+    ~Impl() {
+        if (pattern) icu->regexClose(pattern);
+    }
 };
 
 namespace {
@@ -19,16 +25,17 @@ namespace {
 // A matcher over one text. ICU keeps a reference to the text, so the text must outlive this.
 class Search {
   public:
-    Search(const icu::RegexPattern& pattern, int32_t timeLimit, std::string_view text) {
+    Search(const ICUFormats& icu, const URegularExpression* pattern, int32_t timeLimit, std::string_view text)
+        : icu_(icu) {
         input_ = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status_);
         if (U_FAILURE(status_)) return;
-        matcher_.reset(pattern.matcher(status_));
+        matcher_ = icu_.regexClone(pattern, &status_);
         if (U_FAILURE(status_)) return;
-        matcher_->reset(input_);
-        if (timeLimit > 0) matcher_->setTimeLimit(timeLimit, status_);
+        icu_.regexSetUText(matcher_, input_, &status_);
+        if (timeLimit > 0) icu_.regexSetTimeLimit(matcher_, timeLimit, &status_);
     }
     ~Search() {
-        matcher_.reset();  // it holds a clone of input_
+        if (matcher_) icu_.regexClose(matcher_);  // it holds a clone of input_
         utext_close(input_);
     }
     Search(const Search&) = delete;
@@ -36,7 +43,8 @@ class Search {
 
     bool ready() const { return U_SUCCESS(status_); }
     UErrorCode& status() { return status_; }
-    icu::RegexMatcher& matcher() { return *matcher_; }
+    const ICUFormats& icu() const { return icu_; }
+    URegularExpression* matcher() { return matcher_; }
 
     Error failure() const {
         if (status_ == U_REGEX_TIME_OUT) return Error("regular expression timed out", Regex::kTimedOut);
@@ -44,16 +52,19 @@ class Search {
     }
 
   private:
+    const ICUFormats& icu_;
     UErrorCode status_ = U_ZERO_ERROR;
     UText* input_ = nullptr;
-    std::unique_ptr<icu::RegexMatcher> matcher_;
+    URegularExpression* matcher_ = nullptr;
 };
 
 RegexMatch currentMatch(Search& search, std::string_view text) {
-    auto begin = static_cast<size_t>(search.matcher().start64(search.status()));
-    auto end = static_cast<size_t>(search.matcher().end64(search.status()));
+    auto begin = static_cast<size_t>(search.icu().regexStart(search.matcher(), 0, &search.status()));
+    auto end = static_cast<size_t>(search.icu().regexEnd(search.matcher(), 0, &search.status()));
     return RegexMatch{begin, end - begin, std::string(text.substr(begin, end - begin))};
 }
+
+bool findNext(Search& search) { return search.icu().regexFindNext(search.matcher(), &search.status()); }
 
 }  // namespace
 
@@ -61,12 +72,15 @@ Result<Regex> Regex::compile(std::string_view pattern, Options options) {
     auto impl = std::make_shared<Impl>();
     impl->source = std::string(pattern);
     impl->options = options;
+    impl->icu = ICUFormats::shared();
+    if (!impl->icu) return Error("the regular expression engine cannot be loaded", kInvalidPattern);
     UErrorCode status = U_ZERO_ERROR;
     UParseError where{};
     icu::UnicodeString source =
         icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
-    impl->pattern.reset(icu::RegexPattern::compile(
-        source, options.caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, where, status));
+    impl->pattern =
+        impl->icu->regexOpen(source.getBuffer(), source.length(),
+                             options.caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, &where, &status);
     if (U_FAILURE(status) || !impl->pattern) {
         return Error("invalid regular expression at offset " + std::to_string(where.offset) + ": " +
                          u_errorName(status),
@@ -78,9 +92,9 @@ Result<Regex> Regex::compile(std::string_view pattern, Options options) {
 const std::string& Regex::pattern() const { return impl_->source; }
 
 Result<bool> Regex::wholeMatch(std::string_view text) const {
-    Search search(*impl_->pattern, impl_->options.timeLimit, text);
+    Search search(*impl_->icu, impl_->pattern, impl_->options.timeLimit, text);
     if (!search.ready()) return search.failure();
-    bool matched = search.matcher().matches(search.status());
+    bool matched = search.icu().regexMatches(search.matcher(), -1, &search.status());
     if (U_FAILURE(search.status())) return search.failure();
     return matched;
 }
@@ -88,20 +102,18 @@ Result<bool> Regex::wholeMatch(std::string_view text) const {
 bool Regex::matches(std::string_view text) const { return wholeMatch(text).valueOr(false); }
 
 std::optional<RegexMatch> Regex::firstMatch(std::string_view text) const {
-    Search search(*impl_->pattern, impl_->options.timeLimit, text);
-    if (!search.ready() || !search.matcher().find(search.status()) || U_FAILURE(search.status())) {
-        return std::nullopt;
-    }
+    Search search(*impl_->icu, impl_->pattern, impl_->options.timeLimit, text);
+    if (!search.ready() || !findNext(search) || U_FAILURE(search.status())) return std::nullopt;
     RegexMatch match = currentMatch(search, text);
     if (U_FAILURE(search.status())) return std::nullopt;
     return match;
 }
 
 std::vector<RegexMatch> Regex::allMatches(std::string_view text) const {
-    Search search(*impl_->pattern, impl_->options.timeLimit, text);
+    Search search(*impl_->icu, impl_->pattern, impl_->options.timeLimit, text);
     std::vector<RegexMatch> matches;
     if (!search.ready()) return matches;
-    while (search.matcher().find(search.status()) && U_SUCCESS(search.status())) {
+    while (findNext(search) && U_SUCCESS(search.status())) {
         matches.push_back(currentMatch(search, text));
     }
     if (U_FAILURE(search.status())) matches.clear();
@@ -109,11 +121,18 @@ std::vector<RegexMatch> Regex::allMatches(std::string_view text) const {
 }
 
 Result<std::string> Regex::replacingAll(std::string_view text, std::string_view replacement) const {
-    Search search(*impl_->pattern, impl_->options.timeLimit, text);
+    Search search(*impl_->icu, impl_->pattern, impl_->options.timeLimit, text);
     if (!search.ready()) return search.failure();
-    icu::UnicodeString with = icu::UnicodeString::fromUTF8(
+    const icu::UnicodeString with = icu::UnicodeString::fromUTF8(
         icu::StringPiece(replacement.data(), static_cast<int32_t>(replacement.size())));
-    icu::UnicodeString replaced = search.matcher().replaceAll(with, search.status());
+    icu::UnicodeString replaced;
+    UText withText = UTEXT_INITIALIZER, replacedText = UTEXT_INITIALIZER;
+    utext_openConstUnicodeString(&withText, &with, &search.status());
+    utext_openUnicodeString(&replacedText, &replaced, &search.status());
+    if (search.ready())
+        search.icu().regexReplaceAll(search.matcher(), &withText, &replacedText, &search.status());
+    utext_close(&withText);
+    utext_close(&replacedText);
     if (U_FAILURE(search.status())) return search.failure();
     std::string out;
     replaced.toUTF8String(out);
