@@ -46,6 +46,10 @@ korvanta_replace_checked(source
 # The hook is asked every 8K instructions instead of 256K: a loop whose every turn calls a slow
 # built-in would otherwise run for minutes between two checks.
 korvanta_replace_checked(source "#define DUK_HTHREAD_INTCTR_DEFAULT (256L * 1024L)" "#define DUK_HTHREAD_INTCTR_DEFAULT (8L * 1024L)")
+# What the page bindings need beyond the public API (see the file).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/DuktapeAdditions.cpp.in)
+file(READ ${CMAKE_CURRENT_LIST_DIR}/DuktapeAdditions.cpp.in additions)
+string(APPEND source "${additions}")
 
 # Written only when changed, so a new configure does not rebuild Duktape.
 file(WRITE ${KORVANTA_DUKTAPE_DIR}/duk_config.h.tmp "${config}")
