@@ -1,8 +1,9 @@
 # Duktape, built from the sources Debian ships with duktape-dev (/usr/share/duktape) under a
 # configuration of our own: C++ exceptions (so that the page bindings unwind their C++ objects when a
 # script throws), an execution time-out hook with the interrupt counter that drives it, and recursion
-# limits low enough for a page script's own stack. Debian's prebuilt libduktape has none of these and
-# they are fixed when Duktape is compiled.
+# limits low enough for a page script's own stack; and a call of our own appended to its source
+# (DuktapeAdditions.cpp.in). Debian's prebuilt libduktape has none of these and they are fixed when
+# Duktape is compiled.
 #
 # Defines korvanta_duktape_sources(OUT_DIR): the generated duktape.h, duk_config.h and duktape.cpp,
 # and the static library korvanta_duktape.
