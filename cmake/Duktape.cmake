@@ -1,8 +1,9 @@
 # Duktape, built from the sources Debian ships with duktape-dev (/usr/share/duktape) under a
 # configuration of our own: C++ exceptions (so that the page bindings unwind their C++ objects when a
 # script throws), an execution time-out hook with the interrupt counter that drives it, and recursion
-# limits low enough for a page script's own stack. Debian's prebuilt libduktape has none of these and
-# they are fixed when Duktape is compiled.
+# limits low enough for a page script's own stack; and a call of our own appended to its source
+# (DuktapeAdditions.cpp.in). Debian's prebuilt libduktape has none of these and they are fixed when
+# Duktape is compiled.
 #
 # Defines korvanta_duktape_sources(OUT_DIR): the generated duktape.h, duk_config.h and duktape.cpp,
 # and the static library korvanta_duktape.
@@ -46,6 +47,10 @@ korvanta_replace_checked(source
 # The hook is asked every 8K instructions instead of 256K: a loop whose every turn calls a slow
 # built-in would otherwise run for minutes between two checks.
 korvanta_replace_checked(source "#define DUK_HTHREAD_INTCTR_DEFAULT (256L * 1024L)" "#define DUK_HTHREAD_INTCTR_DEFAULT (8L * 1024L)")
+# What the page bindings need beyond the public API (see the file).
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/DuktapeAdditions.cpp.in)
+file(READ ${CMAKE_CURRENT_LIST_DIR}/DuktapeAdditions.cpp.in additions)
+string(APPEND source "${additions}")
 
 # Written only when changed, so a new configure does not rebuild Duktape.
 file(WRITE ${KORVANTA_DUKTAPE_DIR}/duk_config.h.tmp "${config}")

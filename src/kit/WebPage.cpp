@@ -19,6 +19,10 @@
 #include "kit/WebFiber.h"
 #include "kit/WebURL.h"
 
+// Our addition to Duktape: a closure, in the calling thread's global environment, of the compiled
+// function at `index`, which may have been loaded in another thread of the heap.
+extern "C" void korvanta_duk_push_closure(duk_context* ctx, duk_idx_t index);
+
 namespace korvanta::kit::web {
 
 extern const char* const pagePrelude;
@@ -1239,12 +1243,14 @@ struct Page::Impl {
             {"reportError", reportError, 1},
             {"setHooks", setHooks, 1},
         };
-        const std::string& bytecode = preludeBytecode();
-        if (!bytecode.empty()) {
-            void* buffer = duk_push_fixed_buffer(ctx, bytecode.size());
-            std::memcpy(buffer, bytecode.data(), bytecode.size());
-            duk_load_function(ctx);
-        } else {
+        // A closure of the heap's loaded prelude, made in this environment.
+        duk_push_heap_stash(ctx);
+        const bool loaded = duk_get_prop_string(ctx, -1, "prelude");
+        if (loaded) korvanta_duk_push_closure(ctx, -1);
+        duk_remove(ctx, -2);
+        duk_remove(ctx, -2);
+        if (!loaded) {
+            duk_pop(ctx);
             duk_push_string(ctx, "prelude");
             if (duk_pcompile_string_filename(ctx, DUK_COMPILE_EVAL, pagePrelude) != 0) {
                 std::fprintf(stderr, "kit::web::Page: the prelude does not compile: %s\n",
@@ -1420,6 +1426,16 @@ std::shared_ptr<ScriptHeap> ScriptHeap::make() {
     state->root = duk_create_heap(&Page::Impl::allocate, &Page::Impl::reallocate, &Page::Impl::release, state,
                                   &fatalError);
     if (!state->root) return nullptr;
+    // The prelude's functions, loaded once: every environment's prelude is a closure of them.
+    const std::string& bytecode = preludeBytecode();
+    if (!bytecode.empty()) {
+        duk_push_heap_stash(state->root);
+        void* buffer = duk_push_fixed_buffer(state->root, bytecode.size());
+        std::memcpy(buffer, bytecode.data(), bytecode.size());
+        duk_load_function(state->root);
+        duk_put_prop_string(state->root, -2, "prelude");
+        duk_pop(state->root);
+    }
     return heap;
 }
 

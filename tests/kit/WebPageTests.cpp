@@ -404,6 +404,40 @@ TEST(ScriptHeapTest, ThePageAfterTheHeapsPreparationStartsAfreshWithItsOwnDocume
     EXPECT_EQ(evaluated(*three, "document.title + ',' + typeof leaked"), "three,undefined");
 }
 
+// Every environment of a heap runs the window's prelude from the one copy the heap loaded: what the
+// prelude made is the page's own (its functions and their prototypes, the element and event
+// prototypes, the history, the errors it throws, which come from the page's built-ins), and what a
+// page changes there stays with that page, whether the next environment was made ahead or not.
+TEST(ScriptHeapTest, WhatAPageChangesOnTheWindowsPreludeStaysWithThatPage) {
+    auto heap = web::ScriptHeap::make();
+    ASSERT_TRUE(heap);
+    QuietHost host;
+    const char* const traces =
+        "[typeof document.getElementById.mark, typeof alert.prototype.mark, typeof "
+        "HTMLElement.prototype.mark,"
+        " typeof Event.prototype.preventDefault, typeof history.back, typeof document.body.mark,"
+        " (function () { try { HTMLElement(); } catch (e) { return (e instanceof TypeError) + ':' + typeof "
+        "e.mark; } })()].join()";
+    const std::string fresh = "undefined,undefined,undefined,function,function,undefined,true:undefined";
+    auto page =
+        pageIn(heap, host,
+               "<body><script>document.getElementById.mark = 1; alert.prototype.mark = 1;"
+               "HTMLElement.prototype.mark = 1; Event.prototype.preventDefault = null;"
+               "delete history.back; try { HTMLElement(); } catch (e) { Object.getPrototypeOf(e).mark = 1; }"
+               "</script></body>",
+               "one");
+    ASSERT_EQ(evaluated(*page, traces), "number,number,number,object,undefined,number,true:number");
+    for (const bool madeAhead : {true, false}) {
+        SCOPED_TRACE(madeAhead);
+        if (madeAhead) heap->prepare();
+        page->close();
+        page = pageIn(heap, host, "<body></body>", "two");
+        EXPECT_EQ(evaluated(*page, traces), fresh);
+        EXPECT_EQ(evaluated(*page, "alert.prototype.mark = 2; typeof document.getElementById.mark"),
+                  "undefined");
+    }
+}
+
 // The engine is not entered from outside while a page's script waits for a panel's answer.
 TEST(ScriptHeapTest, APreparationWhileAScriptWaitsForAPanelWaitsItself) {
     auto heap = web::ScriptHeap::make();
