@@ -6,6 +6,9 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <memory>
@@ -41,15 +44,41 @@ bool isLoopbackHost(std::string host) {
     return false;
 }
 
+bool isWanted(unsigned flags, bool loopback) {
+    return (flags & IFF_UP) && (flags & IFF_RUNNING) && bool(flags & IFF_LOOPBACK) == loopback;
+}
+
+// The interfaces that hold an IPv4 address, asked of the kernel directly: a few cheap calls, where
+// getifaddrs dumps every link and address over netlink (tens of microseconds, on every request). An
+// interface found here is one getifaddrs would report too, so only a miss needs the full look.
+bool hasIPv4Interface(bool loopback) {
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    ifreq requests[64];
+    ifconf list{};
+    list.ifc_len = sizeof requests;
+    list.ifc_req = requests;
+    bool found = false;
+    if (ioctl(fd, SIOCGIFCONF, &list) == 0) {
+        const size_t count = size_t(list.ifc_len) / sizeof(ifreq);
+        for (size_t i = 0; i < count && !found; ++i) {
+            ifreq request = requests[i];
+            if (ioctl(fd, SIOCGIFFLAGS, &request) != 0) continue;
+            found = isWanted(static_cast<unsigned short>(request.ifr_flags), loopback);
+        }
+    }
+    close(fd);
+    return found;
+}
+
 bool hasInterface(bool loopback) {
+    if (hasIPv4Interface(loopback)) return true;
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     std::unique_ptr<ifaddrs, decltype(&freeifaddrs)> owner(list, &freeifaddrs);
     for (ifaddrs* i = list; i; i = i->ifa_next) {
         if (!i->ifa_addr) continue;
-        const unsigned flags = i->ifa_flags;
-        if (!(flags & IFF_UP) || !(flags & IFF_RUNNING)) continue;
-        if (bool(flags & IFF_LOOPBACK) != loopback) continue;
+        if (!isWanted(i->ifa_flags, loopback)) continue;
         const int family = i->ifa_addr->sa_family;
         if (family == AF_INET) return true;
         if (family == AF_INET6) {

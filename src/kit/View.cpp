@@ -325,33 +325,47 @@ void solveAxis(const AxisValues& a, double& origin, double& length) {
 }  // namespace
 
 void View::applyConstraintsToSubviews() {
-    // Constraints that involve a subview live on this view or on the subviews themselves.
-    std::vector<LayoutConstraintPtr> all = constraints_;
-    for (const auto& s : subviews_) all.insert(all.end(), s->constraints_.begin(), s->constraints_.end());
-
+    // Constraints that involve a subview live on this view or on the subviews themselves. Their
+    // items are resolved once here, not for every subview and pass: a constraint's items never
+    // change, and laying out moves no view to another superview.
+    struct Resolved {
+        LayoutConstraintPtr constraint;
+        std::shared_ptr<View> first, second;
+        bool firstRelated, secondRelated;
+    };
     auto related = [this](const View* v) { return v == this || (v && v->superview_.lock().get() == this); };
+    std::vector<Resolved> all;
+    size_t count = constraints_.size();
+    for (const auto& s : subviews_) count += s->constraints_.size();
+    all.reserve(count);
+    auto resolve = [&](const std::vector<LayoutConstraintPtr>& list) {
+        for (const auto& c : list) {
+            if (c->relation() != LayoutRelation::equal) continue;
+            auto first = c->firstItem(), second = c->secondItem();
+            const bool firstRelated = related(first.get()), secondRelated = related(second.get());
+            all.push_back({c, std::move(first), std::move(second), firstRelated, secondRelated});
+        }
+    };
+    resolve(constraints_);
+    for (const auto& s : subviews_) resolve(s->constraints_);
 
     // Two passes, so that a subview placed against a later sibling sees that sibling's new frame.
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& sub : subviews_) {
             if (sub->translatesAutoresizing_) continue;
             AxisValues h, v;
-            for (const auto& c : all) {
-                if (c->relation() != LayoutRelation::equal) continue;
-                auto first = c->firstItem();
-                auto second = c->secondItem();
+            for (const auto& [c, first, second, firstRelated, secondRelated] : all) {
                 LayoutAttribute attr;
                 std::optional<double> value;
                 if (first.get() == sub.get()) {
                     attr = c->first().attribute;
                     if (c->second().attribute == LayoutAttribute::none) {
                         value = c->constant();
-                    } else if (second && related(second.get()) && second != sub) {
+                    } else if (second && secondRelated && second != sub) {
                         auto other = anchorValue(*second, c->second().attribute, c->second().safeArea, *this);
                         if (other) value = c->multiplier() * *other + c->constant();
                     }
-                } else if (second.get() == sub.get() && first && related(first.get()) &&
-                           c->multiplier() != 0) {
+                } else if (second.get() == sub.get() && first && firstRelated && c->multiplier() != 0) {
                     attr = c->second().attribute;
                     auto other = anchorValue(*first, c->first().attribute, c->first().safeArea, *this);
                     if (other) value = (*other - c->constant()) / c->multiplier();
