@@ -5,16 +5,15 @@
 #include "kit/AnimationView.h"
 
 #include <cairo.h>
-#include <dlfcn.h>
 #include <rlottie_capi.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <type_traits>
 #include <vector>
 
 #include "kit/Describe.h"
+#include "kit/LibraryOnFirstUse.h"
 
 namespace korvanta::kit {
 
@@ -34,20 +33,16 @@ struct AnimationLibrary {
 
   private:
     static const AnimationLibrary* load() {
-        void* handle = dlopen(KORVANTA_RLOTTIE_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return nullptr;
+        LibraryOnFirstUse library(KORVANTA_RLOTTIE_LIBRARY);
+        if (!library.opened()) return nullptr;
         auto* l = new AnimationLibrary();
-        bool found = true;
-        auto bind = [&](auto& entry, const char* name) {
-            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(handle, name));
-            found = found && entry;
-        };
+        auto bind = [&](auto& entry, const char* name) { library.bind(entry, name); };
         bind(l->fromFile, "lottie_animation_from_file");
         bind(l->destroy, "lottie_animation_destroy");
         bind(l->totalFrame, "lottie_animation_get_totalframe");
         bind(l->frameRate, "lottie_animation_get_framerate");
         bind(l->render, "lottie_animation_render");
-        if (found) return l;
+        if (library.complete()) return l;
         delete l;
         return nullptr;
     }

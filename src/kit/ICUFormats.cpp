@@ -1,8 +1,6 @@
 #include "kit/ICUFormats.h"
 
-#include <dlfcn.h>
-
-#include <type_traits>
+#include "kit/LibraryOnFirstUse.h"
 
 // ICU renames its C entry points by version (uregex_open is uregex_open_72): the macro's expansion
 // is the name to look up.
@@ -14,15 +12,11 @@ namespace korvanta::kit {
 namespace {
 
 const ICUFormats* loadFormats() {
-    // RTLD_GLOBAL is not needed: the common library it depends on is linked already.
-    void* handle = dlopen(KORVANTA_ICU_I18N_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return nullptr;
+    // Opened locally: the common library it depends on is linked already.
+    LibraryOnFirstUse library(KORVANTA_ICU_I18N_LIBRARY);
+    if (!library.opened()) return nullptr;
     auto* f = new ICUFormats();
-    bool found = true;
-    auto bind = [&](auto& entry, const char* name) {
-        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(handle, name));
-        found = found && entry;
-    };
+    auto bind = [&](auto& entry, const char* name) { library.bind(entry, name); };
     bind(f->regexOpen, KORVANTA_ICU_NAME(uregex_open));
     bind(f->regexClone, KORVANTA_ICU_NAME(uregex_clone));
     bind(f->regexClose, KORVANTA_ICU_NAME(uregex_close));
@@ -43,7 +37,7 @@ const ICUFormats* loadFormats() {
     bind(f->dateSetLenient, KORVANTA_ICU_NAME(udat_setLenient));
     bind(f->dateFormat, KORVANTA_ICU_NAME(udat_format));
     bind(f->dateParse, KORVANTA_ICU_NAME(udat_parse));
-    if (found) return f;
+    if (library.complete()) return f;
     delete f;
     return nullptr;
 }

@@ -5,14 +5,13 @@
 // though only the card scanner reads text.
 #include "kit/TextRecognizer.h"
 
-#include <dlfcn.h>
 #include <tesseract/capi.h>
 
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
-#include <type_traits>
 
+#include "kit/LibraryOnFirstUse.h"
 #include "kit/NoDestructor.h"
 #include "kit/Strings.h"
 
@@ -87,16 +86,12 @@ struct TesseractLibrary {
 
     // Never closed: engines may live until exit.
     static const TesseractLibrary* load() {
-        void* handle = dlopen(KORVANTA_TESSERACT_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) return nullptr;
+        LibraryOnFirstUse library(KORVANTA_TESSERACT_LIBRARY);
+        if (!library.opened()) return nullptr;
         // Registered after the library's own exit-time destructors, so it runs before them.
         std::atexit(closeGate);
         auto* l = new TesseractLibrary();
-        bool found = true;
-        auto bind = [&](auto& entry, const char* name) {
-            entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(dlsym(handle, name));
-            found = found && entry;
-        };
+        auto bind = [&](auto& entry, const char* name) { library.bind(entry, name); };
         bind(l->create, "TessBaseAPICreate");
         bind(l->init, "TessBaseAPIInit4");
         bind(l->setPageSegMode, "TessBaseAPISetPageSegMode");
@@ -112,7 +107,7 @@ struct TesseractLibrary {
         bind(l->clear, "TessBaseAPIClear");
         bind(l->end, "TessBaseAPIEnd");
         bind(l->destroy, "TessBaseAPIDelete");
-        if (found) return l;
+        if (library.complete()) return l;
         delete l;
         return nullptr;
     }
