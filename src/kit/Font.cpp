@@ -1,11 +1,18 @@
 // Font: faces from the registry, the system font, and registration through fontconfig.
 #include "kit/Font.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <charconv>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 #include "kit/NoDestructor.h"
 
@@ -196,14 +203,110 @@ FcConfig* makeConfiguration() {
     return config;
 }
 
+// The machine's faces of the text configuration, by file size, kept as the configuration is made so
+// that registration can read them without fontconfig's lock.
+using MachineFaces = std::unordered_multimap<std::uintmax_t, FontFace>;  // the face's file is the machine's
+
+struct TextConfigurationState {
+    std::mutex mutex;
+    std::condition_variable made;
+    enum class Stage { none, making, made } stage = Stage::none;
+    MachineFaces machineFaces;  // written once, before the stage becomes made
+};
+
+TextConfigurationState& textConfigurationState() {
+    static NoDestructor<TextConfigurationState> state;
+    return *state;
+}
+
+MachineFaces machineFacesOf(FcConfig* config) {
+    MachineFaces faces;
+    const FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcPattern* p = set->fonts[i];
+        FcChar8* file = nullptr;
+        int index = 0;
+        FcBool variable = FcFalse;
+        if (FcPatternGetString(p, FC_FILE, 0, &file) != FcResultMatch || !file ||
+            FcPatternGetInteger(p, FC_INDEX, 0, &index) != FcResultMatch || index != 0 ||
+            (FcPatternGetBool(p, FC_VARIABLE, 0, &variable) == FcResultMatch && variable))
+            continue;
+        const std::string path = reinterpret_cast<const char*>(file);
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        auto face = faceFromPattern(p, path);
+        if (!ec && !face.postScriptName.empty()) faces.emplace(size, std::move(face));
+    }
+    return faces;
+}
+
+// Whether two font files of one size hold the same font: the same table directory, whose records
+// give each table's place, length and checksum. Reading the directory alone keeps this far cheaper
+// than reading either font.
+bool sameFont(const std::string& a, const std::string& b) {
+    auto head = [](const std::string& path, std::array<unsigned char, 4096>& bytes) -> size_t {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return 0;
+        const ssize_t n = ::pread(fd, bytes.data(), bytes.size(), 0);
+        ::close(fd);
+        return n > 0 ? static_cast<size_t>(n) : 0;
+    };
+    std::array<unsigned char, 4096> x{}, y{};
+    const size_t n = head(a, x);
+    if (n < 12 || head(b, y) != n || std::memcmp(x.data(), y.data(), n) != 0) return false;
+    const uint32_t tag = uint32_t(x[0]) << 24 | uint32_t(x[1]) << 16 | uint32_t(x[2]) << 8 | x[3];
+    const size_t tables = size_t(x[4]) << 8 | x[5];
+    const bool sfnt = tag == 0x00010000 || tag == 0x74727565 /* true */ || tag == 0x4F54544F /* OTTO */;
+    return sfnt && tables > 0 && 12 + 16 * tables <= n;
+}
+
+// The machine's face of which `path` is a copy (same size, same table directory; a font collection or a
+// variable font is never taken for one). The copy draws exactly as the machine's face, which fontconfig
+// holds already, so handing it to fontconfig would only read the file once more; its names come from
+// the machine's face, read once already.
+std::optional<FontFace> machineTwin(const std::string& path) {
+    auto& state = textConfigurationState();
+    {
+        // Registration waits only for a configuration another thread is making already.
+        std::unique_lock lock(state.mutex);
+        state.made.wait(lock, [&] { return state.stage != TextConfigurationState::Stage::making; });
+        if (state.stage != TextConfigurationState::Stage::made) return std::nullopt;
+    }
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return std::nullopt;
+    // Never written again once made, so read without the lock.
+    auto [begin, end] = state.machineFaces.equal_range(size);
+    for (auto it = begin; it != end; ++it) {
+        if (!sameFont(path, it->second.file)) continue;
+        FontFace face = it->second;
+        face.file = path;
+        return face;
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 void useTextConfiguration() {
     static const bool done = [] {
+        auto& state = textConfigurationState();
+        {
+            std::lock_guard lock(state.mutex);
+            state.stage = TextConfigurationState::Stage::making;
+        }
+        MachineFaces faces;
         if (FcConfig* config = makeConfiguration()) {
             (void)FcConfigSetCurrent(config);
+            faces = machineFacesOf(config);
             FcConfigDestroy(config);  // the current configuration holds its own reference
         }
+        {
+            std::lock_guard lock(state.mutex);
+            state.machineFaces = std::move(faces);
+            state.stage = TextConfigurationState::Stage::made;
+        }
+        state.made.notify_all();
         return true;
     }();
     (void)done;
@@ -226,6 +329,11 @@ FontRegistry::Registration FontRegistry::registerFile(const std::string& path) {
         result.error = "no font file at " + path;
         return result;
     }
+    // A copy of a face the machine holds is known by the machine's face, and fontconfig has it already.
+    if (auto twin = machineTwin(path)) {
+        result.faces.push_back(std::move(*twin));
+        return record(std::move(result), std::nullopt);
+    }
     // Read the file's faces first, so that a second registration of the same faces is a no-op.
     FcFontSet* set = FcFontSetCreate();
     int count = 0;
@@ -241,6 +349,11 @@ FontRegistry::Registration FontRegistry::registerFile(const std::string& path) {
         return result;
     }
 
+    return record(std::move(result), path);
+}
+
+FontRegistry::Registration FontRegistry::record(Registration result,
+                                                std::optional<std::string> fileForFontconfig) {
     std::lock_guard lock(mutex_);
     auto known = [this](const FontFace& f) {
         return std::any_of(faces_.begin(), faces_.end(),
@@ -252,7 +365,7 @@ FontRegistry::Registration FontRegistry::registerFile(const std::string& path) {
     }
     for (auto& f : result.faces)
         if (!known(f)) faces_.push_back(f);
-    filesForFontconfig_.push_back(path);
+    if (fileForFontconfig) filesForFontconfig_.push_back(std::move(*fileForFontconfig));
     ++generation_;
     result.outcome = Outcome::registered;
     return result;

@@ -91,7 +91,10 @@ class FontRegistry {
     // Registers every face of a font file for this process. A file whose faces are all registered
     // already is left alone and reported as alreadyRegistered. Lookups find the faces at once; the
     // file reaches fontconfig (as an application font) when text is next laid out, so registering
-    // never waits for fontconfig to load its configuration.
+    // does not make fontconfig load its configuration. While another thread is loading it, though,
+    // registering waits for it: a copy of a face of the machine's font folders (same PostScript name,
+    // version and file size) is then known by that face, read once already, and not handed to
+    // fontconfig again.
     Registration registerFile(const std::string& path);
 
     // Hands the files registered since the last call to fontconfig. Called by text layout with
@@ -110,6 +113,7 @@ class FontRegistry {
 
   private:
     friend class NoDestructor<FontRegistry>;  // the one instance
+    Registration record(Registration result, std::optional<std::string> fileForFontconfig);
     FontRegistry() = default;
     mutable std::mutex mutex_;
     std::vector<FontFace> faces_;

@@ -251,7 +251,7 @@ Size measureText(std::string_view text, const Font& font) {
     return measureText(AttributedString(std::string(text), font));
 }
 
-void warmUpTextLayout(std::function<void()> registerFaces) {
+void warmUpTextLayout(std::function<void()> registerFaces, std::function<std::vector<Font>()> fontsToWarm) {
     // Joined at exit, so no thread is inside the font libraries while the process ends; what it reads
     // is never destroyed.
     struct WarmUp {
@@ -260,48 +260,53 @@ void warmUpTextLayout(std::function<void()> registerFaces) {
             if (thread.joinable()) thread.join();
         }
     };
-    static WarmUp warmUp{std::thread([registerFaces = std::move(registerFaces)] {
-        std::vector<Font> fonts;
-        {
-            // Taken before anything else, so that a layout asked for on the main thread meanwhile
-            // waits for this one set-up instead of loading fontconfig's configuration a second time.
-            std::lock_guard lock(fontconfigMutex());
-            useTextConfiguration();
-            // Registered before the font map is made: a face registered later would make the first
-            // layout build a new map and lose what is warmed here. Usually the checkout screen has
-            // registered them meanwhile, and this finds them.
-            if (registerFaces) registerFaces();
-            state().contextForCurrentFonts();
-            for (const auto& face : FontRegistry::shared().faces())
-                if (auto font = Font::named(face.postScriptName, 14)) fonts.push_back(*font);
-            for (auto weight : {FontWeight::regular, FontWeight::semibold, FontWeight::bold})
-                fonts.push_back(Font::system(kDefaultFontSize, weight));
-        }
-        // One face at a time, the registered ones first, and only while no layout waits or has run in
-        // the last 2 ms: the main thread waits for one face's set-up at most, and not again between
-        // the labels of one screen.
-        using Clock = std::chrono::steady_clock;
-        constexpr auto quiet = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(2));
-        for (const auto& font : fonts) {
-            std::unique_lock<std::mutex> lock;
-            while (!lock.owns_lock()) {
-                const auto last =
-                    Clock::time_point(Clock::duration(gLastLayoutTicks.load(std::memory_order_relaxed)));
-                const auto now = Clock::now();
-                if (gLayoutsWaiting.load() == 0 && now - last >= quiet &&
-                    (lock = std::unique_lock(fontconfigMutex(), std::try_to_lock)).owns_lock())
-                    break;
-                // Sleeps to the earliest moment the burst could be over (a layout running or waiting
-                // now ends no sooner), one wake-up per quiet time instead of polling.
-                std::this_thread::sleep_until(std::max(last, now) + quiet);
+    static WarmUp warmUp{
+        std::thread([registerFaces = std::move(registerFaces), fontsToWarm = std::move(fontsToWarm)] {
+            {
+                // Taken before anything else, so that a layout asked for on the main thread meanwhile
+                // waits for this one set-up instead of loading fontconfig's configuration a second time.
+                std::lock_guard lock(fontconfigMutex());
+                useTextConfiguration();
+                // Registered before the font map is made: a face registered later would make the first
+                // layout build a new map and lose what is warmed here. Usually the checkout screen has
+                // registered them meanwhile, and this finds them.
+                if (registerFaces) registerFaces();
+                state().contextForCurrentFonts();
             }
-            // Digits, letters and a character OpenSans lacks, so the fallback face is found too.
-            auto layout = makeLayout(state().contextForCurrentFonts(),
-                                     AttributedString("\u20B9 0123456789 Aa", font), 0, 0);
-            PangoRectangle logical{};
-            pango_layout_get_extents(layout.get(), nullptr, &logical);
-        }
-    })};
+            std::vector<Font> fonts;
+            if (fontsToWarm) {
+                fonts = fontsToWarm();
+            } else {
+                for (const auto& face : FontRegistry::shared().faces())
+                    if (auto font = Font::named(face.postScriptName, 14)) fonts.push_back(*font);
+                for (auto weight : {FontWeight::regular, FontWeight::semibold, FontWeight::bold})
+                    fonts.push_back(Font::system(kDefaultFontSize, weight));
+            }
+            // One face at a time, in the order given, and only while no layout waits or has run in the
+            // last 2 ms: the main thread waits for one face's set-up at most, and not again between the
+            // labels of one screen.
+            using Clock = std::chrono::steady_clock;
+            constexpr auto quiet = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(2));
+            for (const auto& font : fonts) {
+                std::unique_lock<std::mutex> lock;
+                while (!lock.owns_lock()) {
+                    const auto last =
+                        Clock::time_point(Clock::duration(gLastLayoutTicks.load(std::memory_order_relaxed)));
+                    const auto now = Clock::now();
+                    if (gLayoutsWaiting.load() == 0 && now - last >= quiet &&
+                        (lock = std::unique_lock(fontconfigMutex(), std::try_to_lock)).owns_lock())
+                        break;
+                    // Sleeps to the earliest moment the burst could be over (a layout running or waiting
+                    // now ends no sooner), one wake-up per quiet time instead of polling.
+                    std::this_thread::sleep_until(std::max(last, now) + quiet);
+                }
+                // Digits, letters and a character OpenSans lacks, so the fallback face is found too.
+                auto layout = makeLayout(state().contextForCurrentFonts(),
+                                         AttributedString("\u20B9 0123456789 Aa", font), 0, 0);
+                PangoRectangle logical{};
+                pango_layout_get_extents(layout.get(), nullptr, &logical);
+            }
+        })};
 }
 
 bool drawText(const AttributedString& text, Size box, const RasterTarget& target) {

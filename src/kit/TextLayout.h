@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "kit/AttributedString.h"
 #include "kit/Geometry.h"
@@ -32,10 +33,13 @@ bool drawText(const AttributedString& text, Size box, const RasterTarget& target
 
 // Sets text layout up once per process on a background thread: fontconfig's configuration, the
 // registered faces, pango's font map and the fallback face for characters such as "₹", so that the
-// first text the main thread lays out does not pay for them. `registerFaces` runs first on that
-// thread, to register the faces the first screens use before the font map is made. Layout asked for
-// meanwhile waits for the set-up and at most one face's warming, never longer. Later calls do
-// nothing. Any thread.
-void warmUpTextLayout(std::function<void()> registerFaces = {});
+// first text the main thread lays out does not pay for them. `registerFaces` runs on that thread once
+// fontconfig is set up, to register the faces the first screens use before the font map is made;
+// `fontsToWarm` then gives the faces and sizes to prepare, in the order they will be needed, each
+// with its fallback face (by default the registered faces at 14 points and the system font's
+// weights). Layout asked for meanwhile waits for the set-up and at most one face's warming, never
+// longer. Later calls do nothing. Any thread.
+void warmUpTextLayout(std::function<void()> registerFaces = {},
+                      std::function<std::vector<Font>()> fontsToWarm = {});
 
 }  // namespace korvanta::kit

@@ -62,16 +62,40 @@ TEST(FontTest, RegisteringTwiceIsReportedAndChangesNothing) {
 }
 
 TEST(FontTest, OnlyFilesTheMachineLacksAreAddedToFontconfig) {
+    // Text laid out once: fontconfig's configuration is made, so registration can tell copies apart.
+    EXPECT_GT(measureText("Aa", Font::system(14)).width, 0);
     FontRegistry::shared().resetForTesting();
     const auto folder =
         std::filesystem::temp_directory_path() / ("korvanta-fonts-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
-    // A link to the machine's own file, as the bundle has, and a copy that only this process knows.
+    // A link to the machine's own file, as the bundle has; a copy of one, as a built bundle has; and a
+    // file only this process knows (a copy with one table's checksum changed, which no reader checks).
     std::filesystem::create_symlink(kOpenSansDir + "OpenSans-Regular.ttf", folder / "OpenSans.ttf");
+    std::filesystem::copy_file(kOpenSansDir + "OpenSans-Semibold.ttf", folder / "OpenSans-Semibold.ttf");
     std::filesystem::copy_file(kOpenSansDir + "OpenSans-Bold.ttf", folder / "OpenSans-Bold.ttf");
-    for (const char* file : {"OpenSans.ttf", "OpenSans-Bold.ttf"})
-        ASSERT_EQ(FontRegistry::shared().registerFile((folder / file).string()).outcome,
-                  FontRegistry::Outcome::registered);
+    {
+        std::fstream bold(folder / "OpenSans-Bold.ttf", std::ios::in | std::ios::out | std::ios::binary);
+        bold.seekg(16);  // the first table record's checksum
+        const char byte = static_cast<char>(bold.get() ^ 0xFF);
+        bold.seekp(16);
+        bold.put(byte);
+    }
+    struct Case {
+        const char* file;
+        const char* postScript;
+        const char* fullName;
+    };
+    for (const Case& c : {Case{"OpenSans.ttf", "OpenSans", "Open Sans"},
+                          Case{"OpenSans-Semibold.ttf", "OpenSans-Semibold", "Open Sans Semibold"},
+                          Case{"OpenSans-Bold.ttf", "OpenSans-Bold", "Open Sans Bold"}}) {
+        auto r = FontRegistry::shared().registerFile((folder / c.file).string());
+        ASSERT_EQ(r.outcome, FontRegistry::Outcome::registered) << c.file;
+        ASSERT_EQ(r.faces.size(), 1u);
+        EXPECT_EQ(r.faces[0].postScriptName, c.postScript);
+        EXPECT_EQ(r.faces[0].fullName, c.fullName);
+        EXPECT_EQ(r.faces[0].family, "Open Sans");
+        EXPECT_EQ(r.faces[0].file, (folder / c.file).string());
+    }
 
     // Layout hands the registered files to fontconfig.
     EXPECT_GT(measureText("Aa", *Font::named("OpenSans-Bold", 14)).width, 0);
@@ -84,6 +108,7 @@ TEST(FontTest, OnlyFilesTheMachineLacksAreAddedToFontconfig) {
         }
     EXPECT_EQ(added, std::vector<std::string>{(folder / "OpenSans-Bold.ttf").string()});
     EXPECT_GT(measureText("Aa", *Font::named("OpenSans", 14)).width, 0);
+    EXPECT_GT(measureText("Aa", *Font::named("OpenSans-Semibold", 14)).width, 0);
 
     FontRegistry::shared().resetForTesting();
     std::filesystem::remove_all(folder);

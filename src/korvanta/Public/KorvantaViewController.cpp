@@ -24,10 +24,10 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     setCurrentOrder(std::move(korvantaOrder));
     checkoutGeneration_ = checkoutGeneration();
     // While the first requests are in flight: fontconfig and pango set themselves up (with the
-    // framework's fonts registered before pango's font map is made), and the footer's logos, which
-    // the first step shows, are decoded.
+    // framework's fonts registered before pango's font map is made) and prepare the faces the first
+    // steps show, and the footer's logos, which the first step shows, are decoded.
     (void)kit::Bundle::main();  // made before the warm-up, whose registration reads it, so it outlives it
-    kit::warmUpTextLayout(&CustomFontRegistrar::registerBundledFonts);
+    kit::warmUpTextLayout(&CustomFontRegistrar::registerBundledFonts, &CustomFontRegistrar::firstStepFonts);
     SecuredByView::preloadLogos();
 }
 

@@ -1,6 +1,8 @@
 // CustomFontRegistrar: registers the bundle's OpenSans files and looks fonts up with a fallback.
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 
+#include <mutex>
+
 #include "kit/Bundle.h"
 
 namespace korvanta {
@@ -48,9 +50,23 @@ void CustomFontRegistrar::registerFont(std::string_view named, std::string_view 
 }
 
 void CustomFontRegistrar::registerBundledFonts() {
+    static std::mutex registering;
+    std::lock_guard lock(registering);
     registerFont("OpenSans", "ttf");
     registerFont("OpenSans-Bold", "ttf");
     registerFont("OpenSans-Semibold", "ttf");
+}
+
+std::vector<kit::Font> CustomFontRegistrar::firstStepFonts() {
+    using enum AppFontWeight;
+    return {
+        openSansFont(bold, 17),  // the header's amount
+        openSansFont(regular, 13),
+        kit::Font::system(17),  // text with no font of its own
+        openSansFont(regular, 14),  openSansFont(semibold, 14), openSansFont(bold, 14),
+        openSansFont(regular, 12),  // the option list's rows
+        openSansFont(semibold, 15), openSansFont(regular, 11),  openSansFont(regular, 10),
+    };
 }
 
 }  // namespace korvanta

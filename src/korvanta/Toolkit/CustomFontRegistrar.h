@@ -1,11 +1,14 @@
 // CustomFontRegistrar: the framework's OpenSans faces, their registration for the process and the
 // font lookup with its system-font fallback.
 //
-// Threading: main queue (registration runs when the host creates the checkout; lookups in screens).
+// Threading: registration runs on the text warm-up thread when the host creates the checkout and again
+// on the main queue as the checkout screen is built (the second call waits for the first and finds
+// the faces registered); lookups in screens, on the main queue.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/Font.h"
 
@@ -33,7 +36,13 @@ class CustomFontRegistrar {
     static void registerFont(std::string_view named, std::string_view withExtension);
 
     // The three OpenSans faces, in the order the checkout registers them: regular, bold, semibold.
+    // Calls from two threads run one after the other, so a file is never read twice at once.
     static void registerBundledFonts();
+
+    // The faces and sizes the checkout's first steps lay out (its header, the billing form, the
+    // option list), in the order they first show; what the text warm-up prepares while the first
+    // requests are in flight.
+    static std::vector<kit::Font> firstStepFonts();
 };
 
 }  // namespace korvanta
