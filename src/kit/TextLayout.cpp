@@ -251,7 +251,8 @@ Size measureText(std::string_view text, const Font& font) {
     return measureText(AttributedString(std::string(text), font));
 }
 
-void warmUpTextLayout(std::function<void()> registerFaces, std::function<std::vector<Font>()> fontsToWarm) {
+void warmUpTextLayout(std::function<void()> registerFaces,
+                      std::function<std::vector<AttributedString>()> textsToWarm) {
     // Joined at exit, so no thread is inside the font libraries while the process ends; what it reads
     // is never destroyed.
     struct WarmUp {
@@ -261,7 +262,7 @@ void warmUpTextLayout(std::function<void()> registerFaces, std::function<std::ve
         }
     };
     static WarmUp warmUp{
-        std::thread([registerFaces = std::move(registerFaces), fontsToWarm = std::move(fontsToWarm)] {
+        std::thread([registerFaces = std::move(registerFaces), textsToWarm = std::move(textsToWarm)] {
             {
                 // Taken before anything else, so that a layout asked for on the main thread meanwhile
                 // waits for this one set-up instead of loading fontconfig's configuration a second time.
@@ -273,21 +274,24 @@ void warmUpTextLayout(std::function<void()> registerFaces, std::function<std::ve
                 if (registerFaces) registerFaces();
                 state().contextForCurrentFonts();
             }
-            std::vector<Font> fonts;
-            if (fontsToWarm) {
-                fonts = fontsToWarm();
+            std::vector<AttributedString> texts;
+            if (textsToWarm) {
+                texts = textsToWarm();
             } else {
+                // Digits, letters and a character OpenSans lacks, so the fallback face is found too.
+                std::vector<Font> fonts;
                 for (const auto& face : FontRegistry::shared().faces())
                     if (auto font = Font::named(face.postScriptName, 14)) fonts.push_back(*font);
                 for (auto weight : {FontWeight::regular, FontWeight::semibold, FontWeight::bold})
                     fonts.push_back(Font::system(kDefaultFontSize, weight));
+                for (const auto& font : fonts) texts.emplace_back("\u20B9 0123456789 Aa", font);
             }
-            // One face at a time, in the order given, and only while no layout waits or has run in the
+            // One text at a time, in the order given, and only while no layout waits or has run in the
             // last 2 ms: the main thread waits for one face's set-up at most, and not again between the
             // labels of one screen.
             using Clock = std::chrono::steady_clock;
             constexpr auto quiet = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(2));
-            for (const auto& font : fonts) {
+            for (const auto& text : texts) {
                 std::unique_lock<std::mutex> lock;
                 while (!lock.owns_lock()) {
                     const auto last =
@@ -300,9 +304,7 @@ void warmUpTextLayout(std::function<void()> registerFaces, std::function<std::ve
                     // now ends no sooner), one wake-up per quiet time instead of polling.
                     std::this_thread::sleep_until(std::max(last, now) + quiet);
                 }
-                // Digits, letters and a character OpenSans lacks, so the fallback face is found too.
-                auto layout = makeLayout(state().contextForCurrentFonts(),
-                                         AttributedString("\u20B9 0123456789 Aa", font), 0, 0);
+                auto layout = makeLayout(state().contextForCurrentFonts(), text, 0, 0);
                 PangoRectangle logical{};
                 pango_layout_get_extents(layout.get(), nullptr, &logical);
             }

@@ -32,14 +32,15 @@ struct RasterTarget {
 bool drawText(const AttributedString& text, Size box, const RasterTarget& target);
 
 // Sets text layout up once per process on a background thread: fontconfig's configuration, the
-// registered faces, pango's font map and the fallback face for characters such as "₹", so that the
-// first text the main thread lays out does not pay for them. `registerFaces` runs on that thread once
+// registered faces, pango's font map and the faces of the first screens' text, so that the first
+// text the main thread lays out does not pay for them. `registerFaces` runs on that thread once
 // fontconfig is set up, to register the faces the first screens use before the font map is made;
-// `fontsToWarm` then gives the faces and sizes to prepare, in the order they will be needed, each
-// with its fallback face (by default the registered faces at 14 points and the system font's
-// weights). Layout asked for meanwhile waits for the set-up and at most one face's warming, never
-// longer. Later calls do nothing. Any thread.
+// `textsToWarm` then gives texts to lay out, in the order the screens will need their faces and
+// sizes (by default the registered faces at 14 points and the system font's weights, each with
+// "₹", which none of the bundled faces has, so the fallback face is found too). Layout asked for
+// meanwhile waits for the set-up and at most one text, never longer. Later calls do nothing. Any
+// thread.
 void warmUpTextLayout(std::function<void()> registerFaces = {},
-                      std::function<std::vector<Font>()> fontsToWarm = {});
+                      std::function<std::vector<AttributedString>()> textsToWarm = {});
 
 }  // namespace korvanta::kit

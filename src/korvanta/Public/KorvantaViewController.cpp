@@ -27,7 +27,7 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     // framework's fonts registered before pango's font map is made) and prepare the faces the first
     // steps show, and the footer's logos, which the first step shows, are decoded.
     (void)kit::Bundle::main();  // made before the warm-up, whose registration reads it, so it outlives it
-    kit::warmUpTextLayout(&CustomFontRegistrar::registerBundledFonts, &CustomFontRegistrar::firstStepFonts);
+    kit::warmUpTextLayout(&CustomFontRegistrar::registerBundledFonts, &CustomFontRegistrar::firstStepTexts);
     SecuredByView::preloadLogos();
 }
 

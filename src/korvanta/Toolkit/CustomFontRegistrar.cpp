@@ -57,15 +57,20 @@ void CustomFontRegistrar::registerBundledFonts() {
     registerFont("OpenSans-Semibold", "ttf");
 }
 
-std::vector<kit::Font> CustomFontRegistrar::firstStepFonts() {
+std::vector<kit::AttributedString> CustomFontRegistrar::firstStepTexts() {
     using enum AppFontWeight;
+    const std::string text = "Aa 0123456789";
     return {
-        openSansFont(bold, 17),  // the header's amount
-        openSansFont(regular, 13),
-        kit::Font::system(17),  // text with no font of its own
-        openSansFont(regular, 14),  openSansFont(semibold, 14), openSansFont(bold, 14),
-        openSansFont(regular, 12),  // the option list's rows
-        openSansFont(semibold, 15), openSansFont(regular, 11),  openSansFont(regular, 10),
+        kit::AttributedString("\u20B9 " + text, openSansFont(bold, 17)),  // the header's amount
+        kit::AttributedString(text, openSansFont(regular, 13)),
+        kit::AttributedString(text, kit::Font::system(17)),  // text with no font of its own
+        kit::AttributedString(text, openSansFont(regular, 14)),
+        kit::AttributedString(text, openSansFont(semibold, 14)),
+        kit::AttributedString(text, openSansFont(bold, 14)),
+        kit::AttributedString(text, openSansFont(regular, 12)),  // the option list's rows
+        kit::AttributedString(text, openSansFont(semibold, 15)),
+        kit::AttributedString(text, openSansFont(regular, 11)),
+        kit::AttributedString(text, openSansFont(regular, 10)),
     };
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kit/AttributedString.h"
 #include "kit/Font.h"
 
 namespace korvanta {
@@ -39,10 +40,10 @@ class CustomFontRegistrar {
     // Calls from two threads run one after the other, so a file is never read twice at once.
     static void registerBundledFonts();
 
-    // The faces and sizes the checkout's first steps lay out (its header, the billing form, the
-    // option list), in the order they first show; what the text warm-up prepares while the first
-    // requests are in flight.
-    static std::vector<kit::Font> firstStepFonts();
+    // Text in each face and size the checkout's first steps lay out (its header, the billing form,
+    // the option list), in the order they first show, with "₹" only where they show it; what the
+    // text warm-up lays out while the first requests are in flight.
+    static std::vector<kit::AttributedString> firstStepTexts();
 };
 
 }  // namespace korvanta
