@@ -12,7 +12,7 @@ namespace korvanta::kit {
 namespace {
 
 const ICUFormats* loadFormats() {
-    // The common library it depends on comes with it; its entries are the common ones'.
+    // Its texts and error names are the common library's, which it depends on: opened first.
     const ICUText* text = ICUText::shared();
     if (!text) return nullptr;
     LibraryOnFirstUse library(KORVANTA_ICU_I18N_LIBRARY);
