@@ -29,9 +29,9 @@ if(KORVANTA_INSTALL)
   file(RELATIVE_PATH KORVANTA_PC_TO_PREFIX "${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig" "${CMAKE_INSTALL_PREFIX}")
   string(REGEX REPLACE "/$" "" KORVANTA_PC_TO_PREFIX "${KORVANTA_PC_TO_PREFIX}")
   # The system libraries the framework uses: a static library brings them to every host's link (a
-  # plain `pkg-config --libs` names them), a shared one links them itself. ICU's i18n library is
-  # not among them: the framework opens it when first needed.
-  set(KORVANTA_PC_DEPENDENCIES "libcurl openssl icu-uc cairo pangocairo pango fontconfig stb gumbo")
+  # plain `pkg-config --libs` names them), a shared one links them itself. ICU is not among
+  # them: the framework opens its libraries when first needed.
+  set(KORVANTA_PC_DEPENDENCIES "libcurl openssl cairo pangocairo pango fontconfig stb gumbo")
   if(BUILD_SHARED_LIBS)
     set(KORVANTA_PC_REQUIRES "")
     set(KORVANTA_PC_REQUIRES_PRIVATE " ${KORVANTA_PC_DEPENDENCIES}")

@@ -1,28 +1,11 @@
 // AttributedString: runs, and attribute ranges counted in UTF-16 code units.
 #include "kit/AttributedString.h"
 
-#include <unicode/unistr.h>
-
 #include <algorithm>
 
+#include "kit/Strings.h"
+
 namespace korvanta::kit {
-
-namespace {
-
-icu::UnicodeString toUtf16(const std::string& s) { return icu::UnicodeString::fromUTF8(s); }
-
-std::string toUtf8(const icu::UnicodeString& s) {
-    std::string out;
-    s.toUTF8String(out);
-    return out;
-}
-
-bool cutsSurrogatePair(const icu::UnicodeString& s, size_t at) {
-    auto i = static_cast<int32_t>(at);
-    return i > 0 && i < s.length() && U16_IS_LEAD(s.charAt(i - 1)) && U16_IS_TRAIL(s.charAt(i));
-}
-
-}  // namespace
 
 AttributedString::AttributedString(std::string text, std::optional<Font> font, std::optional<Color> color) {
     append(std::move(text), std::move(font), color);
@@ -42,7 +25,7 @@ bool AttributedString::empty() const {
 
 size_t AttributedString::utf16Length() const {
     size_t n = 0;
-    for (const auto& r : runs_) n += static_cast<size_t>(toUtf16(r.text).length());
+    for (const auto& r : runs_) n += toUtf16(r.text).size();
     return n;
 }
 
@@ -59,15 +42,15 @@ AttributedString& AttributedString::append(std::string text, std::optional<Font>
 bool AttributedString::addAttributes(TextRange range, std::optional<Font> font, std::optional<Color> color,
                                      std::optional<bool> underline) {
     auto whole = toUtf16(string());
-    if (range.end() > static_cast<size_t>(whole.length()) || range.end() < range.location) return false;
-    if (cutsSurrogatePair(whole, range.location) || cutsSurrogatePair(whole, range.end())) return false;
+    if (range.end() > whole.size() || range.end() < range.location) return false;
+    if (splitsSurrogatePair(whole, range.location) || splitsSurrogatePair(whole, range.end())) return false;
     if (range.length == 0) return true;
 
     std::vector<TextRun> out;
     size_t pos = 0;
     for (const auto& run : runs_) {
         auto text = toUtf16(run.text);
-        size_t len = static_cast<size_t>(text.length());
+        size_t len = text.size();
         size_t start = pos, stop = pos + len;
         pos = stop;
         if (stop <= range.location || start >= range.end()) {
@@ -79,7 +62,7 @@ bool AttributedString::addAttributes(TextRange range, std::optional<Font> font, 
         size_t inTo = std::min(stop, range.end()) - start;
         auto piece = [&](size_t from, size_t to) {
             TextRun r = run;
-            r.text = toUtf8(text.tempSubStringBetween(static_cast<int32_t>(from), static_cast<int32_t>(to)));
+            r.text = toUtf8(std::u16string_view(text).substr(from, to - from));
             return r;
         };
         if (inFrom > 0) out.push_back(piece(0, inFrom));

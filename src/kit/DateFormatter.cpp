@@ -2,19 +2,14 @@
 // of the library opened on first use (kit/ICUFormats.h).
 #include "kit/DateFormatter.h"
 
-#include <unicode/unistr.h>
-
 #include <cmath>
 
 #include "kit/ICUFormats.h"
+#include "kit/Strings.h"
 
 namespace korvanta::kit {
 
 namespace {
-
-icu::UnicodeString toUnicode(std::string_view text) {
-    return icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-}
 
 // The zone's name for ICU; empty for the system's zone. Abbreviations are ambiguous in general
 // ("IST" is also Irish and Israeli time), so only the few the framework uses are recognised.
@@ -28,20 +23,16 @@ std::string_view zoneID(std::string_view name) {
 template <typename Write>
 std::string written(Write write) {
     UErrorCode status = U_ZERO_ERROR;
-    UChar buffer[64];
-    int32_t length = write(buffer, int32_t(std::size(buffer)), status);
-    icu::UnicodeString text;
+    std::u16string text(64, u'\0');
+    int32_t length = write(text.data(), static_cast<int32_t>(text.size()), status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
         status = U_ZERO_ERROR;
-        UChar* grown = text.getBuffer(length);
-        length = write(grown, length, status);
-        text.releaseBuffer(U_SUCCESS(status) ? length : 0);
-    } else if (U_SUCCESS(status)) {
-        text.setTo(buffer, length);
+        text.assign(static_cast<size_t>(length), u'\0');
+        length = write(text.data(), length, status);
     }
-    std::string out;
-    if (U_SUCCESS(status)) text.toUTF8String(out);
-    return out;
+    if (U_FAILURE(status)) return std::string();
+    text.resize(static_cast<size_t>(length));
+    return toUtf8(text);
 }
 
 }  // namespace
@@ -62,11 +53,11 @@ DateFormatter::~DateFormatter() = default;
 Result<DateFormatter> DateFormatter::make(std::string_view pattern, std::string_view timeZone) {
     const ICUFormats* icu = ICUFormats::shared();
     if (!icu) return Error("the date formats cannot be loaded");
-    const icu::UnicodeString zone = toUnicode(zoneID(timeZone));
+    const std::u16string zone = toUtf16(zoneID(timeZone));
     UErrorCode calendarStatus = U_ZERO_ERROR;
     std::unique_ptr<UCalendar, decltype(icu->calendarClose)> calendar(
-        icu->calendarOpen(timeZone.empty() ? nullptr : zone.getBuffer(), zone.length(), "en_US_POSIX",
-                          UCAL_GREGORIAN, &calendarStatus),
+        icu->calendarOpen(timeZone.empty() ? nullptr : zone.data(), static_cast<int32_t>(zone.size()),
+                          "en_US_POSIX", UCAL_GREGORIAN, &calendarStatus),
         icu->calendarClose);
     // An ID ICU does not know gives its "unknown" zone rather than a failure.
     if (U_SUCCESS(calendarStatus) && !timeZone.empty() &&
@@ -76,16 +67,17 @@ Result<DateFormatter> DateFormatter::make(std::string_view pattern, std::string_
         return Error("unknown time zone \"" + std::string(timeZone) + "\"");
     }
     UErrorCode status = U_ZERO_ERROR;
-    const icu::UnicodeString source = toUnicode(pattern);
+    const std::u16string source = toUtf16(pattern);
     auto impl = std::make_unique<Impl>();
     impl->icu = icu;
-    impl->format = icu->dateOpen(UDAT_PATTERN, UDAT_PATTERN, "en_US_POSIX", nullptr, 0, source.getBuffer(),
-                                 source.length(), &status);
+    impl->format = icu->dateOpen(UDAT_PATTERN, UDAT_PATTERN, "en_US_POSIX", nullptr, 0, source.data(),
+                                 static_cast<int32_t>(source.size()), &status);
     if (U_FAILURE(status)) {
-        return Error("invalid date pattern \"" + std::string(pattern) + "\": " + u_errorName(status));
+        return Error("invalid date pattern \"" + std::string(pattern) +
+                     "\": " + icu->text->errorName(status));
     }
     if (U_FAILURE(calendarStatus)) {
-        return Error(std::string("cannot make a calendar: ") + u_errorName(calendarStatus));
+        return Error(std::string("cannot make a calendar: ") + icu->text->errorName(calendarStatus));
     }
     icu->dateSetCalendar(impl->format, calendar.get());  // a copy
     icu->dateSetLenient(impl->format, false);            // the format's calendar included
@@ -101,11 +93,13 @@ std::string DateFormatter::format(Date date) const {
 }
 
 std::optional<Date> DateFormatter::parse(std::string_view text) const {
-    const icu::UnicodeString input = toUnicode(text);
+    const std::u16string input = toUtf16(text);
     UErrorCode status = U_ZERO_ERROR;
     int32_t position = 0;
-    UDate value = impl_->icu->dateParse(impl_->format, input.getBuffer(), input.length(), &position, &status);
-    if (U_FAILURE(status) || position != input.length() || !std::isfinite(value)) return std::nullopt;
+    UDate value = impl_->icu->dateParse(impl_->format, input.data(), static_cast<int32_t>(input.size()),
+                                        &position, &status);
+    if (U_FAILURE(status) || position != static_cast<int32_t>(input.size()) || !std::isfinite(value))
+        return std::nullopt;
     // A Date counts nanoseconds in 64 bits: it holds about 1677 to 2262, nothing beyond.
     constexpr double limit =
         double(std::chrono::duration_cast<std::chrono::milliseconds>(Date::duration::max()).count());

@@ -12,10 +12,13 @@ namespace korvanta::kit {
 namespace {
 
 const ICUFormats* loadFormats() {
-    // Opened locally: the common library it depends on is linked already.
+    // Its texts and error names are the common library's, which it depends on: opened first.
+    const ICUText* text = ICUText::shared();
+    if (!text) return nullptr;
     LibraryOnFirstUse library(KORVANTA_ICU_I18N_LIBRARY);
     if (!library.opened()) return nullptr;
     auto* f = new ICUFormats();
+    f->text = text;
     auto bind = [&](auto& entry, const char* name) { library.bind(entry, name); };
     bind(f->regexOpen, KORVANTA_ICU_NAME(uregex_open));
     bind(f->regexClone, KORVANTA_ICU_NAME(uregex_clone));

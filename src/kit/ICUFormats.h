@@ -7,9 +7,14 @@
 #include <unicode/udat.h>
 #include <unicode/uregex.h>
 
+#include "kit/ICUText.h"
+
 namespace korvanta::kit {
 
 struct ICUFormats {
+    // The common library beneath (UText, error names).
+    const ICUText* text = nullptr;
+
     decltype(&uregex_open) regexOpen = nullptr;
     decltype(&uregex_clone) regexClone = nullptr;
     decltype(&uregex_close) regexClose = nullptr;

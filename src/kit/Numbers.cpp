@@ -2,14 +2,13 @@
 // locale-independent by definition.
 #include "kit/Numbers.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <system_error>
+
+#include "kit/Strings.h"
 
 namespace korvanta::kit {
 
@@ -98,11 +97,10 @@ std::optional<double> parseDecimal(std::string_view text) {
 double doubleValue(std::string_view text) {
     size_t start = 0;
     while (start < text.size()) {
-        int32_t next = static_cast<int32_t>(start);
-        UChar32 c;
-        U8_NEXT(reinterpret_cast<const uint8_t*>(text.data()), next, static_cast<int32_t>(text.size()), c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        start = static_cast<size_t>(next);
+        size_t next = start;
+        int32_t c = nextCodePoint(text, next);
+        if (c < 0 || !isWhiteSpace(static_cast<char32_t>(c))) break;
+        start = next;
     }
     std::string_view rest = text.substr(start);
     size_t length = scanDecimal(rest);

@@ -2,10 +2,8 @@
 // UTF-8 offsets without conversion.
 #include "kit/Regex.h"
 
-#include <unicode/unistr.h>
-#include <unicode/utext.h>
-
 #include "kit/ICUFormats.h"
+#include "kit/Strings.h"
 
 namespace korvanta::kit {
 
@@ -27,7 +25,7 @@ class Search {
   public:
     Search(const ICUFormats& icu, const URegularExpression* pattern, int32_t timeLimit, std::string_view text)
         : icu_(icu) {
-        input_ = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status_);
+        input_ = icu_.text->textOpenUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status_);
         if (U_FAILURE(status_)) return;
         matcher_ = icu_.regexClone(pattern, &status_);
         if (U_FAILURE(status_)) return;
@@ -36,7 +34,7 @@ class Search {
     }
     ~Search() {
         if (matcher_) icu_.regexClose(matcher_);  // it holds a clone of input_
-        utext_close(input_);
+        icu_.text->textClose(input_);
     }
     Search(const Search&) = delete;
     Search& operator=(const Search&) = delete;
@@ -48,7 +46,8 @@ class Search {
 
     Error failure() const {
         if (status_ == U_REGEX_TIME_OUT) return Error("regular expression timed out", Regex::kTimedOut);
-        return Error(std::string("regular expression failed: ") + u_errorName(status_), Regex::kMatchFailed);
+        return Error(std::string("regular expression failed: ") + icu_.text->errorName(status_),
+                     Regex::kMatchFailed);
     }
 
   private:
@@ -76,14 +75,13 @@ Result<Regex> Regex::compile(std::string_view pattern, Options options) {
     if (!impl->icu) return Error("the regular expression engine cannot be loaded", kInvalidPattern);
     UErrorCode status = U_ZERO_ERROR;
     UParseError where{};
-    icu::UnicodeString source =
-        icu::UnicodeString::fromUTF8(icu::StringPiece(pattern.data(), static_cast<int32_t>(pattern.size())));
+    const std::u16string source = toUtf16(pattern);
     impl->pattern =
-        impl->icu->regexOpen(source.getBuffer(), source.length(),
+        impl->icu->regexOpen(source.data(), static_cast<int32_t>(source.size()),
                              options.caseInsensitive ? UREGEX_CASE_INSENSITIVE : 0, &where, &status);
     if (U_FAILURE(status) || !impl->pattern) {
         return Error("invalid regular expression at offset " + std::to_string(where.offset) + ": " +
-                         u_errorName(status),
+                         impl->icu->text->errorName(status),
                      kInvalidPattern);
     }
     return Regex(std::move(impl));
@@ -123,20 +121,24 @@ std::vector<RegexMatch> Regex::allMatches(std::string_view text) const {
 Result<std::string> Regex::replacingAll(std::string_view text, std::string_view replacement) const {
     Search search(*impl_->icu, impl_->pattern, impl_->options.timeLimit, text);
     if (!search.ready()) return search.failure();
-    const icu::UnicodeString with = icu::UnicodeString::fromUTF8(
-        icu::StringPiece(replacement.data(), static_cast<int32_t>(replacement.size())));
-    icu::UnicodeString replaced;
-    UText withText = UTEXT_INITIALIZER, replacedText = UTEXT_INITIALIZER;
-    utext_openConstUnicodeString(&withText, &with, &search.status());
-    utext_openUnicodeString(&replacedText, &replaced, &search.status());
+    const ICUText& common = *search.icu().text;
+    const std::u16string with = toUtf16(replacement);
+    UText withText = UTEXT_INITIALIZER;
+    common.textOpenUChars(&withText, with.data(), static_cast<int64_t>(with.size()), &search.status());
+    // Given no text to write to, ICU makes one of its own (UTF-16), closed here.
+    UText* replaced = nullptr;
     if (search.ready())
-        search.icu().regexReplaceAll(search.matcher(), &withText, &replacedText, &search.status());
-    utext_close(&withText);
-    utext_close(&replacedText);
+        replaced = search.icu().regexReplaceAll(search.matcher(), &withText, nullptr, &search.status());
+    common.textClose(&withText);
+    std::u16string out;
+    if (replaced && search.ready()) {
+        out.resize(static_cast<size_t>(common.textNativeLength(replaced)));
+        common.textExtract(replaced, 0, static_cast<int64_t>(out.size()), out.data(),
+                           static_cast<int32_t>(out.size()), &search.status());
+    }
+    if (replaced) common.textClose(replaced);
     if (U_FAILURE(search.status())) return search.failure();
-    std::string out;
-    replaced.toUTF8String(out);
-    return out;
+    return toUtf8(out);
 }
 
 bool matchesPattern(std::string_view pattern, std::string_view text, int32_t timeLimit) {

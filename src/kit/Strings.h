@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,18 @@
 namespace korvanta::kit {
 
 bool isValidUtf8(std::string_view text);
+
+// The code point at byte offset i, i moved past it. An ill-formed sequence gives -1 and moves i past
+// its maximal subpart (the bytes that could begin a well-formed sequence), which a conversion
+// replaces with one U+FFFD.
+int32_t nextCodePoint(std::string_view text, size_t& i);
+
+// UTF-8 to UTF-16 and back; each ill-formed subpart, and each half of a surrogate pair alone, is
+// written as U+FFFD.
+std::u16string toUtf16(std::string_view text);
+std::string toUtf8(std::u16string_view text);
+// Whether a UTF-16 offset falls between the two halves of a surrogate pair.
+bool splitsSurrogatePair(std::u16string_view text, size_t at);
 
 // Appends the UTF-8 form of a Unicode scalar value (the caller passes only valid scalars).
 void appendUtf8(std::string& out, char32_t scalar);
@@ -33,6 +46,8 @@ bool caseInsensitiveEquals(std::string_view a, std::string_view b);
 // White_Space property (tab, new lines, NBSP, U+0085, U+2028, U+3000, ...).
 std::string trimmed(std::string_view text);
 bool isWhiteSpace(char32_t codePoint);
+// Unicode's decimal digits (general category Nd): ASCII's ten and those of other scripts.
+bool isDecimalDigit(char32_t codePoint);
 
 size_t characterCount(std::string_view text);
 std::vector<std::string> characters(std::string_view text);

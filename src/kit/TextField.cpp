@@ -1,30 +1,22 @@
 // TextField: focus, and edits asked of the delegate in UTF-16 ranges.
 #include "kit/TextField.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
-
 #include <algorithm>
-#include <memory>
 
 #include "kit/Describe.h"
+#include "kit/ICUText.h"
+#include "kit/Strings.h"
 #include "kit/TextLayout.h"
 
 namespace korvanta::kit {
 
 namespace {
 
-std::u16string toUtf16(std::string_view s) {
-    auto u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-    return std::u16string(u.getBuffer(), static_cast<size_t>(u.length()));
-}
-
-std::string toUtf8(const std::u16string& s) {
-    icu::UnicodeString u(s.data(), static_cast<int32_t>(s.size()));
-    std::string out;
-    u.toUTF8String(out);
-    return out;
+// The code points of UTF-16 text, a surrogate alone counted as one.
+size_t codePointCount(const std::u16string& text) {
+    size_t n = 0;
+    for (size_t i = 0; i < text.size(); ++n) i += splitsSurrogatePair(text, i + 1) ? 2 : 1;
+    return n;
 }
 
 // Grapheme-cluster boundaries of `text` in UTF-16 offsets, from 0 to its length.
@@ -37,27 +29,24 @@ std::vector<size_t> graphemeBoundaries(const std::u16string& text) {
             if (!(i < text.size() && text[i - 1] == u'\r' && text[i] == u'\n')) out.push_back(i);
         return out;
     }
+    const ICUText* icu = ICUText::shared();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> it(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    icu::UnicodeString u(text.data(), static_cast<int32_t>(text.size()));
+    UBreakIterator* it =
+        icu ? icu->breakOpen(UBRK_CHARACTER, "", text.data(), static_cast<int32_t>(text.size()), &status)
+            : nullptr;
     if (U_FAILURE(status) || !it) {
         // Without ICU's rules, fall back to code points so that no surrogate pair is ever split.
-        for (int32_t i = 0; i < u.length();) {
-            i = u.moveIndex32(i, 1);
-            out.push_back(static_cast<size_t>(i));
+        for (size_t i = 0; i < text.size();) {
+            i += splitsSurrogatePair(text, i + 1) ? 2 : 1;
+            out.push_back(i);
         }
         return out;
     }
-    it->setText(u);
-    it->first();
-    for (int32_t b = it->next(); b != icu::BreakIterator::DONE; b = it->next())
+    icu->breakFirst(it);
+    for (int32_t b = icu->breakNext(it); b != UBRK_DONE; b = icu->breakNext(it))
         out.push_back(static_cast<size_t>(b));
+    icu->breakClose(it);
     return out;
-}
-
-bool cutsSurrogatePair(const std::u16string& s, size_t at) {
-    return at > 0 && at < s.size() && U16_IS_LEAD(s[at - 1]) && U16_IS_TRAIL(s[at]);
 }
 
 }  // namespace
@@ -123,8 +112,8 @@ bool TextField::edit(TextRange range, std::u16string replacement) {
         if (!d->textFieldShouldChangeCharacters(*this, range, toUtf8(replacement))) return false;
     }
     // The delegate may have changed the text while it was asked; apply only where the range still fits.
-    if (range.end() > text_.size() || cutsSurrogatePair(text_, range.location) ||
-        cutsSurrogatePair(text_, range.end()))
+    if (range.end() > text_.size() || splitsSurrogatePair(text_, range.location) ||
+        splitsSurrogatePair(text_, range.end()))
         return false;
     text_.replace(range.location, range.length, replacement);
     sendActions(ControlEvent::editingChanged);
@@ -152,7 +141,7 @@ bool TextField::paste(std::string_view text) {
 bool TextField::replace(TextRange range, std::string_view replacement) {
     if (!ensureFocus()) return false;
     if (range.end() < range.location || range.end() > text_.size() ||
-        cutsSurrogatePair(text_, range.location) || cutsSurrogatePair(text_, range.end()))
+        splitsSurrogatePair(text_, range.location) || splitsSurrogatePair(text_, range.end()))
         return false;
     return edit(range, toUtf16(replacement));
 }
@@ -191,9 +180,8 @@ Size TextField::intrinsicContentSize() const {
 void TextField::describeAttributes(std::vector<std::string>& out) const {
     if (secure_) {
         // Secrets never reach a snapshot: one bullet per character.
-        icu::UnicodeString u(text_.data(), static_cast<int32_t>(text_.size()));
         std::string dots;
-        for (int32_t i = 0, n = u.countChar32(); i < n; ++i) dots += "\u2022";
+        for (size_t i = 0, n = codePointCount(text_); i < n; ++i) dots += "\u2022";
         out.push_back(quotedText(dots));
     } else {
         out.push_back(quotedText(text()));

@@ -104,6 +104,39 @@ TEST(StringsTest, Utf16PositionsMapToUtf8Offsets) {
     EXPECT_EQ(utf16Index(text, 6), std::nullopt);  // inside é
 }
 
+TEST(StringsTest, Utf16ConversionsReplaceEachIllFormedPartOnce) {
+    const std::pair<std::string, std::u16string> toUtf16Cases[] = {
+        {"", u""},
+        {"₹ 100👍", u"₹ 100👍"},
+        {"a\xff!", u"a\uFFFD!"},
+        {"\xe2\x82x", u"\uFFFDx"},                          // a cut three-byte sequence is one part
+        {"\xf0\x9f\x91", u"\uFFFD"},                        // as is a cut four-byte one
+        {"\xed\xa0\x80", u"\uFFFD\uFFFD\uFFFD"},            // an encoded surrogate: three
+        {"\xc0\xaf", u"\uFFFD\uFFFD"},                      // overlong
+        {"\xf4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+    };
+    for (const auto& [text, expected] : toUtf16Cases) {
+        EXPECT_EQ(toUtf16(text), expected) << text;
+        EXPECT_EQ(utf16Length(text), expected.size()) << text;
+    }
+    const std::pair<std::u16string, std::string> toUtf8Cases[] = {
+        {{0xD83D, 0xDC4D}, "👍"},
+        {{0xD83D, u'x'}, "\uFFFDx"},         // a lead surrogate alone
+        {{0xDC4D, 0xD83D}, "\uFFFD\uFFFD"},  // a pair the wrong way round
+        {{u'a', 0xD83D}, "a\uFFFD"},
+    };
+    for (const auto& [text, expected] : toUtf8Cases) EXPECT_EQ(toUtf8(text), expected);
+}
+
+TEST(StringsTest, DecimalDigitsAreThoseOfEveryScript) {
+    // ASCII, Arabic-Indic, Devanagari and full-width digits; "½" and "①" are numbers but not digits.
+    const std::pair<char32_t, bool> cases[] = {
+        {U'7', true},  {U'\u0663', true}, {U'\u0968', true},  {U'\uFF10', true},  {U'a', false},
+        {U'/', false}, {U':', false},     {U'\u00BD', false}, {U'\u2460', false},
+    };
+    for (const auto& [c, digit] : cases) EXPECT_EQ(isDecimalDigit(c), digit) << uint32_t(c);
+}
+
 TEST(StringsTest, ReplacingAUtf16RangeRejectsRangesThatDoNotFit) {
     struct Case {
         const char* text;

@@ -1,9 +1,6 @@
 // LoginViewController: the login form's layout, its typing rules and its PROCEED state.
 #include "korvanta/Customer/LoginViewController.h"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include "kit/Strings.h"
 #include "korvanta/Customer/FieldRules.h"
 #include "korvanta/State/ModuleState.h"
@@ -31,12 +28,9 @@ kit::Image templateImage(const char* name) {
 
 // Whether every code point is in the Unicode decimal-digit category (ill-formed UTF-8 is not).
 bool isDecimalDigits(std::string_view text) {
-    int32_t i = 0;
-    const auto length = static_cast<int32_t>(text.size());
-    while (i < length) {
-        UChar32 c;
-        U8_NEXT(text.data(), i, length, c);
-        if (c < 0 || u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return false;
+    for (size_t i = 0; i < text.size();) {
+        int32_t c = kit::nextCodePoint(text, i);
+        if (c < 0 || !kit::isDecimalDigit(static_cast<char32_t>(c))) return false;
     }
     return true;
 }
