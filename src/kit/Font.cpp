@@ -291,22 +291,31 @@ std::optional<FontFace> machineTwin(const std::string& path) {
 void useTextConfiguration() {
     static const bool done = [] {
         auto& state = textConfigurationState();
+        // Registration waiting for this configuration is let go however its making ends; should it
+        // end in an exception, the next call makes it again.
+        struct Publish {
+            TextConfigurationState& state;
+            MachineFaces faces;
+            TextConfigurationState::Stage stage = TextConfigurationState::Stage::none;
+            ~Publish() {
+                {
+                    std::lock_guard lock(state.mutex);
+                    state.machineFaces = std::move(faces);
+                    state.stage = stage;
+                }
+                state.made.notify_all();
+            }
+        } publish{state, {}};
         {
             std::lock_guard lock(state.mutex);
             state.stage = TextConfigurationState::Stage::making;
         }
-        MachineFaces faces;
         if (FcConfig* config = makeConfiguration()) {
             (void)FcConfigSetCurrent(config);
-            faces = machineFacesOf(config);
+            publish.faces = machineFacesOf(config);
             FcConfigDestroy(config);  // the current configuration holds its own reference
         }
-        {
-            std::lock_guard lock(state.mutex);
-            state.machineFaces = std::move(faces);
-            state.stage = TextConfigurationState::Stage::made;
-        }
-        state.made.notify_all();
+        publish.stage = TextConfigurationState::Stage::made;
         return true;
     }();
     (void)done;
