@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "GatewayKey.h"
+#include "LocalGateway.h"
 #include "SampleScreen.h"
 #include "ScriptRunner.h"
-#include "gateway/Gateway.h"
 #include "kit/Application.h"
 #include "kit/BoundedJSON.h"
 #include "kit/Camera.h"
@@ -325,10 +325,20 @@ int main(int argc, char** argv) {
         std::cerr << "korvanta-demo: --scenario is for the local gateway, not one given by --origin\n";
         return 2;
     }
-    gateway::Scenario scenario = gateway::Scenario::standard();
+    // The gateway every environment of the checkout talks to: the given one, or a local one that
+    // lives as long as the run.
+    std::unique_ptr<host::LocalGateway> localGateway;
+    if (origin.empty()) {
+        std::string error;
+        localGateway = host::makeLocalGateway(error);
+        if (!localGateway) {
+            std::cerr << "korvanta-demo: the local gateway did not start: " << error << '\n';
+            return 1;
+        }
+    }
     for (const auto& scenarioPath : scenarioPaths) {
         std::string error;
-        if (!scenario.applyFile(scenarioPath, &error)) {
+        if (!localGateway->applyScenarioFile(scenarioPath, error)) {
             // A file that cannot be read is named by the error already.
             std::cerr << "korvanta-demo: " << (error.starts_with(scenarioPath) ? "" : scenarioPath + ": ")
                       << error << '\n';
@@ -360,17 +370,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    // The gateway every environment of the checkout talks to: the given one, or a local one that
-    // lives as long as the run.
-    std::unique_ptr<gateway::Gateway> localGateway;
-    if (origin.empty()) {
-        localGateway = std::make_unique<gateway::Gateway>(std::move(scenario));
-        if (!localGateway->start()) {
-            std::cerr << "korvanta-demo: the local gateway did not start: " << localGateway->error() << '\n';
+    if (localGateway) {
+        std::string error;
+        if (!localGateway->start(error)) {
+            std::cerr << "korvanta-demo: the local gateway did not start: " << error << '\n';
             return 1;
         }
         origin = localGateway->origin();
-        caFile = localGateway->caFile().string();
+        caFile = localGateway->caFile();
         // Card fields the local gateway can decrypt, and so check.
         publicKey = localGateway->cardPublicKeyPEM();
         if (publicKey->empty()) {
