@@ -188,26 +188,26 @@ bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-// ASCII text maps within ASCII in the root locale, so it skips the conversions.
-std::string uppercased(std::string_view text) {
+namespace {
+
+// Case mapping in the root locale, with `ascii` or ICU's function `map`; ASCII text maps within
+// ASCII, so it skips the conversions.
+std::string caseMappedText(std::string_view text, char (*ascii)(char),
+                           decltype(&u_strToUpper) ICUText::*map) {
     const ICUText* icu = isAscii(text) ? nullptr : ICUText::shared();
-    if (!icu) return asciiMapped(text, asciiUpper);
+    if (!icu) return asciiMapped(text, ascii);
     auto mapped = caseMapped(toUtf16(text), [&](UChar* out, int32_t capacity, const UChar* in, int32_t length,
                                                 UErrorCode* status) {
-        return icu->toUpper(out, capacity, in, length, "", status);
+        return (icu->*map)(out, capacity, in, length, "", status);
     });
     return mapped ? toUtf8(*mapped) : std::string();
 }
 
-std::string lowercased(std::string_view text) {
-    const ICUText* icu = isAscii(text) ? nullptr : ICUText::shared();
-    if (!icu) return asciiMapped(text, asciiLower);
-    auto mapped = caseMapped(toUtf16(text), [&](UChar* out, int32_t capacity, const UChar* in, int32_t length,
-                                                UErrorCode* status) {
-        return icu->toLower(out, capacity, in, length, "", status);
-    });
-    return mapped ? toUtf8(*mapped) : std::string();
-}
+}  // namespace
+
+std::string uppercased(std::string_view text) { return caseMappedText(text, asciiUpper, &ICUText::toUpper); }
+
+std::string lowercased(std::string_view text) { return caseMappedText(text, asciiLower, &ICUText::toLower); }
 
 std::string capitalized(std::string_view text) {
     const ICUText* icu = ICUText::shared();
