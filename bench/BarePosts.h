@@ -2,8 +2,6 @@
 // and the minimal program that makes the same two requests.
 #pragma once
 
-#include <curl/curl.h>
-
 #include <cctype>
 #include <chrono>
 #include <mutex>
@@ -12,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "kit/Curl.h"
 
 namespace korvanta::bench {
 

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -27,6 +26,7 @@
 #include "BarePosts.h"
 #include "gateway/Gateway.h"
 #include "gateway/ScenarioDocuments.h"
+#include "kit/Curl.h"
 #include "kit/Dispatch.h"
 #include "kit/URLSession.h"
 #include "kit/UserDefaults.h"

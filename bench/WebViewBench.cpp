@@ -4,7 +4,6 @@
 // ratio of the two. The fair floor resumes TLS sessions across the connections of the process as
 // kit::URLSession does; the full handshake's floor is the one earlier figures were measured against.
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <cstdio>
 #include <map>
@@ -12,6 +11,7 @@
 
 #include "BarePosts.h"
 #include "gateway/Gateway.h"
+#include "kit/Curl.h"
 #include "kit/Dispatch.h"
 #include "kit/WebPage.h"
 #include "kit/WebView.h"

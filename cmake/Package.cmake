@@ -31,7 +31,7 @@ if(KORVANTA_INSTALL)
   # The system libraries the framework uses: a static library brings them to every host's link (a
   # plain `pkg-config --libs` names them), a shared one links them itself. ICU is not among
   # them: the framework opens its libraries when first needed.
-  set(KORVANTA_PC_DEPENDENCIES "libcurl openssl cairo pangocairo pango fontconfig stb gumbo")
+  set(KORVANTA_PC_DEPENDENCIES "openssl libidn2 cairo pangocairo pango fontconfig stb gumbo")
   if(BUILD_SHARED_LIBS)
     set(KORVANTA_PC_REQUIRES "")
     set(KORVANTA_PC_REQUIRES_PRIVATE " ${KORVANTA_PC_DEPENDENCIES}")

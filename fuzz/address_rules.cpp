@@ -2,13 +2,13 @@
 // parser. An address either rule lets through is http or https to libcurl too, and when it is plain
 // http, libcurl's host is this machine. The picture rule is the stricter of the two.
 #include <arpa/inet.h>
-#include <curl/curl.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "kit/Curl.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 

@@ -2,7 +2,6 @@
 #include "kit/Reachability.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <netinet/in.h>
@@ -13,6 +12,8 @@
 #include <atomic>
 #include <memory>
 #include <string>
+
+#include "kit/Curl.h"
 
 namespace korvanta::kit {
 namespace {

@@ -2,7 +2,6 @@
 // handed to each session's serial queue.
 #include "kit/URLSession.h"
 
-#include <curl/curl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -22,6 +21,7 @@
 #include <system_error>
 #include <thread>
 
+#include "kit/Curl.h"
 #include "kit/FileManager.h"
 #include "kit/NoDestructor.h"
 

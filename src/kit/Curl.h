@@ -1,0 +1,18 @@
+// libcurl as the framework builds it (scripts/build-curl). Its names carry a korvanta_ prefix, so
+// that a host's own libcurl stays its own; the macros of the first header map the API's names to
+// them. Included instead of <curl/curl.h>.
+#pragma once
+
+#include <korvanta_curl_names.h>
+
+#include <curl/curl.h>
+
+// curl.h defines these four again, as macros that check the count of their arguments.
+#undef curl_easy_setopt
+#undef curl_easy_getinfo
+#undef curl_share_setopt
+#undef curl_multi_setopt
+#define curl_easy_setopt korvanta_curl_easy_setopt
+#define curl_easy_getinfo korvanta_curl_easy_getinfo
+#define curl_share_setopt korvanta_curl_share_setopt
+#define curl_multi_setopt korvanta_curl_multi_setopt
