@@ -2,6 +2,8 @@
 // handed to each session's serial queue.
 #include "kit/URLSession.h"
 
+#include <openssl/rand.h>
+#include <openssl/ssl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -454,7 +456,10 @@ class TransferEngine {
     TransferEngine() {
         curl_global_init(CURL_GLOBAL_ALL);
         multi_ = curl_multi_init();
-        thread_ = std::thread([this] { loop(); });
+        thread_ = std::thread([this] {
+            prepareTLS();
+            loop();
+        });
         // Registered after the TLS library's own clean-up (curl_global_init set that up), so it runs
         // before it.
         std::atexit(stopAtExit);
@@ -471,6 +476,17 @@ class TransferEngine {
         }
         curl_multi_wakeup(engine.multi_);
         if (engine.thread_.joinable()) engine.thread_.join();
+    }
+
+    // A fresh process's first TLS connection spends milliseconds filling the TLS library's caches:
+    // its random generator, and the cipher, group and signature tables every context is built from.
+    // Done as the thread starts, that work overlaps whatever the caller does before its first
+    // request, which then finds the caches full.
+    static void prepareTLS() {
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        if (!info || !info->ssl_version || std::strncmp(info->ssl_version, "OpenSSL/", 8) != 0) return;
+        RAND_status();
+        SSL_CTX_free(SSL_CTX_new(TLS_client_method()));
     }
 
     void loop() {
@@ -702,6 +718,8 @@ URLSession::URLSession(Key, URLSessionConfiguration configuration)
     if (!configuration_.delegateQueue)
         configuration_.delegateQueue = std::make_shared<SerialQueue>("korvanta.urlsession");
 }
+
+void URLSession::prepareTransfers() { TransferEngine::instance(); }
 
 std::shared_ptr<URLSession> URLSession::make(URLSessionConfiguration configuration) {
     return std::make_shared<URLSession>(Key{}, std::move(configuration));

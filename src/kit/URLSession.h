@@ -127,6 +127,9 @@ class URLSession {
                            std::optional<HTTPURLResponse> response, std::optional<URLError> error)>;
 
     static std::shared_ptr<URLSession> make(URLSessionConfiguration configuration = {});
+    // Starts the transfer thread, which readies the TLS library as it starts, so that a request made
+    // soon after does not wait for either. Any thread; the first resume() does the same.
+    static void prepareTransfers();
     // One process-wide session with the default configuration.
     static std::shared_ptr<URLSession> shared();
     // Tasks of the process that were resumed and whose completion has not yet returned, any thread.

@@ -8,6 +8,7 @@
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
 #include "kit/TextLayout.h"
+#include "kit/URLSession.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/State/ModuleState.h"
@@ -23,6 +24,8 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     delegate = andDelegate;
     setCurrentOrder(std::move(korvantaOrder));
     checkoutGeneration_ = checkoutGeneration();
+    // The transfer thread readies TLS while the screen is built, before the first request needs it.
+    kit::URLSession::prepareTransfers();
     // While the first requests are in flight: fontconfig and pango set themselves up (with the
     // framework's fonts registered before pango's font map is made) and prepare the faces the first
     // steps show, and the footer's logos, which the first step shows, are decoded.
