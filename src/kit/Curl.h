@@ -3,9 +3,10 @@
 // them. Included instead of <curl/curl.h>.
 #pragma once
 
-#include <korvanta_curl_names.h>
-
+// clang-format off
+#include <korvanta_curl_names.h>  // first: the names curl.h declares are the prefixed ones
 #include <curl/curl.h>
+// clang-format on
 
 // curl.h defines these four again, as macros that check the count of their arguments.
 #undef curl_easy_setopt
