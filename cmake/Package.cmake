@@ -16,6 +16,11 @@ if(KORVANTA_INSTALL)
   file(GLOB KORVANTA_PUBLIC_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/korvanta/Public/*.h)
   install(FILES ${KORVANTA_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvanta/Public)
   install(DIRECTORY ${KORVANTA_RESOURCES_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvanta-checkout/resources)
+  # The library carries libcurl's and Duktape's code, whose licences ask for their notices to go with it.
+  install(FILES ${KORVANTA_CURL_DIR}/COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME curl-COPYING)
+  if(EXISTS /usr/share/doc/duktape-dev/copyright)
+    install(FILES /usr/share/doc/duktape-dev/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME duktape-copyright)
+  endif()
 
   install(EXPORT KorvantaCheckoutTargets NAMESPACE Korvanta:: DESTINATION ${KORVANTA_PACKAGE_DIR})
   set(KORVANTA_PACKAGE_SHARED ${BUILD_SHARED_LIBS})
