@@ -67,6 +67,7 @@ void MainSBViewController::showFirstStep() {
         customerDetailsFlow().showShippingInfo();
     else
         routeByPaymentType();
+    preparedOptionList_.reset();  // made for the first step only
 
     updateHeaderForCurrentStep();
 }
