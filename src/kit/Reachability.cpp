@@ -52,22 +52,44 @@ bool isWanted(unsigned flags, bool loopback) {
 // The interfaces that hold an IPv4 address, asked of the kernel directly: a few cheap calls, where
 // getifaddrs dumps every link and address over netlink (tens of microseconds, on every request). An
 // interface found here is one getifaddrs would report too, so only a miss needs the full look.
-bool hasIPv4Interface(bool loopback) {
-    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
+// Asks through `fd`; false when the socket cannot be asked at all.
+bool askInterfaces(int fd, bool loopback, bool& found) {
     ifreq requests[64];
     ifconf list{};
     list.ifc_len = sizeof requests;
     list.ifc_req = requests;
-    bool found = false;
-    if (ioctl(fd, SIOCGIFCONF, &list) == 0) {
-        const size_t count = size_t(list.ifc_len) / sizeof(ifreq);
-        for (size_t i = 0; i < count && !found; ++i) {
-            ifreq request = requests[i];
-            if (ioctl(fd, SIOCGIFFLAGS, &request) != 0) continue;
-            found = isWanted(static_cast<unsigned short>(request.ifr_flags), loopback);
-        }
+    if (ioctl(fd, SIOCGIFCONF, &list) != 0) return false;
+    const size_t count = size_t(list.ifc_len) / sizeof(ifreq);
+    found = false;
+    for (size_t i = 0; i < count && !found; ++i) {
+        ifreq request = requests[i];
+        if (ioctl(fd, SIOCGIFFLAGS, &request) != 0) continue;
+        found = isWanted(static_cast<unsigned short>(request.ifr_flags), loopback);
     }
+    return true;
+}
+
+// The socket the questions go through, made once: making and closing one for every request cost
+// more than the questions. They only read the kernel's interface list, so should the descriptor
+// have been closed under us and its number reused, the worst is a refused question.
+int querySocket() {
+    static std::atomic<int> shared{-1};
+    if (int fd = shared.load(); fd >= 0) return fd;
+    const int made = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (made < 0) return -1;
+    int expected = -1;
+    if (shared.compare_exchange_strong(expected, made)) return made;
+    close(made);
+    return expected;
+}
+
+bool hasIPv4Interface(bool loopback) {
+    bool found = false;
+    if (const int fd = querySocket(); fd >= 0 && askInterfaces(fd, loopback, found)) return found;
+    // The kept socket refused: one of this call's own.
+    const int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    if (!askInterfaces(fd, loopback, found)) found = false;
     close(fd);
     return found;
 }

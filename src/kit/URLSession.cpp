@@ -257,8 +257,22 @@ struct URLSessionTask::Impl {
         }
         self->bodyBytes += n;
         if (self->kind == Kind::download) return std::fwrite(data, 1, n, self->file.get());
+        if (self->body.empty()) self->reserveDeclaredLength(limit);
         self->body.insert(self->body.end(), data, data + n);
         return n;
+    }
+
+    // Room for the whole body the reply declares, so it is not copied as it grows; a declaration is
+    // only believed up to the size limit, and never beyond a few megabytes.
+    void reserveDeclaredLength(size_t limit) {
+        constexpr curl_off_t kMostReserved = 8 * 1024 * 1024;
+        curl_off_t declared = -1;
+        if (curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK ||
+            declared <= 0)
+            return;
+        declared = std::min(declared, kMostReserved);
+        if (limit > 0) declared = std::min(declared, static_cast<curl_off_t>(limit));
+        body.reserve(static_cast<size_t>(declared));
     }
 
     static size_t onHeader(char* data, size_t size, size_t count, void* context) {

@@ -8,6 +8,7 @@
 #include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/AlertController.h"
+#include "kit/Describe.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/Window.h"
@@ -726,6 +727,30 @@ TEST_F(StepHostingTest, TheLanguagePickerStartsOnTheStoredLanguageAndOnlyANewOne
     EXPECT_EQ(kit::Window::keyWindow()->topMostViewController(), screen);
     // The steps start again from the payment choice.
     EXPECT_EQ(stack(), std::vector<int>{207});
+}
+
+// The option list made while the payment options are awaited shows as one made when they come, and
+// in the language of that moment: a language chosen meanwhile is the first list's too.
+TEST_F(StepHostingTest, TheOptionListMadeAheadShowsAsAFreshOneInTheLanguageChosenMeanwhile) {
+    auto firstList = [&](std::optional<LanguageCode> chosenMeanwhile) {
+        open(orderOfType("all"));
+        testing::replySettings(*screen, settings("N", "N"));  // the options are asked for
+        if (chosenMeanwhile) screen->didSelectLanguage(*chosenMeanwhile);
+        answerOptions({row("OPTNBK"), row("OPTWLT")});
+        kit::MainQueue::shared().runUntilIdle();
+        EXPECT_EQ(stack(), std::vector<int>{207});
+        return kit::describe(screen->paymentOptionVC->view());
+    };
+    auto freshList = [&] {
+        screen->showPaymentOptions();
+        kit::MainQueue::shared().runUntilIdle();
+        return kit::describe(screen->paymentOptionVC->view());
+    };
+    const std::string english = firstList(std::nullopt);
+    EXPECT_EQ(english, freshList());
+    const std::string hindi = firstList(LanguageCode::hindi);
+    EXPECT_NE(hindi, english);
+    EXPECT_EQ(hindi, freshList());
 }
 
 TEST_F(StepHostingTest, TheSheetsLieOverTheWholeScreenAndTheAccountSheetKnowsTheLoginState) {

@@ -349,6 +349,7 @@ void CheckoutStart::fetchPaymentOptions() {
                                      self->handlePaymentOptions(ok, std::move(rows), payload, selectedCode,
                                                                 message, letters);
                              });
+    context_->prepareFirstStep();
 }
 
 void CheckoutStart::handlePaymentOptions(bool success, std::vector<UpdatedPaymentOptions> rows,

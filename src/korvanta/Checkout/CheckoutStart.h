@@ -51,6 +51,9 @@ class CheckoutStart : public std::enable_shared_from_this<CheckoutStart> {
         virtual void showMerchantParameter(const std::string& text) = 0;
         // The countdown, then the first step.
         virtual void showFirstStep() = 0;
+        // The payment options are on their way: what of the first step needs no reply may be made
+        // meanwhile.
+        virtual void prepareFirstStep() {}
     };
 
     explicit CheckoutStart(std::unique_ptr<Context> context);

@@ -30,6 +30,7 @@ class ScreenStartContext final : public CheckoutStart::Context {
         if (auto label = screen_.merchantParamDisplayedLbl.lock()) label->setText(text);
     }
     void showFirstStep() override { screen_.showFirstStep(); }
+    void prepareFirstStep() override { screen_.prepareFirstStep(); }
 
   private:
     MainSBViewController& screen_;

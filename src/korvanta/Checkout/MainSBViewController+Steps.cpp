@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "kit/Animation.h"
+#include "kit/Dispatch.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "kit/TableView.h"
@@ -65,8 +67,26 @@ void MainSBViewController::showFirstStep() {
         customerDetailsFlow().showShippingInfo();
     else
         routeByPaymentType();
+    preparedOptionList_.reset();  // made for the first step only
 
     updateHeaderForCurrentStep();
+}
+
+void MainSBViewController::prepareFirstStep() {
+    if (shouldShowLogin() || billingOn() || shippingOn()) return;
+    const std::string code =
+        kit::uppercased(MainModel::shared().optionCode(paymentTypeName(session_.order().korvantaOrder())));
+    if (code != optionCode::all && code != optionCode::allExcept) return;
+    // On the next turn, so that the request is on its way first.
+    kit::onMain([weak = weakSelf()] {
+        auto self = weak.lock();
+        if (!self || self->hasEnded() || self->paymentOptionVC) return;
+        auto screen = instantiateScreen<PaymentOptionsViewController>();
+        if (!screen) return;
+        screen->view();
+        self->preparedOptionListLanguage_ = Localization().currentLanguage();
+        self->preparedOptionList_ = std::move(screen);
+    });
 }
 
 void MainSBViewController::routeByPaymentType() {
@@ -114,14 +134,20 @@ namespace {
 // for a sheet) and points its links back at the checkout screen. False, with the holder absent, when the
 // storyboard yields no such screen.
 template <class T>
-bool create(std::shared_ptr<T>& holder, CheckoutStep step,
-            const std::shared_ptr<MainSBViewController>& self) {
-    holder = instantiateScreen<T>();
+bool adopt(std::shared_ptr<T>& holder, std::shared_ptr<T> screen, CheckoutStep step,
+           const std::shared_ptr<MainSBViewController>& self) {
+    holder = std::move(screen);
     if (!holder) return false;
     if (step != CheckoutStep::none) holder->view()->setTag(tagOf(step));
     if constexpr (requires { holder->delegate; }) holder->delegate = self;
     if constexpr (requires { holder->commonDelegate; }) holder->commonDelegate = self;
     return true;
+}
+
+template <class T>
+bool create(std::shared_ptr<T>& holder, CheckoutStep step,
+            const std::shared_ptr<MainSBViewController>& self) {
+    return adopt(holder, instantiateScreen<T>(), step, self);
 }
 
 }  // namespace
@@ -140,7 +166,12 @@ void MainSBViewController::showPaymentOptions() {
     session_.transaction().selectedPaymentOptn.clear();
     resetFees();
     offersFlow().refreshPromotionBanner();
-    if (!create(paymentOptionVC, CheckoutStep::paymentOptions, self())) return;
+    // The screen made while the options were awaited serves once, while its texts' language holds.
+    auto prepared = std::exchange(preparedOptionList_, nullptr);
+    if (prepared && preparedOptionListLanguage_ != Localization().currentLanguage()) prepared.reset();
+    if (!(prepared ? adopt(paymentOptionVC, std::move(prepared), CheckoutStep::paymentOptions, self())
+                   : create(paymentOptionVC, CheckoutStep::paymentOptions, self())))
+        return;
     paymentOptionVC->paymentOptnsArray = session_.optionLists().paymentOptnsArray;
     paymentOptionVC->isPromoSettingEnable = session_.offers().isPromotionSettingEnabled;
     stepHost_.embedStepScreen(paymentOptionVC->view());

@@ -90,6 +90,9 @@ class MainSBViewController : public kit::ViewController,
     virtual void setupFonts();
     // Runs once the payment options are known: the countdown, then the first step.
     virtual void showFirstStep();
+    // Runs once the payment options are asked for: when the option list will be the first step, its
+    // screen is made on the next turn, while the reply is awaited; its rows come with the reply.
+    void prepareFirstStep();
     // Shows the step the order's payment type leads to.
     virtual void routeByPaymentType();
     // Replaces the countdown by a new one of the merchant's minutes (else 15 minutes) and starts it.
@@ -242,6 +245,9 @@ class MainSBViewController : public kit::ViewController,
     std::shared_ptr<PaymentWebViewHost> paymentWebViewHost_;
 
     CheckoutGateway gateway_;
+    // The option list made ahead by prepareFirstStep(), and the language its texts are in.
+    std::shared_ptr<PaymentOptionsViewController> preparedOptionList_;
+    std::string preparedOptionListLanguage_;
     bool endingRequestInFlight_ = false;
     bool headerAtStart_ = false;
     bool headerBuilt_ = false;

@@ -2,6 +2,7 @@
 #include "korvanta/Network/ServiceRequest.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <utility>
 
@@ -58,6 +59,15 @@ void failLater(std::string_view message, ServiceRequest::Completion completion) 
 void failNow(std::string_view message, std::optional<kit::Bytes> data,
              const ServiceRequest::Completion& completion) {
     kit::MainQueue::shared().sync([&] { completion(false, clientFailure(message), std::move(data)); });
+}
+
+// Freeing a reply's document leaves thousands of small blocks that glibc merges only when this
+// thread next asks for a large block, which would be while the next reply is read, as a checkout
+// waits for it. Asking for one once a reply is done has that merging happen while the queue is idle.
+void mergeFreedBlocks() {
+    void* block = std::malloc(4096);
+    asm volatile("" : : "r"(block) : "memory");  // kept: an unused pair may be compiled away
+    std::free(block);
 }
 
 void handleReply(std::optional<kit::Bytes> data, const std::optional<kit::HTTPURLResponse>& response,
@@ -160,6 +170,7 @@ void ServiceRequest::execute(kit::Result<kit::URLRequest> request, Completion co
                                                         std::optional<kit::HTTPURLResponse> response,
                                                         std::optional<kit::URLError> error) {
                        handleReply(std::move(data), response, error, completion);
+                       mergeFreedBlocks();
                    })
         ->resume();
 }

@@ -114,7 +114,7 @@ void PaymentOptionCell::buildViews() {
 }
 
 void PaymentOptionCell::configure(const UpdatedPaymentOptions& option, const std::vector<kit::Image>& icons,
-                                  bool isPromoSettingEnable) {
+                                  bool isPromoSettingEnable, KRVUtilities::ImageScan* scan) {
     if (!built_) buildViews();
     const auto& theme = ThemeManager::shared();
     const kit::Color appColor = theme.appColor();
@@ -134,7 +134,7 @@ void PaymentOptionCell::configure(const UpdatedPaymentOptions& option, const std
 
     if (auto icon = cardImgView.lock()) {
         const std::string code = option.payOpt.value_or("");
-        kit::Image image = KRVUtilities::image(code, "bank-card", kit::RenderingMode::alwaysOriginal);
+        kit::Image image = KRVUtilities::image(code, "bank-card", kit::RenderingMode::alwaysOriginal, scan);
         // The Bharat QR mark keeps its own colours.
         icon->setImage(code == optionCode::bharatQR ? image : image.withTintColor(appColor));
     }
@@ -157,8 +157,9 @@ void PaymentOptionCell::configure(const UpdatedPaymentOptions& option, const std
     const kit::Color offers = theme.offersColor.value_or(kit::Color::systemGreen());
     badge->setHidden(false);
     if (auto badgeIcon = offersImgV.lock())
-        badgeIcon->setImage(KRVUtilities::image("offer", std::nullopt, kit::RenderingMode::alwaysOriginal)
-                                .withTintColor(offers));
+        badgeIcon->setImage(
+            KRVUtilities::image("offer", std::nullopt, kit::RenderingMode::alwaysOriginal, scan)
+                .withTintColor(offers));
     if (badgeText) {
         badgeText->setTextColor(offers);
         badgeText->setText(std::to_string(count) + " " + localized(count == 1 ? "OFFER" : "OFFERS") + " ");

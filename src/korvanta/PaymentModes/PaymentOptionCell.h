@@ -12,6 +12,7 @@
 #include "kit/Label.h"
 #include "kit/TableViewCell.h"
 #include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 
 namespace korvanta {
 
@@ -37,8 +38,9 @@ class PaymentOptionCell : public kit::TableViewCell {
     // Fills the row. With n icons the icon views 1...n show and view k holds icon n - k + 1, so the
     // first icon sits nearest the title. The badge shows only with promotions on and an offer count
     // above 0.
+    // The row's own pictures are looked up within `scan` when given (one scan for a list's rows).
     virtual void configure(const UpdatedPaymentOptions& option, const std::vector<kit::Image>& icons,
-                           bool isPromoSettingEnable);
+                           bool isPromoSettingEnable, KRVUtilities::ImageScan* scan = nullptr);
 
   private:
     void buildViews();

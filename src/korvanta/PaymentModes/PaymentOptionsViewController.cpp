@@ -398,8 +398,9 @@ std::shared_ptr<kit::TableViewCell> PaymentOptionsViewController::cellForRowAt(k
         return nullptr;
     }
     const auto& option = paymentOptnsArray[row];
-    cell->configure(option, optionIconsWith(option.payOpt.value_or(""), option.cardsList, rowsIconScan()),
-                    isPromoSettingEnable);
+    auto& scan = rowsIconScan();
+    cell->configure(option, optionIconsWith(option.payOpt.value_or(""), option.cardsList, scan),
+                    isPromoSettingEnable, &scan);
     return cell;
 }
 

@@ -199,12 +199,12 @@ std::optional<std::string> KRVUtilities::cachedImagePath(std::string_view named)
 
 kit::Image KRVUtilities::image(const std::optional<std::string>& named,
                                const std::optional<std::string>& fallbackNamed,
-                               kit::RenderingMode renderingMode) {
+                               kit::RenderingMode renderingMode, ImageScan* scan) {
     for (const auto* candidate : {&named, &fallbackNamed}) {
         if (!*candidate) continue;
         std::string name = kit::trimmed(**candidate);
         std::erase(name, ' ');
-        auto path = imagePath(name, "jpg");
+        auto path = scan ? scan->imagePath(name, "jpg") : imagePath(name, "jpg");
         if (!path) continue;
         if (auto found = kit::Image::fromFile(*path); found.ok())
             return found->withRenderingMode(renderingMode);

@@ -50,10 +50,11 @@ class KRVUtilities {
     static constexpr std::string_view cacheFilePrefix = "KorvantaCacheImages-";
 
     // The "jpg" image of `named` (trimmed, blanks removed), else of `fallbackNamed`, in the given
-    // rendering mode; the empty image when neither is found.
+    // rendering mode; the empty image when neither is found. Looked up within `scan` when given.
     static kit::Image image(const std::optional<std::string>& named,
                             const std::optional<std::string>& fallbackNamed,
-                            kit::RenderingMode renderingMode = kit::RenderingMode::automatic);
+                            kit::RenderingMode renderingMode = kit::RenderingMode::automatic,
+                            ImageScan* scan = nullptr);
 
     // Both trimmed of white space and new lines, then equal ignoring case.
     static bool equalsIgnoringCase(std::string_view a, std::string_view b);
