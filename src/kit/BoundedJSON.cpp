@@ -265,11 +265,9 @@ class JSONReader {
                 scratch_.append(run, p_);
                 if (!escape()) return false;
                 run = p_;
-            } else if (c < 0x20) {
-                return false;
-            } else if (c < 0x80) {
+            } else if (c >= 0x20 && c < 0x80) {
                 ++p_;
-            } else if (!utf8Sequence()) {
+            } else if (c < 0x20 || !utf8Sequence()) {
                 return false;
             }
         }
