@@ -3,10 +3,12 @@
 // parse of the same bytes. The checkout parses each reply once in its gateway client and decodes
 // that document; decoding the text parses it a second time. Each iteration times the floor and
 // both ways, interleaved; the counters give the medians and the ratios against the bare parse.
+// The gateway client's own parse of the options fixture is timed against nlohmann's the same way.
 #include <fstream>
 #include <sstream>
 
 #include "BenchSupport.h"
+#include "kit/BoundedJSON.h"
 #include "korvanta/Models/PaymentOptions.h"
 
 namespace korvanta::bench {
@@ -26,13 +28,16 @@ void grow(json& list, size_t count, const char* nameKey) {
     }
 }
 
+std::string optionsFixture() {
+    std::ifstream in(std::string(KORVANTA_GATEWAY_FIXTURES_DIR) + "/TransKorvanta/v4/getPaymentOptions.json");
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 const std::string& largeReply() {
     static const std::string text = [] {
-        std::ifstream in(std::string(KORVANTA_GATEWAY_FIXTURES_DIR) +
-                         "/TransKorvanta/v4/getPaymentOptions.json");
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        json reply = json::parse(bytes.str());
+        json reply = json::parse(optionsFixture());
         json& options = reply["data"]["PaymentOptions"];
         json& map = options["payOptionMap"];
         grow(map["OPTNBK"], 200, "card_name");
@@ -84,6 +89,30 @@ void BM_DecodeLargePaymentOptions(benchmark::State& state) {
     state.counters["ratio_text_decode"] = median(twice) / median(bare);
     state.counters["reply_KB"] = double(text.size()) / 1024;
 }
+
+// The options reply as the gateway client parses it (kit::parseBoundedJSON) against nlohmann's parse
+// of the same bytes into the same document, interleaved, in microseconds.
+void BM_ParseOptionsReply(benchmark::State& state) {
+    const std::string text = optionsFixture();
+    if (kit::parseBoundedJSON(text).dump() != json::parse(text).dump())
+        throw std::runtime_error("the two parses differ");
+    std::vector<double> nlohmann, bounded;
+    for (auto _ : state) {
+        nlohmann.push_back(timed([&] {
+            auto parsed = json::parse(text.begin(), text.end(), nullptr, false);
+            benchmark::DoNotOptimize(parsed);
+        }));
+        bounded.push_back(timed([&] {
+            auto parsed = kit::parseBoundedJSON(text);
+            benchmark::DoNotOptimize(parsed);
+        }));
+        state.SetIterationTime(bounded.back());
+    }
+    reportAgainstFloor(state, bounded, nlohmann, 1e6, "us");
+    state.counters["reply_KB"] = double(text.size()) / 1024;
+}
+
+BENCHMARK(BM_ParseOptionsReply)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_DecodeLargePaymentOptions)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
 

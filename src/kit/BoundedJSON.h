@@ -15,7 +15,8 @@ inline constexpr size_t maximumJSONDepth = 64;
 
 // `text` parsed as JSON; a discarded value (is_discarded()) when it is not JSON, is longer than
 // `maxBytes`, or nests arrays and objects deeper than `maxDepth`. Never throws; the depth is checked
-// before anything is built, so an over-deep document costs no memory.
+// as the text is read, so nothing deeper than the limit is ever built or recursed into. Accepts and
+// builds exactly what nlohmann::json::parse(text, nullptr, false) does within those limits.
 nlohmann::json parseBoundedJSON(std::string_view text, size_t maxBytes = maximumJSONBytes,
                                 size_t maxDepth = maximumJSONDepth);
 
