@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "BenchSupport.h"
@@ -148,7 +149,8 @@ double threadCPUSeconds() {
 
 // Each iteration: the web view loads the page, runs it and asks for the bank (its time is the
 // iteration's), then the fair floor fetches it, then the full-handshake floor. Counters: the
-// medians in milliseconds, the main thread's CPU time of a load, and the ratios to each floor.
+// medians in milliseconds, the main thread's CPU time of a load (the mean: work that comes every few
+// loads counts in full), and the ratios to each floor.
 void BM_WebViewLoadsAndRunsTheTransactionPage(benchmark::State& state) {
     auto& gateway = localGateway();
     kit::WebViewConfiguration configuration;
@@ -185,7 +187,8 @@ void BM_WebViewLoadsAndRunsTheTransactionPage(benchmark::State& state) {
         state.SetIterationTime(took);
     }
     bench::reportAgainstFloor(state, web, fair);
-    state.counters["cpu_ms"] = bench::median(webCPU) * 1e3;
+    state.counters["cpu_ms"] =
+        webCPU.empty() ? 0 : std::accumulate(webCPU.begin(), webCPU.end(), 0.0) / double(webCPU.size()) * 1e3;
     state.counters["full_handshake_floor_ms"] = bench::median(full) * 1e3;
     state.counters["ratio_to_full_handshake"] =
         bench::median(full) > 0 ? bench::median(web) / bench::median(full) : 0;
