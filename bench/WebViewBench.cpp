@@ -1,15 +1,19 @@
 // The web view against a bare libcurl fetch: loading and running the local gateway's transaction
 // page (the page that submits itself to the bank) next to fetching the same page, over the same
-// connection settings (verified TLS with the gateway's CA, a new connection per request), and the
-// ratio of the two. The fair floor resumes TLS sessions across the connections of the process as
-// kit::URLSession does; the full handshake's floor is the one earlier figures were measured against.
+// connection settings (verified TLS with the gateway's CA, a new connection per request). Each
+// iteration does one load and one fetch of each floor, one after the other, so load that changes
+// during the run weighs on both; the counters give the medians and their ratios. The fair floor
+// resumes TLS sessions across the connections of the process as kit::URLSession does; the full
+// handshake's floor is the one earlier figures were measured against.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
+#include <numeric>
+#include <vector>
 
-#include "BarePosts.h"
+#include "BenchSupport.h"
 #include "gateway/Gateway.h"
 #include "kit/Curl.h"
 #include "kit/Dispatch.h"
@@ -46,29 +50,6 @@ struct StopAtTheBank : kit::WebViewNavigationDelegate {
     }
     void didFinishNavigation(kit::WebView&, kit::WebNavigation) override { finished = true; }
 };
-
-void BM_WebViewLoadsAndRunsTheTransactionPage(benchmark::State& state) {
-    auto& gateway = localGateway();
-    kit::WebViewConfiguration configuration;
-    configuration.caFile = gateway.caFile().string();
-    auto webView = std::make_shared<kit::WebView>(configuration);
-    auto delegate = std::make_shared<StopAtTheBank>();
-    webView->setNavigationDelegate(delegate);
-    for (auto _ : state) {
-        *delegate = StopAtTheBank();
-        kit::URLRequest request(gateway.origin() + "/transaction/initTrans");
-        request.httpMethod = "POST";
-        request.setValue("application/x-www-form-urlencoded", "content-type");
-        request.setHTTPBody(formBody);
-        webView->load(request);
-        if (!kit::MainQueue::shared().runUntil([&] { return delegate->finished && delegate->submitted; },
-                                               30)) {
-            state.SkipWithError("the page did not load");
-            break;
-        }
-    }
-}
-BENCHMARK(BM_WebViewLoadsAndRunsTheTransactionPage)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // The same page without the network: parse, script engine, scripts and load events only.
 struct OfflineHost : kit::web::PageHost {
@@ -133,51 +114,86 @@ size_t discard(char*, size_t size, size_t count, void* body) {
     return size * count;
 }
 
-void curlFetchesTheTransactionPage(benchmark::State& state, bool resumeSessions) {
+// One bare fetch of the page, libcurl's set-up included; the seconds it took, or a negative number
+// when it failed.
+double curlFetchesTheTransactionPage(bool resumeSessions) {
     auto& gateway = localGateway();
     const std::string url = gateway.origin() + "/transaction/initTrans";
     const std::string caFile = gateway.caFile().string();
+    const auto start = bench::Clock::now();
+    std::string body;
+    CURL* curl = curl_easy_init();
+    if (resumeSessions) curl_easy_setopt(curl, CURLOPT_SHARE, bench::bareTLSSessions());
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, formBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(curl);
+    const double took = bench::secondsSince(start);
+    return result == CURLE_OK && !body.empty() ? took : -1;
+}
+
+double threadCPUSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Each iteration: the web view loads the page, runs it and asks for the bank (its time is the
+// iteration's), then the fair floor fetches it, then the full-handshake floor. Counters: the
+// medians in milliseconds, the main thread's CPU time of a load (the mean: work that comes every few
+// loads counts in full), and the ratios to each floor.
+void BM_WebViewLoadsAndRunsTheTransactionPage(benchmark::State& state) {
+    auto& gateway = localGateway();
+    kit::WebViewConfiguration configuration;
+    configuration.caFile = gateway.caFile().string();
+    auto webView = std::make_shared<kit::WebView>(configuration);
+    auto delegate = std::make_shared<StopAtTheBank>();
+    webView->setNavigationDelegate(delegate);
+    std::vector<double> web, webCPU, fair, full;
     for (auto _ : state) {
-        std::string body;
-        CURL* curl = curl_easy_init();
-        if (resumeSessions) curl_easy_setopt(curl, CURLOPT_SHARE, bench::bareTLSSessions());
-        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
-        curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, formBody);
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-        const CURLcode result = curl_easy_perform(curl);
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
-        if (result != CURLE_OK || body.empty()) {
-            state.SkipWithError(curl_easy_strerror(result));
+        *delegate = StopAtTheBank();
+        const auto start = bench::Clock::now();
+        const double cpuStart = threadCPUSeconds();
+        kit::URLRequest request(gateway.origin() + "/transaction/initTrans");
+        request.httpMethod = "POST";
+        request.setValue("application/x-www-form-urlencoded", "content-type");
+        request.setHTTPBody(formBody);
+        webView->load(request);
+        if (!kit::MainQueue::shared().runUntil([&] { return delegate->finished && delegate->submitted; },
+                                               30)) {
+            state.SkipWithError("the page did not load");
             break;
         }
+        const double took = bench::secondsSince(start);
+        webCPU.push_back(threadCPUSeconds() - cpuStart);
+        const double fairTook = curlFetchesTheTransactionPage(true);
+        const double fullTook = curlFetchesTheTransactionPage(false);
+        if (fairTook < 0 || fullTook < 0) {
+            state.SkipWithError("a bare fetch failed");
+            break;
+        }
+        web.push_back(took);
+        fair.push_back(fairTook);
+        full.push_back(fullTook);
+        state.SetIterationTime(took);
     }
+    bench::reportAgainstFloor(state, web, fair);
+    state.counters["cpu_ms"] =
+        webCPU.empty() ? 0 : std::accumulate(webCPU.begin(), webCPU.end(), 0.0) / double(webCPU.size()) * 1e3;
+    state.counters["full_handshake_floor_ms"] = bench::median(full) * 1e3;
+    state.counters["ratio_to_full_handshake"] =
+        bench::median(full) > 0 ? bench::median(web) / bench::median(full) : 0;
 }
-void BM_CurlFetchesTheTransactionPage(benchmark::State& state) { curlFetchesTheTransactionPage(state, true); }
-void BM_CurlFetchesTheTransactionPageWithFullHandshakes(benchmark::State& state) {
-    curlFetchesTheTransactionPage(state, false);
-}
-BENCHMARK(BM_CurlFetchesTheTransactionPage)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlFetchesTheTransactionPageWithFullHandshakes)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// The console report, keeping each benchmark's real time per iteration for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> realTime;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                realTime[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
+BENCHMARK(BM_WebViewLoadsAndRunsTheTransactionPage)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -185,17 +201,7 @@ int main(int argc, char** argv) {
     curl_global_init(CURL_GLOBAL_ALL);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto web = reporter.realTime.find("BM_WebViewLoadsAndRunsTheTransactionPage/real_time");
-    for (const auto& [floor, name] :
-         {std::pair{"BM_CurlFetchesTheTransactionPage/real_time", "bare libcurl fetch"},
-          std::pair{"BM_CurlFetchesTheTransactionPageWithFullHandshakes/real_time",
-                    "bare libcurl fetch with full handshakes"}}) {
-        const auto bare = reporter.realTime.find(floor);
-        if (web != reporter.realTime.end() && bare != reporter.realTime.end() && bare->second > 0)
-            std::printf("web view / %s: %.2f\n", name, web->second / bare->second);
-    }
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
 }
