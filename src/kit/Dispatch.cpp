@@ -2,6 +2,7 @@
 #include "kit/Dispatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -13,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "kit/MainQueueWaits.h"
 #include "kit/NoDestructor.h"
 
 namespace korvanta::kit {
@@ -69,6 +71,30 @@ void waitForActivity(uint64_t generation,
 }
 
 void switchClock(const Clock* clock);
+
+// Whether a main pump waits for activity, for threads waiting for that moment.
+struct MainPumpWait {
+    std::atomic<bool> waiting{false};
+    std::atomic<int> watchers{0};
+    std::mutex mutex;
+    std::condition_variable started;
+};
+
+MainPumpWait& mainPumpWait() {
+    static NoDestructor<MainPumpWait> state;  // read by background threads until the process ends
+    return *state;
+}
+
+void mainPumpWaits(uint64_t generation, std::optional<std::chrono::steady_clock::time_point> until) {
+    auto& state = mainPumpWait();
+    state.waiting.store(true);
+    if (state.watchers.load() > 0) {
+        std::lock_guard lock(state.mutex);
+        state.started.notify_all();
+    }
+    waitForActivity(generation, until);
+    state.waiting.store(false);
+}
 
 }  // namespace
 
@@ -406,9 +432,23 @@ size_t MainQueue::runUntilIdle() {
         }
         // Whatever can end the wait signals activity: a task queued, a serial task done, a timer
         // added; the next main-queue timer ends it too, as this pump fires those.
-        waitForActivity(generation, nextMainTimer());
+        mainPumpWaits(generation, nextMainTimer());
     }
     return total;
+}
+
+bool mainQueueIsWaiting() { return mainPumpWait().waiting.load(); }
+
+bool waitForMainQueueToWait(std::chrono::steady_clock::time_point until) {
+    auto& state = mainPumpWait();
+    ++state.watchers;
+    bool waiting;
+    {
+        std::unique_lock lock(state.mutex);
+        waiting = state.started.wait_until(lock, until, [&] { return state.waiting.load(); });
+    }
+    --state.watchers;
+    return waiting;
 }
 
 bool MainQueue::runUntil(const std::function<bool()>& predicate, double timeoutSeconds) {
@@ -438,7 +478,7 @@ bool MainQueue::pumpUntil(const std::function<bool()>* predicate, double timeout
         if (now >= deadline) return false;
         auto until = predicate ? std::min(deadline, now + kRecheck) : deadline;
         if (auto timer = nextMainTimer()) until = std::min(until, *timer);
-        waitForActivity(generation, until);
+        mainPumpWaits(generation, until);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kit/MainQueueWaits.h"
 #include "kit/NoDestructor.h"
 
 namespace korvanta::kit {
@@ -286,9 +287,10 @@ void warmUpTextLayout(std::function<void()> registerFaces,
                     fonts.push_back(Font::system(kDefaultFontSize, weight));
                 for (const auto& font : fonts) texts.emplace_back("\u20B9 0123456789 Aa", font);
             }
-            // One text at a time, in the order given, and only while no layout waits or has run in the
-            // last 2 ms: the main thread waits for one face's set-up at most, and not again between the
-            // labels of one screen.
+            // One text at a time, in the order given, and only while no layout waits and either the
+            // main queue waits for work (a reply in flight, say: the main thread lays nothing out
+            // until it wakes) or no layout has run in the last 2 ms: the main thread waits for one
+            // face's set-up at most, and not again between the labels of one screen.
             using Clock = std::chrono::steady_clock;
             constexpr auto quiet = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(2));
             for (const auto& text : texts) {
@@ -297,12 +299,18 @@ void warmUpTextLayout(std::function<void()> registerFaces,
                     const auto last =
                         Clock::time_point(Clock::duration(gLastLayoutTicks.load(std::memory_order_relaxed)));
                     const auto now = Clock::now();
-                    if (gLayoutsWaiting.load() == 0 && now - last >= quiet &&
+                    const bool mainWaits = mainQueueIsWaiting();
+                    if (gLayoutsWaiting.load() == 0 && (mainWaits || now - last >= quiet) &&
                         (lock = std::unique_lock(fontconfigMutex(), std::try_to_lock)).owns_lock())
                         break;
                     // Sleeps to the earliest moment the burst could be over (a layout running or waiting
-                    // now ends no sooner), one wake-up per quiet time instead of polling.
-                    std::this_thread::sleep_until(std::max(last, now) + quiet);
+                    // now ends no sooner), one wake-up per quiet time instead of polling, or until the
+                    // main queue waits for work.
+                    const auto until = std::max(last, now) + quiet;
+                    if (mainWaits)
+                        std::this_thread::sleep_until(until);  // the lock is busy meanwhile
+                    else
+                        (void)waitForMainQueueToWait(until);
                 }
                 auto layout = makeLayout(state().contextForCurrentFonts(), text, 0, 0);
                 PangoRectangle logical{};

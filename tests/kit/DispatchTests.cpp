@@ -1,11 +1,13 @@
 // Main-queue order, sync from background, timers on the manual clock.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "kit/Dispatch.h"
+#include "kit/MainQueueWaits.h"
 
 using namespace korvanta::kit;
 
@@ -87,6 +89,27 @@ TEST_F(DispatchTest, RunUntilReturnsWhileTasksAndZeroDelaysKeepComing) {
 TEST_F(DispatchTest, RunUntilWithAnEndlessTimeOutWaitsForThePredicate) {
     int asked = 0;
     EXPECT_TRUE(MainQueue::shared().runUntil([&] { return ++asked == 3; }, 1e20));
+}
+
+// Background work that keeps out of the main thread's way is told when a pump waits for work, and
+// only then.
+TEST_F(DispatchTest, BackgroundThreadsLearnWhenAMainPumpWaits) {
+    auto& main = MainQueue::shared();
+    bool beforeAnyPump = true;
+    std::thread([&] {
+        beforeAnyPump =
+            waitForMainQueueToWait(std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
+    }).join();
+    EXPECT_FALSE(beforeAnyPump);
+
+    std::atomic<bool> seen{false};
+    std::thread watcher([&] {
+        seen = waitForMainQueueToWait(std::chrono::steady_clock::now() + std::chrono::seconds(60));
+        main.async([] {});  // wakes the pump
+    });
+    EXPECT_TRUE(main.runUntil([&] { return seen.load(); }, 60));
+    watcher.join();
+    EXPECT_FALSE(mainQueueIsWaiting());
 }
 
 TEST_F(DispatchTest, DelaysFireInDeadlineOrderOnTheManualClock) {

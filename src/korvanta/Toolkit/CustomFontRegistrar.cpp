@@ -63,14 +63,17 @@ std::vector<kit::AttributedString> CustomFontRegistrar::firstStepTexts() {
     return {
         kit::AttributedString("\u20B9 " + text, openSansFont(bold, 17)),  // the header's amount
         kit::AttributedString(text, openSansFont(regular, 13)),
-        kit::AttributedString(text, kit::Font::system(17)),  // text with no font of its own
-        kit::AttributedString(text, openSansFont(regular, 14)),
+        // The option list's, in the order it lays them out: its title (text with no font of its own),
+        // the in-app UPI block, the rows, the offers badge, the footer.
+        kit::AttributedString(text, kit::Font::system(17)),
         kit::AttributedString(text, openSansFont(semibold, 14)),
-        kit::AttributedString(text, openSansFont(bold, 14)),
-        kit::AttributedString(text, openSansFont(regular, 12)),  // the option list's rows
+        kit::AttributedString(text, openSansFont(regular, 12)),
         kit::AttributedString(text, openSansFont(semibold, 15)),
         kit::AttributedString(text, openSansFont(regular, 11)),
         kit::AttributedString(text, openSansFont(regular, 10)),
+        // Sizes the first steps show further down.
+        kit::AttributedString(text, openSansFont(regular, 14)),
+        kit::AttributedString(text, openSansFont(bold, 14)),
     };
 }
 
