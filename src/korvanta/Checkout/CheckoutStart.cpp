@@ -243,21 +243,28 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
     session.customer().billingTel = kit::valueOrEmpty(s.billing_tel);
     merchant.merchantId = kit::valueOrEmpty(s.regId);
     merchant.orderId = kit::valueOrEmpty(s.orderId);
-    context_->setOrderIdLabel(merchant.orderId);
-    context_->setMerchantLogoAndName();
+    // The header's merchant fields are filled once the options request is on its way, which waits
+    // for none of them; an order refused below has them filled first, as far as it got.
+    auto showMerchant = [&] {
+        context_->setOrderIdLabel(merchant.orderId);
+        context_->setMerchantLogoAndName();
+    };
+    auto showMerchantParameter = [&] {
+        context_->showMerchantParameter(kit::valueOrEmpty(s.merchantParam1));
+    };
 
     // Both limits inclusive; a limit or the amount that is not a plain number refuses the order.
     auto maximum = strictNumber(s.maxTransactionAmt);
     auto minimum = strictNumber(s.minTransactionAmt);
     auto value = kit::parseDecimal(orderValues.amount);
     if (!maximum || !minimum || !value || *value < *minimum || *value > *maximum) {
+        showMerchant();
         context_->finishWithError(CheckoutFailure::invalidParameter, amountValidationFailed);
         return;
     }
 
     merchant.redirectUrl = kit::valueOrEmpty(s.orderReturnUrl);
     merchant.allowNonSiTxns = kit::valueOrEmpty(s.nonSiTransaction);
-    context_->showMerchantParameter(kit::valueOrEmpty(s.merchantParam1));
 
     if (equalsIgnoringCase(s.allowSI, "Y") &&
         (KRVUtilities::equalsIgnoringCase(siValues.siType, "FIXED") ||
@@ -266,6 +273,8 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
         auto [valid, siMessage] =
             validateSIParameters(siValues, merchant.allowNonSiTxns, merchant.saveSiDetails);
         if (!valid) {
+            showMerchant();
+            showMerchantParameter();
             context_->finishWithError(CheckoutFailure::invalidParameter, siMessage);
             return;
         }
@@ -298,12 +307,16 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
                                KRVUtilities::equalsIgnoringCase(code, optionCode::allExcept) ||
                                KRVUtilities::equalsIgnoringCase(code, optionCode::upi);
         if (!carriesSI && KRVUtilities::equalsIgnoringCase(orderValues.allowNonSiTxns, "N")) {
+            showMerchant();
+            showMerchantParameter();
             context_->finishWithError(CheckoutFailure::invalidParameter,
                                       "Invalid parameter: SI can only create with credit/debit card");
             return;
         }
     }
     fetchPaymentOptions();
+    showMerchant();
+    showMerchantParameter();
 }
 
 void CheckoutStart::fetchPaymentOptions() {
