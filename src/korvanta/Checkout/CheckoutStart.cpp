@@ -245,12 +245,10 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
     merchant.orderId = kit::valueOrEmpty(s.orderId);
     // The header's merchant fields are filled once the options request is on its way, which waits
     // for none of them; an order refused below has them filled first, as far as it got.
-    auto showMerchant = [&] {
+    auto showMerchant = [&](bool withParameter) {
         context_->setOrderIdLabel(merchant.orderId);
         context_->setMerchantLogoAndName();
-    };
-    auto showMerchantParameter = [&] {
-        context_->showMerchantParameter(kit::valueOrEmpty(s.merchantParam1));
+        if (withParameter) context_->showMerchantParameter(kit::valueOrEmpty(s.merchantParam1));
     };
 
     // Both limits inclusive; a limit or the amount that is not a plain number refuses the order.
@@ -258,7 +256,7 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
     auto minimum = strictNumber(s.minTransactionAmt);
     auto value = kit::parseDecimal(orderValues.amount);
     if (!maximum || !minimum || !value || *value < *minimum || *value > *maximum) {
-        showMerchant();
+        showMerchant(false);
         context_->finishWithError(CheckoutFailure::invalidParameter, amountValidationFailed);
         return;
     }
@@ -273,8 +271,7 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
         auto [valid, siMessage] =
             validateSIParameters(siValues, merchant.allowNonSiTxns, merchant.saveSiDetails);
         if (!valid) {
-            showMerchant();
-            showMerchantParameter();
+            showMerchant(true);
             context_->finishWithError(CheckoutFailure::invalidParameter, siMessage);
             return;
         }
@@ -307,16 +304,14 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
                                KRVUtilities::equalsIgnoringCase(code, optionCode::allExcept) ||
                                KRVUtilities::equalsIgnoringCase(code, optionCode::upi);
         if (!carriesSI && KRVUtilities::equalsIgnoringCase(orderValues.allowNonSiTxns, "N")) {
-            showMerchant();
-            showMerchantParameter();
+            showMerchant(true);
             context_->finishWithError(CheckoutFailure::invalidParameter,
                                       "Invalid parameter: SI can only create with credit/debit card");
             return;
         }
     }
     fetchPaymentOptions();
-    showMerchant();
-    showMerchantParameter();
+    showMerchant(true);
 }
 
 void CheckoutStart::fetchPaymentOptions() {
