@@ -23,7 +23,13 @@ if(KORVANTA_INSTALL)
   endif()
 
   install(EXPORT KorvantaCheckoutTargets NAMESPACE Korvanta:: DESTINATION ${KORVANTA_PACKAGE_DIR})
-  set(KORVANTA_PACKAGE_SHARED ${BUILD_SHARED_LIBS})
+  # A tree configured without BUILD_SHARED_LIBS builds the static library: the config must then
+  # find its dependencies, so the flag is written as ON or OFF, never empty.
+  if(BUILD_SHARED_LIBS)
+    set(KORVANTA_PACKAGE_SHARED ON)
+  else()
+    set(KORVANTA_PACKAGE_SHARED OFF)
+  endif()
   configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/KorvantaCheckoutConfig.cmake.in
     ${PROJECT_BINARY_DIR}/package/KorvantaCheckoutConfig.cmake INSTALL_DESTINATION ${KORVANTA_PACKAGE_DIR})
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/KorvantaCheckoutConfigVersion.cmake
