@@ -30,6 +30,9 @@ if(KORVANTA_INSTALL)
   else()
     set(KORVANTA_PACKAGE_SHARED OFF)
   endif()
+  # Opened with dlopen when first needed, so no link names them: a packager must ship them beside the
+  # library (the config's first comment lists them, and scripts/check-package looks for each).
+  set(KORVANTA_RUNTIME_LIBRARIES "${KORVANTA_ICU_UC_LIBRARY} ${KORVANTA_ICU_I18N_LIBRARY} ${KORVANTA_TESSERACT_LIBRARY} ${KORVANTA_RLOTTIE_LIBRARY}")
   configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/KorvantaCheckoutConfig.cmake.in
     ${PROJECT_BINARY_DIR}/package/KorvantaCheckoutConfig.cmake INSTALL_DESTINATION ${KORVANTA_PACKAGE_DIR})
   write_basic_package_version_file(${PROJECT_BINARY_DIR}/package/KorvantaCheckoutConfigVersion.cmake
