@@ -18,6 +18,14 @@
 //                      or no payment option open to the order's payment type.
 //     "statusMessage"  text: the failure, such as "Invalid parameter - Transaction amount."
 //                      No other key.
+//
+// Telling them apart: a result with "encResp" is a payment that reached the return marker (the
+// host's server decrypts it to learn the outcome). A result with a "data" key came from the
+// gateway's status check or abort: its "data" object says what became of the payment (the gateway's
+// `order_status`, such as "Success", "Failure" or "Aborted"); a "statusCode" of 104 with "data" ""
+// means that request failed in the client, so the payment's state is unknown and the host asks its
+// server. A result without "encResp" or "data" is the framework's own failure before any payment
+// (104, 105, 106): nothing was charged.
 #pragma once
 
 namespace korvanta {
