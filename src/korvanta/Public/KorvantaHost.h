@@ -27,7 +27,11 @@ class KORVANTA_EXPORT KorvantaWindow {
     // Presents `checkout` over the root screen: its view loads and the checkout starts. False when
     // `checkout` is null or a checkout is presented already.
     bool present(const std::shared_ptr<KorvantaViewController>& checkout);
-    // Dismisses the presented checkout; the framework never dismisses itself.
+    // Dismisses the presented checkout; the framework never dismisses itself. Dismissing before the
+    // result ends nothing by itself: a checkout the host still holds (its KorvantaViewController)
+    // runs on out of sight, its requests answered and its countdown running, and hands over its one
+    // result as usual, at the latest when the countdown ends it with the abort's answer. A checkout
+    // the host lets go of is destroyed: it sends no abort and hands over no result.
     void dismiss();
     // A text description of what the window shows, front-most screen first.
     std::string describe() const;
