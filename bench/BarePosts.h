@@ -54,11 +54,67 @@ inline CURLSH* bareTLSSessions() {
     return share;
 }
 
-// The posts one after the other, each on a connection of its own (the gateway closes every
-// connection after its reply), with the TLS settings of kit::URLSession: peer and host verified,
-// TLS 1.2 or later, the gateway's CA alone trusted, sessions resumed across connections of the
-// process. Returns the seconds they took, the set-up of libcurl included; throws when a reply is
-// not a 200.
+// The process's one libcurl multi handle, as kit::URLSession keeps one for all its transfers:
+// libcurl keeps the CA store it read on it, so the CA file is read once per process, not once per
+// request as curl_easy_perform's multi handle of its own would. Made after curl_global_init.
+inline CURLM* bareTransfers() {
+    static CURLM* multi = curl_multi_init();
+    return multi;
+}
+
+// Runs one transfer to its end on that multi handle, on the calling thread.
+inline CURLcode performBare(CURL* h) {
+    CURLM* multi = bareTransfers();
+    if (!multi || curl_multi_add_handle(multi, h) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (bool done = false; !done;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        int left = 0;
+        while (CURLMsg* msg = curl_multi_info_read(multi, &left))
+            if (msg->msg == CURLMSG_DONE && msg->easy_handle == h) {
+                result = msg->data.result;
+                done = true;
+            }
+        if (!done) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    curl_multi_remove_handle(multi, h);
+    return result;
+}
+
+// A reply as the framework's transfers keep it: the header lines and the body, in memory.
+struct BareReply {
+    std::vector<std::string> headerLines;
+    std::string body;
+};
+
+// Sets a handle up to keep its reply in `reply`.
+inline void keepReply(CURL* h, BareReply& reply) {
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
+    curl_easy_setopt(
+        h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
+            static_cast<BareReply*>(out)->body.append(data, size * count);
+            return size * count;
+        });
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &reply);
+    curl_easy_setopt(
+        h, CURLOPT_HEADERFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
+            std::string line(data, size * count);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+            if (!line.empty()) static_cast<BareReply*>(out)->headerLines.push_back(std::move(line));
+            return size * count;
+        });
+}
+
+// The posts one after the other, each on a new easy handle and a connection of its own (the
+// framework sends a POST on a fresh connection; the gateway closes every connection after its
+// reply), on the process's one multi handle, with the TLS settings of kit::URLSession: peer and
+// host verified, TLS 1.2 or later, the gateway's CA alone trusted, sessions resumed across
+// connections of the process. Each reply's header lines and body are kept. Returns the seconds
+// they took, the set-up of libcurl included; throws when a reply is not a 200.
 inline double barePosts(const std::string& origin, const std::string& caFile,
                         const std::vector<RecordedPost>& posts) {
     const auto start = std::chrono::steady_clock::now();
@@ -66,7 +122,8 @@ inline double barePosts(const std::string& origin, const std::string& caFile,
     for (const auto& post : posts) {
         CURL* h = curl_easy_init();
         curl_easy_setopt(h, CURLOPT_SHARE, bareTLSSessions());
-        std::string url = origin + post.path, reply;
+        std::string url = origin + post.path;
+        BareReply reply;
         curl_slist* headers = nullptr;
         for (const auto& [name, value] : post.headers) {
             std::string lower = name;
@@ -83,17 +140,13 @@ inline double barePosts(const std::string& origin, const std::string& caFile,
         curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         curl_easy_setopt(h, CURLOPT_CAINFO, caFile.c_str());
         curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(h, CURLOPT_FRESH_CONNECT, 1L);
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(h, CURLOPT_POST, 1L);
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(post.body.size()));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, post.body.c_str());
-        curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply);
-        curl_easy_setopt(
-            h, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
-                static_cast<std::string*>(out)->append(data, size * count);
-                return size * count;
-            });
-        const CURLcode result = curl_easy_perform(h);
+        keepReply(h, reply);
+        const CURLcode result = performBare(h);
         long status = 0;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         curl_slist_free_all(headers);

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -154,9 +155,10 @@ class CheckoutDriver {
         kit::MainQueue::shared().runUntilIdle();
     }
 
-    // From creating the checkout to its first step on screen with the main queue idle, in seconds.
-    double startToFirstStep() {
-        const auto start = Clock::now();
+    // From creating the checkout (or from `start`, when given) to its first step on screen with the
+    // main queue idle, in seconds.
+    double startToFirstStep(std::optional<Clock::time_point> since = std::nullopt) {
+        const auto start = since.value_or(Clock::now());
         host_ = std::make_shared<Host>();
         checkout_ = std::make_shared<KorvantaViewController>(benchOrder(), host_);
         merchant_->present(checkout_, false);

@@ -109,36 +109,35 @@ void BM_PageRunsTheTransactionPageWithoutTheNetwork(benchmark::State& state) {
 }
 BENCHMARK(BM_PageRunsTheTransactionPageWithoutTheNetwork)->Unit(benchmark::kMillisecond);
 
-size_t discard(char*, size_t size, size_t count, void* body) {
-    static_cast<std::string*>(body)->append(size * count, '\0');
-    return size * count;
-}
-
-// One bare fetch of the page, libcurl's set-up included; the seconds it took, or a negative number
-// when it failed.
+// One bare fetch of the page on a new easy handle, on the process's one multi handle as the web
+// view's transfers run (so the CA file is read once per process), the reply's header lines and
+// body kept; the seconds it took, or a negative number when it failed.
 double curlFetchesTheTransactionPage(bool resumeSessions) {
     auto& gateway = localGateway();
     const std::string url = gateway.origin() + "/transaction/initTrans";
     const std::string caFile = gateway.caFile().string();
     const auto start = bench::Clock::now();
-    std::string body;
+    bench::BareReply reply;
     CURL* curl = curl_easy_init();
     if (resumeSessions) curl_easy_setopt(curl, CURLOPT_SHARE, bench::bareTLSSessions());
     curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-www-form-urlencoded");
+    headers = curl_slist_append(headers, "Expect:");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, formBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &discard);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    const CURLcode result = curl_easy_perform(curl);
+    bench::keepReply(curl, reply);
+    const CURLcode result = bench::performBare(curl);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
     const double took = bench::secondsSince(start);
-    return result == CURLE_OK && !body.empty() ? took : -1;
+    return result == CURLE_OK && !reply.body.empty() ? took : -1;
 }
 
 double threadCPUSeconds() {

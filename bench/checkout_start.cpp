@@ -3,7 +3,9 @@
 // process) and cold (the first checkout of a fresh process), with the gateway answering at once and
 // with each reply held back 50 ms; for the standard merchant, whose first step is the billing form,
 // and for a merchant without address forms, whose first step is the option list. Each iteration
-// measures both, one after the other; the counters give the medians and their ratio.
+// measures both, one after the other, the floor first in every other warm iteration; a cold
+// checkout's clock starts before the merchant's window is built. The counters give the medians and
+// their ratio.
 #include <cstring>
 #include <iostream>
 
@@ -46,10 +48,15 @@ void warm(benchmark::State& state, bool delayed, bool optionListFirst = false) {
     const std::string origin = s.gateway->origin(), ca = s.gateway->caFile().string();
     CheckoutDriver driver(origin, ca);
     std::vector<double> checkout, floor;
+    // The floor goes first in every other iteration, so neither side always runs just after a
+    // checkout has closed.
+    bool floorFirst = false;
     for (auto _ : state) {
+        if (floorFirst) floor.push_back(barePosts(origin, ca, s.posts));
         const double took = driver.startToFirstStep();
         driver.close();
-        floor.push_back(barePosts(origin, ca, s.posts));
+        if (!floorFirst) floor.push_back(barePosts(origin, ca, s.posts));
+        floorFirst = !floorFirst;
         checkout.push_back(took);
         state.SetIterationTime(took);
     }
@@ -93,9 +100,12 @@ BENCHMARK(BM_StartColdOptionListFirst)->UseManualTime()->Iterations(15)->Unit(be
 int child(int argc, char** argv) {
     const std::string mode = argv[1];
     if (mode == "--cold-checkout" && argc == 5) {
+        // The clock starts before the merchant's window is built: the first window of a process
+        // also pays for set-up a checkout shown in it needs.
+        const auto start = Clock::now();
         kit::UserDefaults::setStandardPath(std::filesystem::path(argv[4]));
         CheckoutDriver driver(argv[2], argv[3]);
-        std::cout << driver.startToFirstStep() << std::endl;
+        std::cout << driver.startToFirstStep(start) << std::endl;
         driver.close();
         return 0;
     }

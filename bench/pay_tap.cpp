@@ -1,10 +1,10 @@
 // The pay tap: from the customer's tap on the pay button to the transaction form in the gateway's
 // hands (the web view set up, the browser facts read, the card fields encrypted, the form posted),
-// against a bare libcurl POST of the same form from its start to the same point, with the TLS
-// sessions of the process resumed as the checkout resumes them. Net banking (a bank of the grid) and
-// a new card typed in. Each iteration pays one checkout to its end and times both, interleaved; the
-// counters give the medians and their ratio. The moment the form is in is the gateway's own
-// timestamp, so polling the main queue adds nothing to either side.
+// against a bare libcurl POST of the same form from its start to the same point, on the process's
+// one multi handle and with its TLS sessions resumed, as the checkout's transfers run. Net banking (a bank of
+// the grid) and a new card typed in. Each iteration pays one checkout to its end and times both, interleaved;
+// the counters give the medians and their ratio. The moment the form is in is the gateway's own timestamp, so
+// polling the main queue adds nothing to either side.
 #include <sstream>
 
 #include "BenchSupport.h"
