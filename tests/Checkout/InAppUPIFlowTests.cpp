@@ -359,6 +359,76 @@ TEST_F(InAppUPIAccountsTest, WithoutAccountsTheBankListIsFetchedOnceKeptAndAddin
     EXPECT_TRUE(context.screens.quivoUPIBankAccountVC);
 }
 
+// After a change to the accounts the reload decides what the customer sees: the old sheet never
+// stays live under a bank list or an alert, and a bank list shown again replaces the one held.
+TEST_F(InAppUPIAccountsTest, AReloadAfterAnAccountChangeReplacesTheSheetAndTheBankList) {
+    const Reply none = answer({{"error", false}, {"accounts", json::array()}});
+    struct Case {
+        const char* name;
+        const char* action;
+        const char* path;
+        Reply reload;
+        bool fromBankList;  // the sheet came from adding an account on the bank list
+        std::vector<std::string> alerts;
+    } cases[] = {
+        {"the last account deleted", "Delete", "/accountDelete", none, false, {}},
+        {"a failed reload after a deletion",
+         "Delete",
+         "/accountDelete",
+         Reply::json(R"({"code":1,"messageDesc":"Service down"})"),
+         false,
+         {"Error: Service down"}},
+        {"a failed reload after Set Default",
+         "Set Default",
+         "/activateAccount",
+         answer({{"error", true}, {"message", "Try later"}}),
+         false,
+         {"Error: Try later"}},
+        {"bank list, add, delete", "Delete", "/accountDelete", none, true, {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.alerts.clear();
+        context.container->removeFromSuperview();
+        context.container = std::make_shared<kit::View>();
+        context.checkout->view()->addSubview(context.container);
+        if (c.fromBankList) {
+            gateway.enqueue(bhim("/getAllAccounts"), none);
+            flow->loadLinkedAccounts();
+            settle();
+            ASSERT_TRUE(context.screens.quivoUPISelectBankVC);
+            flow->bankSelected("111", "B1", "SAVINGS");
+        } else {
+            flow->loadLinkedAccounts();
+        }
+        settle();
+        const auto sheet = context.screens.quivoUPIBankAccountVC;
+        ASSERT_TRUE(sheet);
+        Account account = sheet->accountList.at(0);
+        account.accountDefault = false;
+        gateway.enqueue(bhim("/getAllAccounts"), c.reload);
+        gateway.clearRequests();
+        flow->accountSelected(account);
+        ASSERT_TRUE(actionAlert());
+        ASSERT_TRUE(actionAlert()->tapButton(c.action));
+        settle();
+        ASSERT_EQ(gateway.requests(bhim(c.path)).size(), 1u);
+        ASSERT_EQ(gateway.requests(bhim("/getAllAccounts")).size(), 1u);
+
+        EXPECT_EQ(context.alerts, c.alerts);
+        EXPECT_FALSE(context.screens.quivoUPIBankAccountVC);
+        EXPECT_FALSE(sheet->view()->superview()) << "the old sheet is still on screen";
+        int bankLists = 0;
+        for (const auto& v : context.container->subviews())
+            bankLists += v->tag() == tagOf(CheckoutStep::inAppUPIBankList);
+        EXPECT_EQ(bankLists, c.alerts.empty() ? 1 : 0);
+        if (c.alerts.empty()) {
+            ASSERT_TRUE(context.screens.quivoUPISelectBankVC);
+            EXPECT_EQ(context.screens.quivoUPISelectBankVC->view()->superview(), context.container);
+        }
+    }
+}
+
 TEST_F(InAppUPIAccountsTest, FailedAnswersShowTheirErrors) {
     struct Case {
         const char* name;
