@@ -249,6 +249,41 @@ TEST_F(InAppUPIFlowTest, ATokenAnswerWithoutPayloadFailsOnTheSheet) {
     EXPECT_FALSE(quivoUPINPCIToken());
 }
 
+// The key list travels the one path (the answer's reader, the gateway's hop, the flow) and releases
+// its overlay whatever it answered.
+TEST_F(InAppUPIFlowTest, TheKeyListIsKeptOnlyWhenItsAnswerSucceedsWithoutAnError) {
+    const json good{{"error", false}, {"npciKeys", {{"data", "PHhtbD4="}, {"keysLiteX", ""}}}};
+    const NpciKeys kept{"PHhtbD4=", std::nullopt, ""};
+    gateway.setDefault(bhim("/listKeys"), answer(good));
+    flow->listKeys("RID-1");
+    settle();
+    EXPECT_EQ(lastNpciKeys(), kept);
+    EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+
+    struct Case {
+        const char* name;
+        Reply reply;
+    } removals[] = {
+        {"error true", answer({{"error", true}, {"npciKeys", good["npciKeys"]}})},
+        {"no key list", answer({{"error", false}})},
+        {"code 1", Reply::json(json{{"code", 1}, {"data", {{"bhimRes", {{"data", good.dump()}}}}}}.dump())},
+        {"an answer that does not decode", answer({{"error", "no"}})},
+        {"no payload", Reply::json(R"({"code":0,"data":{}})")},
+        {"a payload without text", Reply::json(R"({"code":0,"data":{"bhimRes":{}}})")},
+        {"not an envelope", Reply::json("[1,2]")},
+    };
+    for (const auto& c : removals) {
+        SCOPED_TRACE(c.name);
+        setLastNpciKeys(kept);
+        gateway.setDefault(bhim("/listKeys"), c.reply);
+        flow->listKeys("RID-1");
+        settle();
+        EXPECT_FALSE(lastNpciKeys());
+        EXPECT_FALSE(kit::UserDefaults::standard()->hasKey(lastNpciKeysKey));
+        EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+    }
+}
+
 // ---- Linked accounts ----
 
 class InAppUPIAccountsTest : public InAppUPIFlowTest {
@@ -357,6 +392,162 @@ TEST_F(InAppUPIAccountsTest, WithoutAccountsTheBankListIsFetchedOnceKeptAndAddin
                                                 {"bankId", shown[0].id.value_or("")},
                                                 {"accType", "SAVINGS"}}));
     EXPECT_TRUE(context.screens.quivoUPIBankAccountVC);
+}
+
+// After a change to the accounts the reload decides what the customer sees: the old sheet never
+// stays live under a bank list or an alert, and a bank list shown again replaces the one held.
+TEST_F(InAppUPIAccountsTest, AReloadAfterAnAccountChangeReplacesTheSheetAndTheBankList) {
+    const Reply none = answer({{"error", false}, {"accounts", json::array()}});
+    struct Case {
+        const char* name;
+        const char* action;
+        const char* path;
+        Reply reload;
+        bool fromBankList;  // the sheet came from adding an account on the bank list
+        std::vector<std::string> alerts;
+    } cases[] = {
+        {"the last account deleted", "Delete", "/accountDelete", none, false, {}},
+        {"a failed reload after a deletion",
+         "Delete",
+         "/accountDelete",
+         Reply::json(R"({"code":1,"messageDesc":"Service down"})"),
+         false,
+         {"Error: Service down"}},
+        {"a failed reload after Set Default",
+         "Set Default",
+         "/activateAccount",
+         answer({{"error", true}, {"message", "Try later"}}),
+         false,
+         {"Error: Try later"}},
+        {"bank list, add, delete", "Delete", "/accountDelete", none, true, {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        context.alerts.clear();
+        context.container->removeFromSuperview();
+        context.container = std::make_shared<kit::View>();
+        context.checkout->view()->addSubview(context.container);
+        if (c.fromBankList) {
+            gateway.enqueue(bhim("/getAllAccounts"), none);
+            flow->loadLinkedAccounts();
+            settle();
+            ASSERT_TRUE(context.screens.quivoUPISelectBankVC);
+            flow->bankSelected("111", "B1", "SAVINGS");
+        } else {
+            flow->loadLinkedAccounts();
+        }
+        settle();
+        const auto sheet = context.screens.quivoUPIBankAccountVC;
+        ASSERT_TRUE(sheet);
+        Account account = sheet->accountList.at(0);
+        account.accountDefault = false;
+        gateway.enqueue(bhim("/getAllAccounts"), c.reload);
+        gateway.clearRequests();
+        flow->accountSelected(account);
+        ASSERT_TRUE(actionAlert());
+        ASSERT_TRUE(actionAlert()->tapButton(c.action));
+        settle();
+        ASSERT_EQ(gateway.requests(bhim(c.path)).size(), 1u);
+        ASSERT_EQ(gateway.requests(bhim("/getAllAccounts")).size(), 1u);
+
+        EXPECT_EQ(context.alerts, c.alerts);
+        EXPECT_FALSE(context.screens.quivoUPIBankAccountVC);
+        EXPECT_FALSE(sheet->view()->superview()) << "the old sheet is still on screen";
+        int bankLists = 0;
+        for (const auto& v : context.container->subviews())
+            bankLists += v->tag() == tagOf(CheckoutStep::inAppUPIBankList);
+        EXPECT_EQ(bankLists, c.alerts.empty() ? 1 : 0);
+        if (c.alerts.empty()) {
+            ASSERT_TRUE(context.screens.quivoUPISelectBankVC);
+            EXPECT_EQ(context.screens.quivoUPISelectBankVC->view()->superview(), context.container);
+        }
+    }
+}
+
+// Pay, Check Balance and Set MPIN build the service's credential inputs and send nothing.
+TEST_F(InAppUPIAccountsTest, TheAccountActionsBuildTheirCredentialInputsAndSendNothing) {
+    kit::UserDefaults::standard()->setString("QUIVO_UPI_MOBILE_NUMBER", "9820012345");
+    setQuivoUPINPCIToken(kit::SensitiveString("MDEyMzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWY="));
+    context.order.amount = "250.00";
+    context.order.merchantId = "M42";
+    Account account;
+    account.maskedAccountNumber = "XXXX4471";
+    const std::string payer = "9820012345@quivo", payee = "M42@quivo";
+    struct Case {
+        const char* action;
+        json credAllowed;
+        std::vector<std::string> payInfoNames;
+        std::optional<std::string> amount, payerAddr, payeeAddr;  // absent: no such member
+    } cases[] = {
+        {"pay",
+         json::array({{{"type", "PIN"}, {"subtype", "MPIN"}, {"dType", "NUM"}, {"dLength", "6"}}}),
+         {"payeeName", "account", "txnAmount", "note", "refId"},
+         "250.00",
+         payer,
+         payee},
+        {"reqBalEnq",
+         json::array({{{"type", "PIN"}, {"subtype", "MPIN"}, {"dType", "NUM"}, {"dLength", "6"}}}),
+         {"account", "note", "refId"},
+         "0.00",
+         payer,
+         payer},
+        {"setMpin",
+         json::array({{{"type", "PIN"}, {"subtype", "MPIN"}, {"dType", "NUM | ALPH"}, {"dLength", "6"}},
+                      {{"type", "OTP"}, {"subtype", "SMS"}, {"dType", "NUM | ALPH"}, {"dLength", "6"}}}),
+         {"account"},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
+        {"unknown",
+         json::array({{{"type", "PIN"}, {"subtype", "MPIN"}, {"dType", "NUM"}, {"dLength", "6"}}}),
+         {},
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        const auto inputs = flow->performUPIAction(c.action, account);
+        EXPECT_EQ(json::parse(inputs.credAllowed), (json{{"CredAllowed", c.credAllowed}}));
+        const auto trust = json::parse(inputs.trust);
+        const auto member = [&](const char* key) -> std::optional<std::string> {
+            return trust.contains(key) ? std::optional(trust[key].get<std::string>()) : std::nullopt;
+        };
+        EXPECT_EQ(member("txnAmount"), c.amount);
+        EXPECT_EQ(member("payerAddr"), c.payerAddr);
+        EXPECT_EQ(member("payeeAddr"), c.payeeAddr);
+        const auto payInfo = json::parse(inputs.payInfo);
+        std::vector<std::string> names;
+        for (const auto& entry : payInfo)
+            if (entry.contains("name")) names.push_back(entry["name"]);
+        EXPECT_EQ(names, c.payInfoNames);
+        if (std::string_view(c.action) == "unknown") {
+            EXPECT_EQ(trust, json::object());
+            EXPECT_EQ(payInfo, json::array({json::object()}));
+            continue;
+        }
+        ASSERT_EQ(trust["txnId"].size(), 1u);
+        const std::string txnId = trust["txnId"][0];
+        EXPECT_TRUE(txnId.starts_with("BHIMAPISDK"));
+        EXPECT_EQ(trust["credType"], json::array({c.action}));
+        EXPECT_EQ(trust["deviceId"], "DEV-ID-1");
+        EXPECT_EQ(trust["appId"], "com.velmont.indiasdk");
+        EXPECT_EQ(trust["mobileNumber"], "9820012345");
+        EXPECT_EQ(inputs.trustText, std::string(c.action) + "|" + txnId +
+                                        "|com.velmont.indiasdk|9820012345|DEV-ID-1|" + payer + "|" + payee +
+                                        "|250.00");
+        EXPECT_EQ(inputs.trustCredential.size(), 108u);
+    }
+    // The alert's actions build the same and only close the alert.
+    gateway.clearRequests();
+    for (const char* title : {"Pay", "Check Balance", "Set MPIN"}) {
+        flow->accountSelected(account);
+        ASSERT_TRUE(actionAlert());
+        ASSERT_TRUE(actionAlert()->tapButton(title));
+        settle();
+    }
+    EXPECT_TRUE(gateway.requests().empty());
+    EXPECT_TRUE(context.alerts.empty());
 }
 
 TEST_F(InAppUPIAccountsTest, FailedAnswersShowTheirErrors) {

@@ -4,6 +4,7 @@
 // checkout's gateway.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "kit/Dispatch.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Models/FetchTokenModel.h"
+#include "korvanta/Models/ListKeysModel.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
@@ -96,19 +98,34 @@ class InAppUPIThroughTheGatewayTest : public testing::InAppUPIStoreFixture {
     gateway::Gateway gateway;
 };
 
-TEST_F(InAppUPIThroughTheGatewayTest, TheKeyListOfTheAnswerIsKeptOnTheMainQueue) {
+TEST_F(InAppUPIThroughTheGatewayTest, TheKeyListAnswerReachesItsContinuationOnceOnTheGatewaysQueue) {
+    struct Seen {
+        std::atomic<int> calls{0};
+        bool onGatewayQueue = false;
+        bool success = false;
+        std::optional<BhimRes> reply;
+    };
+    auto seen = std::make_shared<Seen>();
     ServiceRequest request;
     request.execute(
         request.jsonRequest(APIEndpoint::listKeys, "registrationDeviceId=RID-1", json{{"clVersion", ""}}),
-        [](bool success, const json& reply, std::optional<kit::Bytes> data) {
-            EXPECT_FALSE(kit::MainQueue::isMainThread());  // read on the gateway's queue
-            ServiceInterface::shared()->handleBHIMResponse(success, reply, data);
+        [seen](bool success, const json& reply, std::optional<kit::Bytes> data) {
+            ServiceInterface::shared()->handleBHIMResponse(
+                success, reply, data, [seen](bool ok, std::optional<BhimRes> payload) {
+                    seen->onGatewayQueue = !kit::MainQueue::isMainThread();
+                    seen->success = ok;
+                    seen->reply = std::move(payload);
+                    ++seen->calls;
+                });
         });
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([] { return lastNpciKeys().has_value(); }, 60));
-    const auto keys = lastNpciKeys();
-    EXPECT_TRUE(keys->data->starts_with("PHhtbD48a2V5cz4"));
-    EXPECT_EQ(keys->keysData, "");
-    EXPECT_EQ(keys->keysLiteX, "");
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return seen->calls > 0; }, 60));
+    EXPECT_EQ(seen->calls, 1);
+    EXPECT_TRUE(seen->onGatewayQueue);  // the checkout gateway's hop takes it to the main queue
+    EXPECT_TRUE(seen->success);
+    const auto keys = ListKeysModel::decode(seen->reply);
+    ASSERT_TRUE(keys.ok());
+    ASSERT_TRUE(keys->npciKeys && keys->npciKeys->data);
+    EXPECT_TRUE(keys->npciKeys->data->starts_with("PHhtbD48a2V5cz4"));
     ASSERT_EQ(gateway.requests().size(), 1u);
     EXPECT_EQ(gateway.requests()[0].query, "registrationDeviceId=RID-1");
 }

@@ -14,7 +14,6 @@
 #include "kit/Dispatch.h"
 #include "korvanta/InAppUPI/UPIHelper.h"
 #include "korvanta/Models/FetchTokenModel.h"
-#include "korvanta/Network/ListKeysResult.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/State/InAppUPIStore.h"
 
@@ -276,61 +275,6 @@ TEST_F(InAppUPIStoreTest, NothingTheProcessWritesHoldsTheTokenOrTheRegistrationI
             EXPECT_EQ(contentsOf(defaultsFile()).find(form), std::string::npos)
                 << "the defaults hold a secret";
         }
-}
-
-// ---- The key-list answer ----
-
-TEST_F(InAppUPIStoreTest, TheKeyListAnswerIsKeptOnTheMainQueueOnlyWhenItSucceedsWithoutAnError) {
-    auto payload = [](const json& inner) { return BhimRes{std::nullopt, std::nullopt, inner.dump()}; };
-    const json good{{"error", false}, {"npciKeys", {{"data", "PHhtbD4="}, {"keysLiteX", ""}}}};
-    auto answer = [&](const json& inner, int code = 0) {
-        return json{{"code", code}, {"data", {{"bhimRes", {{"data", inner.dump()}}}}}};
-    };
-    auto throughHandler = [](bool success, const json& envelope) {
-        const std::string text = envelope.dump();
-        ServiceInterface::shared()->handleBHIMResponse(success, envelope,
-                                                       kit::Bytes(text.begin(), text.end()));
-    };
-
-    throughHandler(true, answer(good));
-    EXPECT_FALSE(lastNpciKeys()) << "kept before the main queue ran";
-    kit::MainQueue::shared().runUntilIdle();
-    EXPECT_EQ(lastNpciKeys(), keptKeys());
-
-    struct Case {
-        const char* name;
-        std::function<void()> deliver;
-    };
-    const std::vector<Case> removals = {
-        {"error true",
-         [&] {
-             throughHandler(true, answer({{"error", true}, {"npciKeys", good["npciKeys"]}}));
-         }},
-        {"no key list",
-         [&] {
-             throughHandler(true, answer({{"error", false}}));
-         }},
-        {"code 1", [&] { throughHandler(true, answer(good, 1)); }},
-        {"failed transport",
-         [&] {
-             throughHandler(false, json{{"code", 104}, {"messageDesc", "offline"}});
-         }},
-        {"an answer that does not decode",
-         [&] {
-             throughHandler(true, answer({{"error", "no"}}));
-         }},
-        {"no payload", [&] { dispatchListKeysResult(true, std::nullopt); }},
-        {"a payload without text", [&] { dispatchListKeysResult(true, BhimRes{}); }},
-    };
-    for (const Case& c : removals) {
-        setLastNpciKeys(keptKeys());
-        c.deliver();
-        kit::MainQueue::shared().runUntilIdle();
-        EXPECT_FALSE(lastNpciKeys()) << c.name;
-        EXPECT_FALSE(kit::UserDefaults::standard()->hasKey(lastNpciKeysKey)) << c.name;
-    }
-    handleListKeysResult(true, payload(good));
-    EXPECT_EQ(lastNpciKeys(), keptKeys());
 }
 
 }  // namespace

@@ -378,6 +378,32 @@ std::vector<Picture> pictures() {
         cairo_fill(cr);
         polyline(cr, {{w * 0.38, h * 0.36}, {w * 0.46, h * 0.56}, {w * 0.64, h * 0.64}}, w * 0.09, ink);
     });
+    // The sign-in screens: the OTP screen's phone with a masked code, the account sheet's profile
+    // and the mark of its links that open a page.
+    add("otp-icon", 64, 64, [](cairo_t* cr, double w, double h) {
+        strokeRoundedRect(cr, w * 0.26, h * 0.06, w * 0.48, h * 0.88, 7, 4, ink);
+        for (int i = 0; i < 3; ++i) fillCircle(cr, w * (0.38 + 0.12 * i), h * 0.46, w * 0.045, ink);
+        fillCircle(cr, w / 2, h * 0.84, w * 0.035, ink);
+    });
+    add("account", 64, 64, [](cairo_t* cr, double w, double h) {
+        strokeCircle(cr, w / 2, h / 2, w * 0.42, w * 0.07, ink);
+        fillCircle(cr, w / 2, h * 0.38, w * 0.14, ink);
+        cairo_new_path(cr);
+        cairo_arc(cr, w / 2, h * 0.8, w * 0.26, M_PI, 2 * M_PI);
+        setColor(cr, ink);
+        cairo_fill(cr);
+    });
+    add("external-link", 64, 64, [](cairo_t* cr, double w, double h) {
+        polyline(cr,
+                 {{w * 0.44, h * 0.2},
+                  {w * 0.16, h * 0.2},
+                  {w * 0.16, h * 0.84},
+                  {w * 0.8, h * 0.84},
+                  {w * 0.8, h * 0.56}},
+                 w * 0.08, ink);
+        polyline(cr, {{w * 0.44, h * 0.56}, {w * 0.84, h * 0.16}}, w * 0.08, ink);
+        polyline(cr, {{w * 0.58, h * 0.16}, {w * 0.84, h * 0.16}, {w * 0.84, h * 0.42}}, w * 0.08, ink);
+    });
 
     // Icons of the payment-option rows, named by option code.
     add("OPTCRDC", 64, 64, cardShape("CC"));

@@ -1,20 +1,22 @@
-// ListKeysResult: the end of the key-list request: its outcome moves to the main queue, where the
-// kept NPCI key list is replaced or removed.
+// ListKeysResult: the end of the key-list request: its outcome moves on to the main queue, where the
+// in-app UPI flow keeps or removes the NPCI key list.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "korvanta/Models/QuivoUPIBHIMModel.h"
 
 namespace korvanta {
 
-// Enqueues handleListKeysResult() with the flag and the payload on the main queue, asynchronously,
-// from any thread (the answer's handler runs on the gateway's queue).
-void dispatchListKeysResult(bool success, std::optional<BhimRes> reply);
+// The key-list answer's flag and payload, handed to the in-app UPI flow's handleListKeysResult on the
+// main queue.
+using ListKeysContinuation = std::function<void(bool success, std::optional<BhimRes> reply)>;
 
-// Main queue. Hides the loading overlay; keeps the answer's npciKeys as the last key list when the
-// request succeeded and its answer decodes with `error` absent or false; removes the kept key list
-// in every other case (also when that answer carries no key list). Shows nothing.
-void handleListKeysResult(bool success, const std::optional<BhimRes>& reply);
+// Hands the flag and the payload, once, to `toMainQueue`: the checkout gateway's hop, which enqueues
+// the continuation asynchronously on the main queue (and drops it for an ended checkout). Runs on
+// the thread the answer was read on.
+void dispatchListKeysResult(bool success, std::optional<BhimRes> reply,
+                            const ListKeysContinuation& toMainQueue);
 
 }  // namespace korvanta

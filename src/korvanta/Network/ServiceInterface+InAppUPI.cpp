@@ -49,12 +49,13 @@ void ServiceInterface::handleInAppUPIResponse(bool success, const nlohmann::json
 }
 
 void ServiceInterface::handleBHIMResponse(bool success, const nlohmann::json& json,
-                                          const std::optional<kit::Bytes>& data) const {
-    if (!success || !data) return dispatchListKeysResult(false, std::nullopt);
+                                          const std::optional<kit::Bytes>& data,
+                                          ListKeysContinuation continuation) const {
+    if (!success || !data) return dispatchListKeysResult(false, std::nullopt, continuation);
     auto envelope = QuivoUPIBHIMModel::decode(json);
-    if (!envelope.ok()) return dispatchListKeysResult(false, std::nullopt);
+    if (!envelope.ok()) return dispatchListKeysResult(false, std::nullopt, continuation);
     const bool codeIsZero = envelope->code == 0;
-    dispatchListKeysResult(codeIsZero, payloadOf(*envelope));
+    dispatchListKeysResult(codeIsZero, payloadOf(*envelope), continuation);
 }
 
 }  // namespace korvanta

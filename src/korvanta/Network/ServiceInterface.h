@@ -19,6 +19,7 @@
 #include "korvanta/Models/ValidateCustomerModel.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Models/ZipLookupModel.h"
+#include "korvanta/Network/ListKeysResult.h"
 
 namespace korvanta {
 
@@ -143,9 +144,10 @@ class ServiceInterface {
     void handleInAppUPIResponse(bool success, const nlohmann::json& json,
                                 const std::optional<kit::Bytes>& data, InAppUPICompletion completion) const;
     // The key-list answer: the same flag and payload, no message, handed to
-    // dispatchListKeysResult() (ListKeysResult.h) once, which moves it to the main queue.
-    void handleBHIMResponse(bool success, const nlohmann::json& json,
-                            const std::optional<kit::Bytes>& data) const;
+    // dispatchListKeysResult() (ListKeysResult.h) once, which moves it on to the main queue through
+    // `continuation`.
+    void handleBHIMResponse(bool success, const nlohmann::json& json, const std::optional<kit::Bytes>& data,
+                            ListKeysContinuation continuation) const;
 };
 
 }  // namespace korvanta

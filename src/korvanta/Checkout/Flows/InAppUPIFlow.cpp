@@ -1,12 +1,15 @@
 // InAppUPIFlow: device binding by text message, the NPCI token, and the linked accounts.
 #include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "kit/AlertController.h"
+#include "kit/Base64.h"
 #include "kit/BoundedJSON.h"
 #include "kit/Device.h"
 #include "kit/Dispatch.h"
@@ -63,6 +66,17 @@ bool priorityBefore(const std::string& a, const std::string& b) {
     const auto y = integerOf(b);
     if (x && y) return *x < *y;
     return a < b;
+}
+
+// Wipes a text read from an answer (a token or a registration id) before its memory is let go.
+void wipe(std::string& text) {
+    OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
+}
+
+// The answer's text holds the token or the registration id: wiped once read.
+void wipePayload(std::optional<BhimRes>& reply) {
+    if (reply && reply->data) wipe(*reply->data);
 }
 
 std::string deviceId() { return kit::Device::current().identifierForVendor().value_or(""); }
@@ -221,6 +235,7 @@ void InAppUPIFlow::validateDevice(const std::shared_ptr<ValidationRun>& run) {
         [flow = weak_from_this(), run](kit::ViewController&, bool success, std::optional<BhimRes> reply,
                                        std::string message) {
             if (auto self = flow.lock()) self->handleValidateDevice(run, success, reply, message);
+            wipePayload(reply);
         });
 }
 
@@ -249,12 +264,15 @@ void InAppUPIFlow::handleValidateDevice(const std::shared_ptr<ValidationRun>& ru
         if (sheet) sheet->showError("Mobile Number not match");
         return;
     }
+    // The id read from the answer lives on only in the keychain store.
+    kit::SensitiveString registrationId(id.value_or(""));
+    if (id) wipe(model->registrationToken->id.value());
     if (id)
-        setQuivoUPIRegistrationToken(kit::SensitiveString(*id));
+        setQuivoUPIRegistrationToken(registrationId);
     else
         setQuivoUPIRegistrationToken(std::nullopt);
     kit::UserDefaults::standard()->setString(quivoUPIMobileNumberKey, lastTen(mobile));
-    fetchToken(id.value_or(""));
+    fetchToken(registrationId.reveal());
 }
 
 void InAppUPIFlow::repeatValidation(const std::shared_ptr<ValidationRun>& run) {
@@ -276,34 +294,52 @@ void InAppUPIFlow::fetchToken(const std::string& registrationId) {
                                  {"newDeviceId", deviceId()},
                                  {"clVersion", ""},
                                  {"challenge", nlohmann::json::array({""})}};
-    context_.gateway().send(
-        context_.checkoutScreen(), registrationRequest(APIEndpoint::fetchToken, registrationId, body),
-        &ServiceInterface::handleInAppUPIResponse, {},
-        [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
-                                  std::string message) {
-            auto self = flow.lock();
-            if (!self) return;
-            if (!success) return self->handleFetchToken(false, {}, message);
-            // An answer without a payload reads as a record that does not decode.
-            auto model = FetchTokenModel::decode(reply);
-            if (!model.ok()) return self->handleFetchToken(false, {}, model.error().message);
-            if (model->error == true) return self->handleFetchToken(false, {}, failureText(*model));
-            const std::string token = model->npciToken ? model->npciToken->token.value_or("") : "";
-            self->handleFetchToken(true, kit::SensitiveString(token), "");
-        });
+    context_.gateway().send(context_.checkoutScreen(),
+                            registrationRequest(APIEndpoint::fetchToken, registrationId, body),
+                            &ServiceInterface::handleInAppUPIResponse, {},
+                            [flow = weak_from_this()](kit::ViewController&, bool success,
+                                                      std::optional<BhimRes> reply, std::string message) {
+                                if (auto self = flow.lock())
+                                    self->decodeFetchTokenResponse(success, std::move(reply), message);
+                                wipePayload(reply);
+                            });
+}
+
+void InAppUPIFlow::decodeFetchTokenResponse(bool success, std::optional<BhimRes> reply,
+                                            const std::string& message) {
+    if (!success) return handleFetchToken(false, {}, message);
+    // An answer without a payload reads as a record that does not decode.
+    auto model = FetchTokenModel::decode(reply);
+    wipePayload(reply);
+    if (!model.ok()) return handleFetchToken(false, {}, model.error().message);
+    if (model->error == true) return handleFetchToken(false, {}, failureText(*model));
+    kit::SensitiveString token;
+    if (model->npciToken && model->npciToken->token) {
+        token.assign(*model->npciToken->token);
+        wipe(*model->npciToken->token);
+    }
+    handleFetchToken(true, token, "");
 }
 
 void InAppUPIFlow::listKeys(const std::string& registrationId) {
     auto& gateway = context_.gateway();
     auto checkout = context_.checkoutScreen();
     gateway.send(checkout, registrationRequest(APIEndpoint::listKeys, registrationId, {{"clVersion", ""}}),
-                 &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
-                 [](kit::ViewController&, bool success, std::optional<BhimRes> reply, std::string) {
-                     if (!success) return setLastNpciKeys(std::nullopt);
-                     auto model = ListKeysModel::decode(reply);
-                     if (!model.ok() || model->error == true) return setLastNpciKeys(std::nullopt);
-                     setLastNpciKeys(model->npciKeys);
+                 &ServiceInterface::handleBHIMResponse, {.overlay = gateway.showOverlay(checkout)},
+                 [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply) {
+                     if (auto self = flow.lock()) self->handleListKeysResult(success, reply);
                  });
+}
+
+void InAppUPIFlow::handleListKeysResult(bool success, const std::optional<BhimRes>& reply) {
+    handleListKeys(success, reply);
+}
+
+void InAppUPIFlow::handleListKeys(bool success, const std::optional<BhimRes>& reply) {
+    if (!success) return setLastNpciKeys(std::nullopt);
+    auto model = ListKeysModel::decode(reply);
+    if (!model.ok() || model->error == true) return setLastNpciKeys(std::nullopt);
+    setLastNpciKeys(model->npciKeys);
 }
 
 void InAppUPIFlow::handleFetchToken(bool success, const kit::SensitiveString& token,
@@ -341,20 +377,27 @@ void InAppUPIFlow::loadLinkedAccounts() {
         &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
         [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
                                   std::string message) {
-            if (auto self = flow.lock()) self->handleAccounts(success, reply, message);
+            if (auto self = flow.lock()) self->decodeAccountsResponse(success, reply, message);
         });
 }
 
-void InAppUPIFlow::handleAccounts(bool success, const std::optional<BhimRes>& reply,
-                                  const std::string& message) {
+void InAppUPIFlow::decodeAccountsResponse(bool success, const std::optional<BhimRes>& reply,
+                                          const std::string& message) {
     // A failed request is no empty list: the customer sees why instead of the bank list.
-    if (!success) return errorAlert(message);
-    if (reply && reply->data) {
-        auto model = AccountsModel::decode(reply);
-        if (!model.ok()) return errorAlert(model.error().message);
-        if (model->error == true) return errorAlert(failureText(*model));
-        if (model->accounts && !model->accounts->empty()) return showAccountList(model->accounts);
-    }
+    if (!success) return handleAccounts(kit::Error(message));
+    if (!reply || !reply->data) return handleAccounts(std::vector<Account>());
+    auto model = AccountsModel::decode(reply);
+    if (!model.ok()) return handleAccounts(model.error());
+    if (model->error == true) return handleAccounts(kit::Error(failureText(*model)));
+    handleAccounts(model->accounts.value_or(std::vector<Account>()));
+}
+
+void InAppUPIFlow::handleAccounts(const kit::Result<std::vector<Account>>& accounts) {
+    // A reload after a change replaces what the customer saw: the old sheet never stays live under
+    // the bank list or an alert.
+    closeAccountList();
+    if (!accounts.ok()) return errorAlert(accounts.error().message);
+    if (!accounts->empty()) return showAccountList(*accounts);
     if (const auto kept = lastListBanksModel()) return showBankList(kept->banks);
     listBanks();
 }
@@ -367,21 +410,31 @@ void InAppUPIFlow::listBanks() {
                  &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
                  [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
                                            std::string) {
-                     if (auto self = flow.lock()) self->handleListBanks(success, reply);
+                     if (auto self = flow.lock()) self->decodeListBanksResponse(success, reply);
                  });
 }
 
-void InAppUPIFlow::handleListBanks(bool success, const std::optional<BhimRes>& reply) {
+void InAppUPIFlow::decodeListBanksResponse(bool success, const std::optional<BhimRes>& reply) {
     auto model = success ? ListBanksModel::decode(reply) : kit::Result<ListBanksModel>(kit::Error("failed"));
-    if (!model.ok()) return setLastListBanksModel(std::nullopt);
+    if (!model.ok()) {
+        setLastListBanksModel(std::nullopt);
+        return handleListBanks(std::nullopt);
+    }
     // Only a list that is usable is kept (the store refuses the others).
     setLastListBanksModel(*model);
+    handleListBanks(std::move(*model));
+}
+
+void InAppUPIFlow::handleListBanks(const std::optional<ListBanksModel>& model) {
+    if (!model) return;
     if (model->error == true) return errorAlert(failureText(*model));
     showBankList(model->banks);
 }
 
 void InAppUPIFlow::showBankList(const std::vector<Bank>& banks) {
     auto& held = context_.heldScreens().quivoUPISelectBankVC;
+    // Shown again (the accounts reloaded after a change), the list replaces the one held.
+    HeldScreen<&HeldScreens::quivoUPISelectBankVC>::release(context_.heldScreens());
     held = instantiateScreen<QuivoUPIBankListController>();
     if (!held) return;
     held->delegate = weak_from_this();
@@ -441,10 +494,14 @@ void InAppUPIFlow::accountSelected(const Account& account) { showAccountActions(
 void InAppUPIFlow::showAccountActions(const Account& account) {
     auto alert = std::make_shared<kit::AlertController>("", "", kit::AlertControllerStyle::alert);
     const auto weakFlow = weak_from_this();
-    // Pay, Check Balance and Set MPIN need the customer's UPI PIN, which the service's payment
-    // operations would take; none of them is open to this app, so they only close the alert.
-    for (const char* title : {"Pay", "Check Balance", "Set MPIN"})
-        alert->addAction({title, kit::AlertActionStyle::defaultStyle, [] {}});
+    // Pay, Check Balance and Set MPIN build their inputs; the service's payment operations are not
+    // open to this app, so what they build is dropped and the alert only closes.
+    const std::pair<const char*, const char*> actions[] = {
+        {"Pay", "pay"}, {"Check Balance", "reqBalEnq"}, {"Set MPIN", "setMpin"}};
+    for (const auto& [title, action] : actions)
+        alert->addAction({title, kit::AlertActionStyle::defaultStyle, [weakFlow, account, action = action] {
+                              if (auto self = weakFlow.lock()) (void)self->performUPIAction(action, account);
+                          }});
     if (account.accountDefault != true)
         alert->addAction({"Set Default", kit::AlertActionStyle::defaultStyle, [weakFlow, account] {
                               if (auto self = weakFlow.lock()) self->setDefaultAccount(account);
@@ -476,29 +533,124 @@ void InAppUPIFlow::runAccountRequest(APIEndpoint endpoint, const Account& accoun
     auto checkout = context_.checkoutScreen();
     gateway.send(checkout, registrationRequest(endpoint, storedRegistrationId(), body),
                  &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
-                 [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
-                                           std::string message) {
-                     if (auto self = flow.lock()) self->handleAccountChange(success, reply, message);
+                 [flow = weak_from_this(), makeDefault](kit::ViewController&, bool success,
+                                                        std::optional<BhimRes> reply, std::string message) {
+                     auto self = flow.lock();
+                     if (!self) return;
+                     if (makeDefault)
+                         self->handleActivateAccount(success, reply, message);
+                     else
+                         self->handleAccountDelete(success, reply, message);
                  });
 }
 
-void InAppUPIFlow::handleAccountChange(bool success, const std::optional<BhimRes>& reply,
-                                       const std::string& message) {
-    if (!success) return localizedErrorAlert(message);
-    if (reply && reply->data) {
-        const auto answer = kit::parseBoundedJSON(*reply->data);
-        if (answer.is_object()) {
-            const auto error = answer.find("error");
-            if (error != answer.end() && error->is_boolean() && error->get<bool>()) {
-                const auto text = answer.find("userMessage");
-                return localizedErrorAlert(text != answer.end() && text->is_string()
-                                               ? text->get<std::string>()
-                                               : "Something went wrong");
-            }
-        }
-    }
-    // The change took: the sheet shows the accounts as they are now.
+std::optional<std::string> InAppUPIFlow::accountChangeError(bool success, const std::optional<BhimRes>& reply,
+                                                            const std::string& message) const {
+    if (!success) return message;
+    if (!reply || !reply->data) return std::nullopt;
+    const auto answer = kit::parseBoundedJSON(*reply->data);
+    if (!answer.is_object()) return std::nullopt;
+    const auto error = answer.find("error");
+    if (error == answer.end() || !error->is_boolean() || !error->get<bool>()) return std::nullopt;
+    const auto text = answer.find("userMessage");
+    return text != answer.end() && text->is_string() ? text->get<std::string>() : "Something went wrong";
+}
+
+void InAppUPIFlow::handleActivateAccount(bool success, const std::optional<BhimRes>& reply,
+                                         const std::string& message) {
+    if (const auto error = accountChangeError(success, reply, message)) return localizedErrorAlert(*error);
+    // The change took: the accounts are listed as they are now.
     loadLinkedAccounts();
+}
+
+void InAppUPIFlow::handleAccountDelete(bool success, const std::optional<BhimRes>& reply,
+                                       const std::string& message) {
+    if (const auto error = accountChangeError(success, reply, message)) return localizedErrorAlert(*error);
+    loadLinkedAccounts();
+}
+
+// ---- Pay, Check Balance and Set MPIN ----
+
+UPIActionInputs InAppUPIFlow::performUPIAction(const std::string& action, const Account& account) {
+    UPIActionFacts facts;
+    facts.deviceId = deviceId();
+    facts.transactionId = UPIHelper::transactionId();
+    facts.mobileNumber = storedMobileNumber();
+    facts.payerAddress = lastTen(facts.mobileNumber) + inAppUPIPayerHandle;
+    facts.payeeAddress = context_.orderValues().merchantId + inAppUPIPayerHandle;
+    facts.random = UPIHelper::getBase64EncodedRandomString();
+    facts.amount = context_.orderValues().amount;
+    const auto token = quivoUPINPCIToken().value_or(kit::SensitiveString());
+
+    UPIActionInputs inputs;
+    inputs.credAllowed = makeCredAllowed(action).dump();
+    inputs.trust = makeTrust(action, facts).dump();
+    inputs.payInfo = makePayInfo(action, account, facts).dump();
+    inputs.trustText = action + "|" + facts.transactionId + "|" + appId + "|" + facts.mobileNumber + "|" +
+                       facts.deviceId + "|" + facts.payerAddress + "|" + facts.payeeAddress + "|" +
+                       facts.amount;
+    inputs.trustCredential.assign(
+        UPIHelper::generateTrustCredWithTrust(inputs.trustText, token, facts.random));
+    inputs.credential.assign("{\"" + action + "\":\"" + inputs.trustCredential.reveal() + "\"}");
+    if (const auto keys = lastNpciKeys(); keys && keys->data)
+        if (const auto bytes = kit::base64Decoded(*keys->data))
+            inputs.npciKeysText = std::string(bytes->begin(), bytes->end());
+    return inputs;
+}
+
+nlohmann::json InAppUPIFlow::makeCredAllowed(const std::string& action) const {
+    auto record = [](const char* type, const char* subtype, const char* dType) {
+        return nlohmann::json{{"type", type}, {"subtype", subtype}, {"dType", dType}, {"dLength", "6"}};
+    };
+    nlohmann::json allowed = nlohmann::json::array();
+    if (action == "setMpin") {
+        allowed.push_back(record("PIN", "MPIN", "NUM | ALPH"));
+        allowed.push_back(record("OTP", "SMS", "NUM | ALPH"));
+    } else {
+        allowed.push_back(record("PIN", "MPIN", "NUM"));
+    }
+    return {{"CredAllowed", std::move(allowed)}};
+}
+
+nlohmann::json InAppUPIFlow::makeTrust(const std::string& action, const UPIActionFacts& facts) const {
+    if (action != "pay" && action != "reqBalEnq" && action != "setMpin") return nlohmann::json::object();
+    nlohmann::json trust = {{"txnId", nlohmann::json::array({facts.transactionId})},
+                            {"txnAmount", facts.amount},
+                            {"deviceId", facts.deviceId},
+                            {"appId", appId},
+                            {"mobileNumber", facts.mobileNumber},
+                            {"credType", nlohmann::json::array({action})},
+                            {"payerAddr", facts.payerAddress},
+                            {"payeeAddr", facts.payeeAddress},
+                            {"random", facts.random}};
+    if (action == "reqBalEnq") {
+        trust["txnAmount"] = "0.00";
+        trust["payeeAddr"] = facts.payerAddress;
+    } else if (action == "setMpin") {
+        for (const char* key : {"txnAmount", "payeeAddr", "payerAddr"}) trust.erase(key);
+    }
+    return trust;
+}
+
+nlohmann::json InAppUPIFlow::makePayInfo(const std::string& action, const Account& account,
+                                         const UPIActionFacts& facts) const {
+    const std::string masked = account.maskedAccountNumber.value_or("");
+    std::vector<std::pair<std::string, std::string>> entries;
+    if (action == "pay")
+        entries = {{"payeeName", "ABC"},
+                   {"account", masked},
+                   {"txnAmount", facts.amount},
+                   {"note", "Paying"},
+                   {"refId", facts.transactionId}};
+    else if (action == "reqBalEnq")
+        entries = {{"account", masked}, {"note", "Check Balance"}, {"refId", facts.transactionId}};
+    else if (action == "setMpin")
+        entries = {{"account", masked}};
+    else
+        return nlohmann::json::array({nlohmann::json::object()});
+    nlohmann::json info = nlohmann::json::array();
+    for (auto& [name, value] : entries) info.push_back({{"name", name}, {"value", value}});
+    return info;
 }
 
 void InAppUPIFlow::errorAlert(const std::string& message) {

@@ -13,11 +13,13 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kit/Result.h"
 #include "kit/SensitiveString.h"
 #include "korvanta/InAppUPI/QuivoUPIBankAccountDelegate.h"
 #include "korvanta/InAppUPI/QuivoUPIBankListControllerDelegate.h"
@@ -47,6 +49,34 @@ struct VerificationSMS {
 };
 std::optional<VerificationSMS> verificationSMS(const CreateDeviceResponse& response);
 
+// What Pay, Check Balance and Set MPIN build for the UPI service's payment operations. None of those
+// operations is open to this app, so nothing of it is sent, stored or shown; it is handed back for
+// the caller to drop.
+struct UPIActionInputs {
+    std::string credAllowed;  // JSON text of makeCredAllowed's record
+    std::string trust;        // JSON text of makeTrust's record
+    std::string payInfo;      // JSON text of makePayInfo's list
+    // The action name, transaction id, app id, mobile number, device id, payer and payee addresses
+    // and amount joined by "|", and its credential under the NPCI token.
+    std::string trustText;
+    kit::SensitiveString trustCredential;
+    // {"<action>":"<trust credential>"}, put together as text.
+    kit::SensitiveString credential;
+    // The kept NPCI key list's data, Base64-decoded; absent without a kept list or a decodable text.
+    std::optional<std::string> npciKeysText;
+};
+
+// The facts one UPI action is built from.
+struct UPIActionFacts {
+    std::string deviceId;
+    std::string transactionId;
+    std::string mobileNumber;
+    std::string payerAddress;
+    std::string payeeAddress;
+    std::string random;
+    std::string amount;
+};
+
 class InAppUPIFlow : public QuivoUPIMobileNumberDelegate,
                      public UPIDeviceBindingDelegate,
                      public QuivoUPIBankListControllerDelegate,
@@ -59,6 +89,9 @@ class InAppUPIFlow : public QuivoUPIMobileNumberDelegate,
     // previous answer.
     static constexpr int maximumValidationRepeats = 10;
     static constexpr double validationRepeatInterval = 0.3;
+    // The UPI service's handle: the payer is the verified mobile number at it, the payee the
+    // merchant's id (the settings' regId) at it.
+    static constexpr const char* inAppUPIPayerHandle = "@quivo";
 
     explicit InAppUPIFlow(FlowContext& context);
     ~InAppUPIFlow() override = default;
@@ -92,6 +125,14 @@ class InAppUPIFlow : public QuivoUPIMobileNumberDelegate,
     // After a verified answer: the registration values are kept, then the key list and the token.
     void fetchToken(const std::string& registrationId);
     void listKeys(const std::string& registrationId);
+    // The key-list answer on the main queue, its overlay released: hands it to handleListKeys.
+    void handleListKeysResult(bool success, const std::optional<BhimRes>& reply);
+    // Keeps the answer's key list when it succeeded and decodes without an error; else removes the
+    // kept one. Shows nothing.
+    void handleListKeys(bool success, const std::optional<BhimRes>& reply);
+    // Reads the token answer (the NPCI token or why there is none) and hands it to handleFetchToken.
+    // The answer's text and the token read from it are wiped once the token is stored.
+    void decodeFetchTokenResponse(bool success, std::optional<BhimRes> reply, const std::string& message);
     void handleFetchToken(bool success, const kit::SensitiveString& token, const std::string& message);
     // Computes the app credential and answers (false, "App Registration Failed!"): the UPI service's
     // registration is not open to this app, so nothing is sent.
@@ -101,12 +142,33 @@ class InAppUPIFlow : public QuivoUPIMobileNumberDelegate,
     // Lists the linked accounts: the account sheet, or without accounts the UPI bank list (the kept
     // one, else fetched).
     void loadLinkedAccounts();
+    // The accounts answer: its accounts (empty for none), or the error that the customer is shown.
+    void decodeAccountsResponse(bool success, const std::optional<BhimRes>& reply,
+                                const std::string& message);
+    // What the customer saw before is released first (the account sheet); then the accounts sheet,
+    // the alert, or the bank list (kept or fetched).
+    void handleAccounts(const kit::Result<std::vector<Account>>& accounts);
     void listBanks();
+    // The bank-list answer: kept and handed on when it decodes, else the kept list is removed.
+    void decodeListBanksResponse(bool success, const std::optional<BhimRes>& reply);
+    void handleListBanks(const std::optional<ListBanksModel>& model);
+    // Shows the banks as the step in front, replacing a bank list shown before.
     void showBankList(const std::vector<Bank>& banks);
     void showAccountList(const std::optional<std::vector<Account>>& accounts);
     void showAccountActions(const Account& account);
     void setDefaultAccount(const Account& account);
     void deleteAccount(const Account& account);
+    // The answers of Set Default and of a deletion, read alike: an error alert, or the accounts
+    // listed again.
+    void handleActivateAccount(bool success, const std::optional<BhimRes>& reply, const std::string& message);
+    void handleAccountDelete(bool success, const std::optional<BhimRes>& reply, const std::string& message);
+
+    // ---- Pay, Check Balance and Set MPIN ("pay", "reqBalEnq", "setMpin") ----
+    UPIActionInputs performUPIAction(const std::string& action, const Account& account);
+    nlohmann::json makeCredAllowed(const std::string& action) const;
+    nlohmann::json makeTrust(const std::string& action, const UPIActionFacts& facts) const;
+    nlohmann::json makePayInfo(const std::string& action, const Account& account,
+                               const UPIActionFacts& facts) const;
 
     // ---- QuivoUPIBankListControllerDelegate: adds a savings account at the chosen bank ----
     void bankSelected(const std::string& iin, const std::string& bankId,
@@ -123,10 +185,10 @@ class InAppUPIFlow : public QuivoUPIMobileNumberDelegate,
                               const std::optional<BhimRes>& reply, const std::string& message);
     void repeatValidation(const std::shared_ptr<ValidationRun>& run);
     void deviceVerified(const std::string& registrationId, const std::string& customerMobile);
-    void handleAccounts(bool success, const std::optional<BhimRes>& reply, const std::string& message);
-    void handleListBanks(bool success, const std::optional<BhimRes>& reply);
     void handleAddAccount(bool success, const std::optional<BhimRes>& reply, const std::string& message);
-    void handleAccountChange(bool success, const std::optional<BhimRes>& reply, const std::string& message);
+    // The error an account change answered, if any.
+    std::optional<std::string> accountChangeError(bool success, const std::optional<BhimRes>& reply,
+                                                  const std::string& message) const;
     void runAccountRequest(APIEndpoint endpoint, const Account& account, bool makeDefault);
     void removeMobileVerification();
     void errorAlert(const std::string& message);
