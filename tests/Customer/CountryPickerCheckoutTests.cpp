@@ -4,6 +4,7 @@
 // the gateway.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "Checkout/StartFixture.h"
@@ -25,13 +26,17 @@ class CountryPickerCheckoutTest : public StartFixture {
         return std::dynamic_pointer_cast<CountryListViewController>(window->topMostViewController());
     }
 
-    // The value of `key` in the form of the last request on `path` that reached the gateway.
-    std::optional<std::string> lastFormValue(const std::string& path, const std::string& key) const {
+    // The value of `key`, as sent, in the body of the last request on `path` that reached the
+    // gateway. Sign-in bodies carry the dialling code's "+" as it is, so the value is not decoded.
+    std::optional<std::string> lastSentValue(const std::string& path, const std::string& key) const {
         const auto requests = gateway.requests(path);
         if (requests.empty()) return std::nullopt;
-        for (const auto& [name, value] : gateway::parseFormBody(requests.back().body))
-            if (name == key) return value;
-        return std::nullopt;
+        const std::string body = "&" + requests.back().body;
+        const std::string mark = "&" + key + "=";
+        const size_t at = body.find(mark);
+        if (at == std::string::npos) return std::nullopt;
+        const size_t start = at + mark.size();
+        return body.substr(start, body.find('&', start) - start);
     }
 };
 
@@ -68,15 +73,18 @@ TEST_F(CountryPickerCheckoutTest, APickOnEachScreenReachesTheGateway) {
         startCheckout(baseOrder());
         ASSERT_TRUE(screen) << "the checkout did not start";
         // The address sheet is reached from the address list, after a sign-in.
-        if (std::string(c.scenario).starts_with("one-click/")) EXPECT_EQ(runScript(pickerSignInWithOTP), "");
+        if (std::string(c.scenario).starts_with("one-click/")) {
+            EXPECT_EQ(runScript(pickerSignInWithOTP), "");
+        }
         EXPECT_EQ(runScript(c.before), "");
 
         EXPECT_EQ(runScript(std::string("tap ") + c.button + "\n"), "");
         auto picker = pickerInFront();
         ASSERT_TRUE(picker) << "no picker in front of the window";
         EXPECT_EQ(runScript("select countryTableView " + std::to_string(c.row) + "\n"), "");
-        EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !pickerInFront(); }, 10))
-            << "the pick left the picker open";
+        // The picker leaves with an animation, which takes clock time.
+        kit::MainQueue::shared().runFor(1);
+        EXPECT_FALSE(pickerInFront()) << "the pick left the picker open";
 
         EXPECT_EQ(runScript(c.after), "");
         if (c.path == initTrans) {
@@ -90,7 +98,7 @@ TEST_F(CountryPickerCheckoutTest, APickOnEachScreenReachesTheGateway) {
             EXPECT_EQ(transactions.back().problem, "");
             EXPECT_EQ(transactions.back().field(c.key), c.expected);
         } else {
-            EXPECT_EQ(lastFormValue(c.path, c.key), c.expected);
+            EXPECT_EQ(lastSentValue(c.path, c.key), c.expected);
         }
         endCase();
     }
