@@ -5,6 +5,7 @@
 
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
+#include "kit/Window.h"
 
 namespace korvanta::kit {
 
@@ -69,10 +70,40 @@ void ViewController::removeFromParent() {
 
 // ---- Presentation ----
 
+std::shared_ptr<ViewController> ViewController::containmentTop() {
+    auto top = shared_from_this();
+    while (auto p = top->parent()) top = p;
+    return top;
+}
+
+std::shared_ptr<Window> ViewController::windowShowing(std::shared_ptr<View> view) {
+    // Each step goes one presentation down, so the walk ends.
+    while (view) {
+        auto top = view;
+        while (auto s = top->superview()) top = s;
+        if (auto window = std::dynamic_pointer_cast<Window>(top)) return window;
+        auto owner = top->controller_.lock();
+        if (!owner) return nullptr;
+        auto presenter = owner->containmentTop()->presenting_.lock();
+        if (!presenter) return nullptr;
+        view = presenter->viewIfLoaded();
+    }
+    return nullptr;
+}
+
 std::shared_ptr<ViewController> ViewController::presentationContext() {
-    auto context = shared_from_this();
-    while (auto p = context->parent()) context = p;
-    return context;
+    auto top = containmentTop();
+    auto view = top->viewIfLoaded();
+    // A screen in the presentation chain, or one standing alone, presents from itself.
+    if (top->presenting_.lock() || top->presented_ || !view || !view->superview()) return top;
+    // A screen placed by its view inside another's presents from the front of the window showing it.
+    auto window = windowShowing(view);
+    auto root = window ? window->rootViewController() : nullptr;
+    if (!root || root == top) return root;
+    root->finishPendingTransitionsFromHereUp();
+    auto front = root;
+    while (front->presented_) front = front->presented_;
+    return front;
 }
 
 std::shared_ptr<ViewController> ViewController::presentedViewController() const {
@@ -115,6 +146,7 @@ void ViewController::startTransition(bool animated, std::function<void()> finish
 bool ViewController::present(const std::shared_ptr<ViewController>& controller, bool animated,
                              std::function<void()> completion) {
     auto context = presentationContext();
+    if (!context) return false;
     context->finishPendingTransitionsFromHereUp();
     if (!controller || controller == context || controller->presenting_.lock() || controller->parent() ||
         controller->presented_ || context->presented_)
@@ -146,7 +178,7 @@ bool ViewController::present(const std::shared_ptr<ViewController>& controller, 
 }
 
 bool ViewController::dismiss(bool animated, std::function<void()> completion) {
-    auto context = presentationContext();
+    auto context = containmentTop();
     auto presenter = context->presented_ ? context : context->presenting_.lock();
     if (!presenter) return false;
     presenter->finishPendingTransitionsFromHereUp();

@@ -8,7 +8,10 @@
 //
 // Presentation context: a child controller presents and dismisses through the top of its containment
 // chain (its presentation context), so whatever a child presents is found by following
-// presentedViewController() from the window's root.
+// presentedViewController() from the window's root. A controller whose view is placed inside another
+// screen's view (no child of it) presents from the front-most controller of the window that shows
+// that view: the root's view is in the window, and a window shows each controller presented from its
+// root in turn. When no window shows the view, or the window has no root, nothing is presented.
 //
 // Timing of presentation and dismissal: without animation a transition completes inside the call
 // (every callback and the completion have run when present() or dismiss() returns). With animation
@@ -37,6 +40,8 @@
 #include "kit/View.h"
 
 namespace korvanta::kit {
+
+class Window;
 
 enum class ModalPresentationStyle {
     fullScreen,      // covers the presenter, which disappears
@@ -114,8 +119,8 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     const PopoverAnchor& popoverAnchor() const { return popoverAnchor_; }
 
     // Presents `controller` from this controller's presentation context. Refused (false, completion
-    // not called) when `controller` is null, is this context, already has a presenter or a parent, or
-    // when the context already presents a controller.
+    // not called) when there is no context to present from, when `controller` is null, is this
+    // context, already has a presenter or a parent, or when the context already presents a controller.
     bool present(const std::shared_ptr<ViewController>& controller, bool animated,
                  std::function<void()> completion = {});
     // On a controller that presents something: dismisses that controller and everything it presents
@@ -141,7 +146,13 @@ class ViewController : public std::enable_shared_from_this<ViewController> {
     struct Transition;
 
     // The top of this controller's containment chain.
+    std::shared_ptr<ViewController> containmentTop();
+    // Where a presentation from this controller goes (see the top of this file); null when none can
+    // be shown.
     std::shared_ptr<ViewController> presentationContext();
+    // The window that shows `view`: the window at the root of its tree, or the one showing the
+    // presenter of the screen whose view is that root. Null when no window shows it.
+    static std::shared_ptr<Window> windowShowing(std::shared_ptr<View> view);
     void finishPendingTransition();
     void finishPendingTransitionsFromHereUp();
     void startTransition(bool animated, std::function<void()> finish);

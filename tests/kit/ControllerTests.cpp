@@ -1,6 +1,7 @@
 // View controllers: lazy view, life-cycle order, containment, windows and modal presentation.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -344,6 +345,105 @@ TEST_F(ControllerTest, EveryControllerWhoseViewIsLaidOutHearsItFirst) {
     log->clear();
     placed->view()->layoutIfNeeded();
     EXPECT_EQ(*log, (Log{"P.willLayout"}));
+}
+
+// A screen embedded by its view alone (no child controller) presents from the front-most controller
+// of the window that shows its view, as the window shows its root and each presented controller; a
+// view no window shows has nothing to present from.
+TEST_F(ControllerTest, EmbeddedScreenPresentsFromTheFrontOfItsWindow) {
+    struct Scene {
+        std::shared_ptr<Window> window;
+        std::vector<std::shared_ptr<ViewController>> held;
+        std::shared_ptr<View> place;                // where the screen's view is put
+        std::shared_ptr<ViewController> presenter;  // who should present; null: refused
+    };
+    struct Case {
+        const char* name;
+        std::function<Scene()> build;
+    };
+    auto custom = [this](const std::string& name) {
+        auto c = probe(name);
+        c->setModalPresentationStyle(ModalPresentationStyle::custom);
+        return c;
+    };
+    const Case cases[] = {
+        {"in the window's root",
+         [&] {
+             auto root = probe("R");
+             auto window = showInWindow(root);
+             auto holder = std::make_shared<View>(Rect(0, 0, 200, 200));
+             root->view()->addSubview(holder);
+             return Scene{window, {root}, holder, root};
+         }},
+        {"in a child of a presented controller",
+         [&] {
+             auto root = probe("R");
+             auto window = showInWindow(root);
+             auto a = probe("A"), child = probe("C");
+             a->addChild(child);
+             a->view()->addSubview(child->view());
+             child->didMove(a);
+             EXPECT_TRUE(root->present(a, false));
+             return Scene{window, {root, a, child}, child->view(), a};
+         }},
+        {"beneath an alert",
+         [&] {
+             auto root = probe("R");
+             auto window = showInWindow(root);
+             auto a = probe("A"), alert = custom("X");
+             EXPECT_TRUE(root->present(a, false));
+             EXPECT_TRUE(a->present(alert, false));
+             return Scene{window, {root, a, alert}, a->view(), alert};
+         }},
+        {"put in the window by hand",
+         [&] {
+             auto root = probe("R");
+             auto window = showInWindow(root);
+             return Scene{window, {root}, window, root};
+         }},
+        {"in a window without a root",
+         [&] {
+             auto window = std::make_shared<Window>();
+             window->makeKeyAndVisible();
+             return Scene{window, {}, window, nullptr};
+         }},
+        {"in a controller no window shows",
+         [&] {
+             auto loose = probe("L");
+             return Scene{nullptr, {loose}, loose->view(), nullptr};
+         }},
+        {"in a hidden window",
+         [&] {
+             auto root = probe("R");
+             auto window = std::make_shared<Window>();
+             window->setRootViewController(root);
+             return Scene{window, {root}, root->view(), nullptr};
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scene = c.build();
+        auto screen = probe("S");
+        scene.place->addSubview(screen->view());
+        auto picker = custom("P");
+        bool done = false;
+        const bool shown = screen->present(picker, false, [&] { done = true; });
+        if (!scene.presenter) {
+            EXPECT_FALSE(shown);
+            EXPECT_FALSE(done);
+            EXPECT_EQ(picker->presentingViewController(), nullptr);
+            EXPECT_EQ(screen->presentedViewController(), nullptr);
+            for (const auto& held : scene.held) EXPECT_EQ(held->presentedViewController(), nullptr);
+            continue;
+        }
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(done);
+        EXPECT_EQ(picker->presentingViewController(), scene.presenter);
+        EXPECT_EQ(scene.window->topMostViewController(), picker);
+        // The picker leaves by itself and the window shows what it showed before.
+        EXPECT_TRUE(picker->dismiss(false));
+        EXPECT_EQ(scene.window->topMostViewController(), scene.presenter);
+    }
 }
 
 TEST_F(ControllerTest, PresentedControllerIsReleasedAfterDismissal) {
