@@ -164,6 +164,25 @@ TEST_F(EMICheckoutTest, AGroupsPlanIsPaidWithTheCardTypedOnTheEMICardStep) {
     payOnTheBankPage();
 }
 
+// The local gateway prices its plans for the order: an order of 1.00 on a no-cost plan costs 0.95, on
+// the plan table and in the charge of the card step alike.
+TEST_F(EMICheckoutTest, ANoCostPlanOfASmallOrderIsPricedForThatOrder) {
+    startCheckout(orderWith([](KorvantaOrder& order) { order.amount = "1.00"; }));
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    const int noCost =
+        static_cast<int>(nonEmptyGroups(screen->session().optionLists().emiOptionGroupingList).size()) - 1;
+    EXPECT_EQ(runScript("select tableView " + std::to_string(optionRow("OPTEMI")) + "\nselect tableView " +
+                        std::to_string(noCost) + "\nselect tableView 0 0\nselect tableView 0 1\n"),
+              "");
+    ASSERT_TRUE(screen->emiPlanVC && screen->emiPlanVC->selectedEmiPlanDetail);
+    EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 0.95");
+    EXPECT_EQ(runScript("tap payBtn\ntype cardNumberTF 411111\ntype cardNumberTF 1111111111\n"), "");
+    ASSERT_FALSE(charges().empty());
+    EXPECT_EQ(charges().back(), "OPTEMI Visa NoCost 1401/3");
+    EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 0.95");
+    EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "0.95");
+}
+
 // A plan dropped by a search keystroke, a tab of the plan table or a group tab of the card step takes
 // its figures with it: the amount line and the summary read the order's amount again.
 TEST_F(EMICheckoutTest, ADroppedPlanReturnsTheAmountLineAndTheSummaryToTheOrdersAmount) {
