@@ -311,7 +311,9 @@ TEST_F(EMICheckoutTest, ThePlanTablesConsentAnswerGoesWithTheTransaction) {
         auto plans = screen->emiPlanVC;
         ASSERT_TRUE(plans && plans->isPaymentOptionCard);
         ASSERT_FALSE(plans->siHolderV.lock()->isHidden()) << "no consent box on the plan table";
-        if (answer.tapBox) ASSERT_TRUE(plans->siBtn.lock()->tap());
+        if (answer.tapBox) {
+            ASSERT_TRUE(plans->siBtn.lock()->tap());
+        }
         EXPECT_EQ(runScript("select tableView 0 2\ntap payBtn\n"), "");
         ASSERT_TRUE(waitFor([&] { return bankPageShown(); })) << "no bank page";
 
