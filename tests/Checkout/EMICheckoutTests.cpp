@@ -164,6 +164,73 @@ TEST_F(EMICheckoutTest, AGroupsPlanIsPaidWithTheCardTypedOnTheEMICardStep) {
     payOnTheBankPage();
 }
 
+// The local gateway prices its plans for the order: an order of 1.00 on a no-cost plan costs 0.95, on
+// the plan table and in the charge of the card step alike.
+TEST_F(EMICheckoutTest, ANoCostPlanOfASmallOrderIsPricedForThatOrder) {
+    startCheckout(orderWith([](KorvantaOrder& order) { order.amount = "1.00"; }));
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    const int noCost =
+        static_cast<int>(nonEmptyGroups(screen->session().optionLists().emiOptionGroupingList).size()) - 1;
+    EXPECT_EQ(runScript("select tableView " + std::to_string(optionRow("OPTEMI")) + "\nselect tableView " +
+                        std::to_string(noCost) + "\nselect tableView 0 0\nselect tableView 0 1\n"),
+              "");
+    ASSERT_TRUE(screen->emiPlanVC && screen->emiPlanVC->selectedEmiPlanDetail);
+    EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 0.95");
+    EXPECT_EQ(runScript("tap payBtn\ntype cardNumberTF 411111\ntype cardNumberTF 1111111111\n"), "");
+    ASSERT_FALSE(charges().empty());
+    EXPECT_EQ(charges().back(), "OPTEMI Visa NoCost 1401/3");
+    EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 0.95");
+    EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "0.95");
+}
+
+// A plan dropped by a search keystroke, a tab of the plan table or a group tab of the card step takes
+// its figures with it: the amount line and the summary read the order's amount again.
+TEST_F(EMICheckoutTest, ADroppedPlanReturnsTheAmountLineAndTheSummaryToTheOrdersAmount) {
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    EXPECT_EQ(runScript("select tableView " + std::to_string(optionRow("OPTEMI")) + "\nselect tableView 0\n"),
+              "");
+    auto plans = screen->emiPlanVC;
+    ASSERT_TRUE(plans);
+    const struct {
+        const char* name;
+        std::function<void()> drop;
+    } drops[] = {
+        {"search keystroke", [&] { EXPECT_EQ(runScript("type searchTF x\n"), ""); }},
+        {"plan table tab",
+         [&] {
+             ASSERT_TRUE(plans->collectionView.lock()->selectItem(0, 1));
+             kit::MainQueue::shared().runUntilIdle();
+         }},
+        {"card step group",
+         [&] {
+             EXPECT_EQ(runScript("tap payBtn\n"), "");
+             ASSERT_TRUE(screen->emiCardVC);
+             EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 98.0");
+             ASSERT_TRUE(screen->emiCardVC->collectionView.lock()->selectItem(0, 1));
+             kit::MainQueue::shared().runUntilIdle();
+         }},
+    };
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.name);
+        // AXIS's six months take a cash back of 2.00 off the order.
+        ASSERT_TRUE(plans->collectionView.lock()->selectItem(0, 0));
+        EXPECT_EQ(
+            runScript("clear searchTF\ntype searchTF AXIS\nselect tableView 0 0\nselect tableView 0 1\n"),
+            "");
+        ASSERT_TRUE(plans->selectedEmiPlanDetail);
+        EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 98.0");
+        EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "98.0");
+
+        d.drop();
+        EXPECT_FALSE(plans->selectedEmiPlanDetail);
+        EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 100.00");
+        ASSERT_TRUE(screen->session().viewDetailsDict());
+        EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "100.00");
+        EXPECT_EQ(screen->session().viewDetailsDict()->at("grossAmt"), "100.00");
+    }
+}
+
 TEST_F(EMICheckoutTest, TheCardScreensEMIRowPaysTheTypedCardWithTheChosenPlan) {
     startCheckout(baseOrder());
     ASSERT_TRUE(screen && screen->timer) << "no first step";
@@ -202,6 +269,68 @@ TEST_F(EMICheckoutTest, TheCardScreensEMIRowPaysTheTypedCardWithTheChosenPlan) {
     EXPECT_EQ(form.field("emi_tenure_id"), "6");
     EXPECT_EQ(form.field("card_name"), "Visa");
     payOnTheBankPage();
+}
+
+// The plan table opened from the card screen shows the standing-instruction consent box for an order
+// with an instruction: the customer's answer goes with the transaction as it does for a card, so a
+// declined mandate reaches the gateway.
+TEST_F(EMICheckoutTest, ThePlanTablesConsentAnswerGoesWithTheTransaction) {
+    std::ifstream in(gateway::scenarioDocument("emi/plans"));
+    auto document = nlohmann::json::parse(in);
+    auto& settings = document.at(settingsPath).at("body").at("data").at("MerchantSettings");
+    settings["allowSI"] = "Y";
+    settings["nonSiTransaction"] = "Y";
+    gateway.setDefault(settingsPath, gateway::Reply::json(document.at(settingsPath).at("body").dump()));
+    SIInfo si;
+    si.siType = "FIXED";
+    si.siAmount = "500";
+    si.siMerchantRefNo = "REF-7";
+    si.siSetupAmount = "10";
+    si.siStartDate = "01-01-2099";
+    si.siEndDate = "01-01-2100";
+    si.siFrequencyNo = "1";
+    si.siFrequencyType = "MONTH";
+    si.siBillCycle = "12";
+    const struct {
+        const char* name;
+        bool tapBox;  // the box starts unticked (the merchant does not tick it for the customer)
+        const char* consent;
+    } answers[] = {{"left unticked", false, "N"}, {"ticked", true, "Y"}};
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.name);
+        host = std::make_shared<RecordingHost>();
+        startCheckout(orderWith([&](KorvantaOrder& order) { order.siInfo = si; }));
+        ASSERT_TRUE(screen && screen->timer) << "no first step";
+        EXPECT_EQ(runScript("select tableView " + std::to_string(optionRow("OPTCRDC|OPTDBCRD")) + "\n"), "");
+        ASSERT_TRUE(screen->cardVC);
+        EXPECT_EQ(runScript("type cardNumberTF 4111111111111111\ntype monthAndYearTF 0530\ntype cvvTF 123\n"
+                            "type nameOnCardTF Rahul Sharma\n"),
+                  "");
+        ASSERT_TRUE(screen->cardVC->emiOptionModel) << "no EMI offer for the card";
+        screen->cardVC->viewAndApplyEMI();
+        auto plans = screen->emiPlanVC;
+        ASSERT_TRUE(plans && plans->isPaymentOptionCard);
+        ASSERT_FALSE(plans->siHolderV.lock()->isHidden()) << "no consent box on the plan table";
+        if (answer.tapBox) {
+            ASSERT_TRUE(plans->siBtn.lock()->tap());
+        }
+        EXPECT_EQ(runScript("select tableView 0 2\ntap payBtn\n"), "");
+        ASSERT_TRUE(waitFor([&] { return bankPageShown(); })) << "no bank page";
+
+        const auto transactions = gateway.transactions();
+        ASSERT_FALSE(transactions.empty());
+        const auto& form = transactions.back();
+        EXPECT_EQ(form.problem, "");
+        EXPECT_EQ(form.field("payment_option"), "OPTEMI");
+        EXPECT_EQ(form.field("saveSiDetails"), answer.consent);
+        EXPECT_EQ(form.field("si_type"), "FIXED");
+        EXPECT_EQ(form.field("non_si_transaction"), "Y");
+        payOnTheBankPage();
+
+        merchantScreen->dismiss(false);
+        checkout.reset();
+        screen.reset();
+    }
 }
 
 }  // namespace

@@ -110,6 +110,38 @@ TEST_F(HostileRepliesTest, EveryStartAndEndingRequestEndsOnceWith104) {
     }
 }
 
+// JSON that is no object is no answer of the gateway: the host gets the client's not-JSON failure,
+// never an empty status.
+TEST_F(HostileRepliesTest, AnEndingAnsweredWithJSONThatIsNoObjectEndsWith104) {
+    for (const char* path : {abortPath, statusPath}) {
+        for (const char* body : {"null", "[1,2]", "\"ok\""}) {
+            SCOPED_TRACE(std::string(path) + " answered " + body);
+            host = std::make_shared<testing::RecordingHost>();
+            startToFirstStep();
+            if (HasFatalFailure()) return;
+            gateway.enqueue(path, gateway::Reply::json(body));
+            if (path == std::string(abortPath))
+                screen->initiateAbort();
+            else
+                screen->checkStatus();
+            ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+            testing::waitUntilSettled(gateway);
+            kit::MainQueue::shared().runUntilIdle();
+
+            ASSERT_EQ(host->responses.size(), 1u);
+            EXPECT_EQ(
+                result(),
+                (json{{"statusCode", 104}, {"statusMessage", std::string(notJSONMessage)}, {"data", ""}}));
+            EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+
+            merchantScreen->dismiss(false);
+            checkout.reset();
+            screen.reset();
+            gateway.clearRequests();
+        }
+    }
+}
+
 TEST_F(HostileRepliesTest, TheDemoGetsOne104ForADeeplyNestedAbortReply) {
     startToFirstStep();
     gateway.enqueue(abortPath, gateway::Reply::json(nested(100000, "[", "]")));

@@ -266,6 +266,47 @@ TEST_F(EMIPlanTableTest, PlanRowsShowTheGatewaysFiguresAndThePlanSetsTheNetAmoun
               (std::map<std::string, std::string>{{"grossAmt", "abc"}, {"netAmt", "0.0"}}));
 }
 
+// The figures the screen computes itself are whole paise, shown in the plain form: no binary noise,
+// and a whole figure keeps its ".0".
+TEST_F(EMIPlanTableTest, ComputedFiguresAreWholePaiseInThePlainForm) {
+    const struct {
+        const char* amount;
+        std::optional<double> emiDiscount, cashBack;
+        const char* net;
+        const char* insteadOf;  // the no-cost "instead of" sum; empty for a discount plan
+    } cases[] = {
+        {"2999.99", 0.01, std::nullopt, "2999.98", "3000.0"},
+        {"2999.99", 90, std::nullopt, "2909.99", "3089.99"},
+        {"2999.98", 90, std::nullopt, "2909.98", "3089.98"},
+        {"10000.00", 500, std::nullopt, "9500.0", "10500.0"},
+        {"0.3", 0.1, std::nullopt, "0.2", "0.4"},
+        {"0.2", 0.1, std::nullopt, "0.1", "0.3"},
+        {"1000.10", std::nullopt, 0.2, "999.9", ""},
+        {"100.7", std::nullopt, 0.1, "100.6", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.amount) + (c.emiDiscount ? " no cost" : " discount"));
+        EmiPlanDetail p = plan(10, "3", c.emiDiscount);
+        p.tenureDiscType = "discount";
+        p.cashBackAmt = c.cashBack;
+        EmiOptionGroupingList one;
+        one.CRDC = {bank("HDFC Bank", "1301", {p})};
+        screen->configure(one, emiCardType::CRDC, c.amount);
+        ASSERT_TRUE(table()->selectRow(0, 0));
+        ASSERT_TRUE(table()->selectRow(0, 1));
+        ASSERT_FALSE(owner->netAmounts.empty());
+        EXPECT_EQ(owner->netAmounts.back().at("netAmt"), c.net);
+        EXPECT_EQ(owner->netAmounts.back().at("grossAmt"), c.amount);
+        if (*c.insteadOf) {
+            auto cell = std::dynamic_pointer_cast<EMIOptionPlansCell>(table()->cellForRow({0, 1}));
+            ASSERT_TRUE(cell);
+            EXPECT_TRUE(
+                cell->discountMsgLbl.lock()->text().ends_with(localized("INSTEAD_OF") + rupee + c.insteadOf))
+                << cell->discountMsgLbl.lock()->text();
+        }
+    }
+}
+
 TEST_F(EMIPlanTableTest, CardModeShowsTheOneBankAndGatesPaymentOnTheConsent) {
     const EMIOptionCardNamePOJO hdfc = bank("HDFC Bank", "1301", {plan(3400, "3"), plan(1700, "6")});
     owner->si = {"FIXED", "Monthly", "12", "500.00"};

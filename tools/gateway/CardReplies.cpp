@@ -2,7 +2,9 @@
 #include "gateway/CardReplies.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -45,13 +47,17 @@ std::string field(const std::string& body, std::string_view name) {
     return findField(body, name).value_or("");
 }
 
+// The order amount the fixture's EMI plans are written for, in paise.
+constexpr int64_t emiPlansFixturePaise = 1000000;
+
 // The fixture reply of an operation below the API base; discarded when it cannot be read.
-nlohmann::json fixture(std::string_view operation) {
+template <class Json = nlohmann::json>
+Json fixture(std::string_view operation) {
     std::ifstream in(std::string(KORVANTA_GATEWAY_FIXTURES) + "/TransKorvanta/v4/" + std::string(operation) +
                      ".json");
     std::stringstream text;
     text << in.rdbuf();
-    return nlohmann::json::parse(text.str(), nullptr, false);
+    return Json::parse(text.str(), nullptr, false);
 }
 
 Reply failure(std::string_view messageDesc) {
@@ -71,6 +77,84 @@ std::string twoDecimals(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", value);
     return text;
+}
+
+std::string lowercased(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The order amount of a request, in whole paise; none when it does not read.
+std::optional<int64_t> paiseOf(const std::string& text) {
+    const auto amount = amountOf(text);
+    if (!amount) return std::nullopt;
+    return std::llround(*amount * 100);
+}
+
+// A money figure written for an order of `from` paise, for an order of `to` paise, to the paisa.
+double forAmount(double figure, int64_t from, int64_t to) {
+    if (from <= 0 || from == to) return figure;
+    const long double paise = std::llround(static_cast<long double>(figure) * 100);
+    return static_cast<double>(std::llround(paise * to / from)) / 100;
+}
+
+// Whether a JSON text nests at most `depth` levels: deeper documents are no plan list to rewrite.
+bool nestsAtMost(std::string_view text, int depth) {
+    int level = 0;
+    bool inText = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inText) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inText = false;
+        } else if (c == '"') {
+            inText = true;
+        } else if (c == '[' || c == '{') {
+            if (++level > depth) return false;
+        } else if (c == ']' || c == '}') {
+            --level;
+        }
+    }
+    return true;
+}
+
+std::string textOf(const nlohmann::ordered_json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : "";
+}
+
+double numberOf(const nlohmann::ordered_json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_number() ? found->get<double>() : 0;
+}
+
+// The money figures of a plan; the processing fee and the amount thresholds stay as written.
+constexpr const char* planMoneyFigures[] = {"emiAmount", "total", "emiDiscount", "cashBackAmt"};
+
+// Rewrites the plans of a list of EMI banks, written for an order of `from` paise, for an order of
+// `to` paise, and remembers each plan.
+void followAmount(nlohmann::ordered_json& banks, int64_t from, int64_t to, OfferedEMIPlans* offered) {
+    if (!banks.is_array()) return;
+    for (auto& bank : banks) {
+        if (!bank.is_object()) continue;
+        const auto details = bank.find("emi_plan_details");
+        if (details == bank.end() || !details->is_array()) continue;
+        for (auto& plan : *details) {
+            if (!plan.is_object()) continue;
+            for (const char* name : planMoneyFigures) {
+                const auto figure = plan.find(name);
+                if (figure != plan.end() && figure->is_number())
+                    *figure = forAmount(figure->get<double>(), from, to);
+            }
+            if (!offered) continue;
+            offered->remember(
+                textOf(bank, "emi_plan_id"), textOf(plan, "tenureId"),
+                {static_cast<double>(to) / 100, numberOf(plan, "emiDiscount"), numberOf(plan, "cashBackAmt"),
+                 lowercased(textOf(plan, "tenureDiscType")) == "discount"});
+        }
+    }
 }
 
 Reply lookup(const std::string& body) {
@@ -93,21 +177,28 @@ Reply lookup(const std::string& body) {
     return Reply::json(reply.dump());
 }
 
-Reply emiPlans(const std::string& body, const CardFieldDecryptor& decrypt) {
+Reply emiPlans(const std::string& body, const CardFieldDecryptor& decrypt, OfferedEMIPlans* offered) {
     const Reply none = Reply::json(R"({"code": 1, "message": "No EMI plans for this card"})");
     const std::optional<std::string> number = decrypt(field(body, "cardNumber"));
     if (!number || number->size() < 6) return none;
 
-    nlohmann::json reply = fixture("getEmiPlans");
-    if (!reply.is_object()) return none;
-    const auto bins = reply["data"]["emiOption"].value("emi_bins", std::string());
+    auto reply = fixture<nlohmann::ordered_json>("getEmiPlans");
+    if (!reply.is_object() || !reply["data"]["emiOption"].is_object()) return none;
+    auto& offer = reply["data"]["emiOption"];
+    const std::string bins = textOf(offer, "emi_bins");
     std::stringstream list(bins);
-    for (std::string bin; std::getline(list, bin, '|');)
-        if (!bin.empty() && number->starts_with(bin)) return Reply::json(reply.dump());
+    for (std::string bin; std::getline(list, bin, '|');) {
+        if (bin.empty() || !number->starts_with(bin)) continue;
+        const int64_t order = paiseOf(field(body, "amount")).value_or(emiPlansFixturePaise);
+        nlohmann::ordered_json banks = nlohmann::ordered_json::array({offer});
+        followAmount(banks, emiPlansFixturePaise, order, offered);
+        offer = std::move(banks[0]);
+        return Reply::json(reply.dump());
+    }
     return none;
 }
 
-Reply charge(const std::string& body, const CardFieldDecryptor& decrypt) {
+Reply charge(const std::string& body, const CardFieldDecryptor& decrypt, const OfferedEMIPlans* offered) {
     const auto amount = amountOf(field(body, "grossAmt"));
     if (!amount) return failure("The amount is not valid");
     const std::string encrypted = field(body, "cardNumber");
@@ -121,6 +212,16 @@ Reply charge(const std::string& body, const CardFieldDecryptor& decrypt) {
     // An instalment price needs the plan and its tenure.
     if (option == "OPTEMI" && (field(body, "emiPlanId").empty() || field(body, "emiTenureId").empty()))
         return failure("Choose an EMI plan and tenure");
+    const int64_t gross = std::llround(*amount * 100);
+    int64_t net = gross;
+    if (option == "OPTEMI") {
+        const auto plan =
+            offered ? offered->find(field(body, "emiPlanId"), field(body, "emiTenureId")) : std::nullopt;
+        if (!plan) return failure("The EMI plan is not offered");
+        const double deduction =
+            plan->emiDiscount > 0 ? plan->emiDiscount : (plan->discountPlan ? plan->cashBackAmt : 0);
+        net -= std::llround(forAmount(deduction, std::llround(plan->amount * 100), gross) * 100);
+    }
     if (number) {
         // Saved cards come masked ("411111XXXXXX1111"): their first digits still name the brand.
         if (const auto brand = brandOf(*number)) name = brand->name;
@@ -131,13 +232,12 @@ Reply charge(const std::string& body, const CardFieldDecryptor& decrypt) {
     if (!reply.is_object() || !reply["data"]["ChargeToCustomer"].is_object())
         return failure("Charges could not be computed");
     auto& record = reply["data"]["ChargeToCustomer"];
-    const std::string gross = twoDecimals(*amount);
     record["paymentOption"] = option;
     record["cardName"] = name;
     record["cardType"] = type;
-    record["grossAmt"] = gross;
-    record["netAmt"] = std::round(*amount * 100) / 100;
-    record["netAmtString"] = gross;
+    record["grossAmt"] = twoDecimals(static_cast<double>(gross) / 100);
+    record["netAmt"] = static_cast<double>(net) / 100;
+    record["netAmtString"] = twoDecimals(static_cast<double>(net) / 100);
     record["currency"] = field(body, "currency");
     record["accessCode"] = field(body, "accessCode");
     record["feesChargeTo"] = field(body, "settingFeeCharged");
@@ -186,14 +286,59 @@ Reply zipDetails(const std::string& body) {
 
 }  // namespace
 
+void OfferedEMIPlans::followOrderAmount(const std::string& requestBody, Reply& reply) {
+    if (reply.status != 200 || reply.contentType != "application/json" || !nestsAtMost(reply.body, 64))
+        return;
+    const auto order = paiseOf(field(requestBody, "amount"));
+    if (!order) return;
+    auto document = nlohmann::ordered_json::parse(reply.body, nullptr, false);
+    if (!document.is_object() || !document["data"].is_object() ||
+        !document["data"]["PaymentOptions"].is_object())
+        return;
+    auto& options = document["data"]["PaymentOptions"];
+    // The amount the document's plans are written for: its own net amount (a text or a number).
+    const auto written = options.find("netAmt");
+    std::optional<int64_t> from;
+    if (written != options.end() && written->is_string()) from = paiseOf(written->get<std::string>());
+    if (written != options.end() && written->is_number()) from = std::llround(written->get<double>() * 100);
+    const int64_t base = from.value_or(*order);
+    if (auto groups = options.find("emiOptionGroupingList"); groups != options.end() && groups->is_object())
+        for (auto& banks : *groups) followAmount(banks, base, *order, this);
+    if (auto list = options.find("emiOptionList"); list != options.end() && list->is_array())
+        for (auto& entry : *list)
+            if (entry.is_object() && entry.contains("data")) followAmount(entry["data"], base, *order, this);
+    if (base == *order) return;  // the reply goes as it was written
+    if (written->is_string())
+        *written = field(requestBody, "amount");
+    else
+        *written = static_cast<double>(*order) / 100;
+    try {
+        reply.body = document.dump();
+    } catch (const nlohmann::json::exception&) {
+        // Text that is not UTF-8 cannot be written again: the reply goes as it was.
+    }
+}
+
+void OfferedEMIPlans::remember(const std::string& planId, const std::string& tenureId, Plan plan) {
+    plans_[{planId, tenureId}] = plan;
+}
+
+std::optional<OfferedEMIPlans::Plan> OfferedEMIPlans::find(const std::string& planId,
+                                                           const std::string& tenureId) const {
+    const auto found = plans_.find({planId, tenureId});
+    if (found == plans_.end()) return std::nullopt;
+    return found->second;
+}
+
 std::optional<Reply> answerFromRequest(const std::string& path, const std::string& body,
-                                       const CardFieldDecryptor& decrypt) {
+                                       const CardFieldDecryptor& decrypt, OfferedEMIPlans* offered) {
     const std::string base(Gateway::apiBase);
     // A body without the field an answer follows is no screen's: the fixture answers it.
     const bool hasCard = findField(body, "cardNumber").has_value();
     if (path == base + "/validateCard" && hasCard) return lookup(body);
-    if (path == base + "/getEmiPlans" && hasCard) return emiPlans(body, decrypt);
-    if (path == base + "/getchargeToCustomer" && findField(body, "grossAmt")) return charge(body, decrypt);
+    if (path == base + "/getEmiPlans" && hasCard) return emiPlans(body, decrypt, offered);
+    if (path == base + "/getchargeToCustomer" && findField(body, "grossAmt"))
+        return charge(body, decrypt, offered);
     if (path == base + "/verifyVPA" && findField(body, "virtualAddress")) return verifyVPA(body);
     if (path == base + "/fetchZipDetails" && findField(body, "zipCode")) return zipDetails(body);
     return std::nullopt;

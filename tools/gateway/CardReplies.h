@@ -12,14 +12,21 @@
 //   anything else  code 1, "NO DETAILS FOUND"
 //
 // EMI plans: a card whose first six digits are among the fixture offer's emi_bins gets that offer;
-// any other card, or a number that does not decrypt, gets code 1 and no offer.
+// any other card, or a number that does not decrypt, gets code 1 and no offer. The fixture's plans are
+// written for an order of 10000.00: their money figures (emiAmount, total, emiDiscount, cashBackAmt)
+// follow the request's amount in proportion, each rounded to the paisa. The plans of a payment-options
+// reply, whatever its source, follow the request's amount the same way, from the amount the reply is
+// written for (its netAmt, which then reads the request's amount). Every plan offered is remembered.
 //
 // Charges: the fixture's record with the request's gross amount as gross and net amount (no fee, no
 // offer), its currency, access code, payment option, card type and fee setting. A card number that
 // decrypts names the brand (cardName) and, when the request named none, the option "OPTCRDC" and
 // type "CRDC"; otherwise the request's card name stands. The declined test cards below answer code 1
 // with their message, an amount that is no number code 1 too, and an "OPTEMI" request without its
-// emiPlanId or emiTenureId code 1 ("Choose an EMI plan and tenure"). The GST-invoicing merchant's
+// emiPlanId or emiTenureId code 1 ("Choose an EMI plan and tenure"). An "OPTEMI" charge is priced with
+// the offered plan of those ids: its net amount is the gross less the plan's no-cost discount (an
+// emiDiscount above 0), else less a discount plan's cash back, each for the request's amount; a plan
+// never offered answers code 1 ("The EMI plan is not offered"). The GST-invoicing merchant's
 // access code below gets "gstInvoice" "Y", every other one the fixture's "N".
 //
 // UPI ID verification: the ID `invalid@okaxis` answers code 1 ("The UPI ID could not be found");
@@ -37,8 +44,10 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "gateway/Scenario.h"
 
@@ -54,9 +63,30 @@ inline constexpr const char* emptyPlaceZip = "999999";
 // The test merchant whose orders may carry a GST invoice.
 inline constexpr const char* gstInvoicingAccessCode = "AVGS00KC00GS11GSTN";
 
+// The EMI plans the gateway has offered, by plan and tenure id, with the order amount they were
+// offered for.
+class OfferedEMIPlans {
+  public:
+    struct Plan {
+        double amount = 0;  // the order amount the figures below are for
+        double emiDiscount = 0;
+        double cashBackAmt = 0;
+        bool discountPlan = false;  // tenureDiscType "discount", in any case
+    };
+    // A payment-options reply: its plans' figures rewritten for the request's amount, and remembered.
+    // A reply that is no such JSON document, or a request without a readable amount, stays as it is.
+    void followOrderAmount(const std::string& requestBody, Reply& reply);
+    void remember(const std::string& planId, const std::string& tenureId, Plan plan);
+    std::optional<Plan> find(const std::string& planId, const std::string& tenureId) const;
+
+  private:
+    std::map<std::pair<std::string, std::string>, Plan> plans_;
+};
+
 // The reply for a card lookup, EMI-plan, charge, UPI ID verification or zip lookup request (by path below the
-// API base); none for any other path or a body without the field named above.
+// API base); none for any other path or a body without the field named above. The EMI plans offered
+// are remembered in, and instalment charges priced from, `offered` (none: no plan was offered).
 std::optional<Reply> answerFromRequest(const std::string& path, const std::string& body,
-                                       const CardFieldDecryptor& decrypt);
+                                       const CardFieldDecryptor& decrypt, OfferedEMIPlans* offered = nullptr);
 
 }  // namespace korvanta::gateway

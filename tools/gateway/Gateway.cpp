@@ -110,6 +110,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
     bool stopping = false;
     Scenario scenario;
     PaymentPages pages;
+    OfferedEMIPlans offeredPlans;
     std::vector<RecordedRequest> record;
     size_t answering = 0;  // recorded, reply not yet handed over
     size_t answered = 0;
@@ -137,16 +138,21 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
         {
             std::lock_guard lock(mutex);
             if (!scenario.hasOwnReply(request.path))
-                reply = answerFromRequest(request.path, request.body,
-                                          [this](const std::string& field) -> std::optional<std::string> {
-                                              auto base64 = unescapedCardField(field);
-                                              return base64 ? pages.decrypt(*base64) : std::nullopt;
-                                          });
+                reply = answerFromRequest(
+                    request.path, request.body,
+                    [this](const std::string& field) -> std::optional<std::string> {
+                        auto base64 = unescapedCardField(field);
+                        return base64 ? pages.decrypt(*base64) : std::nullopt;
+                    },
+                    &offeredPlans);
             if (!reply && !scenario.hasOwnReply(request.path))
                 reply = answerSignIn(request.path, request.body);
             if (!reply && !scenario.hasOwnReply(request.path))
                 reply = answerUPIFromRequest(request.path, request.body);
             if (!reply) reply = scenario.take(request.path);
+            // Whatever document answers the options, its EMI plans are priced for this order.
+            if (reply && request.path == std::string(Gateway::apiBase) + "/getPaymentOptions")
+                offeredPlans.followOrderAmount(request.body, *reply);
             if (!reply) reply = pages.answer(request.method, request.path, request.query, request.body);
             keepAlive = pages.keepsConnectionsAlive();
             record.push_back(std::move(request));

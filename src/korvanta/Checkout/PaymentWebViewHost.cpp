@@ -459,7 +459,9 @@ void PaymentWebViewHost::buildTransactionRequest() {
         form.add("&gstEmail=", text(choices.gstEmail));
     }
     if (o.saveSiDetails == "on") {
-        if (t.selectedPaymentOptn == "OPTCRDC|OPTDBCRD")
+        // An EMI plan's consent box, when it was shown, answers as a card's does.
+        if (t.selectedPaymentOptn == "OPTCRDC|OPTDBCRD" ||
+            (t.selectedPaymentOptn == "OPTEMI" && !t.siCardCheckFlag.empty()))
             form.add("&saveSiDetails=", t.siCardCheckFlag);
         else if (t.selectedPaymentOptn == "OPTUPI")
             form.add("&saveUpiMandateDetails=", t.siUPICheckFlag);

@@ -2,6 +2,8 @@
 #include "korvanta/EMI/EMIFigures.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
@@ -101,12 +103,25 @@ std::string noCostStartingAtMessage(const std::optional<EMIOptionCardNamePOJO>& 
     return localized("No Cost") + " " + localized("EMI_STARTING_AT") + " " + perMonthText(*lowest);
 }
 
+namespace {
+
+// Sums and differences of money are taken in whole paise: in binary fractions 2999.99 - 0.01 would
+// read 2999.9799999999996.
+int64_t paiseOf(double rupees) { return std::llround(rupees * 100); }
+double rupeesOf(int64_t paise) { return static_cast<double>(paise) / 100; }
+
+}  // namespace
+
 double netAmount(const std::string& amount, const std::optional<EmiPlanDetail>& plan) {
-    const double value = kit::parseDecimal(amount).value_or(0);
-    if (!plan) return value;
-    if (isNoCostPlan(*plan)) return value - *plan->emiDiscount;
-    if (isDiscountPlan(*plan)) return value - plan->cashBackAmt.value_or(0);
-    return value;
+    const int64_t value = paiseOf(kit::parseDecimal(amount).value_or(0));
+    if (!plan) return rupeesOf(value);
+    if (isNoCostPlan(*plan)) return rupeesOf(value - paiseOf(*plan->emiDiscount));
+    if (isDiscountPlan(*plan)) return rupeesOf(value - paiseOf(plan->cashBackAmt.value_or(0)));
+    return rupeesOf(value);
+}
+
+double amountBeforeDiscount(const std::string& amount, const EmiPlanDetail& plan) {
+    return rupeesOf(paiseOf(kit::parseDecimal(amount).value_or(0)) + paiseOf(plan.emiDiscount.value_or(0)));
 }
 
 }  // namespace korvanta

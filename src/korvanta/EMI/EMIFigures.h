@@ -53,7 +53,10 @@ bool isDiscountPlan(const EmiPlanDetail& plan);
 std::string noCostStartingAtMessage(const std::optional<EMIOptionCardNamePOJO>& bank);
 
 // What the order costs with a plan: the amount less the no-cost discount, else less a discount
-// plan's cash back, else the amount. An amount that does not read counts as 0.
+// plan's cash back, else the amount. An amount that does not read counts as 0. Computed in whole
+// paise, so that the plain form reads as the figure does.
 double netAmount(const std::string& amount, const std::optional<EmiPlanDetail>& plan);
+// A no-cost plan's "instead of" sum: the amount plus the plan's emiDiscount, in whole paise.
+double amountBeforeDiscount(const std::string& amount, const EmiPlanDetail& plan);
 
 }  // namespace korvanta

@@ -289,7 +289,6 @@ void EMIOptionPlansCell::fill(const std::optional<EmiPlanDetail>& plan, bool isS
     set(planName, [&](kit::Label& l) { l.setAttributedText(name); });
     if (!isSelected) return;
 
-    const double amountValue = kit::parseDecimal(amount).value_or(0);
     const double interest = noCost ? *p.emiDiscount : p.cashBackAmt.value_or(0);
     const double payable = p.total.value_or(0);
     kit::AttributedString discount;
@@ -297,7 +296,7 @@ void EMIOptionPlansCell::fill(const std::optional<EmiPlanDetail>& plan, bool isS
         discount.append(localized("YOU_PAY_TOTAL_OF"), font(AppFontWeight::regular, 13), textColor());
         discount.append(sign + plainForm(payable), font(AppFontWeight::semibold, 13), textColor());
         discount.append(localized("INSTEAD_OF"));
-        discount.append(sign + plainForm(amountValue + *p.emiDiscount), font(AppFontWeight::semibold, 13),
+        discount.append(sign + plainForm(amountBeforeDiscount(amount, p)), font(AppFontWeight::semibold, 13),
                         textColor());
         set(upfrontDiscountLbl, [&](kit::Label& l) {
             const std::string text = localized("YOU_GET_UPFRONT_DISCOUNT");
@@ -649,10 +648,13 @@ void EMIPlanViewController::searchTextDidChange() {
     } else {
         filterEMICardDataArray.reset();
     }
+    const bool planDropped = selectedEmiPlanDetail.has_value();
     selectedEmiPlanDetail.reset();
     selectedEMIDataIndexPath = {};
     updatePayButton();
     reloadTable();
+    // The dropped plan's price goes with it.
+    if (auto owner = delegate.lock(); owner && planDropped) owner->resetFees();
 }
 
 void EMIPlanViewController::textFieldDidSelectDoneButton(UITextFieldX& field) {

@@ -184,7 +184,12 @@ void ServiceInterface::handleInitiateAbortResponse(bool success, const nlohmann:
         completion(nlohmann::json{{"code", clientFailureCode}, {"messageDesc", message}});
         return;
     }
-    completion(json.is_object() ? json : nlohmann::json::object());
+    // JSON that is no object (null, a list, a text) is no answer of the gateway.
+    if (!json.is_object()) {
+        completion(nlohmann::json{{"code", clientFailureCode}, {"messageDesc", notJSONMessage}});
+        return;
+    }
+    completion(json);
 }
 
 }  // namespace korvanta

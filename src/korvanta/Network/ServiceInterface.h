@@ -46,8 +46,9 @@ class ServiceInterface {
     void handleZipDetailsResponse(bool success, const nlohmann::json& json,
                                   const std::optional<kit::Bytes>& data,
                                   ZipDetailsCompletion completion) const;
-    // The object the checkout ends with: the reply when it is a JSON object (an empty object when it
-    // is not), or, when the request failed, code 104 with the failure's message.
+    // The object the checkout ends with: the reply when it is a JSON object; code 104 with the not-JSON
+    // text when it is other JSON (null, a list, a text); when the request failed, code 104 with the
+    // failure's message.
     using InitiateAbortCompletion = std::function<void(nlohmann::json reply)>;
     void handleInitiateAbortResponse(bool success, const nlohmann::json& json,
                                      const std::optional<kit::Bytes>& data,

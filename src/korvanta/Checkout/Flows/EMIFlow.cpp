@@ -122,6 +122,8 @@ void EMIFlow::payWithEMICard() {
     t.emiPlanId = bank ? bank->emiPlanID : std::nullopt;
     t.emiTenureId = screen->selectedPlanDetail ? screen->selectedPlanDetail->tenureID : std::nullopt;
     t.saveCard = screen->saveCard;
+    // No consent box is shown on this way: no consent answer goes with the transaction.
+    t.siCardCheckFlag.clear();
     t.payOption = std::string(optionCode::emi);
     t.selectedPaymentOptn = std::string(optionCode::emi);
     context_.openPaymentWebView();
@@ -211,13 +213,14 @@ void EMIFlow::getChargeToCustomer(const kit::SensitiveString& cardNumber, const 
 }
 
 void EMIFlow::didSelectEMIGroup(emiCardType group) {
-    // The card step goes; the plan table underneath shows the tapped group.
+    // The plan table underneath shows the tapped group, its plan dropped before it comes to the front
+    // again: coming to the front re-applies a chosen plan's price.
+    auto plans = context_.heldScreens().emiPlanVC;
+    if (plans)
+        plans->configure(context_.optionLists().emiOptionGroupingList, group, context_.orderValues().amount);
     context_.removeStep(CheckoutStep::emiCard);
     context_.resetFees();
-    if (auto plans = context_.heldScreens().emiPlanVC) {
-        plans->configure(context_.optionLists().emiOptionGroupingList, group, context_.orderValues().amount);
-        plans->updatePayButton();
-    }
+    if (plans) plans->updatePayButton();
 }
 
 void EMIFlow::emiCardCharged(const std::string& cardName) {
