@@ -80,9 +80,8 @@ struct WebError {
         javaScriptMemoryLimit,
         javaScriptPanelLimit,
         javaScriptResultTypeUnsupported,
-        noPage,
-        tooManyNavigations,  // the page started more navigations of its own than the web view allows  // the
-                             // page closed (or never had a script engine) before the script ran
+        noPage,              // the page closed (or never had a script engine) before the script ran
+        tooManyNavigations,  // the page started more navigations of its own than the web view allows
     };
     WebError() = default;
     WebError(Code code, std::string message, std::optional<URLError> transport = std::nullopt,

@@ -330,7 +330,8 @@ TEST_F(PayTest, TheReturnMarkerHandsOverTheEncryptedResponseAlone) {
     ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement("pay"));
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
     EXPECT_EQ(result(), (nlohmann::json{{"encResp", "ENC123"}}));
-    // The final page still goes on to the return page: its status check sends nothing now.
+    // The result closed the web view: the final page goes on to no return page, and no status check
+    // follows.
     kit::MainQueue::shared().runFor(1);
     waitUntilSettled(gateway);
     EXPECT_EQ(host->responses.size(), 1u);

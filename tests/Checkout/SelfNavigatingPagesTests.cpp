@@ -38,10 +38,10 @@ class SelfNavigatingPagesTest : public StartFixture {
         setGatewayPublicKeyPEM(savedKey);
     }
 
-    void startSelfNavCheckout(double timerMinutes = 15) {
+    void startSelfNavCheckout() {
         nlohmann::json settings = plainSettings();
         settings["orderReturnUrl"] = gateway.origin() + "/merchant/return";
-        settings["timer"] = timerMinutes;
+        settings["timer"] = 15;
         gateway.setDefault(settingsPath, Reply::json(settingsReply(settings)));
         gateway.setDefault(optionsPath, Reply::json(optionsReply(plainOptionMap())));
         startCheckout(baseOrder());
@@ -83,7 +83,8 @@ class SelfNavigatingPagesTest : public StartFixture {
 };
 
 TEST_F(SelfNavigatingPagesTest, EveryEndingStopsThePageSoNoPageRequestFollowsTheResult) {
-    enum class Ending { closeYes, countdown, returnMarker, statusCheck };
+    // The countdown is no ending here: it stops for good when the payment web view opens.
+    enum class Ending { closeYes, returnMarker, statusCheck };
     struct Case {
         const char* name;
         Ending ending;
@@ -93,7 +94,6 @@ TEST_F(SelfNavigatingPagesTest, EveryEndingStopsThePageSoNoPageRequestFollowsThe
         {"close, YES; address set again", Ending::closeYes, SelfNavigation::location},
         {"close, YES; reload", Ending::closeYes, SelfNavigation::reload},
         {"close, YES; form", Ending::closeYes, SelfNavigation::submit},
-        {"countdown; address set again", Ending::countdown, SelfNavigation::location},
         {"return marker; address set again", Ending::returnMarker, SelfNavigation::location},
         {"return marker; reload", Ending::returnMarker, SelfNavigation::reload},
         {"return marker; form", Ending::returnMarker, SelfNavigation::submit},
@@ -107,16 +107,13 @@ TEST_F(SelfNavigatingPagesTest, EveryEndingStopsThePageSoNoPageRequestFollowsThe
         SCOPED_TRACE(c.name);
         PaymentPageSettings pages;
         pages.selfNavigation = c.navigation;
-        const bool atTheBank = c.ending == Ending::closeYes || c.ending == Ending::countdown;
+        const bool atTheBank = c.ending == Ending::closeYes;
         pages.selfNavigatingPage = atTheBank ? SelfNavigatingPage::bank : SelfNavigatingPage::merchantReturn;
         gateway.setPaymentPageSettings(pages);
-        startSelfNavCheckout(c.ending == Ending::countdown ? 0.05 : 15);
-        // The page goes on until the ending, however often it navigates, except on the countdown,
-        // whose clock moves in steps the navigation bound keeps up with.
-        if (c.ending != Ending::countdown) {
-            screen->paymentWebViewConfiguration.maximumNavigationsPerWindow = 1000000;
-            screen->paymentWebViewConfiguration.maximumPageNavigations = 1000000;
-        }
+        startSelfNavCheckout();
+        // The page goes on until the ending, however often it navigates.
+        screen->paymentWebViewConfiguration.maximumNavigationsPerWindow = 1000000;
+        screen->paymentWebViewConfiguration.maximumPageNavigations = 1000000;
         payAtTheBank();
         ASSERT_TRUE(main.runUntil([&] { return onBankPage(); }, 60)) << "no bank page";
         switch (c.ending) {
@@ -125,15 +122,6 @@ TEST_F(SelfNavigatingPagesTest, EveryEndingStopsThePageSoNoPageRequestFollowsThe
                 ASSERT_TRUE(alertInFront() && alertInFront()->tapButton(localized("YES")));
                 ASSERT_TRUE(main.runUntil(hasResult, 60));
                 break;
-            case Ending::countdown: {
-                const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-                while (!hasResult() && std::chrono::steady_clock::now() < giveUp) {
-                    main.runFor(0.1);
-                    main.runUntil(hasResult, 0.01);
-                }
-                ASSERT_TRUE(hasResult());
-                break;
-            }
             case Ending::returnMarker:
                 ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement("pay"));
                 ASSERT_TRUE(main.runUntil(hasResult, 60));

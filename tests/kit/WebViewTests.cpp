@@ -209,6 +209,9 @@ TEST_F(WebViewTest, PanelsReachTheUIDelegateAndThePageResumesWithTheAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.posted);
+        // A web view of its own for each case: the pages' navigations count for the web view's life.
+        webView = makeWebView();
+        recorder->events.clear();
         recorder->holdPanels = true;
         recorder->confirmAnswer = c.confirm;
         recorder->promptAnswer = c.prompt;
