@@ -397,8 +397,9 @@ MainQueue& MainQueue::shared() {
 
 bool MainQueue::isMainThread() { return std::this_thread::get_id() == gMainThreadId; }
 
-// Runs tasks until the queue is empty or, when given, `until` has passed: a task that keeps queueing
-// another (a page's chain of zero-delay timers) must not keep a pump from its deadline.
+// Runs tasks until the queue is empty or, when given, `until` has passed (asked after every task, so
+// a pump overruns it by one task at most): a task that keeps queueing another (a page's chain of
+// zero-delay timers) must not keep a pump from its deadline.
 size_t MainQueue::runReady(std::optional<std::chrono::steady_clock::time_point> until) {
     size_t ran = 0;
     for (;;) {
@@ -411,7 +412,7 @@ size_t MainQueue::runReady(std::optional<std::chrono::steady_clock::time_point> 
         }
         task();
         ++ran;
-        if (until && (ran & 63) == 0 && std::chrono::steady_clock::now() >= *until) break;
+        if (until && std::chrono::steady_clock::now() >= *until) break;
     }
     return ran;
 }
@@ -483,9 +484,10 @@ bool MainQueue::pumpUntil(const std::function<bool()>* predicate, double timeout
 }
 
 void MainQueue::runFor(double secs) {
+    // Not followed by runUntilIdle(), which would wait for as long as tasks and due timers keep
+    // coming: a page's timers whose runs outlast their interval would hold it past its deadline.
     if (!processClock().isManual()) {
         pumpUntil(nullptr, secs);
-        runUntilIdle();
         return;
     }
     Duration target = processClock().now() + seconds(secs);

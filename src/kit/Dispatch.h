@@ -113,7 +113,8 @@ class MainQueue final : public DispatchQueue {
     bool runUntil(const std::function<bool()>& predicate, double timeoutSeconds);
     // Lets `seconds` of clock time pass while pumping. On the manual clock the clock jumps from
     // timer deadline to timer deadline; on the system clock this waits in real time, asleep between
-    // tasks and timers.
+    // tasks and timers, and returns at its deadline (plus the one task then running) however many
+    // tasks and timers keep coming.
     void runFor(double seconds);
 
   private:

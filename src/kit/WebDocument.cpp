@@ -105,6 +105,19 @@ GumboOutput* guardedParse(GumboArena& arena, const GumboOptions& options, std::s
     return gumbo_parse_with_options(&options, html.data(), html.size());
 }
 
+// What a node copied from gumbo's tree holds: itself, its place in the document and its parent,
+// and the text it keeps out of line.
+size_t approximateBytes(const Node& node) {
+    auto outOfLine = [](const std::string& text) {
+        return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
+    };
+    size_t bytes = sizeof(Node) + sizeof(std::unique_ptr<Node>) + sizeof(Node*) + outOfLine(node.name()) +
+                   outOfLine(node.data());
+    for (const auto& [name, value] : node.attributes())
+        bytes += sizeof(std::pair<std::string, std::string>) + outOfLine(name) + outOfLine(value);
+    return bytes;
+}
+
 bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
@@ -827,6 +840,20 @@ std::optional<std::vector<Node*>> Document::parseInto(std::string_view html, Nod
     if (arena.failure) return fail(*arena.failure);
     if (!output) return made;
 
+    // The copy counts against the same bound as gumbo's tree, which lives until the copy is done,
+    // and keeps to the same deadline.
+    size_t bytes = arena.bytes;
+    size_t sinceCheck = 0;
+    auto passesLimits = [&](const Node& node) -> std::optional<ParseFailure> {
+        bytes += approximateBytes(node);
+        if (bytes > limits.maximumMemory) return ParseFailure::tooLarge;
+        if (limits.deadline && ++sinceCheck >= 256) {
+            sinceCheck = 0;
+            if (std::chrono::steady_clock::now() >= *limits.deadline) return ParseFailure::tooSlow;
+        }
+        return std::nullopt;
+    };
+
     // Copy gumbo's tree, iteratively. A fragment's nodes hang under gumbo's html element. Nodes made
     // before the depth turns out too deep are dropped again: no one has seen them yet.
     const size_t before = nodes_.size();
@@ -877,6 +904,10 @@ std::optional<std::vector<Node*>> Document::parseInto(std::string_view html, Nod
                 break;
         }
         if (!node) continue;
+        if (auto passed = passesLimits(*node)) {
+            nodes_.resize(before);
+            return fail(*passed);
+        }
         if (into) {
             into->children_.push_back(node);
             node->parent_ = into;

@@ -105,11 +105,12 @@ class Node {
 };
 
 // What one parse may take: how deep its elements may nest (the document's html element is at depth
-// 1), how much memory the parser may hold, and by when it must be done. Deep markup is refused by a
-// linear pass before the parser sees it, so a parse within the depth takes time linear in its size.
+// 1), how much memory the parser and the nodes it makes may hold, and by when it must be done. Deep markup is
+// refused by a linear pass before the parser sees it, so a parse within the depth takes time linear in its
+// size.
 struct ParseLimits {
     size_t maximumDepth = 512;
-    size_t maximumMemory = size_t(256) << 20;
+    size_t maximumMemory = size_t(64) << 20;
     std::optional<std::chrono::steady_clock::time_point> deadline;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 
 #include "kit/Application.h"
 #include "kit/Describe.h"
@@ -92,6 +93,10 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
     uint64_t generation = 0;
     WebNavigation nextNavigation = 1;
     uint64_t stepCounter = 0;
+    // The pages' own navigations: when the recent ones were asked for (platform clock), and how
+    // many there were since the web view was put in its superview.
+    std::deque<Duration> recentPageNavigations;
+    size_t pageNavigations = 0;
 
     struct Outcome {
         std::optional<Bytes> data;
@@ -546,7 +551,7 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
     web::ParseLimits parseLimits() const {
         web::ParseLimits limits;
         limits.maximumDepth = configuration.maximumPageDepth;
-        limits.maximumMemory = std::max(configuration.scriptMemoryLimit, size_t(64) << 20) * 4;
+        limits.maximumMemory = configuration.scriptMemoryLimit;
         limits.deadline =
             LoadClock::now() + std::chrono::duration_cast<LoadClock::duration>(
                                    std::chrono::duration<double>(configuration.scriptTimeLimit));
@@ -578,6 +583,8 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
 
     void closeAll() {
         ++generation;
+        recentPageNavigations.clear();
+        pageNavigations = 0;
         cancelProvisional(false);
         if (loading && loading->task) loading->task->cancel();
         loading.reset();
@@ -598,7 +605,7 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         const uint64_t current = generation;
         auto handle = MainQueue::shared().asyncAfter(seconds, [weak, current, task = std::move(task)] {
             auto self = weak.lock();
-            if (self && self->view && self->generation == current) task();
+            if (self && self->view && !self->detached && self->generation == current) task();
         });
         return [handle] { handle.cancel(); };
     }
@@ -684,7 +691,41 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
         });
     }
 
+    // Whether the page may start one more navigation of its own. Past the bounds it stops instead:
+    // a page that reloads or submits itself without end would otherwise keep loading for good.
+    bool admitPageNavigation() {
+        const Duration now = processClock().now();
+        const Duration window = seconds(configuration.navigationWindow);
+        while (!recentPageNavigations.empty() && now - recentPageNavigations.front() >= window)
+            recentPageNavigations.pop_front();
+        if (pageNavigations >= configuration.maximumPageNavigations ||
+            recentPageNavigations.size() >= configuration.maximumNavigationsPerWindow) {
+            stopPage(WebError{WebError::Code::tooManyNavigations,
+                              "The page started more navigations than the web view allows.", std::nullopt});
+            return false;
+        }
+        ++pageNavigations;
+        recentPageNavigations.push_back(now);
+        return true;
+    }
+
+    // Stops the current page for good, as a bound it passed does: the navigation it started earlier
+    // and its load are given up, and its navigation fails. The page stays on show, running nothing.
+    void stopPage(const WebError& error) {
+        cancelProvisional(true);
+        if (page) page->close();
+        if (loading && loading->id == pageNavigation) {
+            if (loading->task) loading->task->cancel();
+            loading.reset();
+        }
+        if (errors.size() >= maximumKeptErrors) errors.erase(errors.begin());
+        errors.push_back(error);
+        const WebNavigation id = pageNavigation;
+        notify([id, error](WebViewNavigationDelegate& d, WebView& v) { d.didFailNavigation(v, id, error); });
+    }
+
     void navigate(web::NavigationRequest request) override {
+        if (!admitPageNavigation()) return;
         URLRequest next(request.url);
         next.httpMethod = request.method;
         if (request.body) {
@@ -713,6 +754,11 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
     }
 
     void goBack() override {
+        if (backList.empty() || !admitPageNavigation()) return;
+        goBackInHistory();
+    }
+
+    void goBackInHistory() {
         if (backList.empty()) return;
         const std::string url = backList.back();
         backList.pop_back();
@@ -825,7 +871,7 @@ void WebView::stopLoading() {
     }
 }
 
-void WebView::goBack() { impl_->goBack(); }
+void WebView::goBack() { impl_->goBackInHistory(); }
 bool WebView::canGoBack() const { return !impl_->backList.empty(); }
 
 std::string WebView::url() const {

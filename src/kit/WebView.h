@@ -38,8 +38,10 @@
 // (transport, timedOut); its elements nest at most maximumPageDepth deep and its parse keeps to the
 // script time limit and a memory limit (else pageTooComplex). Each script task (a page script, a
 // timer, an event, evaluateJavaScript) runs under the configuration's time and memory budget, and
-// the page's tasks together under scriptTotalTimeLimit; a page shows at most maximumPanels panels. A
-// page that passes any of these stops for good (its timers and scripts dropped) and its navigation
+// the page's tasks together under scriptTotalTimeLimit; a page shows at most maximumPanels panels. The
+// pages' own navigations keep to the navigation bounds (a redirect hop is part of its navigation,
+// and load() is the caller's, not the page's); the one past them is not started. A page that passes
+// any of these stops for good (its timers and scripts dropped) and its navigation
 // fails: didFailNavigation with the bound's code, even when it had finished loading. The error is
 // also in pageErrors() (or the evaluation's completion). A panel's page waits for the answer.
 #pragma once
@@ -78,7 +80,8 @@ struct WebError {
         javaScriptMemoryLimit,
         javaScriptPanelLimit,
         javaScriptResultTypeUnsupported,
-        noPage,  // the page closed (or never had a script engine) before the script ran
+        noPage,              // the page closed (or never had a script engine) before the script ran
+        tooManyNavigations,  // the page started more navigations of its own than the web view allows
     };
     WebError() = default;
     WebError(Code code, std::string message, std::optional<URLError> transport = std::nullopt,
@@ -186,6 +189,12 @@ struct WebViewConfiguration {
     size_t maximumPageDepth = 512;   // elements nested in a page
     double pageLoadTimeLimit = 120;  // seconds from the request to the page's last script
     int maximumRedirects = 20;
+    // Navigations the pages start by themselves (a link or form, a reload, an address set by
+    // script, a step back): at most maximumNavigationsPerWindow in any navigationWindow seconds of
+    // the platform clock, and maximumPageNavigations until the web view leaves its superview.
+    size_t maximumNavigationsPerWindow = 10;
+    double navigationWindow = 10;
+    size_t maximumPageNavigations = 30;
 };
 
 class WebView : public View {

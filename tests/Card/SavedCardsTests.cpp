@@ -96,7 +96,7 @@ class SavedCardsTest : public StartFixture {
         setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
     }
     void TearDown() override {
-        if (screen) screen->paymentWebViewHost().close();
+        if (screen) screen->paymentWebViewHost().closePaymentWebView();
         StartFixture::TearDown();
         setGatewayPublicKeyPEM(savedKey);
     }
@@ -248,7 +248,7 @@ TEST_F(SavedCardsTest, TheAnswerDecidesBetweenPayingAtOnceAndTheCvvSheet) {
     start({card("C1", "visa"), card("C2", "visa")});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        screen->paymentWebViewHost().close();
+        screen->paymentWebViewHost().closePaymentWebView();
         gateway.enqueue(std::string(gateway::Gateway::apiBase) + "/checkCvvLessMid", Reply::json(c.reply));
         choose(1);
         ASSERT_TRUE(list->selectedSavedCell);

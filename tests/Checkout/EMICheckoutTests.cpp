@@ -45,7 +45,7 @@ class EMICheckoutTest : public StartFixture {
         for (const auto& path : scenario.paths()) gateway.setDefault(path, *scenario.take(path));
     }
     void TearDown() override {
-        if (screen) screen->paymentWebViewHost().close();
+        if (screen) screen->paymentWebViewHost().closePaymentWebView();
         StartFixture::TearDown();
         kit::setManualDate(std::nullopt);
         setGatewayPublicKeyPEM(keptKey);

@@ -64,15 +64,15 @@ class NetBankingCheckoutTest : public StartFixture {
     }
     bool payEnabled() const { return screen->payBtn.lock()->isEnabled(); }
 
-    // The final page's encrypted response as the host's one result; the page's late post to the
-    // merchant's return page, which comes after it, starts no second ending.
+    // The final page's encrypted response as the host's one result; the web view stops with it, so
+    // the page's post to the merchant's return page never leaves.
     void expectOneEncryptedResponse() {
         ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
         kit::MainQueue::shared().runFor(1);
         waitUntilSettled(gateway);
         EXPECT_EQ(result(), (nlohmann::json{{"encResp", PaymentPageSettings().encRespValue}}));
         EXPECT_TRUE(gateway.requests("/TransKorvanta/v4/checkStatus").empty());
-        EXPECT_EQ(gateway.requests("/merchant/return").size(), 1u) << "the late post never came";
+        EXPECT_TRUE(gateway.requests("/merchant/return").empty()) << "the page went on after the result";
     }
 };
 

@@ -56,7 +56,7 @@ class PayTest : public StartFixture {
         setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
     }
     void TearDown() override {
-        if (screen) screen->paymentWebViewHost().close();
+        if (screen) screen->paymentWebViewHost().closePaymentWebView();
         StartFixture::TearDown();
         setGatewayPublicKeyPEM(savedKey);
     }
@@ -289,14 +289,14 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
         SCOPED_TRACE(c.name);
         if (running != c.instruction) {
             if (running) {
-                screen->paymentWebViewHost().close();
+                screen->paymentWebViewHost().closePaymentWebView();
                 endCase();
             }
             startReturningTo(returnPage(), orderWithInstruction(c.instruction), merchant, optionMap);
             ASSERT_TRUE(screen);
             running = c.instruction;
         }
-        screen->paymentWebViewHost().close();
+        screen->paymentWebViewHost().closePaymentWebView();
         screen->paymentWebViewConfiguration.userAgent =
             c.userAgent.empty() ? kit::WebViewConfiguration().userAgent : c.userAgent;
         const size_t before = gateway.transactions().size();
@@ -330,7 +330,8 @@ TEST_F(PayTest, TheReturnMarkerHandsOverTheEncryptedResponseAlone) {
     ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement("pay"));
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
     EXPECT_EQ(result(), (nlohmann::json{{"encResp", "ENC123"}}));
-    // The final page still goes on to the return page: its status check sends nothing now.
+    // The result closed the web view: the final page goes on to no return page, and no status check
+    // follows.
     kit::MainQueue::shared().runFor(1);
     waitUntilSettled(gateway);
     EXPECT_EQ(host->responses.size(), 1u);
@@ -436,7 +437,7 @@ TEST_F(PayTest, AReturnAddressThatFailsToLoadStillEndsWithTheStatusCheck) {
         EXPECT_EQ(shownAlert(), nullptr);
         EXPECT_EQ(gateway.requests(transactionPath).size(), 1u);
 
-        screen->paymentWebViewHost().close();
+        screen->paymentWebViewHost().closePaymentWebView();
         endCase();
     }
 }
@@ -599,7 +600,7 @@ TEST_F(PayTest, PagePanelsAreNativeAlertsWhoseAnswersReachThePage) {
         PaymentPageSettings pages;
         pages.bankPanel = c.panel;
         gateway.setPaymentPageSettings(pages);
-        screen->paymentWebViewHost().close();
+        screen->paymentWebViewHost().closePaymentWebView();
         chooseBank(false);
         screen->netBankingFlow().payWithNetBanking(false);
         ASSERT_TRUE(waitFor([&] { return shownAlert() != nullptr; }));
@@ -607,7 +608,7 @@ TEST_F(PayTest, PagePanelsAreNativeAlertsWhoseAnswersReachThePage) {
         ASSERT_TRUE(shownAlert()->tapButton(localized(c.button)));
         waitForBankPage();
         EXPECT_EQ(pageValue("document.getElementById('answer').value;"), c.posted);
-        screen->paymentWebViewHost().close();
+        screen->paymentWebViewHost().closePaymentWebView();
     }
 }
 

@@ -86,6 +86,39 @@ TEST_F(DispatchTest, RunUntilReturnsWhileTasksAndZeroDelaysKeepComing) {
     main.runUntilIdle();
 }
 
+// On the system clock, runFor comes back at its deadline however the main queue is kept busy: by a
+// task that posts itself again, or by a timer whose every run outlasts its interval. Each kind of
+// work ends by itself after a long while, so that a pump that waits for the queue to empty fails
+// here instead of hanging.
+TEST_F(DispatchTest, RunForReturnsAtItsDeadlineWhileWorkKeepsComing) {
+    useSystemClock();
+    auto& main = MainQueue::shared();
+    constexpr size_t chainLength = 2'000'000;
+    size_t tasks = 0;
+    std::function<void()> task = [&] {
+        if (++tasks < chainLength) main.async(task);
+    };
+    main.async(task);
+    main.runFor(0.02);
+    EXPECT_LT(tasks, chainLength) << "runFor waited for the whole chain";
+    tasks = chainLength;  // the chain's next task ends it
+    main.runUntilIdle();
+
+    constexpr size_t lastRun = 2000;
+    size_t runs = 0;
+    TimerHandle timer;
+    timer = main.scheduleRepeating(0, 0.001, [&] {
+        const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+        while (std::chrono::steady_clock::now() < busyUntil) {
+        }
+        if (++runs == lastRun) timer.cancel();
+    });
+    main.runFor(0.02);
+    EXPECT_FALSE(timer.isCancelled()) << "runFor waited for the timer's " << lastRun << " runs";
+    timer.cancel();
+    main.runUntilIdle();
+}
+
 TEST_F(DispatchTest, RunUntilWithAnEndlessTimeOutWaitsForThePredicate) {
     int asked = 0;
     EXPECT_TRUE(MainQueue::shared().runUntil([&] { return ++asked == 3; }, 1e20));

@@ -221,7 +221,10 @@ TEST_P(MarkupNestingTest, MarkupNestedPastTheCapIsRefusedAndOrdinaryMarkupIsNot)
     const std::string markup = GetParam().markup();
     SCOPED_TRACE(markup.substr(0, 40));
     web::ParseFailure failure = web::ParseFailure::tooSlow;
-    auto document = web::Document::parseHTML(markup, "https://bank.example/", web::ParseLimits{}, &failure);
+    // Room enough that the depth alone decides: the memory bound has a test of its own.
+    web::ParseLimits roomy;
+    roomy.maximumMemory = size_t(512) << 20;
+    auto document = web::Document::parseHTML(markup, "https://bank.example/", roomy, &failure);
     EXPECT_EQ(document != nullptr, GetParam().parses);
     if (!document) {
         EXPECT_EQ(failure, web::ParseFailure::tooDeep);

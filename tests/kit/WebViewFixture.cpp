@@ -37,6 +37,8 @@ std::string webErrorName(WebError::Code code) {
             return "javaScriptResultTypeUnsupported";
         case WebError::Code::noPage:
             return "noPage";
+        case WebError::Code::tooManyNavigations:
+            return "tooManyNavigations";
     }
     return "?";
 }

@@ -209,6 +209,9 @@ TEST_F(WebViewTest, PanelsReachTheUIDelegateAndThePageResumesWithTheAnswer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.posted);
+        // A web view of its own for each case: the pages' navigations count for the web view's life.
+        webView = makeWebView();
+        recorder->events.clear();
         recorder->holdPanels = true;
         recorder->confirmAnswer = c.confirm;
         recorder->promptAnswer = c.prompt;
@@ -456,6 +459,86 @@ TEST_F(WebViewTest, AHostilePageStopsAsAFailedLoadAtItsBound) {
         webView->load(URLRequest(url("/merchant/return")));
         settle([&] { return recorder->events.back() == "finish"; }, "the next page");
     }
+}
+
+// A page that navigates itself stops at the navigation bounds: ten of its own navigations in any ten
+// seconds of the clock, thirty in all. The transaction post's page submitting its form to the bank
+// page is the first of them; the one past the bound fails the page, which runs nothing more.
+TEST_F(WebViewTest, APageThatNavigatesItselfStopsAtTheNavigationBounds) {
+    struct Case {
+        const char* name;
+        double every;
+        size_t bankRequests;
+    };
+    const Case cases[] = {
+        {"every 0.2 s: ten in ten seconds", 0.2, 10},
+        {"every second: thirty in all", 1.0, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        webView = makeWebView();
+        recorder->events.clear();
+        gateway.clearRequests();
+        gateway.setPaymentPageSettings(pages([&](auto& p) {
+            p.selfNavigation = PaymentPageSettings::SelfNavigation::location;
+            p.selfNavigationSeconds = c.every;
+        }));
+        webView->load(transactionPost());
+        const auto failed = [&] { return recorder->count("fail") > 0; };
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!failed() && std::chrono::steady_clock::now() < giveUp) {
+            MainQueue::shared().runFor(0.1);
+            MainQueue::shared().runUntil(failed, 0.01);
+        }
+        ASSERT_TRUE(failed()) << "the page never stopped";
+        EXPECT_EQ(recorder->events.back(), "fail tooManyNavigations");
+        EXPECT_EQ(gateway.requests("/transaction/bank").size(), c.bankRequests);
+        MainQueue::shared().runFor(20);
+        ASSERT_TRUE(waitUntilSettled(gateway));
+        EXPECT_EQ(gateway.requests("/transaction/bank").size(), c.bankRequests);
+        EXPECT_EQ(recorder->count("fail"), 1u);
+        EXPECT_FALSE(webView->hasPendingTimers());
+    }
+}
+
+// The caller's loads are not the page's navigations, and a navigation's redirect hops are part of
+// it: with one navigation allowed, the page's one through two redirects arrives; the next fails.
+TEST_F(WebViewTest, TheCallersLoadsAndRedirectHopsDoNotCountAsThePagesNavigations) {
+    WebViewConfiguration one;
+    one.maximumNavigationsPerWindow = 1;
+    webView = makeWebView(one);
+    for (int i = 0; i < 3; ++i) {
+        webView->load(URLRequest(url("/merchant/return")));
+        settleLoad();
+    }
+    webView->loadHTMLString("<script>location.href = '/transaction/hop?txn=T9&n=1';</script>", url("/start"));
+    settle([&] { return webView->url() == url("/transaction/bank?txn=T9") && !webView->isLoading(); },
+           "the bank page");
+    EXPECT_EQ(recorder->count("fail"), 0u);
+    ASSERT_TRUE(webView->tapElement("pay"));
+    settle([&] { return recorder->count("fail") > 0; }, "the page's failure");
+    EXPECT_EQ(recorder->events.back(), "fail tooManyNavigations");
+    ASSERT_TRUE(waitUntilSettled(gateway));
+    EXPECT_TRUE(gateway.requests("/transaction/bankResult").empty());
+}
+
+// A page's parse keeps to the page's memory bound, its nodes included: markup that needs more fails
+// the page as too complex, at once; the same markup within a larger bound loads.
+TEST_F(WebViewTest, APagesParseKeepsToThePagesMemoryBound) {
+    std::string paragraphs;
+    for (int i = 0; i < 50000; ++i) paragraphs += "<p>a";
+    WebViewConfiguration small;
+    small.scriptMemoryLimit = size_t(4) << 20;
+    webView = makeWebView(small);
+    webView->loadHTMLString(paragraphs, url("/paragraphs"));
+    settleLoad();
+    EXPECT_EQ(recorder->events.back(), "fail pageTooComplex");
+
+    webView = makeWebView();
+    recorder->events.clear();
+    webView->loadHTMLString(paragraphs, url("/paragraphs"));
+    settleLoad();
+    EXPECT_EQ(recorder->events.back(), "finish");
 }
 
 TEST_F(WebViewTest, AScriptOverItsBudgetStopsAFinishedPageAndItsEvaluationHearsWhy) {

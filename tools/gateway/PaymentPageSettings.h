@@ -41,6 +41,15 @@ struct PaymentPageSettings {
     HostileBankPage hostileBankPage = HostileBankPage::none;
     double hostileTaskSeconds = 4.5;
 
+    // A page that navigates itself without end: it sets its own address again every
+    // selfNavigationSeconds, reloads at once, or submits a form to its own address as it loads.
+    enum class SelfNavigation { none, location, reload, submit };
+    SelfNavigation selfNavigation = SelfNavigation::none;
+    double selfNavigationSeconds = 1;
+    // Which page does it: the bank page (which still offers Pay and Fail) or the merchant's return page.
+    enum class SelfNavigatingPage { bank, merchantReturn };
+    SelfNavigatingPage selfNavigatingPage = SelfNavigatingPage::bank;
+
     // Reads the scenario document's "paymentPages" object; false, with the reason, when a key or a
     // value is not known.
     static bool fromJSON(std::string_view document, PaymentPageSettings& settings, std::string* error);

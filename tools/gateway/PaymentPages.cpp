@@ -235,6 +235,32 @@ bool PaymentPageSettings::fromJSON(std::string_view document, PaymentPageSetting
             if (!value.is_number() || !(value.get<double>() > 0))
                 return fail("\"hostileTaskSeconds\" must be a number above 0");
             result.hostileTaskSeconds = value.get<double>();
+        } else if (key == "selfNavigation") {
+            using Kind = PaymentPageSettings::SelfNavigation;
+            const std::string kind = value.is_string() ? value.get<std::string>() : "";
+            if (kind == "none")
+                result.selfNavigation = Kind::none;
+            else if (kind == "location")
+                result.selfNavigation = Kind::location;
+            else if (kind == "reload")
+                result.selfNavigation = Kind::reload;
+            else if (kind == "submit")
+                result.selfNavigation = Kind::submit;
+            else
+                return fail("\"selfNavigation\" must be \"none\", \"location\", \"reload\" or \"submit\"");
+        } else if (key == "selfNavigatingPage") {
+            using Which = PaymentPageSettings::SelfNavigatingPage;
+            const std::string which = value.is_string() ? value.get<std::string>() : "";
+            if (which == "bank")
+                result.selfNavigatingPage = Which::bank;
+            else if (which == "return")
+                result.selfNavigatingPage = Which::merchantReturn;
+            else
+                return fail("\"selfNavigatingPage\" must be \"bank\" or \"return\"");
+        } else if (key == "selfNavigationSeconds") {
+            if (!value.is_number() || !(value.get<double>() >= 0))
+                return fail("\"selfNavigationSeconds\" must be a number, 0 or above");
+            result.selfNavigationSeconds = value.get<double>();
         } else {
             return fail("unknown key \"" + key + "\"");
         }
@@ -465,6 +491,28 @@ Reply PaymentPages::hostileBankPage() const {
     return Reply::html("");
 }
 
+std::string PaymentPages::selfNavigation(
+    PaymentPageSettings::SelfNavigatingPage which, std::string_view path,
+    const std::vector<std::pair<std::string, std::string>>& fields) const {
+    using Kind = PaymentPageSettings::SelfNavigation;
+    if (settings_.selfNavigation == Kind::none || settings_.selfNavigatingPage != which) return {};
+    switch (settings_.selfNavigation) {
+        case Kind::none:
+            break;
+        case Kind::location:
+            return "<script>setTimeout(function () { location.href = location.href; }, " +
+                   std::to_string(int(settings_.selfNavigationSeconds * 1000)) + ");</script>\n";
+        case Kind::reload:
+            return "<script>setTimeout(function () { location.reload(); }, 0);</script>\n";
+        case Kind::submit: {
+            std::string form = "<form id=\"again\" method=\"post\" action=\"" + html(path) + "\">\n";
+            for (const auto& [name, value] : fields) form += hidden(name, value);
+            return form + "</form>\n<script>document.getElementById('again').submit();</script>\n";
+        }
+    }
+    return {};
+}
+
 std::vector<std::string> PaymentPages::paths() {
     return {"/transaction/initTrans",  "/transaction/hop", "/transaction/bank",
             "/transaction/bankResult", "/merchant/return", std::string(statusPath),
@@ -639,6 +687,7 @@ std::optional<Reply> PaymentPages::answer(const std::string& method, const std::
                     "document.getElementById('answer').value = otp === null ? 'cancelled' : otp;</script>\n";
                 break;
         }
+        content += selfNavigation(PaymentPageSettings::SelfNavigatingPage::bank, path, {{"txn", id}});
         Reply reply = Reply::html(page("Korvanta Test Bank", "", content));
         const std::string bank = record ? record->field("card_name").value_or("") : "";
         if (!settings_.dropBankPageOf.empty() && bank == settings_.dropBankPageOf)
@@ -686,6 +735,7 @@ std::optional<Reply> PaymentPages::answer(const std::string& method, const std::
             "<h1>Korvanta Test Merchant</h1>\n<p>Thank you. Your order was received.</p>\n<dl>\n";
         for (const auto& [key, v] : form) content += "<dt>" + html(key) + "</dt><dd>" + html(v) + "</dd>\n";
         content += "</dl>\n";
+        content += selfNavigation(PaymentPageSettings::SelfNavigatingPage::merchantReturn, path, form);
         return Reply::html(page("Korvanta Test Merchant", "", content));
     }
     return std::nullopt;

@@ -87,6 +87,10 @@ class PaymentPages {
   private:
     // The bank page that settings_.hostileBankPage names.
     Reply hostileBankPage() const;
+    // The markup that makes `page` navigate itself as the settings ask (none when they do not): its
+    // form posts `fields` to `path`.
+    std::string selfNavigation(PaymentPageSettings::SelfNavigatingPage page, std::string_view path,
+                               const std::vector<std::pair<std::string, std::string>>& fields) const;
     struct Key;
     TransactionRecord* find(const std::string& id);
     const TransactionRecord* latestWithTrackingId(const std::string& trackingId) const;

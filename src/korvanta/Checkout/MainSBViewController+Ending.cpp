@@ -79,6 +79,9 @@ void MainSBViewController::handOver(const nlohmann::json& result) {
     // Keep this screen alive through the hand-over: the embedding controller lets it go while
     // tearing the checkout down.
     auto self = shared_from_this();
+    // No page of the payment goes on after the result, however the checkout ends: its web view
+    // stops, and its timers and requests with it.
+    if (paymentWebViewHost_) paymentWebViewHost_->closePaymentWebView();
     if (auto owner = delegate.lock()) owner->transactionDidFinish(result);
     reset();
 }

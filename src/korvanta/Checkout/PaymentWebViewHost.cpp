@@ -103,7 +103,9 @@ bool sameConfiguration(const kit::WebViewConfiguration& a, const kit::WebViewCon
            a.scriptTimeLimit == b.scriptTimeLimit && a.scriptTotalTimeLimit == b.scriptTotalTimeLimit &&
            a.scriptMemoryLimit == b.scriptMemoryLimit && a.maximumPanels == b.maximumPanels &&
            a.maximumPageBytes == b.maximumPageBytes && a.maximumPageDepth == b.maximumPageDepth &&
-           a.pageLoadTimeLimit == b.pageLoadTimeLimit && a.maximumRedirects == b.maximumRedirects;
+           a.pageLoadTimeLimit == b.pageLoadTimeLimit && a.maximumRedirects == b.maximumRedirects &&
+           a.maximumNavigationsPerWindow == b.maximumNavigationsPerWindow &&
+           a.navigationWindow == b.navigationWindow && a.maximumPageNavigations == b.maximumPageNavigations;
 }
 
 const kit::PercentEncodingSet& formValueAllowed() {
@@ -301,10 +303,16 @@ void PaymentWebViewHost::open(const std::shared_ptr<kit::View>& root,
     title->setText(merchantTitle && !merchantTitle->empty() ? *merchantTitle : "PAYMENT");
 }
 
-void PaymentWebViewHost::close() {
-    if (webView_) webView_->removeFromSuperview();
+void PaymentWebViewHost::closePaymentWebView() {
+    // Stopped before it is taken out, in case anything else still holds it: removal alone stops its
+    // page only on the next turn of the queue.
+    if (webView_) {
+        webView_->stopLoading();
+        webView_->removeFromSuperview();
+    }
     holder_->removeFromSuperview();
-    // Removed, it calls no delegate any more; the next payment opens a new one.
+    // Removed, it calls no delegate any more; released, its page is gone. The next payment opens a
+    // new one.
     webView_.reset();
     openFacts_.reset();
     transactionNavigation_.reset();
@@ -639,7 +647,7 @@ void PaymentWebViewHost::showPageFailureAlert() {
                                                         kit::AlertControllerStyle::alert);
     auto weakSelf = weak_from_this();
     alert->addAction({localized("OKAY"), kit::AlertActionStyle::defaultStyle, [weakSelf] {
-                          if (auto self = weakSelf.lock()) self->close();
+                          if (auto self = weakSelf.lock()) self->closePaymentWebView();
                       }});
     failureAlert_ = alert;
     presentOnTop(screen, alert, false);

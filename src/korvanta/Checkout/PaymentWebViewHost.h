@@ -79,8 +79,10 @@ class PaymentWebViewHost : public kit::WebViewNavigationDelegate,
     // Lays a new web view made with `configuration` (the prepared one when it was made so) with its
     // header over `root`; the header takes the brand colour and the merchant's title.
     void open(const std::shared_ptr<kit::View>& root, kit::WebViewConfiguration configuration);
-    // Takes the web view and its holder away; the step screens under them are in front again.
-    void close();
+    // Takes the web view and its holder away and lets the web view go, which stops its page for
+    // good: no load, timer or request of it after this. The step screens under them are in front
+    // again.
+    void closePaymentWebView();
 
     // The transaction form: shows the overlay, builds the form and posts it with the browser facts
     // in the web view. A form that cannot be built or encrypted shows the page-failure alert.
