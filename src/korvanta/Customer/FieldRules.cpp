@@ -5,7 +5,7 @@
 
 #include "kit/Regex.h"
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
@@ -100,8 +100,8 @@ std::string flagEmojiForCountryName(std::string_view countryName, const std::vec
 }
 
 std::string flagEmojiForCountryName(std::string_view countryName) {
-    if (!currentMerchantSettings || !currentMerchantSettings->countryList) return {};
-    return flagEmojiForCountryName(countryName, *currentMerchantSettings->countryList);
+    if (!merchantSettingsView() || !merchantSettingsView()->countryList) return {};
+    return flagEmojiForCountryName(countryName, *merchantSettingsView()->countryList);
 }
 
 }  // namespace korvanta

@@ -3,7 +3,7 @@
 
 #include "kit/Strings.h"
 #include "korvanta/Customer/FieldRules.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -97,7 +97,7 @@ void LoginViewController::viewDidLoad() {
 }
 
 void LoginViewController::setupFields() {
-    const auto& settings = currentMerchantSettings;
+    const MerchantSettings* settings = merchantSettingsView();
     const bool editable = !settings || !settings->setting_edit_populated_data ||
                           kit::uppercased(*settings->setting_edit_populated_data) == "Y";
     auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
