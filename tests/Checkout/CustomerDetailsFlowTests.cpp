@@ -31,6 +31,10 @@ MerchantSettings customerDetailsSettings(const char* shipping) {
 }
 
 struct CustomerDetails {
+    // The checkout's values start from the merchant's, as at the settings reply.
+    CustomerDetails() {
+        if (currentMerchantSettings) context.choices.takeMerchantValues(*currentMerchantSettings);
+    }
     testing::FakeFlowContext context;
     std::shared_ptr<CustomerDetailsFlow> flow = std::make_shared<CustomerDetailsFlow>(context);
 };
@@ -82,15 +86,14 @@ TEST_F(CustomerDetailsFlowTest, AFaultyFormStaysAndTheGSTFormHandsItsValuesOver)
     d.context.screens.billingVC->cityTF.lock()->setText("Mumbai 1");
     d.flow->proceed(CheckoutStep::billingForm);
     EXPECT_FALSE(d.context.screens.shippingVC);
-    EXPECT_EQ(currentMerchantSettings->billing_city, "Mumbai") << "nothing saved";
+    EXPECT_EQ(d.context.choices.billing.city, "Mumbai") << "nothing saved";
 
     d.context.screens.billingVC->cityTF.lock()->setText("Pune");
     d.flow->proceed(CheckoutStep::billingForm);
     ASSERT_TRUE(d.context.screens.shippingVC);
     d.context.choices.isGSTInvoiceRequired = true;
     d.flow->proceed(CheckoutStep::shippingForm);
-    EXPECT_EQ(currentMerchantSettings->delivery_city, "Pune")
-        << "the billing values became the delivery ones";
+    EXPECT_EQ(d.context.choices.delivery.city, "Pune") << "the billing values became the delivery ones";
     ASSERT_TRUE(d.context.screens.gstDetailsVC);
 
     auto gst = d.context.screens.gstDetailsVC;

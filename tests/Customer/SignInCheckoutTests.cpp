@@ -342,7 +342,7 @@ class TwoCustomersCheckoutTest : public SignInCheckoutTest {
 };
 
 TEST_F(TwoCustomersCheckoutTest, AfterALogoutTheNextCustomerPaysWithTheMerchantsValuesAndNoGST) {
-    useScenario("signin/one-click-billing.json");
+    useScenario("signin/one-click-billing");
     startCheckout(orderWith([](KorvantaOrder& o) { o.accessCode = gateway::gstInvoicingAccessCode; }));
     ASSERT_TRUE(screen && screen->loginVC);
 

@@ -110,12 +110,12 @@ void LoginViewController::setupFields() {
     if (auto l = flagImageLbl.lock()) l->setText(flagEmoji("IN"));
     if (auto l = countryCodeLbl.lock()) l->setText("+91");
     if (auto f = mobileNumberTF.lock()) {
-        f->setText(settings ? settings->billing_tel.value_or("") : "");
+        f->setText(prefilledTel);
         f->setKeyboardType(kit::KeyboardType::numberPad);
         f->setPlaceholder(localized("MOBILE#"));
     }
     if (auto f = emailIDTF.lock()) {
-        f->setText(settings ? settings->billing_email.value_or("") : "");
+        f->setText(prefilledEmail);
         f->setKeyboardType(kit::KeyboardType::emailAddress);
         f->setPlaceholder(localized("EMAIL#"));
     }

@@ -62,6 +62,11 @@ class LoginViewController : public kit::ViewController,
     // The dialling-code picker while it is shown.
     std::shared_ptr<CountryListViewController> countryListVC;
 
+    // The telephone and e-mail the fields start with (this checkout's billing values); set before
+    // the view loads.
+    std::string prefilledTel;
+    std::string prefilledEmail;
+
     ~LoginViewController() override;
     void loadView() override;
     void viewDidLoad() override;

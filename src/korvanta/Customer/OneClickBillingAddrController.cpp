@@ -181,8 +181,9 @@ void OneClickBillingAddrController::buildBillingAddressList() {
     if (auto row = addNewView.lock()) row->setHidden(!editable);
     if (editable) {
         if (auto row = shippingAddressDiffView.lock()) row->setHidden(!isShippingEnabled);
-        const CustomerDTO* profile =
-            oneClickCustomerView() && oneClickCustomerView()->customerDTO ? &*oneClickCustomerView()->customerDTO : nullptr;
+        const CustomerDTO* profile = oneClickCustomerView() && oneClickCustomerView()->customerDTO
+                                         ? &*oneClickCustomerView()->customerDTO
+                                         : nullptr;
         billingAddressList = {profile && hasText(profile->customerAddress) ? *profile
                                                                            : orderBillingAddress()};
         appendSavedAddresses();

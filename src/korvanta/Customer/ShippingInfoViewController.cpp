@@ -111,8 +111,8 @@ bool ShippingInfoViewController::validateAllFields() {
 }
 
 DeliveryValues ShippingInfoViewController::deliveryValues() const {
-    return {fieldText(nameTF),   fieldText(mobileTF), fieldText(addressTF), fieldText(zipCodeTF),
-            fieldText(cityTF),   fieldText(stateTF),  fieldText(countryTF)};
+    return {fieldText(nameTF), fieldText(mobileTF), fieldText(addressTF), fieldText(zipCodeTF),
+            fieldText(cityTF), fieldText(stateTF),  fieldText(countryTF)};
 }
 
 void ShippingInfoViewController::saveShippingDetails() {

@@ -32,8 +32,8 @@ class ShippingInfoViewController : public AddressFormController {
     // Once, after embedding: the checkout's billing and delivery values and the one-click customer's
     // first saved address (none without) to prefill from; the fields are editable only when the
     // address differs and the merchant lets prefilled data be edited.
-    void configure(bool isShippingAddressDifferent, const BillingValues& billing, const DeliveryValues& delivery,
-                   const std::optional<CustomerAddressList>& savedAddress);
+    void configure(bool isShippingAddressDifferent, const BillingValues& billing,
+                   const DeliveryValues& delivery, const std::optional<CustomerAddressList>& savedAddress);
     // The texts of the form, untrimmed.
     DeliveryValues deliveryValues() const;
 

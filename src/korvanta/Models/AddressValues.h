@@ -24,7 +24,7 @@ struct DeliveryValues {
     std::optional<std::string> name, tel, address, zip, city, state, country;
 
     static DeliveryValues of(const MerchantSettings& s) {
-        return {s.delivery_name, s.delivery_tel,  s.delivery_address, s.delivery_zip,
+        return {s.delivery_name, s.delivery_tel,   s.delivery_address, s.delivery_zip,
                 s.delivery_city, s.delivery_state, s.delivery_country};
     }
     bool operator==(const DeliveryValues&) const = default;

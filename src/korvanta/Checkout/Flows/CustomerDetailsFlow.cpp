@@ -76,11 +76,12 @@ void CustomerDetailsFlow::showShippingInfo() {
     screens.shippingVC->delegate = weak_from_this();
     context_.embedStepScreen(screens.shippingVC->view());
     std::optional<CustomerAddressList> savedAddress;
-    if (oneClickCustomer && oneClickCustomer->customerAddressList && !oneClickCustomer->customerAddressList->empty())
+    if (oneClickCustomer && oneClickCustomer->customerAddressList &&
+        !oneClickCustomer->customerAddressList->empty())
         savedAddress = oneClickCustomer->customerAddressList->front();
     const CustomerChoices& choices = context_.customerChoices();
-    screens.shippingVC->configure(!screens.billingVC || screens.billingVC->isShippingDifferent(), choices.billing,
-                                  choices.delivery, savedAddress);
+    screens.shippingVC->configure(!screens.billingVC || screens.billingVC->isShippingDifferent(),
+                                  choices.billing, choices.delivery, savedAddress);
 }
 
 void CustomerDetailsFlow::showGSTDetails() {
