@@ -71,6 +71,9 @@ TEST_F(SignInScreensTest, TheMobileFieldTakesTenDecimalDigitsAndTheEmailSeventyC
         {"98200abc12345", "9820012345"},  // letters refused, the eleventh digit too
         {"98 20", "9820"},
         {"+919820012345", "9198200123"},
+        // Only ASCII digits: Arabic-Indic, Devanagari and full-width ones are refused.
+        {"\u0669\u0668\u0662\u0660\u0660\u0661\u0662\u0663\u0664\u0665", ""},
+        {"98\u0968\u0966\uFF10\uFF11", "98"},
     };
     for (const auto& c : mobile) {
         auto screen = login();
