@@ -1,6 +1,8 @@
 // LoginViewController: the login form's layout, its typing rules and its PROCEED state.
 #include "korvanta/Customer/LoginViewController.h"
 
+#include <algorithm>
+
 #include "kit/Strings.h"
 #include "korvanta/Customer/FieldRules.h"
 #include "korvanta/State/ModuleView.h"
@@ -26,13 +28,9 @@ kit::Image templateImage(const char* name) {
     return kit::Image();
 }
 
-// Whether every code point is in the Unicode decimal-digit category (ill-formed UTF-8 is not).
-bool isDecimalDigits(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        int32_t c = kit::nextCodePoint(text, i);
-        if (c < 0 || !kit::isDecimalDigit(static_cast<char32_t>(c))) return false;
-    }
-    return true;
+// The gateway takes ASCII digits only; other scripts' digits are refused as typed.
+bool isASCIIDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string textOf(const std::weak_ptr<kit::TextField>& field) {
@@ -205,7 +203,7 @@ bool LoginViewController::textFieldShouldChangeCharacters(kit::TextField& field,
     const bool mobile = &field == mobileNumberTF.lock().get();
     const bool email = &field == emailIDTF.lock().get();
     if (!mobile && !email) return true;
-    if (mobile && !replacement.empty() && !isDecimalDigits(replacement)) return false;
+    if (mobile && !replacement.empty() && !isASCIIDigits(replacement)) return false;
     const auto wouldBe = textAfterEdit(field.text(), range, replacement);
     if (!wouldBe) return false;
     const size_t length = kit::utf16Length(*wouldBe);
