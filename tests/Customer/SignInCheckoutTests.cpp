@@ -142,6 +142,25 @@ TEST_F(SignInCheckoutTest, ATwoStageSignInVerifiesTheEmailWithTheProfilesID) {
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingForm));
 }
 
+TEST_F(SignInCheckoutTest, ALaterStageFailingWithoutTextSaysSomethingWentWrong) {
+    startSignIn("9820054321", "asha.rao@example.com", true);
+    run("tap payBtn\n");
+    EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+    ASSERT_TRUE(screen->otpVC);
+    ASSERT_EQ(screen->otpVC->otpType, OTPType::email);
+    // A refused connection, then a failure the gateway gave no text for: each press counts.
+    const gateway::Reply failures[] = {gateway::Reply::dropped(), gateway::Reply::json(R"({"code":"1"})")};
+    int presses = 0;
+    for (const auto& reply : failures) {
+        gateway.enqueue(std::string(signInAPI) + "/verifyEmail", reply);
+        screen->otpVC->clearOTPFields();
+        EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+        ASSERT_TRUE(screen->otpVC);
+        EXPECT_EQ(label(screen->otpVC->errorLbl), "Something went wrong");
+        EXPECT_EQ(screen->otpVC->verifyOTPCounter, ++presses);
+    }
+}
+
 TEST_F(SignInCheckoutTest, AMobileStageNamesTheBareNumberAndVerifiesTheMobile) {
     startSignIn("9820077777", "vikram.iyer@example.com", true);
     run("tap payBtn\n");
