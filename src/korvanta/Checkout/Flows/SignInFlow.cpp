@@ -232,11 +232,9 @@ void SignInFlow::handleVerifyCustomerOneClick(bool success, VerifyOneClickModel 
 
 void SignInFlow::handleVerifyOTP(bool success, VerifyOneClickModel reply) {
     if (!success) {
+        // A failure the gateway gave no text for still says something went wrong.
         const auto text = verificationText(reply);
-        if (context_.heldScreens().otpVC)
-            showOTPError(text.value_or(""));
-        else
-            showOTPError(text.value_or(somethingWentWrongText));
+        showOTPError(text && !text->empty() ? *text : somethingWentWrongText);
         return;
     }
     context_.keepOneClickCustomer(std::move(reply));
