@@ -97,10 +97,20 @@ TEST_F(CustomerDetailsFlowTest, AFaultyFormStaysAndTheGSTFormHandsItsValuesOver)
     ASSERT_TRUE(d.context.screens.gstDetailsVC);
 
     auto gst = d.context.screens.gstDetailsVC;
-    gst->gstNumberTF.lock()->setText("22ABCDE1234F1Z5");
+    // A GSTIN retyped in lower case and PROCEED before its editing ended: tested at PROCEED.
+    gst->gstNumberTF.lock()->setText("22abcde1234f1z5");
     gst->legalEntityNameTF.lock()->setText("Rao Traders ");
     gst->businessAddressTF.lock()->setText("MG Road");
     gst->emailIDTF.lock()->setText("a@rao.in");
+    d.flow->proceed(CheckoutStep::gstDetails);
+    ASSERT_TRUE(d.context.screens.gstDetailsVC) << "an invalid GSTIN proceeded";
+    EXPECT_FALSE(gst->gstNumberErrLbl.lock()->isHidden());
+    EXPECT_EQ(gst->gstNumberErrLbl.lock()->text(), "Please enter a valid GSTIN");
+    EXPECT_TRUE(gst->emailIdErrLbl.lock()->isHidden());
+    EXPECT_EQ(d.context.choices.gstId, std::nullopt);
+    EXPECT_EQ(d.context.routedToPayment, 0);
+
+    gst->gstNumberTF.lock()->setText("22ABCDE1234F1Z5");
     d.flow->proceed(CheckoutStep::gstDetails);
     EXPECT_FALSE(d.context.screens.gstDetailsVC);
     EXPECT_EQ(d.context.choices.gstEntityName, "Rao Traders ");
