@@ -112,7 +112,7 @@ TEST_F(UPIFlowVerificationTest, AnAnswerAppliesOnlyWhileTheFieldStillHoldsTheIDS
         SCOPED_TRACE(c.name);
         RecordingBankAndUPIContext context;
         window->addSubview(context.checkout->view());
-        upiCollectAllowed = true;
+        setUPICollectAllowed(checkoutGeneration(), true);
         auto flow = std::make_shared<UPIFlow>(context);
         flow->showUPI();
         auto upi = context.screens.upiVC;

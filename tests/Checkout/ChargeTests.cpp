@@ -62,6 +62,12 @@ Figures resetFigures() {
     return {{"grossAmt", "100.00"}, {"netAmt", "100.00"}, {"serviceTax", "0.00"}, {"transactionFee", "0.00"}};
 }
 
+// The checkout's own billing values as the settings reply sets them, for the tests that set the merchant
+// settings without one.
+void chargeTestTakeMerchantValues(MainSBViewController& screen, const MerchantSettings& merchant) {
+    const_cast<CheckoutSession&>(screen.session()).customer().takeMerchantValues(merchant);
+}
+
 class ChargeTest : public CheckoutFixture {
   protected:
     void SetUp() override {
@@ -107,6 +113,7 @@ class ChargeTest : public CheckoutFixture {
         auto made = std::make_shared<MainSBViewController>();
         made->delegate = recorder;
         window->addSubview(made->view());
+        chargeTestTakeMerchantValues(*made, settings);
         if (change) answerSettings(*made, change);
         made->paymentOptionSelected(option);
         return made;
@@ -232,6 +239,7 @@ TEST_F(ChargeTest, TheBodyOnTheWireIsExact) {
         auto screen = std::make_shared<MainSBViewController>();
         window->addSubview(screen->view());
         currentMerchantSettings = merchant;
+        chargeTestTakeMerchantValues(*screen, merchant);
         c.configure(*screen);
         testing::waitUntilSettled(*gateway);
         gateway->clearRequests();

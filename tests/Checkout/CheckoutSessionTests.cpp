@@ -6,8 +6,11 @@
 #include "kit/Dispatch.h"
 #include "korvanta/Checkout/CheckoutSession.h"
 #include "korvanta/Checkout/CheckoutStart.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Checkout/PaymentWebViewHost.h"
+#include "korvanta/Customer/BillingInfoViewController.h"
 #include "korvanta/State/ModuleState.h"
 
 namespace korvanta {
@@ -135,6 +138,80 @@ TEST_F(CheckoutSessionTest, ASecondOrderReplacesTheRunningCheckoutsOrderAndItsLa
         second->reset();
         clearModuleState();
     }
+}
+
+// A checkout whose order a newer one replaced keeps running on its own screens; what it writes must
+// stay its own.
+class ReplacedCheckoutTest : public CheckoutSessionTest {
+  protected:
+    static MerchantSettings billingSettingsOf(const std::string& regId, const std::string& name) {
+        MerchantSettings settings = settingsOf(regId);
+        settings.settingBillingAddr = "Y";
+        settings.billing_name = name;
+        settings.billing_address = "12 MG Road";
+        settings.billing_city = "Mumbai";
+        settings.billing_state = "Maharashtra";
+        settings.billing_zip = "400001";
+        settings.billing_country = "India";
+        settings.billing_tel = "9820012345";
+        settings.billing_email = "rahul@example.com";
+        return settings;
+    }
+    void TearDown() override {
+        kit::MainQueue::shared().runUntilIdle();
+        for (auto& screen : {first, second})
+            if (screen) screen->reset();
+        clearModuleState();
+        CheckoutSessionTest::TearDown();
+    }
+    // Checkout A, then checkout B of a newer order, each with the settings reply handled.
+    void startBoth(const MerchantSettings& a, const MerchantSettings& b) {
+        setCurrentOrder(orderOf("100.00", "T-FIRST"));
+        first = loadedScreen();
+        first->checkoutStart().handleMerchantSettings(true, a, "");
+        setCurrentOrder(orderOf("5.00", "T-SECOND"));
+        second = loadedScreen();
+        second->checkoutStart().handleMerchantSettings(true, b, "");
+    }
+    std::shared_ptr<MainSBViewController> first, second;
+};
+
+TEST_F(ReplacedCheckoutTest, TheReplacedCheckoutsBillingFormLeavesTheNewerCheckoutsValues) {
+    setCurrentOrder(orderOf("100.00", "T-FIRST"));
+    first = loadedScreen();
+    first->checkoutStart().handleMerchantSettings(true, billingSettingsOf("EARLIER", "Rahul Sharma"), "");
+    first->customerDetailsFlow().showBillingInfo();
+    ASSERT_TRUE(first->billingVC);
+
+    setCurrentOrder(orderOf("5.00", "T-SECOND"));
+    second = loadedScreen();
+    second->checkoutStart().handleMerchantSettings(true, billingSettingsOf("NEWER", "Ravi Kumar"), "");
+
+    auto name = first->billingVC->nameTF.lock();
+    name->setText("");
+    name->type("Asha Rao");
+    first->customerDetailsFlow().proceed(CheckoutStep::billingForm);
+    // A's form passed and A's transaction carries what A typed.
+    EXPECT_FALSE(first->billingVC);
+    EXPECT_EQ(PaymentWebViewHost::billingParameters(first->session().customer(), "").customerName,
+              "Asha Rao");
+
+    // B posts its own merchant's name, and the module-wide settings are the merchant's own.
+    EXPECT_EQ(PaymentWebViewHost::billingParameters(second->session().customer(), "").customerName,
+              "Ravi Kumar");
+    ASSERT_TRUE(currentMerchantSettings);
+    EXPECT_EQ(currentMerchantSettings->billing_name, "Ravi Kumar");
+}
+
+TEST_F(ReplacedCheckoutTest, TheReplacedCheckoutsLateUPILettersLeaveTheNewerCheckouts) {
+    startBoth(settingsOf("EARLIER"), settingsOf("NEWER"));
+    second->checkoutStart().handlePaymentOptions(false, {}, std::nullopt, "", "gone",
+                                                 std::vector<std::string>{"N"});
+    EXPECT_EQ(upiOptimFlags, std::vector<std::string>{"N"});
+    // A's options reply arrives late, with other letters.
+    first->checkoutStart().handlePaymentOptions(false, {}, std::nullopt, "", "late",
+                                                std::vector<std::string>{"I", "B"});
+    EXPECT_EQ(upiOptimFlags, std::vector<std::string>{"N"});
 }
 
 }  // namespace

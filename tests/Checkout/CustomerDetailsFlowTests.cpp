@@ -31,6 +31,10 @@ MerchantSettings customerDetailsSettings(const char* shipping) {
 }
 
 struct CustomerDetails {
+    // The checkout's values start from the merchant's, as at the settings reply.
+    CustomerDetails() {
+        if (currentMerchantSettings) context.choices.takeMerchantValues(*currentMerchantSettings);
+    }
     testing::FakeFlowContext context;
     std::shared_ptr<CustomerDetailsFlow> flow = std::make_shared<CustomerDetailsFlow>(context);
 };
@@ -82,22 +86,31 @@ TEST_F(CustomerDetailsFlowTest, AFaultyFormStaysAndTheGSTFormHandsItsValuesOver)
     d.context.screens.billingVC->cityTF.lock()->setText("Mumbai 1");
     d.flow->proceed(CheckoutStep::billingForm);
     EXPECT_FALSE(d.context.screens.shippingVC);
-    EXPECT_EQ(currentMerchantSettings->billing_city, "Mumbai") << "nothing saved";
+    EXPECT_EQ(d.context.choices.billing.city, "Mumbai") << "nothing saved";
 
     d.context.screens.billingVC->cityTF.lock()->setText("Pune");
     d.flow->proceed(CheckoutStep::billingForm);
     ASSERT_TRUE(d.context.screens.shippingVC);
     d.context.choices.isGSTInvoiceRequired = true;
     d.flow->proceed(CheckoutStep::shippingForm);
-    EXPECT_EQ(currentMerchantSettings->delivery_city, "Pune")
-        << "the billing values became the delivery ones";
+    EXPECT_EQ(d.context.choices.delivery.city, "Pune") << "the billing values became the delivery ones";
     ASSERT_TRUE(d.context.screens.gstDetailsVC);
 
     auto gst = d.context.screens.gstDetailsVC;
-    gst->gstNumberTF.lock()->setText("22ABCDE1234F1Z5");
+    // A GSTIN retyped in lower case and PROCEED before its editing ended: tested at PROCEED.
+    gst->gstNumberTF.lock()->setText("22abcde1234f1z5");
     gst->legalEntityNameTF.lock()->setText("Rao Traders ");
     gst->businessAddressTF.lock()->setText("MG Road");
     gst->emailIDTF.lock()->setText("a@rao.in");
+    d.flow->proceed(CheckoutStep::gstDetails);
+    ASSERT_TRUE(d.context.screens.gstDetailsVC) << "an invalid GSTIN proceeded";
+    EXPECT_FALSE(gst->gstNumberErrLbl.lock()->isHidden());
+    EXPECT_EQ(gst->gstNumberErrLbl.lock()->text(), "Please enter a valid GSTIN");
+    EXPECT_TRUE(gst->emailIdErrLbl.lock()->isHidden());
+    EXPECT_EQ(d.context.choices.gstId, std::nullopt);
+    EXPECT_EQ(d.context.routedToPayment, 0);
+
+    gst->gstNumberTF.lock()->setText("22ABCDE1234F1Z5");
     d.flow->proceed(CheckoutStep::gstDetails);
     EXPECT_FALSE(d.context.screens.gstDetailsVC);
     EXPECT_EQ(d.context.choices.gstEntityName, "Rao Traders ");

@@ -56,8 +56,8 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
         return summary;
     }
     // The module-wide values, written as the current checkout's.
-    MerchantSettings* writableMerchantSettings() override {
-        return korvanta::writableMerchantSettings(checkoutGeneration());
+    bool setSelectedUPIAppScheme(std::optional<std::string> scheme) override {
+        return korvanta::setSelectedUPIAppScheme(checkoutGeneration(), std::move(scheme));
     }
     bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) override {
         return korvanta::keepOneClickCustomer(checkoutGeneration(), std::move(reply));

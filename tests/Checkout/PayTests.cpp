@@ -477,7 +477,7 @@ TEST_F(PayTest, NavigationDecisionsSendAppLinksOutAndKeepBankPages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
         kit::Application::shared().reset();
-        selectedUPIAppScheme = c.scheme;
+        setSelectedUPIAppScheme(checkoutGeneration(), c.scheme);
         kit::NavigationAction action;
         action.request = kit::URLRequest(c.url);
         std::vector<kit::NavigationActionPolicy> decisions;

@@ -407,7 +407,7 @@ TEST_F(ModeShowingTest, TheModeScreensGetTheirListsAndSettings) {
     auto emi = std::make_shared<EMIFlow>(context, *cards);
     const HeldScreens& s = context.screens;
 
-    upiOptimFlags = {"I"};  // apps may pay, so the screen keeps them
+    setUPIOptimFlags(checkoutGeneration(), {"I"});  // apps may pay, so the screen keeps them
     upi->showUPI();
     EXPECT_EQ(s.upiVC->upiItemArray, std::vector<CardNameObjectPOJO>{app});
     EXPECT_TRUE(s.upiVC->isSIEnabled);

@@ -77,6 +77,8 @@ class TestGSTForm : public GSTDetailsViewController {
     GSTDetails gstDetails() const override {
         return {"29ABCDE1234F1Z5", "Asha Traders", "MG Road", "a@b.in"};
     }
+    // The fixed values above pass, whatever the fields hold.
+    bool validateAllFields() override { return true; }
 };
 
 class StepNavigationTest : public testing::StepsFixture {
@@ -651,8 +653,8 @@ TEST_F(StepNavigationGatewayTest, ChoosingUPIPricesItOnlyWhenAnAppOrATypedIDMayC
         }
         testing::replyOptions(*screen, rows, std::nullopt, std::vector<std::string>{"I"});
         ASSERT_EQ(screen->session().optionLists().upiOptionArray.empty(), !c.apps);
-        upiOptimFlags = c.letters;
-        upiCollectAllowed = c.typedIDs;
+        setUPIOptimFlags(checkoutGeneration(), c.letters);
+        setUPICollectAllowed(checkoutGeneration(), c.typedIDs);
         screen->paymentOptionSelected("OPTUPI");
         ::korvanta::testing::waitUntilSettled(gateway);
         const auto requests = gateway.requests(chargePath);

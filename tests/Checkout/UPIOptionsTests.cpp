@@ -61,8 +61,8 @@ class UPIOptionsTest : public testing::CheckoutFixture {
         for (const char* scheme : {"gpay", "phonepe", "bhim", "paytmmp"})
             kit::Application::shared().declareScheme(scheme, true);
         kit::Application::shared().declareScheme("mobikwik", false);
-        upiOptimFlags.clear();
-        upiCollectAllowed.reset();
+        setUPIOptimFlags(checkoutGeneration(), {});
+        setUPICollectAllowed(checkoutGeneration(), std::nullopt);
     }
 
     // Builds the UPI options for a UPI row of these instruments and the given settings.
@@ -92,7 +92,7 @@ TEST_F(UPIOptionsTest, TheMerchantsAppsComeByPriorityThenTheInstalledDefaultsEac
     settings.iosUpiIntentList = defaults;
     settings.settingAllowVpa = "y";
     currentMerchantSettings = settings;
-    upiOptimFlags = {"I", "N"};
+    setUPIOptimFlags(checkoutGeneration(), {"I", "N"});
 
     build({upiInstrument("UPI001", "I"), upiInstrument("UPI002", "N")});
     // Absent and "x" count as 0 and keep their order; the scheme with blanks is tested trimmed and
@@ -113,7 +113,7 @@ TEST_F(UPIOptionsTest, WithoutAMerchantListTheInstalledDefaultsAreNumberedInOrde
         {"a", "mobikwik://", "MobiKwik"}, {"b", "bhim://", "BHIM"}, {"c", "bhim://", "BHIM twice"}};
     settings.iosUpiIntentList = defaults;
     currentMerchantSettings = settings;
-    upiOptimFlags = {"I"};
+    setUPIOptimFlags(checkoutGeneration(), {"I"});
     build({upiInstrument(std::nullopt, "I")});
     EXPECT_EQ(appNames(session.optionLists().upiOptionArray),
               (std::vector<std::string>{"BHIM@bhim://", "BHIM twice@bhim://"}));
@@ -145,7 +145,7 @@ TEST_F(UPIOptionsTest, TheModeLettersDecideAppsAndTypedAddresses) {
         settings.settingAllowVpa = c.allowVpa;
         settings.upiIntentList = std::vector<UpiIntentList>{app("Google Pay", "gpay://", "1")};
         currentMerchantSettings = settings;
-        upiOptimFlags = c.letters;
+        setUPIOptimFlags(checkoutGeneration(), c.letters);
         CardNameObjectPOJO earlier;
         earlier.card_name = "earlier";
         session.optionLists().upiOptionArray = {earlier};
@@ -185,8 +185,7 @@ TEST_F(UPIOptionsTest, TheAddressGatewayIsAWholeEntryOfTheMobileListElseOfTheVer
         settings.allowMobileVpa = c.mobileList;
         settings.allowVerifyVPAs = c.verifyList;
         currentMerchantSettings = settings;
-        upiGatewayId = "stale";
-        upiGatewayFromMobileVpaList = !c.fromMobileList;
+        setUPIGateway(checkoutGeneration(), "stale", !c.fromMobileList);
         build({upiInstrument(std::nullopt, "I"), upiInstrument("", "I"), upiInstrument("27", "I")});
         EXPECT_EQ(upiGatewayId, c.gatewayId);
         EXPECT_EQ(upiGatewayFromMobileVpaList, c.fromMobileList);

@@ -22,8 +22,13 @@ class FakeFormOwner : public BillingInfoViewControllerDelegate, public ShippingI
         zips.push_back(zipCode);
         completions.push_back(std::move(completion));
     }
+    // The checkout's values the forms are configured with; PROCEED's save hands them back here.
+    void didBillingDetailsChange(const BillingValues& values) override { billing = values; }
+    void didShippingDetailsChange(const DeliveryValues& values) override { delivery = values; }
     std::vector<std::string> zips;
     std::vector<ZipLookupCompletion> completions;
+    BillingValues billing;
+    DeliveryValues delivery;
 };
 
 struct FormCommon : CommonDelegate {};
@@ -49,6 +54,8 @@ class AddressFormTest : public ::testing::Test {
     void SetUp() override {
         resetModuleState();
         currentMerchantSettings = addressFormSettings();
+        owner->billing = BillingValues::of(*currentMerchantSettings);
+        owner->delivery = DeliveryValues::of(*currentMerchantSettings);
         window->makeKeyAndVisible();
     }
     void TearDown() override { resetModuleState(); }
@@ -58,15 +65,16 @@ class AddressFormTest : public ::testing::Test {
         form->delegate = owner;
         form->commonDelegate = common;
         window->addSubview(form->view());
-        form->configure(shipping, oneClick);
+        form->configure(shipping, oneClick, owner->billing);
         return form;
     }
-    std::shared_ptr<ShippingInfoViewController> shipping(bool different = true) {
+    std::shared_ptr<ShippingInfoViewController> shipping(bool different = true,
+                                                         std::optional<CustomerAddressList> saved = {}) {
         auto form = std::make_shared<ShippingInfoViewController>();
         form->delegate = owner;
         form->commonDelegate = common;
         window->addSubview(form->view());
-        form->configure(different);
+        form->configure(different, owner->billing, owner->delivery, saved);
         return form;
     }
     static std::string error(const std::weak_ptr<kit::Label>& label) { return label.lock()->text(); }
@@ -117,7 +125,8 @@ TEST_F(AddressFormTest, EveryChangeTestsItsFieldWithTheSharedRules) {
         {form->nameTF, form->nameErrLbl, "Asha O\u2019Brien", ""},
         {form->nameTF, form->nameErrLbl, "Asha 2", "ENTER_VALID_NAME"},
         {form->mobileTF, form->mobileErrLbl, "\u0669\u0668\u0667\u0666\u0665\u0664\u0663\u0662\u0661\u0660",
-         ""},
+         "ENTER_VALID_MOBILE_NUMBER"},
+        {form->mobileTF, form->mobileErrLbl, "9820012345", ""},
         {form->mobileTF, form->mobileErrLbl, "98765 43210", "ENTER_VALID_MOBILE_NUMBER"},
         {form->emailTF, form->emailErrLbl, "Asha@Example.IN", ""},
         {form->emailTF, form->emailErrLbl, "asha@example.c", "ENTER_VALID_EMAIL"},
@@ -201,34 +210,21 @@ TEST_F(AddressFormTest, BillingPrefillEditabilityAndSave) {
     form->cityTF.lock()->setText("Pune");
     EXPECT_TRUE(form->validateAllFields());
     form->saveBillingDetails();
-    EXPECT_EQ(currentMerchantSettings->billing_name, " Asha Rao");
-    EXPECT_EQ(currentMerchantSettings->billing_city, "Pune");
+    EXPECT_EQ(owner->billing.name, " Asha Rao");
+    EXPECT_EQ(owner->billing.city, "Pune");
+    EXPECT_EQ(currentMerchantSettings->billing_name, "Rahul Sharma") << "the merchant's own stay";
 
-    // One-click: the profile fills the form, mobile and e-mail hidden and untested but saved; a
-    // profile whose address is the empty text fills nothing.
-    oneClickCustomer = VerifyOneClickModel{};
-    CustomerDTO dto;
-    dto.customerAddress = "";
-    dto.customerName = "Ravi K";
-    oneClickCustomer->customerDTO = dto;
-    EXPECT_EQ(billing()->nameTF.lock()->text(), " Asha Rao");
-    dto.customerName = "Asha Rao";
-    dto.customerMobile = "123";
-    dto.customerEmail = "asha@example.com";
-    dto.customerCity = "Pune";
-    dto.customerState = "Maharashtra";
-    dto.customerZip = "411001";
-    dto.customerCountry = "India";
-    dto.customerAddress = "7 FC Road";
-    oneClickCustomer->customerDTO = dto;
+    // One-click (the checkout hands the profile's values): mobile and e-mail hidden and untested
+    // but saved.
+    owner->billing = {"Asha Rao", "123",  "asha@example.com", "7 FC Road",
+                      "411001",   "Pune", "Maharashtra",      "India"};
     auto oneClick = billing(true, true);
     EXPECT_TRUE(oneClick->mobileStackView.lock()->isHidden());
     EXPECT_TRUE(oneClick->emailStackView.lock()->isHidden());
     EXPECT_TRUE(oneClick->validateAllFields()) << "the hidden mobile number is not tested";
     oneClick->saveBillingDetails();
-    EXPECT_EQ(currentMerchantSettings->billing_tel, "123");
-    EXPECT_EQ(currentMerchantSettings->billing_address, "7 FC Road");
-    oneClickCustomer.reset();
+    EXPECT_EQ(owner->billing.tel, "123");
+    EXPECT_EQ(owner->billing.address, "7 FC Road");
 
     // Populated data not editable: no field or country row takes a touch, the shipping box is
     // ticked and hidden, the GST box still works.
@@ -247,9 +243,9 @@ TEST_F(AddressFormTest, BillingPrefillEditabilityAndSave) {
 }
 
 TEST_F(AddressFormTest, ShippingPrefillFallsBackFieldByField) {
-    currentMerchantSettings->delivery_name = "Asha Rao";
-    currentMerchantSettings->delivery_city = "  ";
-    currentMerchantSettings->delivery_tel = "9000000001";
+    owner->delivery.name = "Asha Rao";
+    owner->delivery.city = "  ";
+    owner->delivery.tel = "9000000001";
     auto form = shipping(false);
     EXPECT_EQ(form->nameTF.lock()->text(), "Asha Rao");
     EXPECT_EQ(form->cityTF.lock()->text(), "Mumbai") << "a blank delivery value shows the billing value";
@@ -258,36 +254,36 @@ TEST_F(AddressFormTest, ShippingPrefillFallsBackFieldByField) {
     EXPECT_FALSE(form->nameTF.lock()->focus()) << "read-only while the address does not differ";
     EXPECT_TRUE(form->validateAllFields());
     form->saveShippingDetails();
-    EXPECT_EQ(currentMerchantSettings->delivery_city, "Mumbai");
+    EXPECT_EQ(owner->delivery.city, "Mumbai");
 
-    // The first saved address of the one-click customer, a blank phone falling back to delivery_tel.
-    oneClickCustomer = VerifyOneClickModel{};
+    // The first saved address of the one-click customer, a blank phone falling back to the delivery
+    // telephone.
     CustomerAddressList saved;
     saved.addrCustomerName = "Ravi K";
     saved.addrPhone = " ";
-    oneClickCustomer->customerAddressList = std::vector<CustomerAddressList>{saved};
-    auto fromProfile = shipping(true);
+    auto fromProfile = shipping(true, saved);
     EXPECT_EQ(fromProfile->nameTF.lock()->text(), "Ravi K");
     EXPECT_EQ(fromProfile->mobileTF.lock()->text(), "9000000001");
     EXPECT_TRUE(fromProfile->nameTF.lock()->focus()) << "editable when the address differs";
 }
 
-TEST_F(AddressFormTest, PickingACountryWritesItsValueAtOnce) {
+TEST_F(AddressFormTest, APickedCountryIsSavedWithTheForm) {
     auto form = billing();
     form->isMobileCountryCodeSelection = false;
     form->didSelectCountry({"977", "Nepal", "NP"});
-    EXPECT_EQ(currentMerchantSettings->billing_country, "Nepal");
     EXPECT_EQ(form->countryTF.lock()->text(), "Nepal");
     EXPECT_EQ(form->countryFlagLbl.lock()->text(), flagEmoji("NP"));
     form->isMobileCountryCodeSelection = true;
     form->didSelectCountry({"977", "Nepal", "NP"});
     EXPECT_EQ(form->countryCodeLbl.lock()->text(), "+977");
     form->saveBillingDetails();
-    EXPECT_EQ(currentMerchantSettings->billing_tel, "9820012345") << "the dialling code is not saved";
+    EXPECT_EQ(owner->billing.country, "Nepal");
+    EXPECT_EQ(owner->billing.tel, "9820012345") << "the dialling code is not saved";
 
     auto other = shipping();
     other->didSelectCountry({"91", "India", "IN"});
-    EXPECT_EQ(currentMerchantSettings->delivery_country, "India");
+    other->saveShippingDetails();
+    EXPECT_EQ(owner->delivery.country, "India");
 }
 
 TEST_F(AddressFormTest, TheKeyboardInsetLeavesOutTheCheckoutsBottomBar) {

@@ -261,6 +261,10 @@ TEST_F(AddressListTest, EditingRowZeroOrASavedRowOpensTheMatchingModeAndUpdateRe
     EXPECT_EQ(sheet().addrType, AddressType::editShippingInBilling);
     EXPECT_FALSE(sheet().mobileStackV.lock()->isHidden());
     EXPECT_EQ(sheet().mobileTF.lock()->text(), "9811111111");
+    type(sheet().mobileTF, "\u0669\u0668\u0662\u0662\u0662\u0662\u0662\u0662\u0662\u0662");
+    tapUpdate();
+    EXPECT_EQ(list.billingAddressList[1].customerMobile, "9811111111")
+        << "other scripts' digits are not kept";
     type(sheet().mobileTF, "9822222222");
     tapUpdate();
     EXPECT_EQ(list.billingAddressList[1].customerMobile, "9822222222");

@@ -32,10 +32,11 @@ TEST(FieldRulesTest, EveryKindAgainstItsPattern) {
         {FieldKind::name, "   ", false},
         {FieldKind::name, "", false},
         {FieldKind::name, "\u00A0", false},
-        // Mobile: exactly ten decimal digits, any script.
+        // Mobile: exactly ten ASCII digits; other scripts' digits are not sent.
         {FieldKind::mobileNumber, "9876543210", true},
-        {FieldKind::mobileNumber, "\u0669\u0668\u0667\u0666\u0665\u0664\u0663\u0662\u0661\u0660", true},
-        {FieldKind::mobileNumber, "\u0968\u0968\u0968\u0968\u0968\u0968\u0968\u0968\u0968\u0968", true},
+        {FieldKind::mobileNumber, "\u0669\u0668\u0667\u0666\u0665\u0664\u0663\u0662\u0661\u0660", false},
+        {FieldKind::mobileNumber, "\u0968\u0968\u0968\u0968\u0968\u0968\u0968\u0968\u0968\u0968", false},
+        {FieldKind::mobileNumber, "\uFF19\uFF18\uFF12\uFF10\uFF10\uFF11\uFF12\uFF13\uFF14\uFF15", false},
         {FieldKind::mobileNumber, "98765 43210", false},
         {FieldKind::mobileNumber, "+919876543210", false},
         {FieldKind::mobileNumber, "9876543210 ", false},

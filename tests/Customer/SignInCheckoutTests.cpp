@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/StartFixture.h"
+#include "gateway/CardReplies.h"
 #include "gateway/ScenarioDocuments.h"
 #include "gateway/SignInReplies.h"
 #include "kit/AlertController.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Customer/AccountViewController.h"
+#include "korvanta/Customer/BillingInfoViewController.h"
 #include "korvanta/Customer/LoginViewController.h"
 #include "korvanta/Customer/OTPViewController.h"
 #include "korvanta/Customer/WebViewController.h"
@@ -138,6 +140,25 @@ TEST_F(SignInCheckoutTest, ATwoStageSignInVerifiesTheEmailWithTheProfilesID) {
     EXPECT_FALSE(screen->otpVC);
     // Asha has no saved address: the billing form, not the address list.
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingForm));
+}
+
+TEST_F(SignInCheckoutTest, ALaterStageFailingWithoutTextSaysSomethingWentWrong) {
+    startSignIn("9820054321", "asha.rao@example.com", true);
+    run("tap payBtn\n");
+    EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+    ASSERT_TRUE(screen->otpVC);
+    ASSERT_EQ(screen->otpVC->otpType, OTPType::email);
+    // A refused connection, then a failure the gateway gave no text for: each press counts.
+    const gateway::Reply failures[] = {gateway::Reply::dropped(), gateway::Reply::json(R"({"code":"1"})")};
+    int presses = 0;
+    for (const auto& reply : failures) {
+        gateway.enqueue(std::string(signInAPI) + "/verifyEmail", reply);
+        screen->otpVC->clearOTPFields();
+        EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+        ASSERT_TRUE(screen->otpVC);
+        EXPECT_EQ(label(screen->otpVC->errorLbl), "Something went wrong");
+        EXPECT_EQ(screen->otpVC->verifyOTPCounter, ++presses);
+    }
 }
 
 TEST_F(SignInCheckoutTest, AMobileStageNamesTheBareNumberAndVerifiesTheMobile) {
@@ -317,6 +338,72 @@ TEST_F(SignInCheckoutTest, TheTermsViewerLoadsHttpsAndHidesItsOverlayOnEveryFail
     EXPECT_TRUE(payButton().tap());
     waitUntilSettled(gateway);
     EXPECT_EQ(bodies("/validateCustomer").size(), 1u);
+}
+
+// Two customers on one device: A signs in, types her own name and address, asks for a GST invoice and
+// logs out; B signs in with another number and pays. Nothing A typed or chose may reach B's form or
+// B's transaction.
+class TwoCustomersCheckoutTest : public SignInCheckoutTest {
+  protected:
+    void signInAs(const std::string& mobile, const std::string& email) {
+        EXPECT_EQ(run("clear mobileNumberTF\ntype mobileNumberTF " + mobile +
+                      "\nclear emailIDTF\ntype emailIDTF " + email + "\ntap payBtn\n"),
+                  "");
+        ASSERT_TRUE(screen->otpVC) << "no OTP step for " << mobile;
+        // Both customers need a second stage (e-mail or mobile) before the billing form.
+        EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+        EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+        ASSERT_TRUE(screen->billingVC) << "no billing form for " << mobile;
+    }
+    std::string fieldText(const std::weak_ptr<UITextFieldX>& field) const {
+        return field.lock() ? field.lock()->text() : "<none>";
+    }
+};
+
+TEST_F(TwoCustomersCheckoutTest, AfterALogoutTheNextCustomerPaysWithTheMerchantsValuesAndNoGST) {
+    useScenario("signin/one-click-billing");
+    startCheckout(orderWith([](KorvantaOrder& o) { o.accessCode = gateway::gstInvoicingAccessCode; }));
+    ASSERT_TRUE(screen && screen->loginVC);
+
+    signInAs("9820054321", "asha.rao@example.com");
+    EXPECT_EQ(run("clear nameTF\ntype nameTF Asha Rao\nclear addressTF\ntype addressTF 9 Hill Road\n"
+                  "tap gstInvoiceBtn\ntap payBtn\n"),
+              "");
+    ASSERT_TRUE(screen->gstDetailsVC) << "the billing form did not pass";
+    EXPECT_EQ(run("type gstNumberTF 22ABCDE1234F1Z5\ntype legalEntityNameTF Rao Traders\n"
+                  "type businessAddressTF 9 Hill Road\ntype emailIDTF accounts@rao.in\ntap gstNumberTF\n"
+                  "tap payBtn\n"),
+              "");
+    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
+    EXPECT_EQ(run("tap accountBtn\ntap logoutBtn\nwait 1\n"), "");
+    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
+
+    signInAs("9820077777", "vikram.iyer@example.com");
+    EXPECT_EQ(fieldText(screen->billingVC->nameTF), "Rahul Sharma");
+    EXPECT_EQ(fieldText(screen->billingVC->addressTF), "12 MG Road");
+    EXPECT_FALSE(screen->billingVC->gstInvoiceBtn.lock()->isSelected());
+    EXPECT_EQ(run("tap payBtn\n"), "");
+    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
+    EXPECT_EQ(run("select tableView 1\nselect bankCollectionView 2\ntap payBtn\ntap pay\n"), "");
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+    waitUntilSettled(gateway);
+
+    const auto transactions = gateway.transactions();
+    ASSERT_EQ(transactions.size(), 1u);
+    const auto& t = transactions[0];
+    EXPECT_EQ(t.problem, "");
+    const std::pair<const char*, std::optional<std::string>> expected[] = {
+        {"billing_name", "Rahul Sharma"},
+        {"billing_address", "12 MG Road"},
+        {"billing_city", "Mumbai"},
+        {"billing_tel", "9820077777"},
+        {"billing_email", "vikram.iyer@example.com"},
+        {"gstId", std::nullopt},
+        {"gstEntityName", std::nullopt},
+        {"gstEntityAddress", std::nullopt},
+        {"gstEmail", std::nullopt},
+    };
+    for (const auto& [key, value] : expected) EXPECT_EQ(t.field(key), value) << key;
 }
 
 }  // namespace

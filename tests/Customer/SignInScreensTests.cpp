@@ -37,9 +37,11 @@ class SignInScreensTest : public ::testing::Test {
     }
     void TearDown() override { resetModuleState(); }
 
-    std::shared_ptr<LoginViewController> login() {
+    std::shared_ptr<LoginViewController> login(std::string tel = "", std::string email = "") {
         auto screen = std::make_shared<LoginViewController>();
         screen->commonDelegate = common;
+        screen->prefilledTel = std::move(tel);
+        screen->prefilledEmail = std::move(email);
         window->addSubview(screen->view());
         return screen;
     }
@@ -69,6 +71,9 @@ TEST_F(SignInScreensTest, TheMobileFieldTakesTenDecimalDigitsAndTheEmailSeventyC
         {"98200abc12345", "9820012345"},  // letters refused, the eleventh digit too
         {"98 20", "9820"},
         {"+919820012345", "9198200123"},
+        // Only ASCII digits: Arabic-Indic, Devanagari and full-width ones are refused.
+        {"\u0669\u0668\u0662\u0660\u0660\u0661\u0662\u0663\u0664\u0665", ""},
+        {"98\u0968\u0966\uFF10\uFF11", "98"},
     };
     for (const auto& c : mobile) {
         auto screen = login();
@@ -89,9 +94,7 @@ TEST_F(SignInScreensTest, TheMobileFieldTakesTenDecimalDigitsAndTheEmailSeventyC
 }
 
 TEST_F(SignInScreensTest, ProceedFollowsTheFieldsWhenEditingEnds) {
-    currentMerchantSettings->billing_tel = "9820012345";
-    currentMerchantSettings->billing_email = "asha@example.in";
-    auto screen = login();
+    auto screen = login("9820012345", "asha@example.in");
     EXPECT_TRUE(payBtn->isEnabled());
     EXPECT_EQ(screen->loginDetails().countryCode, "+91");
 
@@ -233,8 +236,8 @@ TEST_F(SignInScreensTest, TheAccountSheetOffersLogoutOnlyToASignedInCustomer) {
     };
     for (const Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
         currentMerchantSettings->setting_show_term_condition = c.showTerms ? "y" : "N";
-        currentMerchantSettings->billing_tel = "9820012345";
         auto sheet = std::make_shared<AccountViewController>();
+        sheet->loggedInNumber = "9820012345";
         sheet->isOneClickEnabled = c.oneClick;
         sheet->isOTPSKIP = c.skipped;
         window->addSubview(sheet->view());

@@ -58,9 +58,9 @@ class UPIScreenTest : public testing::CheckoutFixture {
         settings.allowMobileVpaRegex = R"(^[6-9][0-9]{9}@[a-zA-Z]{2,64}$)";
         currentMerchantSettings = settings;
         // Both routes open unless a test says otherwise.
-        upiOptimFlags = {"I", "N"};
-        upiCollectAllowed = true;
-        upiGatewayId = "UPI001";
+        setUPIOptimFlags(checkoutGeneration(), {"I", "N"});
+        setUPICollectAllowed(checkoutGeneration(), true);
+        setUPIGateway(checkoutGeneration(), "UPI001", false);
     }
 
     // A fresh screen, configured the way the checkout screen shows it, with the pay button disabled
@@ -178,8 +178,8 @@ TEST_F(UPIScreenTest, TheRoutesFollowTheModeLettersAndTheCollectSetting) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        upiCollectAllowed = c.collect;
-        upiOptimFlags = c.flags;
+        setUPICollectAllowed(checkoutGeneration(), c.collect);
+        setUPIOptimFlags(checkoutGeneration(), c.flags);
         auto screen = show(apps(c.apps), true);
         auto message = screen->noAppErrorLbl.lock();
         EXPECT_EQ(message->isHidden() ? std::nullopt : std::optional<std::string>(message->text()),
@@ -225,7 +225,7 @@ TEST_F(UPIScreenTest, ATypedUPIIDMeetsTheMerchantsBlockListAndPatterns) {
         currentMerchantSettings->settingVpaBlockList = c.blockList;
         currentMerchantSettings->allowMobileVpaRegex = c.mobilePattern;
         currentMerchantSettings->allowVerifyVpaRegex = c.verifyPattern;
-        upiGatewayFromMobileVpaList = c.mobile;
+        setUPIGateway(checkoutGeneration(), upiGatewayId, c.mobile);
         auto screen = show(apps(2));
         ASSERT_TRUE(screen->upiCollectionView.lock()->selectItem(0, 0));
         enter(*screen, c.typed);
@@ -331,8 +331,8 @@ TEST_F(UPIScreenTest, WhatThePaymentIsGiven) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        upiOptimFlags = c.flags;
-        upiCollectAllowed = c.collect;
+        setUPIOptimFlags(checkoutGeneration(), c.flags);
+        setUPICollectAllowed(checkoutGeneration(), c.collect);
         auto screen = show(apps(2));
         if (c.chosenApp) {
             ASSERT_TRUE(screen->upiCollectionView.lock()->selectItem(0, *c.chosenApp));

@@ -9,7 +9,7 @@
 #include "kit/Calendar.h"
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CardNumberText.h"
 #include "korvanta/Toolkit/CardRules.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -156,7 +156,7 @@ void CardViewController::loadView() {
 
 void CardViewController::viewDidLoad() {
     kit::ViewController::viewDidLoad();
-    const auto& settings = currentMerchantSettings;
+    const MerchantSettings* settings = merchantSettingsView();
     maxCardLength = usableMaxCardLength(decimal(settings ? settings->maxCardLength.value_or("16") : "16"));
     auto self = std::dynamic_pointer_cast<CardViewController>(shared_from_this());
     for (const auto& field : {cardNumberTF, monthAndYearTF, cvvTF, nameOnCardTF}) {
@@ -338,7 +338,7 @@ void CardViewController::focusLater(const std::weak_ptr<UITextFieldX>& field) {
 // ---- The number ----
 
 std::optional<int> CardViewController::cardBinLength() const {
-    const auto& settings = currentMerchantSettings;
+    const MerchantSettings* settings = merchantSettingsView();
     return decimal(settings ? settings->cardBinLength.value_or("6") : "6");
 }
 
@@ -613,7 +613,7 @@ void CardViewController::configure(bool isSIEnabled, bool showTokenize, const st
         if (auto row = siHolderV.lock()) row->setHidden(true);
         return;
     }
-    const auto& settings = currentMerchantSettings;
+    const MerchantSettings* settings = merchantSettingsView();
     const bool autoCheck =
         settings && KRVUtilities::equalsIgnoringCase(settings->setting_si_autocheck.value_or(""), "Y");
     if (auto button = sibtn.lock()) button->setSelected(autoCheck);

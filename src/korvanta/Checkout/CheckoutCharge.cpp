@@ -71,7 +71,6 @@ FormBody CheckoutCharge::chargeRequestBody(const kit::SensitiveString& cardNumbe
     const bool isEMI = paymentOption == optionCode::emi;
     const bool displayPromo = order && kit::uppercased(kit::valueOrEmpty(order->displayPromo)) == "YES";
     const bool promoLocked = order && !kit::valueOrEmpty(order->promoCode).empty();
-    const auto& settings = currentMerchantSettings;
     const OrderValues& orderValues = context_.orderValues();
     const OfferValues& offers = context_.offerValues();
     const TransactionValues& transaction = context_.transactionValues();
@@ -94,7 +93,7 @@ FormBody CheckoutCharge::chargeRequestBody(const kit::SensitiveString& cardNumbe
         .add("emiTenureId", isEMI ? transaction.emiTenureId.value_or("") : "")
         .add("isPromoLocked", promoLocked ? "Y" : "N")
         .add("removePromo", removePromotion ? "Y" : "N")
-        .add("orderBillEmail", settings ? settings->billing_email.value_or("") : "");
+        .add("orderBillEmail", context_.customerChoices().billing.email.value_or(""));
     return body;
 }
 

@@ -77,8 +77,20 @@ bool CheckoutSession::setMerchantSettings(std::optional<MerchantSettings> settin
     return korvanta::setMerchantSettings(generation_, std::move(settings));
 }
 
-MerchantSettings* CheckoutSession::writableMerchantSettings() const {
-    return korvanta::writableMerchantSettings(generation_);
+bool CheckoutSession::setUPIOptimFlags(std::vector<std::string> flags) const {
+    return korvanta::setUPIOptimFlags(generation_, std::move(flags));
+}
+
+bool CheckoutSession::setUPICollectAllowed(std::optional<bool> allowed) const {
+    return korvanta::setUPICollectAllowed(generation_, allowed);
+}
+
+bool CheckoutSession::setUPIGateway(std::string gatewayId, bool fromMobileVpaList) const {
+    return korvanta::setUPIGateway(generation_, std::move(gatewayId), fromMobileVpaList);
+}
+
+bool CheckoutSession::setSelectedUPIAppScheme(std::optional<std::string> scheme) const {
+    return korvanta::setSelectedUPIAppScheme(generation_, std::move(scheme));
 }
 
 bool CheckoutSession::keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) const {

@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Models/KorvantaOrder.h"
@@ -83,8 +84,11 @@ class CheckoutSession {
     // Each writes only while this session's generation is still the current one and answers
     // whether it did: a checkout a newer order has replaced never overwrites the newer one's.
     bool setMerchantSettings(std::optional<MerchantSettings> settings) const;
-    // The merchant settings to write the customer's details into; null for a replaced checkout.
-    MerchantSettings* writableMerchantSettings() const;
+    // The UPI values (see ModuleState.h).
+    bool setUPIOptimFlags(std::vector<std::string> flags) const;
+    bool setUPICollectAllowed(std::optional<bool> allowed) const;
+    bool setUPIGateway(std::string gatewayId, bool fromMobileVpaList) const;
+    bool setSelectedUPIAppScheme(std::optional<std::string> scheme) const;
     // Keeps a verification reply as the one-click record when it answers code 0 (keepOneClickCustomer).
     bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) const;
     bool clearOneClickCustomer() const;

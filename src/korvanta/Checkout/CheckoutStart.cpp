@@ -240,7 +240,7 @@ void CheckoutStart::handleMerchantSettings(bool success, const std::optional<Mer
 
     // The merchant's values, recorded in the session once they are all known.
     MerchantValues merchant;
-    session.customer().billingTel = kit::valueOrEmpty(s.billing_tel);
+    session.customer().takeMerchantValues(s);
     merchant.merchantId = kit::valueOrEmpty(s.regId);
     merchant.orderId = kit::valueOrEmpty(s.orderId);
     // The header's merchant fields are filled once the options request is on its way, which waits
@@ -341,8 +341,7 @@ void CheckoutStart::fetchPaymentOptions() {
         .add("payOptType", payOptType)
         .add("ignorePayOpns", excludedOptionCodes(order))
         .add("version", sdkVersionText())
-        .add("orderBillEmail",
-             currentMerchantSettings ? kit::valueOrEmpty(currentMerchantSettings->billing_email) : "");
+        .add("orderBillEmail", kit::valueOrEmpty(context_->session().customer().billing.email));
 
     // Weak: as for the merchant settings, a closed checkout's options are wanted by nobody.
     // handlePaymentOptions() hides the overlay.
@@ -367,7 +366,7 @@ void CheckoutStart::handlePaymentOptions(bool success, std::vector<UpdatedPaymen
     OptionLists& lists = context_->session().optionLists();
     // A reply that arrives after the checkout ended belongs to nobody.
     if (context_->hasEnded()) return;
-    if (upiLetters) upiOptimFlags = *upiLetters;
+    if (upiLetters) context_->session().setUPIOptimFlags(*upiLetters);
     LoadingOverlay::shared().hideOverlay();
     if (!success) {
         context_->finishWithError(CheckoutFailure::failedRequest, message);
@@ -575,16 +574,13 @@ void CheckoutStart::buildUPIOptions() {
         currentMerchantSettings ? firstIn(currentMerchantSettings->allowMobileVpa) : nullptr;
     const CardNameObjectPOJO* secondary =
         currentMerchantSettings ? firstIn(currentMerchantSettings->allowVerifyVPAs) : nullptr;
-    if (primary) {
-        upiGatewayId = primary->gtw_id.value_or("");
-        upiGatewayFromMobileVpaList = true;
-    } else if (secondary) {
-        upiGatewayId = secondary->gtw_id.value_or("");
-        upiGatewayFromMobileVpaList = false;
-    } else {
-        upiGatewayId.clear();
-        upiGatewayFromMobileVpaList = false;
-    }
+    const CheckoutSession& session = context_->session();
+    if (primary)
+        session.setUPIGateway(primary->gtw_id.value_or(""), true);
+    else if (secondary)
+        session.setUPIGateway(secondary->gtw_id.value_or(""), false);
+    else
+        session.setUPIGateway("", false);
 
     keepUPIApp(KRCheckUPIApps::shared().availableUPIApps(), instruments, lists.upiOptionArray);
 }
@@ -603,9 +599,10 @@ void CheckoutStart::keepUPIApp(const std::vector<UpiIntentList>& apps,
         }
     }
 
-    upiCollectAllowed = currentMerchantSettings && currentMerchantSettings->settingAllowVpa &&
-                        kit::uppercased(*currentMerchantSettings->settingAllowVpa) == "Y";
-    if (!contains(upiOptimFlags, "N")) upiCollectAllowed = false;
+    const CheckoutSession& session = context_->session();
+    session.setUPICollectAllowed(contains(upiOptimFlags, "N") && currentMerchantSettings &&
+                                 currentMerchantSettings->settingAllowVpa &&
+                                 kit::uppercased(*currentMerchantSettings->settingAllowVpa) == "Y");
 
     const bool intentOpen = contains(upiOptimFlags, "I") || contains(upiOptimFlags, "B");
     if (upiOptimFlags.size() == 1) {
@@ -614,7 +611,7 @@ void CheckoutStart::keepUPIApp(const std::vector<UpiIntentList>& apps,
         // Only a typed address can pay, if anything.
         if (!contains(upiOptimFlags, "N")) return;
         const bool hadQ = contains(upiOptimFlags, "Q");
-        upiOptimFlags = {upiCollectAllowed.value_or(true) ? "N" : (hadQ ? "Q" : "N")};
+        session.setUPIOptimFlags({upiCollectAllowed.value_or(true) ? "N" : (hadQ ? "Q" : "N")});
         rows.clear();
     }
     into = std::move(rows);

@@ -12,6 +12,7 @@
 
 #include "kit/SensitiveString.h"
 #include "kit/URLRequest.h"
+#include "korvanta/Models/AddressValues.h"
 #include "korvanta/Models/DiscountCouponList.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/KorvantaOrder.h"
@@ -112,6 +113,30 @@ struct CustomerChoices {
     std::optional<std::string> gstEntityName;
     std::optional<std::string> gstEntityAddress;
     std::optional<std::string> gstEmail;
+    // The billing and delivery values the forms show and the transaction sends: the merchant's at
+    // first, then what this checkout's customer typed. Never the module-wide merchant settings'.
+    BillingValues billing;
+    DeliveryValues delivery;
+    // The merchant's own, which a logout returns to.
+    BillingValues merchantBilling;
+    DeliveryValues merchantDelivery;
+
+    // Starts from the merchant's values of the settings reply.
+    void takeMerchantValues(const MerchantSettings& settings) {
+        merchantBilling = billing = BillingValues::of(settings);
+        merchantDelivery = delivery = DeliveryValues::of(settings);
+        billingTel = billing.tel.value_or("");
+    }
+    // A logout: nothing the signed-out customer typed or chose serves the next one.
+    void forgetCustomer() {
+        billing = merchantBilling;
+        delivery = merchantDelivery;
+        billingTel = billing.tel.value_or("");
+        selectedBillingDTO.reset();
+        selectedShippingDTO.reset();
+        isGSTInvoiceRequired = false;
+        gstId = gstEntityName = gstEntityAddress = gstEmail = std::nullopt;
+    }
 };
 
 // The option lists of the payment-options reply.

@@ -165,7 +165,9 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     const std::optional<std::map<std::string, std::string>>& viewDetailsDict() const override {
         return session_.viewDetailsDict();
     }
-    MerchantSettings* writableMerchantSettings() override { return session_.writableMerchantSettings(); }
+    bool setSelectedUPIAppScheme(std::optional<std::string> scheme) override {
+        return session_.setSelectedUPIAppScheme(std::move(scheme));
+    }
     bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) override {
         return session_.keepOneClickCustomer(std::move(reply));
     }

@@ -337,15 +337,15 @@ CustomerDTO PaymentWebViewHost::billingParameters(const CustomerChoices& choices
         billing.customerZip = text(picked.customerZip);
         billing.customerCountry = text(picked.customerCountry);
     } else {
-        billing.customerName = settings ? text(settings->billing_name) : "";
-        billing.customerAddress = settings ? text(settings->billing_address) : "";
-        billing.customerCity = settings ? text(settings->billing_city) : "";
-        billing.customerState = settings ? text(settings->billing_state) : "";
-        billing.customerZip = settings ? text(settings->billing_zip) : "";
-        billing.customerCountry = settings ? text(settings->billing_country) : "";
+        billing.customerName = text(choices.billing.name);
+        billing.customerAddress = text(choices.billing.address);
+        billing.customerCity = text(choices.billing.city);
+        billing.customerState = text(choices.billing.state);
+        billing.customerZip = text(choices.billing.zip);
+        billing.customerCountry = text(choices.billing.country);
     }
     billing.customerMobile = billingTel;
-    billing.customerEmail = settings ? text(settings->billing_email) : "";
+    billing.customerEmail = text(choices.billing.email);
     return billing;
 }
 
@@ -364,13 +364,13 @@ CustomerAddressList PaymentWebViewHost::shippingParameters(const CustomerChoices
         shipping.addrCountry = text(picked.addrCountry);
         shipping.addrPhone = text(picked.addrPhone);
     } else {
-        shipping.addrCustomerName = settings ? text(settings->delivery_name) : "";
-        shipping.addrAddress = settings ? text(settings->delivery_address) : "";
-        shipping.addrCity = settings ? text(settings->delivery_city) : "";
-        shipping.addrState = settings ? text(settings->delivery_state) : "";
-        shipping.addrZip = settings ? text(settings->delivery_zip) : "";
-        shipping.addrCountry = settings ? text(settings->delivery_country) : "";
-        shipping.addrPhone = settings ? text(settings->delivery_tel) : "";
+        shipping.addrCustomerName = text(choices.delivery.name);
+        shipping.addrAddress = text(choices.delivery.address);
+        shipping.addrCity = text(choices.delivery.city);
+        shipping.addrState = text(choices.delivery.state);
+        shipping.addrZip = text(choices.delivery.zip);
+        shipping.addrCountry = text(choices.delivery.country);
+        shipping.addrPhone = text(choices.delivery.tel);
     }
     return shipping;
 }

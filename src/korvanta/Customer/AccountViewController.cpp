@@ -4,7 +4,7 @@
 #include "kit/Animation.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -114,8 +114,9 @@ void AccountViewController::setupContent() {
             i->setTintColor(app);
         }
     if (auto v = logOutMainV.lock()) v->setHidden(!isOneClickEnabled || isOTPSKIP);
-    const bool terms = currentMerchantSettings && currentMerchantSettings->setting_show_term_condition &&
-                       kit::uppercased(*currentMerchantSettings->setting_show_term_condition) == "Y";
+    const MerchantSettings* settings = merchantSettingsView();
+    const bool terms = settings && settings->setting_show_term_condition &&
+                       kit::uppercased(*settings->setting_show_term_condition) == "Y";
     for (const auto& row : {termsAndCondView, termsAndCondBorder})
         if (auto v = row.lock()) v->setHidden(!terms);
     setupTexts();
@@ -130,9 +131,7 @@ void AccountViewController::setupTexts() {
         l->setTextColor(text);
     }
     if (auto l = loggedInLbl.lock()) {
-        const std::string tel =
-            currentMerchantSettings ? currentMerchantSettings->billing_tel.value_or("") : "";
-        l->setText(localized("LOGGED_IN_AS") + " " + tel);
+        l->setText(localized("LOGGED_IN_AS") + " " + loggedInNumber);
         l->setTextColor(text);
     }
     if (auto b = logoutBtn.lock()) {

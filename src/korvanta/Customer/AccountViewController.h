@@ -46,6 +46,8 @@ class AccountViewController : public kit::ViewController {
     // skipped in this checkout. Logout shows only for the first without the second.
     bool isOneClickEnabled = false;
     bool isOTPSKIP = false;
+    // The signed-in customer's number, shown as "Logged in as"; set before the view loads.
+    std::string loggedInNumber;
 
     void loadView() override;
     void viewDidLoad() override;

@@ -3,7 +3,7 @@
 #include "kit/Application.h"
 #include "kit/Layout.h"
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -42,11 +42,6 @@ std::shared_ptr<kit::Label> formErrorLabel(const std::string& identifier) {
 }
 
 }  // namespace
-
-bool populatedDataEditable() {
-    if (!currentMerchantSettings || !currentMerchantSettings->setting_edit_populated_data) return true;
-    return kit::uppercased(*currentMerchantSettings->setting_edit_populated_data) == "Y";
-}
 
 AddressFormController::~AddressFormController() {
     auto& center = kit::NotificationCenter::defaultCenter();
@@ -296,7 +291,6 @@ void AddressFormController::didSelectCountry(const Country& country) {
         if (auto l = diallingFlagLbl.lock())
             l->setText(country.countryAlpha2Code ? flagEmoji(*country.countryAlpha2Code) : "");
     } else {
-        if (currentMerchantSettings) storePickedCountry(country.countryName);
         if (auto l = countryFlagLbl.lock())
             l->setText(country.countryAlpha2Code ? flagEmoji(*country.countryAlpha2Code) : "");
         setFieldText(countryTF, country.countryName);

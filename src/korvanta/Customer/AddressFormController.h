@@ -21,6 +21,7 @@
 #include "korvanta/Customer/AddressFields.h"
 #include "korvanta/Customer/FieldRules.h"
 #include "korvanta/Models/ZipLookupModel.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/CountryListDelegate.h"
 #include "korvanta/Toolkit/CountryListViewController.h"
@@ -103,15 +104,9 @@ class AddressFormController : public kit::ViewController,
     void setEditable(bool editable);
     // The zip lookup through the form's own delegate; false when the owner is gone.
     virtual bool lookUpZip(const std::string& zip, ZipLookupCompletion completion) = 0;
-    // Records a picked country's name in the form's own merchant-settings value.
-    virtual void storePickedCountry(const std::optional<std::string>& name) = 0;
 
   private:
     kit::ObserverToken keyboardShow_, keyboardHide_;
 };
-
-// Whether the merchant lets prefilled data be edited: `setting_edit_populated_data` upper-cased is
-// "Y"; missing settings or value count as "Y". Main queue.
-bool populatedDataEditable();
 
 }  // namespace korvanta

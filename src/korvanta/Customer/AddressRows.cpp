@@ -3,7 +3,7 @@
 
 #include "korvanta/Customer/AddressFormController.h"
 #include "korvanta/Customer/OneClickBillingAddrController.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -13,8 +13,8 @@
 namespace korvanta {
 
 std::optional<std::string> orderSetting(const std::optional<std::string> MerchantSettings::*field) {
-    if (!currentMerchantSettings) return std::nullopt;
-    return (*currentMerchantSettings).*field;
+    if (!merchantSettingsView()) return std::nullopt;
+    return (*merchantSettingsView()).*field;
 }
 
 AddressRowParts addAddressRowParts(kit::TableViewCell& cell, const std::string& gstIconIdentifier,

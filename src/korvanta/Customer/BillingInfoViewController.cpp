@@ -1,7 +1,6 @@
 #include "korvanta/Customer/BillingInfoViewController.h"
 
 #include "kit/Layout.h"
-#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -66,7 +65,7 @@ void BillingInfoViewController::viewDidLoad() {
     AddressFormController::viewDidLoad();
     setupFields();
     applyTheme();
-    prefillFields();
+    resetDiallingCode();
     connectFields();
     std::weak_ptr<BillingInfoViewController> weak =
         std::static_pointer_cast<BillingInfoViewController>(shared_from_this());
@@ -112,34 +111,26 @@ void BillingInfoViewController::applyTheme() {
     showTickBox(gstInvoiceCheckBoxImageV, false);
 }
 
-void BillingInfoViewController::prefillFields() {
-    resetDiallingCode();
-    const auto& customer = oneClickCustomer;
-    if (customer && customer->customerDTO && customer->customerDTO->customerAddress.value_or("x") != "") {
-        const auto& dto = *customer->customerDTO;
-        setFieldText(nameTF, dto.customerName);
-        setFieldText(mobileTF, dto.customerMobile);
-        setFieldText(emailTF, dto.customerEmail);
-        setFieldText(addressTF, dto.customerAddress);
-        setFieldText(zipCodeTF, dto.customerZip);
-        setFieldText(cityTF, dto.customerCity);
-        setFieldText(stateTF, dto.customerState);
-        setFieldText(countryTF, dto.customerCountry);
-    } else if (const auto& s = currentMerchantSettings) {
-        setFieldText(nameTF, s->billing_name);
-        setFieldText(mobileTF, s->billing_tel);
-        setFieldText(emailTF, s->billing_email);
-        setFieldText(addressTF, s->billing_address);
-        setFieldText(zipCodeTF, s->billing_zip);
-        setFieldText(cityTF, s->billing_city);
-        setFieldText(stateTF, s->billing_state);
-        setFieldText(countryTF, s->billing_country);
-    }
-    if (auto l = countryFlagLbl.lock()) l->setText(flagEmojiForCountryName(fieldText(countryTF)));
+void BillingInfoViewController::prefillFields(const BillingValues& values) {
+    setFieldText(nameTF, values.name);
+    setFieldText(mobileTF, values.tel);
+    setFieldText(emailTF, values.email);
+    setFieldText(addressTF, values.address);
+    setFieldText(zipCodeTF, values.zip);
+    setFieldText(cityTF, values.city);
+    setFieldText(stateTF, values.state);
+    setFieldText(countryTF, values.country);
+    const MerchantSettings* settings = merchantSettingsView();
+    if (auto l = countryFlagLbl.lock())
+        l->setText(settings && settings->countryList
+                       ? flagEmojiForCountryName(fieldText(countryTF), *settings->countryList)
+                       : std::string());
 }
 
-void BillingInfoViewController::configure(bool isShippingEnabled, bool isOneClickEnabled) {
+void BillingInfoViewController::configure(bool isShippingEnabled, bool isOneClickEnabled,
+                                          const BillingValues& values) {
     loadViewIfNeeded();
+    prefillFields(values);
     this->isShippingEnabled = isShippingEnabled;
     this->isOneClickEnabled = isOneClickEnabled;
     if (auto v = shippingcheckBoxHolderV.lock()) v->setHidden(!isShippingEnabled);
@@ -163,17 +154,13 @@ void BillingInfoViewController::actionForRequiredGSTInvoice(kit::Button& sender)
     showTickBox(gstInvoiceCheckBoxImageV, sender.isSelected());
 }
 
+BillingValues BillingInfoViewController::billingValues() const {
+    return {fieldText(nameTF),    fieldText(mobileTF), fieldText(emailTF), fieldText(addressTF),
+            fieldText(zipCodeTF), fieldText(cityTF),   fieldText(stateTF), fieldText(countryTF)};
+}
+
 void BillingInfoViewController::saveBillingDetails() {
-    auto& s = currentMerchantSettings;
-    if (!s) return;
-    s->billing_name = fieldText(nameTF);
-    s->billing_tel = fieldText(mobileTF);
-    s->billing_email = fieldText(emailTF);
-    s->billing_address = fieldText(addressTF);
-    s->billing_zip = fieldText(zipCodeTF);
-    s->billing_city = fieldText(cityTF);
-    s->billing_state = fieldText(stateTF);
-    s->billing_country = fieldText(countryTF);
+    if (auto owner = delegate.lock()) owner->didBillingDetailsChange(billingValues());
 }
 
 bool BillingInfoViewController::validateAllFields() {
@@ -199,10 +186,6 @@ bool BillingInfoViewController::lookUpZip(const std::string& zip, ZipLookupCompl
     if (!owner) return false;
     owner->fetchZipDetails(zip, std::move(completion));
     return true;
-}
-
-void BillingInfoViewController::storePickedCountry(const std::optional<std::string>& name) {
-    currentMerchantSettings->billing_country = name;
 }
 
 }  // namespace korvanta

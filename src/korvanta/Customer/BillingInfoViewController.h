@@ -1,7 +1,7 @@
 // BillingInfoViewController: the billing-address form: name, mobile number with its dialling code,
 // e-mail, address, zip code, city, state and country, the shipping-address-differs box and the GST
-// invoice box. Prefilled from the one-click profile or the merchant's billing values; PROCEED writes
-// the texts back into the merchant settings' billing values (saveBillingDetails).
+// invoice box. Shows the values it is configured with; PROCEED hands the texts back to its delegate
+// (saveBillingDetails).
 #pragma once
 
 #include <memory>
@@ -43,16 +43,19 @@ class BillingInfoViewController : public AddressFormController {
         auto box = checkBoxBtn.lock();
         return box && box->isSelected();
     }
-    // Once, right after embedding: the shipping box shown only when shipping data is asked for;
-    // mobile and e-mail rows hidden in one-click mode; with populated data not editable the shipping
-    // box is ticked and hidden.
-    void configure(bool isShippingEnabled, bool isOneClickEnabled);
+    // Once, right after embedding: the values shown (the one-click profile's or the checkout's
+    // billing values); the shipping box shown only when shipping data is asked for; mobile and e-mail
+    // rows hidden in one-click mode; with populated data not editable the shipping box is ticked and
+    // hidden.
+    void configure(bool isShippingEnabled, bool isOneClickEnabled, const BillingValues& values);
+    // The texts of the form, untrimmed.
+    BillingValues billingValues() const;
 
     // Whether the customer asked for a GST invoice (the GST box).
     bool isGSTInvoiceRequire = false;
     // Tests every shown field; true when no error line holds a message.
     virtual bool validateAllFields();
-    // Writes the texts, untrimmed, into the merchant settings' billing values (nothing without them).
+    // Hands the texts over to the delegate (didBillingDetailsChange).
     virtual void saveBillingDetails();
 
     // The boxes' actions.
@@ -64,12 +67,11 @@ class BillingInfoViewController : public AddressFormController {
 
   protected:
     bool lookUpZip(const std::string& zip, ZipLookupCompletion completion) override;
-    void storePickedCountry(const std::optional<std::string>& name) override;
 
   private:
     void setupFields();
     void applyTheme();
-    void prefillFields();
+    void prefillFields(const BillingValues& values);
 };
 
 }  // namespace korvanta

@@ -1,5 +1,5 @@
 // BillingInfoViewControllerDelegate: what BillingInfoViewController asks of the checkout screen, which
-// implements it: the zip lookup.
+// implements it: the zip lookup and the values typed.
 //
 // Threading: main queue only. The screen calls its delegate from its own main-queue work, and the delegate
 // runs each completion it is handed at most once, on the main queue.
@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "korvanta/Models/AddressValues.h"
 #include "korvanta/Models/ZipLookupModel.h"
 
 namespace korvanta {
@@ -20,6 +21,9 @@ class BillingInfoViewControllerDelegate {
   public:
     // Looks a postal code up; the completion runs once on the main queue (see ZipLookupCompletion).
     virtual void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) = 0;
+    // The form's texts, untrimmed, at PROCEED (saveBillingDetails): they become the checkout's own
+    // billing values.
+    virtual void didBillingDetailsChange(const BillingValues& values) = 0;
 
   protected:
     virtual ~BillingInfoViewControllerDelegate() = default;

@@ -9,7 +9,7 @@
 #include "kit/GestureRecognizer.h"
 #include "kit/Layout.h"
 #include "korvanta/Customer/OneClickShippingAddrController.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -46,7 +46,7 @@ void setSheetLabel(const std::weak_ptr<kit::Label>& label, const std::string& va
 }
 
 std::string sheetSettingOrEmpty(const std::optional<std::string> MerchantSettings::*field) {
-    return currentMerchantSettings ? ((*currentMerchantSettings).*field).value_or("") : std::string();
+    return merchantSettingsView() ? ((*merchantSettingsView()).*field).value_or("") : std::string();
 }
 
 constexpr FieldKind sheetKinds[] = {FieldKind::name,    FieldKind::mobileNumber, FieldKind::address,

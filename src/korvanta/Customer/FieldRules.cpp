@@ -5,7 +5,7 @@
 
 #include "kit/Regex.h"
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
@@ -16,7 +16,7 @@ namespace {
 // The email pattern has no anchors; whole-text matching still applies to it.
 const std::array<FieldRule, 10> kRules = {{
     {FieldKind::name, R"(^[A-Za-z\s'’.!\-/_@]+$)", "ENTER_VALID_NAME", 100},
-    {FieldKind::mobileNumber, R"(^\d{10}$)", "ENTER_VALID_MOBILE_NUMBER", 22},
+    {FieldKind::mobileNumber, R"(^[0-9]{10}$)", "ENTER_VALID_MOBILE_NUMBER", 22},
     {FieldKind::email, R"([A-Z0-9a-z._%+-]+@[A-Za-z0-9.-]+\.[A-Za-z]{2,64})", "ENTER_VALID_EMAIL", 70},
     {FieldKind::address, R"(^[#.0-9a-zA-Z\s,-\/\(\)]+$)", "ENTER_VALID_ADDRESS", std::nullopt},
     {FieldKind::zipCode, R"(^[0-9]{6}$)", "ENTER_VALID_ZIPCODE", std::nullopt},
@@ -100,8 +100,8 @@ std::string flagEmojiForCountryName(std::string_view countryName, const std::vec
 }
 
 std::string flagEmojiForCountryName(std::string_view countryName) {
-    if (!currentMerchantSettings || !currentMerchantSettings->countryList) return {};
-    return flagEmojiForCountryName(countryName, *currentMerchantSettings->countryList);
+    if (!merchantSettingsView() || !merchantSettingsView()->countryList) return {};
+    return flagEmojiForCountryName(countryName, *merchantSettingsView()->countryList);
 }
 
 }  // namespace korvanta

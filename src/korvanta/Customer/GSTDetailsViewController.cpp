@@ -147,8 +147,12 @@ GSTDetailsViewController::GSTDetails GSTDetailsViewController::gstDetails() cons
     return {text(gstNumberTF), text(legalEntityNameTF), text(businessAddressTF), text(emailIDTF)};
 }
 
+namespace {
+using GSTFormRow = std::tuple<std::weak_ptr<UITextFieldX>, std::weak_ptr<kit::Label>, FieldKind>;
+}  // namespace
+
 void GSTDetailsViewController::validateField(const kit::TextField* field) {
-    const std::tuple<std::weak_ptr<UITextFieldX>, std::weak_ptr<kit::Label>, FieldKind> rows[] = {
+    const GSTFormRow rows[] = {
         {gstNumberTF, gstNumberErrLbl, FieldKind::gstNumber},
         {legalEntityNameTF, legalEntityErrLbl, FieldKind::legalEntityName},
         {businessAddressTF, businessAddErrLbl, FieldKind::address},
@@ -161,6 +165,25 @@ void GSTDetailsViewController::validateField(const kit::TextField* field) {
         break;
     }
     updatePayButton();
+}
+
+bool GSTDetailsViewController::validateAllFields() {
+    // A field edited and PROCEED tapped at once has not been checked yet: check all four again.
+    const GSTFormRow rows[] = {
+        {gstNumberTF, gstNumberErrLbl, FieldKind::gstNumber},
+        {legalEntityNameTF, legalEntityErrLbl, FieldKind::legalEntityName},
+        {businessAddressTF, businessAddErrLbl, FieldKind::address},
+        {emailIDTF, emailIdErrLbl, FieldKind::email},
+    };
+    bool allValid = true;
+    for (const auto& [weakField, weakLabel, kind] : rows) {
+        auto f = weakField.lock();
+        const bool valid = f && isValidField(kind, f->text());
+        if (auto label = weakLabel.lock()) label->setHidden(valid);
+        allValid = allValid && valid;
+    }
+    updatePayButton();
+    return allValid;
 }
 
 void GSTDetailsViewController::updatePayButton() {

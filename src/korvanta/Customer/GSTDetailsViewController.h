@@ -51,6 +51,8 @@ class GSTDetailsViewController : public kit::ViewController,
 
     // Checks one of the four fields and shows or hides its error line, then updates the pay button.
     void validateField(const kit::TextField* field);
+    // Checks all four fields again (each shows or hides its error line); true when none is faulty.
+    virtual bool validateAllFields();
     // PROCEED enabled exactly when all four trimmed texts are filled and no error line shows.
     void updatePayButton();
 

@@ -1,9 +1,11 @@
 // LoginViewController: the login form's layout, its typing rules and its PROCEED state.
 #include "korvanta/Customer/LoginViewController.h"
 
+#include <algorithm>
+
 #include "kit/Strings.h"
 #include "korvanta/Customer/FieldRules.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -26,13 +28,9 @@ kit::Image templateImage(const char* name) {
     return kit::Image();
 }
 
-// Whether every code point is in the Unicode decimal-digit category (ill-formed UTF-8 is not).
-bool isDecimalDigits(std::string_view text) {
-    for (size_t i = 0; i < text.size();) {
-        int32_t c = kit::nextCodePoint(text, i);
-        if (c < 0 || !kit::isDecimalDigit(static_cast<char32_t>(c))) return false;
-    }
-    return true;
+// The gateway takes ASCII digits only; other scripts' digits are refused as typed.
+bool isASCIIDigits(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string textOf(const std::weak_ptr<kit::TextField>& field) {
@@ -97,7 +95,7 @@ void LoginViewController::viewDidLoad() {
 }
 
 void LoginViewController::setupFields() {
-    const auto& settings = currentMerchantSettings;
+    const MerchantSettings* settings = merchantSettingsView();
     const bool editable = !settings || !settings->setting_edit_populated_data ||
                           kit::uppercased(*settings->setting_edit_populated_data) == "Y";
     auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
@@ -110,12 +108,12 @@ void LoginViewController::setupFields() {
     if (auto l = flagImageLbl.lock()) l->setText(flagEmoji("IN"));
     if (auto l = countryCodeLbl.lock()) l->setText("+91");
     if (auto f = mobileNumberTF.lock()) {
-        f->setText(settings ? settings->billing_tel.value_or("") : "");
+        f->setText(prefilledTel);
         f->setKeyboardType(kit::KeyboardType::numberPad);
         f->setPlaceholder(localized("MOBILE#"));
     }
     if (auto f = emailIDTF.lock()) {
-        f->setText(settings ? settings->billing_email.value_or("") : "");
+        f->setText(prefilledEmail);
         f->setKeyboardType(kit::KeyboardType::emailAddress);
         f->setPlaceholder(localized("EMAIL#"));
     }
@@ -205,7 +203,7 @@ bool LoginViewController::textFieldShouldChangeCharacters(kit::TextField& field,
     const bool mobile = &field == mobileNumberTF.lock().get();
     const bool email = &field == emailIDTF.lock().get();
     if (!mobile && !email) return true;
-    if (mobile && !replacement.empty() && !isDecimalDigits(replacement)) return false;
+    if (mobile && !replacement.empty() && !isASCIIDigits(replacement)) return false;
     const auto wouldBe = textAfterEdit(field.text(), range, replacement);
     if (!wouldBe) return false;
     const size_t length = kit::utf16Length(*wouldBe);

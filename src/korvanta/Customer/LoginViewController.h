@@ -62,6 +62,11 @@ class LoginViewController : public kit::ViewController,
     // The dialling-code picker while it is shown.
     std::shared_ptr<CountryListViewController> countryListVC;
 
+    // The telephone and e-mail the fields start with (this checkout's billing values); set before
+    // the view loads.
+    std::string prefilledTel;
+    std::string prefilledEmail;
+
     ~LoginViewController() override;
     void loadView() override;
     void viewDidLoad() override;
@@ -89,7 +94,7 @@ class LoginViewController : public kit::ViewController,
     void toggleOrderDetailsConsent();
 
     // ---- kit::TextFieldDelegate ----
-    // The mobile field takes decimal digits only, up to ten (validated at the tenth); the e-mail
+    // The mobile field takes ASCII digits only, up to ten (validated at the tenth); the e-mail
     // field up to 70 characters, validated on every change. Every change empties the API error.
     bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,
                                          const std::string& replacement) override;

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -19,8 +19,8 @@ namespace {
 // The countdown: the merchant's minutes × 60 with the fraction dropped, saturating where it does
 // not fit; five minutes without them.
 int64_t resendSeconds() {
-    if (!currentMerchantSettings || !currentMerchantSettings->setting_one_click_timer) return 300;
-    const double seconds = *currentMerchantSettings->setting_one_click_timer * 60;
+    if (!merchantSettingsView() || !merchantSettingsView()->setting_one_click_timer) return 300;
+    const double seconds = *merchantSettingsView()->setting_one_click_timer * 60;
     if (std::isnan(seconds)) return 0;
     if (seconds >= 9.2e18) return std::numeric_limits<int64_t>::max();
     if (seconds <= -9.2e18) return std::numeric_limits<int64_t>::min();

@@ -5,7 +5,7 @@
 #include "kit/Strings.h"
 #include "korvanta/Customer/AddressFormController.h"
 #include "korvanta/Customer/AddressRows.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -181,8 +181,9 @@ void OneClickBillingAddrController::buildBillingAddressList() {
     if (auto row = addNewView.lock()) row->setHidden(!editable);
     if (editable) {
         if (auto row = shippingAddressDiffView.lock()) row->setHidden(!isShippingEnabled);
-        const CustomerDTO* profile =
-            oneClickCustomer && oneClickCustomer->customerDTO ? &*oneClickCustomer->customerDTO : nullptr;
+        const CustomerDTO* profile = oneClickCustomerView() && oneClickCustomerView()->customerDTO
+                                         ? &*oneClickCustomerView()->customerDTO
+                                         : nullptr;
         billingAddressList = {profile && hasText(profile->customerAddress) ? *profile
                                                                            : orderBillingAddress()};
         appendSavedAddresses();
@@ -207,9 +208,9 @@ CustomerDTO OneClickBillingAddrController::orderBillingAddress() {
 }
 
 void OneClickBillingAddrController::appendSavedAddresses() {
-    if (oneClickCustomer && oneClickCustomer->customerAddressList &&
-        !oneClickCustomer->customerAddressList->empty()) {
-        for (const auto& saved : *oneClickCustomer->customerAddressList) {
+    if (oneClickCustomerView() && oneClickCustomerView()->customerAddressList &&
+        !oneClickCustomerView()->customerAddressList->empty()) {
+        for (const auto& saved : *oneClickCustomerView()->customerAddressList) {
             CustomerDTO row;
             row.customerName = saved.addrCustomerName;
             row.customerEmail = std::string();

@@ -6,7 +6,7 @@
 #include "korvanta/Customer/AddressFormController.h"
 #include "korvanta/Customer/AddressRows.h"
 #include "korvanta/Customer/OneClickBillingAddrController.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -127,9 +127,9 @@ void OneClickShippingAddrController::updateTableHeight() {
 }
 
 void OneClickShippingAddrController::loadShippingAddresses() {
-    if (oneClickCustomer && oneClickCustomer->customerAddressList &&
-        !oneClickCustomer->customerAddressList->empty()) {
-        shippingAddrList = *oneClickCustomer->customerAddressList;
+    if (oneClickCustomerView() && oneClickCustomerView()->customerAddressList &&
+        !oneClickCustomerView()->customerAddressList->empty()) {
+        shippingAddrList = *oneClickCustomerView()->customerAddressList;
         return;
     }
     CustomerAddressList row;

@@ -1,7 +1,6 @@
 #include "korvanta/Customer/ShippingInfoViewController.h"
 
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -42,42 +41,40 @@ void ShippingInfoViewController::viewDidLoad() {
         if (auto f = field.lock()) f->setPlaceholder(localized(key));
     if (auto f = mobileTF.lock()) f->setKeyboardType(kit::KeyboardType::phonePad);
     if (auto f = zipCodeTF.lock()) f->setKeyboardType(kit::KeyboardType::numberPad);
-    prefillFields();
+    resetDiallingCode();
     applyTheme();
     connectFields();
 }
 
-void ShippingInfoViewController::prefillFields() {
-    resetDiallingCode();
-    const auto& s = currentMerchantSettings;
-    const auto setting = [&](std::optional<std::string> MerchantSettings::*member) {
-        return s ? (*s).*member : std::nullopt;
+void ShippingInfoViewController::prefillFields(const BillingValues& billing, const DeliveryValues& delivery,
+                                               const std::optional<CustomerAddressList>& savedAddress) {
+    const MerchantSettings* settings = merchantSettingsView();
+    const auto showFlag = [&] {
+        if (auto l = countryFlagLbl.lock())
+            l->setText(settings && settings->countryList
+                           ? flagEmojiForCountryName(fieldText(countryTF), *settings->countryList)
+                           : std::string());
     };
-    const auto& customer = oneClickCustomer;
-    if (customer && customer->customerAddressList && !customer->customerAddressList->empty()) {
-        const auto& a = customer->customerAddressList->front();
-        setFieldText(nameTF, firstUsedValue(a.addrCustomerName, setting(&MerchantSettings::delivery_name)));
-        setFieldText(addressTF, firstUsedValue(a.addrAddress, setting(&MerchantSettings::delivery_address)));
-        setFieldText(zipCodeTF, firstUsedValue(a.addrZip, setting(&MerchantSettings::delivery_zip)));
-        setFieldText(cityTF, firstUsedValue(a.addrCity, setting(&MerchantSettings::delivery_city)));
-        setFieldText(stateTF, firstUsedValue(a.addrState, setting(&MerchantSettings::delivery_state)));
-        setFieldText(countryTF, firstUsedValue(a.addrCountry, setting(&MerchantSettings::delivery_country)));
-        if (auto l = countryFlagLbl.lock()) l->setText(flagEmojiForCountryName(fieldText(countryTF)));
-        setFieldText(mobileTF, firstUsedValue(a.addrPhone, setting(&MerchantSettings::delivery_tel)));
+    if (savedAddress) {
+        const auto& a = *savedAddress;
+        setFieldText(nameTF, firstUsedValue(a.addrCustomerName, delivery.name));
+        setFieldText(addressTF, firstUsedValue(a.addrAddress, delivery.address));
+        setFieldText(zipCodeTF, firstUsedValue(a.addrZip, delivery.zip));
+        setFieldText(cityTF, firstUsedValue(a.addrCity, delivery.city));
+        setFieldText(stateTF, firstUsedValue(a.addrState, delivery.state));
+        setFieldText(countryTF, firstUsedValue(a.addrCountry, delivery.country));
+        showFlag();
+        setFieldText(mobileTF, firstUsedValue(a.addrPhone, delivery.tel));
         return;
     }
-    const auto either = [&](std::optional<std::string> MerchantSettings::*delivery,
-                            std::optional<std::string> MerchantSettings::*billing) {
-        return firstUsedValue(setting(delivery), setting(billing));
-    };
-    setFieldText(nameTF, either(&MerchantSettings::delivery_name, &MerchantSettings::billing_name));
-    setFieldText(addressTF, either(&MerchantSettings::delivery_address, &MerchantSettings::billing_address));
-    setFieldText(zipCodeTF, either(&MerchantSettings::delivery_zip, &MerchantSettings::billing_zip));
-    setFieldText(cityTF, either(&MerchantSettings::delivery_city, &MerchantSettings::billing_city));
-    setFieldText(stateTF, either(&MerchantSettings::delivery_state, &MerchantSettings::billing_state));
-    setFieldText(countryTF, either(&MerchantSettings::delivery_country, &MerchantSettings::billing_country));
-    if (auto l = countryFlagLbl.lock()) l->setText(flagEmojiForCountryName(fieldText(countryTF)));
-    setFieldText(mobileTF, either(&MerchantSettings::delivery_tel, &MerchantSettings::billing_tel));
+    setFieldText(nameTF, firstUsedValue(delivery.name, billing.name));
+    setFieldText(addressTF, firstUsedValue(delivery.address, billing.address));
+    setFieldText(zipCodeTF, firstUsedValue(delivery.zip, billing.zip));
+    setFieldText(cityTF, firstUsedValue(delivery.city, billing.city));
+    setFieldText(stateTF, firstUsedValue(delivery.state, billing.state));
+    setFieldText(countryTF, firstUsedValue(delivery.country, billing.country));
+    showFlag();
+    setFieldText(mobileTF, firstUsedValue(delivery.tel, billing.tel));
 }
 
 void ShippingInfoViewController::applyTheme() {
@@ -94,8 +91,11 @@ void ShippingInfoViewController::applyTheme() {
     if (auto l = countryCodeLbl.lock()) l->setFont(openSansFont(AppFontWeight::regular, 14));
 }
 
-void ShippingInfoViewController::configure(bool isShippingAddressDifferent) {
+void ShippingInfoViewController::configure(bool isShippingAddressDifferent, const BillingValues& billing,
+                                           const DeliveryValues& delivery,
+                                           const std::optional<CustomerAddressList>& savedAddress) {
     loadViewIfNeeded();
+    prefillFields(billing, delivery, savedAddress);
     this->isShippingAddressDifferent = isShippingAddressDifferent;
     setEditable(isShippingAddressDifferent && populatedDataEditable());
 }
@@ -110,16 +110,13 @@ bool ShippingInfoViewController::validateAllFields() {
     return true;
 }
 
+DeliveryValues ShippingInfoViewController::deliveryValues() const {
+    return {fieldText(nameTF), fieldText(mobileTF), fieldText(addressTF), fieldText(zipCodeTF),
+            fieldText(cityTF), fieldText(stateTF),  fieldText(countryTF)};
+}
+
 void ShippingInfoViewController::saveShippingDetails() {
-    auto& s = currentMerchantSettings;
-    if (!s) return;
-    s->delivery_name = fieldText(nameTF);
-    s->delivery_address = fieldText(addressTF);
-    s->delivery_zip = fieldText(zipCodeTF);
-    s->delivery_city = fieldText(cityTF);
-    s->delivery_state = fieldText(stateTF);
-    s->delivery_country = fieldText(countryTF);
-    s->delivery_tel = fieldText(mobileTF);
+    if (auto owner = delegate.lock()) owner->didShippingDetailsChange(deliveryValues());
 }
 
 bool ShippingInfoViewController::lookUpZip(const std::string& zip, ZipLookupCompletion completion) {
@@ -127,10 +124,6 @@ bool ShippingInfoViewController::lookUpZip(const std::string& zip, ZipLookupComp
     if (!owner) return false;
     owner->fetchZipDetails(zip, std::move(completion));
     return true;
-}
-
-void ShippingInfoViewController::storePickedCountry(const std::optional<std::string>& name) {
-    currentMerchantSettings->delivery_country = name;
 }
 
 }  // namespace korvanta

@@ -1,8 +1,8 @@
 // ShippingInfoViewController: the shipping-address form: name, address, zip code, city, state,
 // country and mobile number with its dialling code. Prefilled from the one-click customer's first
-// saved address or from the merchant's delivery values (billing values where those are blank);
-// editable only when the shipping address differs and the merchant allows it. PROCEED writes the texts
-// into the merchant settings' delivery values (saveShippingDetails).
+// saved address or from the checkout's delivery values (billing values where those are blank);
+// editable only when the shipping address differs and the merchant allows it. PROCEED hands the texts
+// back to its delegate (saveShippingDetails).
 #pragma once
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include "kit/Label.h"
 #include "korvanta/Customer/AddressFormController.h"
 #include "korvanta/Customer/ShippingInfoViewControllerDelegate.h"
+#include "korvanta/Models/VerifyOneClickModel.h"
 
 namespace korvanta {
 
@@ -28,13 +29,17 @@ class ShippingInfoViewController : public AddressFormController {
     std::weak_ptr<kit::Label> titleLbl;
 
     bool isShippingAddressDifferent = true;
-    // Once, after the view has loaded and prefilled: the fields are editable only when the address
-    // differs and the merchant lets prefilled data be edited.
-    void configure(bool isShippingAddressDifferent);
+    // Once, after embedding: the checkout's billing and delivery values and the one-click customer's
+    // first saved address (none without) to prefill from; the fields are editable only when the
+    // address differs and the merchant lets prefilled data be edited.
+    void configure(bool isShippingAddressDifferent, const BillingValues& billing,
+                   const DeliveryValues& delivery, const std::optional<CustomerAddressList>& savedAddress);
+    // The texts of the form, untrimmed.
+    DeliveryValues deliveryValues() const;
 
     // Tests every field, editable or not; true when no error line holds a message.
     virtual bool validateAllFields();
-    // Writes the texts, untrimmed, into the merchant settings' delivery values (nothing without them).
+    // Hands the texts over to the delegate (didShippingDetailsChange).
     virtual void saveShippingDetails();
 
     void loadView() override;
@@ -42,10 +47,10 @@ class ShippingInfoViewController : public AddressFormController {
 
   protected:
     bool lookUpZip(const std::string& zip, ZipLookupCompletion completion) override;
-    void storePickedCountry(const std::optional<std::string>& name) override;
 
   private:
-    void prefillFields();
+    void prefillFields(const BillingValues& billing, const DeliveryValues& delivery,
+                       const std::optional<CustomerAddressList>& savedAddress);
     void applyTheme();
 };
 

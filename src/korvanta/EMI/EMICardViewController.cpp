@@ -9,7 +9,7 @@
 #include "kit/Calendar.h"
 #include "kit/Strings.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CardNumberText.h"
 #include "korvanta/Toolkit/CardRules.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -51,7 +51,7 @@ int usableLength(std::optional<long long> length) {
 }
 
 int merchantMaxCardLength() {
-    const auto& settings = currentMerchantSettings;
+    const MerchantSettings* settings = merchantSettingsView();
     return usableLength(decimal(settings ? settings->maxCardLength.value_or("16") : "16"));
 }
 

@@ -10,7 +10,7 @@
 #include "kit/NoDestructor.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 
 namespace korvanta {
 
@@ -45,7 +45,7 @@ bool KRCheckUPIApps::priorityAscending(const UpiIntentList& a, const UpiIntentLi
 
 std::vector<UpiIntentList> KRCheckUPIApps::defaultUPIApps() const {
     std::vector<UpiIntentList> apps;
-    const auto& settings = currentMerchantSettings;
+    const MerchantSettings* settings = merchantSettingsView();
     if (!settings || !settings->iosUpiIntentList || !settings->iosUpiIntentList->upi) return apps;
     for (const auto& entry : *settings->iosUpiIntentList->upi) {
         if (!canOpen(entry.schemeURL)) continue;
@@ -57,7 +57,7 @@ std::vector<UpiIntentList> KRCheckUPIApps::defaultUPIApps() const {
 }
 
 std::vector<UpiIntentList> KRCheckUPIApps::availableUPIApps() const {
-    const auto& settings = currentMerchantSettings;
+    const MerchantSettings* settings = merchantSettingsView();
     if (!settings || !settings->upiIntentList || settings->upiIntentList->empty()) return defaultUPIApps();
 
     std::vector<UpiIntentList> merchantApps = *settings->upiIntentList;

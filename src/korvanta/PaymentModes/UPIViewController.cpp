@@ -12,7 +12,7 @@
 #include "kit/Strings.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/PaymentModes/UPICollectionCell.h"
-#include "korvanta/State/ModuleState.h"
+#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -40,8 +40,8 @@ bool contains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-bool intentOpen() { return contains(upiOptimFlags, "I") || contains(upiOptimFlags, "B"); }
-bool collectOpen() { return upiCollectAllowed.value_or(false); }
+bool intentOpen() { return contains(upiOptimFlagsView(), "I") || contains(upiOptimFlagsView(), "B"); }
+bool collectOpen() { return upiCollectAllowedView().value_or(false); }
 
 // The text of a format holding one "%@", with `argument` in its place ("%%" stands for "%").
 std::string formatted(std::string_view format, std::string_view argument) {
@@ -298,7 +298,7 @@ void UPIViewController::viewDidLoad() {
 
 void UPIViewController::setupView() {
     setHidden(verifyVPAMsgV, true);
-    const auto& settings = currentMerchantSettings;
+    const MerchantSettings* settings = merchantSettingsView();
     mobileVPARegx = settings ? settings->allowMobileVpaRegex.value_or("") : "";
     verifyVPARegex = settings ? settings->allowVerifyVpaRegex.value_or("") : "";
     const auto& theme = ThemeManager::shared();
@@ -364,7 +364,7 @@ void UPIViewController::addSecuredByFooter() {
 void UPIViewController::setLocalizedTexts() {
     if (auto button = verifyVPABtn.lock())
         button->setTitle(localized("VERIFY_VPA"), kit::ControlState::normal);
-    const bool mobile = upiGatewayFromMobileVpaList;
+    const bool mobile = upiGatewayFromMobileVpaListView();
     if (auto title = paythroughUpiTitle.lock())
         title->setText(localized(mobile ? "PAY_THROUGHT_UPI_ID_MOBILE" : "PAY_THROUGHT_UPI_ID"));
     if (auto field = upiIDTF.lock()) field->setPlaceholder(localized(mobile ? "UPI_ID_MOBILE" : "UPI_ID"));
@@ -539,7 +539,7 @@ std::optional<std::map<std::string, std::string>> UPIViewController::validateVPA
     }
 
     // The handle is what follows the last "@"; neither it nor the list's entries are trimmed.
-    const auto& settings = currentMerchantSettings;
+    const MerchantSettings* settings = merchantSettingsView();
     if (settings && settings->settingVpaBlockList && !settings->settingVpaBlockList->empty()) {
         const auto at = text.rfind('@');
         const std::string handle = at == std::string::npos ? text : text.substr(at + 1);
@@ -555,7 +555,7 @@ std::optional<std::map<std::string, std::string>> UPIViewController::validateVPA
     auto matches = [&](const std::string& pattern) {
         return !pattern.empty() && kit::matchesPattern(pattern, text);
     };
-    const std::string& first = upiGatewayFromMobileVpaList ? mobileVPARegx : verifyVPARegex;
+    const std::string& first = upiGatewayFromMobileVpaListView() ? mobileVPARegx : verifyVPARegex;
     if (!matches(first) && !matches(verifyVPARegex)) {
         showVPAError(localized("ENTER_VALID_VPA"));
         return std::nullopt;
@@ -583,7 +583,7 @@ void UPIViewController::actionForVerifyVPA() {
     if (!validateVPA()) return;
     auto owner = delegate.lock();
     auto field = upiIDTF.lock();
-    if (owner && field) owner->verifyVPA(field->text(), upiGatewayId);
+    if (owner && field) owner->verifyVPA(field->text(), upiGatewayIdView());
 }
 
 void UPIViewController::showVerifyResult(const std::string& virtualAddress, bool success,
@@ -636,7 +636,7 @@ void UPIViewController::setConsentTicked(bool ticked) {
 void UPIViewController::showSIMessage() {
     setHidden(siMessageV, false);
     if (auto label = siMsgLbl.lock()) label->setText(localized("UPI_ID_WILL_STORED"));
-    const auto& settings = currentMerchantSettings;
+    const MerchantSettings* settings = merchantSettingsView();
     setConsentTicked(settings && settings->setting_si_autocheck &&
                      KRVUtilities::equalsIgnoringCase(*settings->setting_si_autocheck, "Y"));
 }
@@ -660,7 +660,7 @@ std::optional<std::map<std::string, std::string>> UPIViewController::paymentPara
         return std::nullopt;
     }
     if (!intentOpen()) {
-        if (contains(upiOptimFlags, "N") && collectOpen()) return validateVPA();
+        if (contains(upiOptimFlagsView(), "N") && collectOpen()) return validateVPA();
         return std::nullopt;
     }
     auto field = upiIDTF.lock();

@@ -19,6 +19,8 @@ constinit kit::NoDestructor<std::vector<std::string>> gUPIOptimFlags;
 // its address is bound below, which is a constant either way.
 kit::NoDestructor<std::string> gUPIGatewayId;
 constinit kit::NoDestructor<std::optional<std::string>> gSelectedUPIAppScheme;
+std::optional<bool> gUPICollectAllowed;
+bool gUPIGatewayFromMobileVpaList = false;
 constinit kit::NoDestructor<std::optional<KorvantaOrder>> gOrder;
 constinit std::optional<KorvantaOrder>& gCurrentOrder = *gOrder;
 uint64_t gGeneration = 0;
@@ -37,11 +39,12 @@ BaseURLs& baseURLs() {
 
 constinit std::optional<MerchantSettings>& currentMerchantSettings = *gMerchantSettings;
 constinit std::optional<VerifyOneClickModel>& oneClickCustomer = *gOneClickCustomer;
-constinit std::vector<std::string>& upiOptimFlags = *gUPIOptimFlags;
-std::optional<bool> upiCollectAllowed;
-constinit std::string& upiGatewayId = *gUPIGatewayId;
-bool upiGatewayFromMobileVpaList = false;
-constinit std::optional<std::string>& selectedUPIAppScheme = *gSelectedUPIAppScheme;
+
+constinit const std::vector<std::string>& upiOptimFlags = *gUPIOptimFlags;
+constinit const std::optional<bool>& upiCollectAllowed = gUPICollectAllowed;
+constinit const std::string& upiGatewayId = *gUPIGatewayId;
+constinit const bool& upiGatewayFromMobileVpaList = gUPIGatewayFromMobileVpaList;
+constinit const std::optional<std::string>& selectedUPIAppScheme = *gSelectedUPIAppScheme;
 
 const std::optional<KorvantaOrder>& currentOrder() { return gCurrentOrder; }
 
@@ -65,9 +68,29 @@ bool merchantSettingIsY(const std::optional<std::string> MerchantSettings::*fiel
            kit::uppercased(((*currentMerchantSettings).*field).value_or("")) == "Y";
 }
 
-MerchantSettings* writableMerchantSettings(uint64_t generation) {
-    if (generation != gGeneration || !currentMerchantSettings) return nullptr;
-    return &*currentMerchantSettings;
+bool setUPIOptimFlags(uint64_t generation, std::vector<std::string> flags) {
+    if (generation != gGeneration) return false;
+    *gUPIOptimFlags = std::move(flags);
+    return true;
+}
+
+bool setUPICollectAllowed(uint64_t generation, std::optional<bool> allowed) {
+    if (generation != gGeneration) return false;
+    gUPICollectAllowed = allowed;
+    return true;
+}
+
+bool setUPIGateway(uint64_t generation, std::string gatewayId, bool fromMobileVpaList) {
+    if (generation != gGeneration) return false;
+    *gUPIGatewayId = std::move(gatewayId);
+    gUPIGatewayFromMobileVpaList = fromMobileVpaList;
+    return true;
+}
+
+bool setSelectedUPIAppScheme(uint64_t generation, std::optional<std::string> scheme) {
+    if (generation != gGeneration) return false;
+    *gSelectedUPIAppScheme = std::move(scheme);
+    return true;
 }
 
 bool keepOneClickCustomer(uint64_t generation, std::optional<VerifyOneClickModel> reply) {
@@ -117,11 +140,11 @@ void resetModuleState() {
     gCurrentOrder.reset();
     currentMerchantSettings.reset();
     oneClickCustomer.reset();
-    upiOptimFlags.clear();
-    upiCollectAllowed.reset();
-    upiGatewayId.clear();
-    upiGatewayFromMobileVpaList = false;
-    selectedUPIAppScheme.reset();
+    gUPIOptimFlags->clear();
+    gUPICollectAllowed.reset();
+    gUPIGatewayId->clear();
+    gUPIGatewayFromMobileVpaList = false;
+    gSelectedUPIAppScheme->reset();
     std::lock_guard lock(baseURLs().mutex);
     baseURLs().transaction.clear();
     baseURLs().api.clear();

@@ -49,9 +49,6 @@ extern std::optional<VerifyOneClickModel>& oneClickCustomer;
 // has replaced never overwrites the newer checkout's values.
 // The merchant settings of the settings reply.
 bool setMerchantSettings(uint64_t generation, std::optional<MerchantSettings> settings);
-// The merchant settings to write the customer's details into; null when there are none or
-// `generation` is no longer current.
-MerchantSettings* writableMerchantSettings(uint64_t generation);
 // Stores a verification reply as the one-click record when it answers code 0. Any other reply, or
 // none (a failed request), leaves the record as it was: a failed attempt at a later stage still
 // has the customer id of the first, successful one. True when the record was written.
@@ -64,16 +61,22 @@ bool clearOneClickCustomer(uint64_t generation);
 bool endCheckoutState(uint64_t generation);
 
 // ---- The UPI values (they outlive a checkout) ----
+// Read here; written only through the setters below, which refuse (false, nothing changed) a
+// checkout whose order a newer one has replaced.
 // The account_upiqr letters of the UPI instruments of the latest payment-options reply.
-extern std::vector<std::string>& upiOptimFlags;
+extern const std::vector<std::string>& upiOptimFlags;
 // Whether paying by a typed virtual address is open; absent until the first UPI options are built.
-extern std::optional<bool> upiCollectAllowed;
+extern const std::optional<bool>& upiCollectAllowed;
 // The gateway whose address checks the UPI screen uses, and whether it came from allowMobileVpa.
-extern std::string& upiGatewayId;
-extern bool upiGatewayFromMobileVpaList;
+extern const std::string& upiGatewayId;
+extern const bool& upiGatewayFromMobileVpaList;
 // The URL scheme of the UPI app the customer pays with; none for a payment by address. The payment
 // web view hands a UPI payment link to that app.
-extern std::optional<std::string>& selectedUPIAppScheme;
+extern const std::optional<std::string>& selectedUPIAppScheme;
+bool setUPIOptimFlags(uint64_t generation, std::vector<std::string> flags);
+bool setUPICollectAllowed(uint64_t generation, std::optional<bool> allowed);
+bool setUPIGateway(uint64_t generation, std::string gatewayId, bool fromMobileVpaList);
+bool setSelectedUPIAppScheme(uint64_t generation, std::optional<std::string> scheme);
 
 // ---- The base addresses of the gateway, any thread ----
 // Empty until a checkout configures its environment (configureEnvironment()).

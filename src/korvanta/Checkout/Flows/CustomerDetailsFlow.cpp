@@ -57,7 +57,15 @@ void CustomerDetailsFlow::showBillingInfo() {
     if (!createForm(held, CheckoutStep::billingForm, context_)) return;
     held->delegate = weak_from_this();
     context_.embedStepScreen(held->view());
-    held->configure(shippingAsked(), context_.shouldShowLogin());
+    // A signed-in customer's saved profile, when it has an address, stands for the checkout's values.
+    BillingValues shown = context_.customerChoices().billing;
+    if (oneClickCustomer && oneClickCustomer->customerDTO &&
+        oneClickCustomer->customerDTO->customerAddress.value_or("x") != "") {
+        const CustomerDTO& dto = *oneClickCustomer->customerDTO;
+        shown = {dto.customerName, dto.customerMobile, dto.customerEmail, dto.customerAddress,
+                 dto.customerZip,  dto.customerCity,   dto.customerState, dto.customerCountry};
+    }
+    held->configure(shippingAsked(), context_.shouldShowLogin(), shown);
 }
 
 void CustomerDetailsFlow::showShippingInfo() {
@@ -67,7 +75,13 @@ void CustomerDetailsFlow::showShippingInfo() {
     if (!createForm(screens.shippingVC, CheckoutStep::shippingForm, context_)) return;
     screens.shippingVC->delegate = weak_from_this();
     context_.embedStepScreen(screens.shippingVC->view());
-    screens.shippingVC->configure(!screens.billingVC || screens.billingVC->isShippingDifferent());
+    std::optional<CustomerAddressList> savedAddress;
+    if (oneClickCustomer && oneClickCustomer->customerAddressList &&
+        !oneClickCustomer->customerAddressList->empty())
+        savedAddress = oneClickCustomer->customerAddressList->front();
+    const CustomerChoices& choices = context_.customerChoices();
+    screens.shippingVC->configure(!screens.billingVC || screens.billingVC->isShippingDifferent(),
+                                  choices.billing, choices.delivery, savedAddress);
 }
 
 void CustomerDetailsFlow::showGSTDetails() {
@@ -89,9 +103,7 @@ void CustomerDetailsFlow::proceed(CheckoutStep step) {
             form->saveBillingDetails();
             // The transaction sends the checkout's telephone: the number the customer just gave
             // replaces the merchant's (a login's number stands where the form hides its row).
-            if (!form->isOneClickEnabled && currentMerchantSettings)
-                context_.customerChoices().billingTel =
-                    kit::valueOrEmpty(currentMerchantSettings->billing_tel);
+            if (!form->isOneClickEnabled) choices.billingTel = kit::valueOrEmpty(choices.billing.tel);
             choices.isGSTInvoiceRequired = form->isGSTInvoiceRequire;
             if (shippingAsked()) {
                 showShippingInfo();
@@ -116,6 +128,8 @@ void CustomerDetailsFlow::proceed(CheckoutStep step) {
             break;
         }
         case CheckoutStep::gstDetails:
+            // A field changed since its editing ended is tested again; a faulty one keeps the form.
+            if (screens.gstDetailsVC && !screens.gstDetailsVC->validateAllFields()) return;
             if (screens.gstDetailsVC) {
                 const auto details = screens.gstDetailsVC->gstDetails();
                 choices.gstId = details.gstNumber;
@@ -132,6 +146,14 @@ void CustomerDetailsFlow::proceed(CheckoutStep step) {
         default:
             break;
     }
+}
+
+void CustomerDetailsFlow::didBillingDetailsChange(const BillingValues& values) {
+    context_.customerChoices().billing = values;
+}
+
+void CustomerDetailsFlow::didShippingDetailsChange(const DeliveryValues& values) {
+    context_.customerChoices().delivery = values;
 }
 
 void CustomerDetailsFlow::fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) {

@@ -48,6 +48,9 @@ class CustomerDetailsFlow : public BillingInfoViewControllerDelegate,
     // runs once on the main queue, with the place on success, except that an answer overtaken by a
     // newer lookup, or arriving after the checkout ended, is dropped.
     void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override;
+    // The forms' texts at PROCEED become this checkout's billing or delivery values.
+    void didBillingDetailsChange(const BillingValues& values) override;
+    void didShippingDetailsChange(const DeliveryValues& values) override;
 
   private:
     FlowContext& context_;

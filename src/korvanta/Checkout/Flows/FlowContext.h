@@ -61,9 +61,9 @@ class FlowContext {
     virtual OptionLists& optionLists() = 0;
     // The order-summary figures (changed only through resetFees() and setNetAmount()).
     virtual const std::optional<std::map<std::string, std::string>>& viewDetailsDict() const = 0;
-    // This checkout's writes of the module-wide merchant settings and one-click record; each is
-    // refused (null, false) once a newer order has replaced this checkout's.
-    virtual MerchantSettings* writableMerchantSettings() = 0;
+    // This checkout's writes of the module-wide UPI app and one-click record; each is refused
+    // (false) once a newer order has replaced this checkout's.
+    virtual bool setSelectedUPIAppScheme(std::optional<std::string> scheme) = 0;
     virtual bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) = 0;
     virtual bool clearOneClickCustomer() = 0;
 

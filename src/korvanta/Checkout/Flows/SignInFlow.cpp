@@ -62,6 +62,8 @@ void SignInFlow::showLogin() {
     login = instantiateScreen<LoginViewController>();
     if (!login) return;
     login->commonDelegate = context_.commonDelegate();
+    login->prefilledTel = context_.customerChoices().billing.tel.value_or("");
+    login->prefilledEmail = context_.customerChoices().billing.email.value_or("");
     login->view()->setTag(tagOf(CheckoutStep::login));
     context_.embedStepScreen(login->view());
 }
@@ -94,6 +96,7 @@ void SignInFlow::showAccount() {
     sheet->delegate = weak_from_this();
     sheet->isOneClickEnabled = context_.shouldShowLogin() && !context_.customerChoices().billingTel.empty();
     sheet->isOTPSKIP = context_.customerChoices().isOTPVerificationSkip;
+    sheet->loggedInNumber = context_.customerChoices().billing.tel.value_or("");
     context_.embedChildScreenBelowSafeArea(sheet->view());
 }
 
@@ -115,11 +118,10 @@ void SignInFlow::showWebPage(const std::string& url, const std::string& title) {
 void SignInFlow::proceedFromLogin() {
     LoginViewController::LoginDetails details;
     if (auto& login = context_.heldScreens().loginVC) details = login->loginDetails();
-    context_.customerChoices().billingTel = details.mobileNumber;
-    if (MerchantSettings* settings = context_.writableMerchantSettings()) {
-        settings->billing_tel = details.mobileNumber;
-        settings->billing_email = details.emailId;
-    }
+    CustomerChoices& choices = context_.customerChoices();
+    choices.billingTel = details.mobileNumber;
+    choices.billing.tel = details.mobileNumber;
+    choices.billing.email = details.emailId;
     validateCustomer(details.mobileNumber, details.countryCode, details.emailId);
 }
 
@@ -230,11 +232,9 @@ void SignInFlow::handleVerifyCustomerOneClick(bool success, VerifyOneClickModel 
 
 void SignInFlow::handleVerifyOTP(bool success, VerifyOneClickModel reply) {
     if (!success) {
+        // A failure the gateway gave no text for still says something went wrong.
         const auto text = verificationText(reply);
-        if (context_.heldScreens().otpVC)
-            showOTPError(text.value_or(""));
-        else
-            showOTPError(text.value_or(somethingWentWrongText));
+        showOTPError(text && !text->empty() ? *text : somethingWentWrongText);
         return;
     }
     context_.keepOneClickCustomer(std::move(reply));
@@ -326,11 +326,10 @@ void SignInFlow::didTappedOnCloseAccount() { closeAccountSheet(); }
 
 void SignInFlow::didTappedOnLogOutBtn() {
     closeAccountSheet([this] {
-        // The signed-out customer's profile and chosen addresses must not serve the next customer;
-        // the login fields keep the last telephone and e-mail.
+        // Nothing the signed-out customer typed or chose (profile, addresses, billing and delivery
+        // values, GST choice) serves the next customer.
         context_.clearOneClickCustomer();
-        context_.customerChoices().selectedBillingDTO.reset();
-        context_.customerChoices().selectedShippingDTO.reset();
+        context_.customerChoices().forgetCustomer();
         context_.removeAllChildScreens();
         showLogin();
     });

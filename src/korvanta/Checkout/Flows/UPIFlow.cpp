@@ -80,7 +80,7 @@ void UPIFlow::payWithUPI() {
     transaction.virtualAddress = parameter("virtualAddress");
     transaction.siUPICheckFlag = parameter("siCheckFlag");
     const auto& app = screen->selectedUPIitem;
-    selectedUPIAppScheme = app && app->schemeUrl ? app->schemeUrl : std::nullopt;
+    context_.setSelectedUPIAppScheme(app && app->schemeUrl ? app->schemeUrl : std::nullopt);
     // A collect request by address has no app entry and counts as accepted by the gateway.
     const std::string acceptedAt =
         app && app->account_data_at ? *app->account_data_at : std::string(acceptingGateway);
