@@ -1,6 +1,7 @@
 // A hostile gateway against whole checkouts: replies nested too deep, too large or trickled past the
 // request deadline, to the two start requests and to the two ending requests, end each checkout
-// once with 104 and the overlay hidden; once more through the demo's script runner.
+// once with 104 and the overlay hidden; once more through the demo's script runner. A reply that
+// trickles in after its checkout ended changes nothing of the next checkout.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,8 +9,10 @@
 
 #include "Checkout/StartFixture.h"
 #include "host/ScriptRunner.h"
+#include "kit/URLSession.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceRequest.h"
+#include "korvanta/State/ModuleState.h"
 
 namespace korvanta {
 namespace {
@@ -32,7 +35,7 @@ class HostileRepliesTest : public testing::StartFixture {
     void SetUp() override {
         StartFixture::SetUp();
         // A trickled reply ends at a short deadline instead of the client's two minutes.
-        setGatewayRequestDeadline(1.0);
+        setGatewayRequestDeadline(5.0);
     }
     void TearDown() override {
         setGatewayRequestDeadline(0);
@@ -55,14 +58,18 @@ TEST_F(HostileRepliesTest, EveryStartAndEndingRequestEndsOnceWith104) {
         gateway::Reply reply;
         const std::string& message;
         // The request deadline: short only where the reply trickles, so that a slow machine still
-        // moves the oversized reply whole within it (0: the client's own).
+        // moves the oversized reply whole within it (0: the client's own). It covers the connection
+        // and the request too: a loaded machine must get the request to the gateway within it.
         double deadline;
     };
+    // Fifty seconds of trickling: ten times the deadline, however slow the machine.
+    std::string trickledBody = R"({"code":0,"message":"SUCCESS"})";
+    trickledBody.resize(100, ' ');
     const Kind kinds[] = {
         {"deep arrays", gateway::Reply::json(nested(100000, "[", "]")), notJSON, 0},
         {"deep objects", gateway::Reply::json(nested(100000, "{\"a\":", "}")), notJSON, 0},
         {"oversized", gateway::Reply::json(oversized), notJSON, 0},
-        {"trickled", gateway::Reply::json(R"({"code":0,"message":"SUCCESS"})").trickled(2), noReply, 1.0},
+        {"trickled", gateway::Reply::json(trickledBody).trickled(2), noReply, 5.0},
     };
     struct Request {
         const char* path;
@@ -100,7 +107,8 @@ TEST_F(HostileRepliesTest, EveryStartAndEndingRequestEndsOnceWith104) {
             EXPECT_EQ(answer.value("statusCode", json()), 104) << answer;
             EXPECT_EQ(answer.value("statusMessage", json()), kind.message) << answer;
             EXPECT_FALSE(LoadingOverlay::shared().isShowing);
-            EXPECT_EQ(gateway.requests(request.path).size(), 1u);
+            // A request that never reached the gateway leaves its queued reply to the next case.
+            ASSERT_EQ(gateway.requests(request.path).size(), 1u);
 
             merchantScreen->dismiss(false);
             checkout.reset();
@@ -139,6 +147,69 @@ TEST_F(HostileRepliesTest, AnEndingAnsweredWithJSONThatIsNoObjectEndsWith104) {
             screen.reset();
             gateway.clearRequests();
         }
+    }
+}
+
+// A checkout ends while the reply to one of its requests still trickles in; the next checkout starts
+// at once, so the reply reaches the client during it. Applied there, it would end that checkout (a
+// refusal, or a result); it must change nothing: not its screens, its overlay, its host or the
+// module-wide order and settings.
+TEST_F(HostileRepliesTest, ATrickledReplyOfAnEndedCheckoutLeavesTheNextAlone) {
+    setGatewayRequestDeadline(0);
+    std::string late = R"({"code":1,"message":"from the ended checkout"})";
+    late.resize(200, ' ');
+    struct LateCase {
+        const char* path;
+        bool ending;
+    };
+    const LateCase cases[] = {
+        {testing::settingsPath, false},
+        {testing::optionsPath, false},
+        {abortPath, true},
+        {statusPath, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        const auto endedHost = std::make_shared<testing::RecordingHost>();
+        host = endedHost;
+        if (c.ending) {
+            startToFirstStep();
+            if (HasFatalFailure()) return;
+        }
+        // Two seconds of trickling: it outlasts the ending and the next checkout's start.
+        gateway.enqueue(c.path, gateway::Reply::json(late).trickled(100));
+        if (!c.ending) {
+            checkout = std::make_shared<KorvantaViewController>(baseOrder(), host);
+            merchantScreen->present(checkout, false);
+            screen = checkout->mainSBVC;
+        } else if (c.path == std::string(abortPath)) {
+            screen->initiateAbort();
+        } else {
+            screen->checkStatus();
+        }
+        ASSERT_TRUE(
+            kit::MainQueue::shared().runUntil([&] { return gateway.requests(c.path).size() == 1u; }, 60));
+
+        // Ended by the host's closing, its objects kept (a host may hold them longer).
+        const auto endedCheckout = checkout;
+        const auto endedScreen = screen;
+        ASSERT_TRUE(endedScreen);
+        endedScreen->finishWithError(MainSBViewController::FailureKind::failedRequest, "closed");
+        merchantScreen->dismiss(false);
+        ASSERT_GT(kit::URLSession::tasksInFlight(), 0u) << "the reply is no longer on its way";
+
+        host = std::make_shared<testing::RecordingHost>();
+        startCheckout(baseOrder());  // until the first step, and the late reply, are in
+
+        EXPECT_TRUE(host->responses.empty()) << result();
+        EXPECT_TRUE(screen && screen->timer && !screen->hasEnded());
+        EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+        EXPECT_TRUE(currentOrder().has_value());
+        EXPECT_TRUE(currentMerchantSettings.has_value());
+        EXPECT_EQ(endedHost->responses.size(), 1u);
+        EXPECT_EQ(gateway.requests(c.path).size(), c.ending ? 1u : 2u);
+
+        endCase();
     }
 }
 
