@@ -51,7 +51,7 @@ class EMIFlowTest : public ::testing::Test {
 };
 
 TEST_F(EMIFlowTest, TheEMICardPaysOnlyAWholeCardWithItsPlan) {
-    flow->showEMIChooser();
+    flow->showEMI();
     auto chooser = context.screens.emiVC;
     ASSERT_TRUE(chooser);
     EXPECT_EQ(chooser->delegate.lock().get(), static_cast<EMIViewControllerDelegate*>(flow.get()));

@@ -107,7 +107,7 @@ TEST_F(ScreenDelegatesTest, TheCheckoutScreenIsTheDelegateOfEveryScreenItShows) 
          static_cast<WalletViewControllerDelegate*>(&screen->walletFlow()),
          [&] { return held(screen->walletVC->delegate); },
          [&] { return held(screen->walletVC->commonDelegate); }},
-        {"EMI", [&] { screen->emiFlow().showEMIChooser(); },
+        {"EMI", [&] { screen->emiFlow().showEMI(); },
          static_cast<EMIViewControllerDelegate*>(&screen->emiFlow()),
          [&] { return held(screen->emiVC->delegate); }, nullptr},
     };

@@ -164,7 +164,7 @@ std::vector<Routine> routines() {
                                             208, Place::container, nullptr, none, true, true})),
         on(&H::cardVC, {"card", [](auto& s) { s.cardFlow().showCard(); }, 209, Place::container, nullptr,
                         none, true, true}),
-        on(&H::emiVC, {"EMI", [](auto& s) { s.emiFlow().showEMIChooser(); }, 210, Place::container, nullptr,
+        on(&H::emiVC, {"EMI", [](auto& s) { s.emiFlow().showEMI(); }, 210, Place::container, nullptr,
                        PayState{"PAY_NOW", false}, true, false}),
         on(&H::emiPlanVC,
            {"EMI plans", [](auto& s) { s.emiFlow().showEMIPlans(std::nullopt, false, emiCardType::CRDC); },
@@ -203,8 +203,8 @@ std::vector<Routine> routines() {
         on(&H::internationalVC,
            {"CVV sheet", [](auto& s) { s.cardFlow().showInternationalCard(VaultSettingList{}, "VISA 1111"); },
             0, Place::sheet, nullptr, none, true, false}),
-        on(&H::nbblVC, {"bank app sheet", [](auto& s) { s.netBankingFlow().showNBBL(); }, 0, Place::sheet,
-                        nullptr, none, true, false}),
+        on(&H::nbblVC, {"bank app sheet", [](auto& s) { s.netBankingFlow().showBankAppChoiceSheet(); }, 0,
+                        Place::sheet, nullptr, none, true, false}),
         on(&H::webViewC,
            {"terms page", [](auto& s) { s.signInFlow().showWebPage("https://127.0.0.1/terms", "Terms"); }, 0,
             Place::sheet, nullptr, none, true, false}),
@@ -421,7 +421,7 @@ TEST_F(ModeShowingTest, TheModeScreensGetTheirListsAndSettings) {
     EXPECT_NE(s.payLaterVC, s.walletVC);
     cards->showSavedCards();
     EXPECT_EQ(s.savedCardVC->savedCardArray, std::vector<VaultSettingList>{card});
-    emi->showEMIChooser();
+    emi->showEMI();
     EXPECT_TRUE(s.emiVC->emiOptnGroupList);
 
     // The plan table by group, then by card; the card screen takes the tabs of the table below it.

@@ -284,7 +284,7 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
         {S::paymentOptions, [](auto& s) { s.showPaymentOptions(); }},
         {S::savedCards, [](auto& s) { s.cardFlow().showSavedCards(); }},
         {S::card, [](auto& s) { s.cardFlow().showCard(); }},
-        {S::emi, [](auto& s) { s.emiFlow().showEMIChooser(); }},
+        {S::emi, [](auto& s) { s.emiFlow().showEMI(); }},
         {S::emiPlans, [](auto& s) { s.emiFlow().showEMIPlans(std::nullopt, false, std::nullopt); }},
         {S::emiCard, [](auto& s) { s.emiFlow().showEMICard(); }},
         {S::netBanking, [](auto& s) { s.netBankingFlow().showNetBanking(false); }},

@@ -339,7 +339,7 @@ TEST_F(StepNavigationTest, TheLoginStepWithoutOneClickEntersTheDataStepsTheSetti
 
 TEST_F(StepNavigationTest, ThePayButtonDoesNothingOnTheStepsWithoutAPayAction) {
     const std::pair<const char*, std::function<void(MainSBViewController&)>> steps[] = {
-        {"EMI chooser", [](auto& s) { s.emiFlow().showEMIChooser(); }},
+        {"EMI chooser", [](auto& s) { s.emiFlow().showEMI(); }},
         {"NEFT/RTGS", [](auto& s) { s.netBankingFlow().showNetBanking(true); }},
         {"pay-later OTP", [](auto& s) { s.walletFlow().showPayLaterOTP(); }},
         {"Bharat QR", [](auto& s) { s.bharatQRFlow().showBharatQR(); }},

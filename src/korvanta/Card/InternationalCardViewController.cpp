@@ -323,7 +323,11 @@ void InternationalCardViewController::slideDown() {
     panel->setFrame(kit::Rect(0, root->frame().height(), panel->frame().width(), panel->frame().height()));
 }
 
-void InternationalCardViewController::didTapToCloseController() { closeSheet(); }
+void InternationalCardViewController::didTapToCloseController() { dismissSheet(); }
+
+void InternationalCardViewController::dismissSheet() {
+    if (auto owner = delegate.lock()) owner->didCloseInternationalCard();
+}
 
 void InternationalCardViewController::closeSheet() {
     if (auto owner = delegate.lock()) owner->didCloseInternationalCard();

@@ -103,6 +103,7 @@ class InternationalCardViewController : public kit::ViewController, public kit::
     bool isTouchOnOwnView(const kit::View* touched) const;
     // A tap on the dimmed area and the close button both ask the checkout screen to close the sheet.
     void didTapToCloseController();
+    void dismissSheet();
     void closeSheet();
 
     // ---- The keyboard: the scroll view makes room for it and keeps the edited field in sight ----

@@ -116,19 +116,19 @@ void CheckoutCharge::getChargeToCustomer(const kit::SensitiveString& cardNumber,
          .number = request,
          .overlay = gateway.showOverlay(screen)},
         [this, paymentOption](kit::ViewController&, ChargeToCustomer charge, bool ok, std::string message) {
-            chargeDidComplete(ok, paymentOption, charge, message);
+            handleChargeResult(ok, paymentOption, charge, message);
         });
 }
 
 // ---- The answer ----
 
-void CheckoutCharge::chargeDidComplete(bool ok, const std::string& paymentOption,
-                                       const ChargeToCustomer& charge, const std::string& message) {
+void CheckoutCharge::handleChargeResult(bool ok, const std::string& paymentOption,
+                                        const ChargeToCustomer& charge, const std::string& message) {
     std::string& gstInvoiceEnabled = context_.transactionValues().gstInvoiceEnabled;
     if (!ok) {
         flows_.offers.refreshPromotionBanner();
         context_.resetFees();
-        applyChargeResultCard(message);
+        showChargeError(message);
         gstInvoiceEnabled.clear();
         return;
     }
@@ -143,9 +143,9 @@ void CheckoutCharge::chargeDidComplete(bool ok, const std::string& paymentOption
             flows_.offers.refreshPromotionBanner();
             context_.resetFees();
             const bool debit = kit::uppercased(kit::valueOrEmpty(charge.cardType)) == "DBCRD";
-            applyChargeResultCard(kit::valueOrEmpty(charge.cardName) + " " +
-                                  (debit ? "debit card" : "credit card") +
-                                  " is not accepted by this merchant. Pay using another card.");
+            showChargeError(kit::valueOrEmpty(charge.cardName) + " " +
+                            (debit ? "debit card" : "credit card") +
+                            " is not accepted by this merchant. Pay using another card.");
             gstInvoiceEnabled.clear();
             return;
         }
@@ -153,7 +153,7 @@ void CheckoutCharge::chargeDidComplete(bool ok, const std::string& paymentOption
 
     if (charge.displayMessage && !charge.displayMessage->empty())
         context_.showToast(charge.displayMessage, ToastPosition::Center);
-    applyChargeResultBankOrWallet();
+    updatePayButtonAfterCharges();
     showFees(charge);
     gstInvoiceEnabled = kit::valueOrEmpty(charge.gstInvoice);
 
@@ -184,7 +184,7 @@ void CheckoutCharge::chargeDidComplete(bool ok, const std::string& paymentOption
     }
 }
 
-void CheckoutCharge::applyChargeResultBankOrWallet() {
+void CheckoutCharge::updatePayButtonAfterCharges() {
     const std::string& selected = context_.transactionValues().selectedPaymentOptn;
     if (selected == optionCode::netBanking) {
         flows_.netBanking.chargeDidComplete();
@@ -193,7 +193,7 @@ void CheckoutCharge::applyChargeResultBankOrWallet() {
     }
 }
 
-void CheckoutCharge::applyChargeResultCard(const std::string& message) {
+void CheckoutCharge::showChargeError(const std::string& message) {
     context_.setPayButtonEnabled(false);
     const std::string& selected = context_.transactionValues().selectedPaymentOptn;
     if (selected == optionCode::cardPair) {

@@ -423,7 +423,7 @@ void CheckoutStart::handlePaymentOptions(bool success, std::vector<UpdatedPaymen
     };
     auto fill = [this](const Mode& mode) {
         if (mode.code == optionCode::netBanking)
-            buildNetBankingLists();
+            mergeRetailAndCorporateBanks();
         else if (mode.code == optionCode::upi)
             buildUPIOptions();
         else
@@ -497,7 +497,7 @@ void CheckoutStart::loadOptionList(const std::string& code, std::vector<CardName
     }
 }
 
-void CheckoutStart::buildNetBankingLists() {
+void CheckoutStart::mergeRetailAndCorporateBanks() {
     OptionLists& lists = context_->session().optionLists();
     auto row =
         std::find_if(lists.paymentOptnsArray.begin(), lists.paymentOptnsArray.end(),

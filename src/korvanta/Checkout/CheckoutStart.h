@@ -94,7 +94,7 @@ class CheckoutStart : public std::enable_shared_from_this<CheckoutStart> {
     // The instruments of the first row with this option code replace `into` (kept when none).
     void loadOptionList(const std::string& code, std::vector<CardNameObjectPOJO>& into) const;
     // The net-banking banks, a bank's retail and corporate entries merged into one.
-    void buildNetBankingLists();
+    void mergeRetailAndCorporateBanks();
     static CorpNBKObjectPOJO corporateEntry(const CardNameObjectPOJO& from);
     // The UPI gateway id and the installed UPI apps as option rows.
     void buildUPIOptions();

@@ -100,7 +100,7 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     } else if (code == optionCode::upi) {
         upiFlow().paymentOptionSelected();
     } else if (code == optionCode::emi) {
-        emiFlow().showEMIChooser();
+        emiFlow().showEMI();
     } else if (code == optionCode::payLater) {
         walletFlow().paymentOptionSelected(code);
     } else if (code == optionCode::bharatQR) {

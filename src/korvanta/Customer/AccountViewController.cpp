@@ -59,6 +59,16 @@ void AccountViewController::loadView() {
     setView(root);
 }
 
+void AccountViewController::showContainer(const kit::Rect& shown) {
+    std::weak_ptr<AccountViewController> weak =
+        std::static_pointer_cast<AccountViewController>(shared_from_this());
+    kit::animate(0.3, 0, kit::animationCurveEaseOut, [weak, shown] {
+        auto sheet = weak.lock();
+        if (!sheet) return;
+        if (auto p = sheet->containerView.lock()) p->setFrame(shown);
+    });
+}
+
 void AccountViewController::viewDidLoad() {
     kit::ViewController::viewDidLoad();
     auto self = std::static_pointer_cast<AccountViewController>(shared_from_this());
@@ -68,11 +78,7 @@ void AccountViewController::viewDidLoad() {
     if (auto panel = containerView.lock()) {
         const kit::Rect shown = panel->frame();
         panel->setFrame(kit::Rect(0, view()->frame().height(), shown.width(), shown.height()));
-        kit::animate(0.3, 0, kit::animationCurveEaseOut, [weak, shown] {
-            auto sheet = weak.lock();
-            if (!sheet) return;
-            if (auto p = sheet->containerView.lock()) p->setFrame(shown);
-        });
+        showContainer(shown);
         panel->setCornerRadius(18);
         panel->setMaskedCorners(kit::cornerTopLeft | kit::cornerTopRight);
         panel->setMasksToBounds(true);

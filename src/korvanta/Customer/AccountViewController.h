@@ -55,6 +55,8 @@ class AccountViewController : public kit::ViewController {
     // Moves the panel to just below the sheet's bottom edge (its size kept); the flow animates this
     // before it removes the sheet.
     void slideDown();
+    // Slides the panel up to `shown` (0.3 s, ease-out) as the sheet opens.
+    void showContainer(const kit::Rect& shown);
     // Whether a touch lands on the dimmed area (the sheet's own view), not on the panel.
     bool isTouchOnOwnView(const kit::View* touched) const;
 

@@ -64,12 +64,9 @@ void OTPViewController::loadView() {
     setView(root);
 }
 
-void OTPViewController::viewDidLoad() {
-    kit::ViewController::viewDidLoad();
+void OTPViewController::setupImages() {
     auto self = std::static_pointer_cast<OTPViewController>(shared_from_this());
     std::weak_ptr<OTPViewController> weak = self;
-
-    // Images and boxes.
     if (auto icon = otpIconImageV.lock()) {
         kit::Image image;
         if (auto path = KRVUtilities::imagePath("otp-icon", "jpg"))
@@ -90,6 +87,14 @@ void OTPViewController::viewDidLoad() {
             if (auto s = weak.lock()) s->handleDigitEntered(i);
         });
     }
+}
+
+void OTPViewController::viewDidLoad() {
+    kit::ViewController::viewDidLoad();
+    auto self = std::static_pointer_cast<OTPViewController>(shared_from_this());
+    std::weak_ptr<OTPViewController> weak = self;
+
+    setupImages();
 
     // Theme and fonts.
     const kit::Color app = ThemeManager::shared().appColor();
@@ -244,7 +249,9 @@ void OTPViewController::handleDigitEntered(int index) {
     }
 }
 
-void OTPViewController::onBackspace(UITextFieldX& field) {
+void OTPViewController::onBackspace(UITextFieldX& field) { handleBackspace(field); }
+
+void OTPViewController::handleBackspace(UITextFieldX& field) {
     const int index = indexOf(field);
     if (index < 0) return;
     field.setText("");

@@ -97,11 +97,14 @@ class OTPViewController : public kit::ViewController,
     // ---- UITextFieldXDelegate ----
     // Empties the box and, from the second box on, moves the focus back.
     void onBackspace(UITextFieldX& field) override;
+    void handleBackspace(UITextFieldX& field);
     // ---- KRTimerModelDelegate ----
     void timerDidUpdate(const std::string& text) override;
     void timerDidFinish() override;
 
   private:
+    // The OTP icon, the resend button hidden, and each box's delegates, keyboard, corners and font.
+    void setupImages();
     int indexOf(const kit::TextField& field) const;
     // After a change of a box: a filled box hands the focus on and takes the app colour's border.
     void handleDigitEntered(int index);

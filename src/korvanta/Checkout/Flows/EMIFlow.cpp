@@ -35,7 +35,7 @@ EMIFlow::EMIFlow(FlowContext& context, CardFlow& cards) : context_(context), car
 
 // ---- Showing ----
 
-void EMIFlow::showEMIChooser() {
+void EMIFlow::showEMI() {
     auto& screen = context_.heldScreens().emiVC;
     if (!createEMIScreen(screen, CheckoutStep::emi, *this, context_)) return;
     screen->configure(context_.optionLists().emiOptionGroupingList);

@@ -38,7 +38,7 @@ class EMIFlow : public EMIViewControllerDelegate,
 
     // ---- Showing ----
     // The EMI option was chosen: the group chooser as the step in front, pay disabled.
-    void showEMIChooser();
+    void showEMI();
     // The plan table over the step in front: a group's (from the chooser) or the typed card's bank's.
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<emiCardType>& cardType) override;

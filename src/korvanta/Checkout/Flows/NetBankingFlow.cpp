@@ -133,7 +133,7 @@ void NetBankingFlow::bankListDidSelectBank(const CardNameObjectPOJO& bank) {
     if (context_.heldScreens().netBankingVC) selectNetBankingBank(bank);
 }
 
-void NetBankingFlow::showNBBL() {
+void NetBankingFlow::showBankAppChoiceSheet() {
     auto& sheet = context_.heldScreens().nbblVC;
     if (!createBankScreen(sheet, CheckoutStep::none, *this, context_)) return;
     context_.embedChildScreen(sheet->view());
@@ -149,7 +149,7 @@ void NetBankingFlow::proceed() {
     const std::string routes = screen->selectedNBKObj->account_upiqr.value_or("");
     // A bank with an app route lets the customer choose between its app and its website.
     if (routes.find('I') != std::string::npos || routes.find('B') != std::string::npos)
-        showNBBL();
+        showBankAppChoiceSheet();
     else
         payWithNetBanking(false);
 }

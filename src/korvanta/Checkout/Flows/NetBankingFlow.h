@@ -38,7 +38,7 @@ class NetBankingFlow : public NetBankingViewControllerDelegate,
     // sorted by name.
     void showNetBankingBankList() override;
     // The bank-app sheet over the checkout.
-    void showNBBL();
+    void showBankAppChoiceSheet();
     // Hands a bank chosen outside the grid to the bank screen, with the account kind it belongs to.
     void selectNetBankingBank(const CardNameObjectPOJO& bank);
 

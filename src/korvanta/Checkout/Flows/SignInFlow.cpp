@@ -135,19 +135,25 @@ void SignInFlow::validateCustomer(const std::string& mobileNumber, const std::st
         &ServiceInterface::handleValidateCustomerResponse,
         {.overlay = gateway.showOverlay(context_.checkoutScreen())},
         [mobileNumber, countryCode, emailId](SignInFlow& flow, bool success, ValidateCustomerModel model) {
-            if (!success) {
-                const std::string message = model.messageDesc.value_or(somethingWentWrongText);
-                if (auto& login = flow.context_.heldScreens().loginVC)
-                    login->showAPIError(message);
-                else
-                    flow.context_.showAlert("", message, localized("OKAY"));
-                return;
-            }
-            // E-mail only when the gateway knows the e-mail address and not the number.
-            const bool email = model.data && isY(model.data->isEmailExist) && model.data->isMobileNoExist &&
-                               kit::uppercased(*model.data->isMobileNoExist) == "N";
-            flow.showOTP(email ? OTPType::email : OTPType::mobile, mobileNumber, countryCode, emailId);
+            flow.handleValidateCustomer(success, model, mobileNumber, countryCode, emailId);
         });
+}
+
+void SignInFlow::handleValidateCustomer(bool success, const ValidateCustomerModel& model,
+                                        const std::string& mobileNumber, const std::string& countryCode,
+                                        const std::string& emailId) {
+    if (!success) {
+        const std::string message = model.messageDesc.value_or(somethingWentWrongText);
+        if (auto& login = context_.heldScreens().loginVC)
+            login->showAPIError(message);
+        else
+            context_.showAlert("", message, localized("OKAY"));
+        return;
+    }
+    // E-mail only when the gateway knows the e-mail address and not the number.
+    const bool email = model.data && isY(model.data->isEmailExist) && model.data->isMobileNoExist &&
+                       kit::uppercased(*model.data->isMobileNoExist) == "N";
+    showOTP(email ? OTPType::email : OTPType::mobile, mobileNumber, countryCode, emailId);
 }
 
 // ---- Verification ----
@@ -216,7 +222,7 @@ void SignInFlow::handleVerifyCustomerOneClick(bool success, VerifyOneClickModel 
     else if (!isY(profile->customerMobileVerified))
         stage = OTPType::mobile;
     if (!stage) {
-        removeOTPScreen();
+        removeLoginScreen();
         showStepAfterVerification();
         return;
     }
@@ -238,7 +244,7 @@ void SignInFlow::handleVerifyOTP(bool success, VerifyOneClickModel reply) {
         return;
     }
     context_.keepOneClickCustomer(std::move(reply));
-    removeOTPScreen();
+    removeLoginScreen();
     showStepAfterVerification();
 }
 
@@ -277,13 +283,18 @@ void SignInFlow::resendOTP(OTPType otpType, std::function<void(bool)> completion
     const APIEndpoint endpoint =
         otpType == OTPType::email ? APIEndpoint::resendOtpEmail : APIEndpoint::resendOtpPhone;
     auto& gateway = context_.gateway();
-    gateway.send(
-        weak_from_this(), ServiceRequest().formRequest(endpoint, body),
-        &ServiceInterface::handleSendOtpResponse, {.overlay = gateway.showOverlay(context_.checkoutScreen())},
-        [completion = std::move(completion)](SignInFlow& flow, bool sent, std::string message) {
-            flow.context_.showAlert("", sent ? std::string(otpSentText) : message, localized("OKAY"));
-            if (completion) completion(sent);
-        });
+    gateway.send(weak_from_this(), ServiceRequest().formRequest(endpoint, body),
+                 &ServiceInterface::handleSendOtpResponse,
+                 {.overlay = gateway.showOverlay(context_.checkoutScreen())},
+                 [completion = std::move(completion)](SignInFlow& flow, bool sent, std::string message) {
+                     flow.showResendResult(sent, message, completion);
+                 });
+}
+
+void SignInFlow::showResendResult(bool sent, const std::string& message,
+                                  const std::function<void(bool)>& completion) {
+    context_.showAlert("", sent ? std::string(otpSentText) : message, localized("OKAY"));
+    if (completion) completion(sent);
 }
 
 void SignInFlow::resendOTPWithCompletionHandler(std::function<void(bool)> completion) {
@@ -293,7 +304,7 @@ void SignInFlow::resendOTPWithCompletionHandler(std::function<void(bool)> comple
 
 void SignInFlow::didSelectSkipBtn() {
     context_.customerChoices().isOTPVerificationSkip = true;
-    removeOTPScreen();
+    removeLoginScreen();
     if (merchantSettingIsY(&MerchantSettings::settingBillingAddr))
         context_.showBillingInfo();
     else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
@@ -302,7 +313,7 @@ void SignInFlow::didSelectSkipBtn() {
         context_.routeByPaymentType();
 }
 
-void SignInFlow::removeOTPScreen() { releaseScreen(context_.heldScreens().otpVC); }
+void SignInFlow::removeLoginScreen() { releaseScreen(context_.heldScreens().otpVC); }
 
 // ---- The account sheet ----
 
@@ -324,7 +335,9 @@ void SignInFlow::closeAccountSheet(std::function<void()> then) {
 
 void SignInFlow::didTappedOnCloseAccount() { closeAccountSheet(); }
 
-void SignInFlow::didTappedOnLogOutBtn() {
+void SignInFlow::didTappedOnLogOutBtn() { logOut(); }
+
+void SignInFlow::logOut() {
     closeAccountSheet([this] {
         // Nothing the signed-out customer typed or chose (profile, addresses, billing and delivery
         // values, GST choice) serves the next customer.
@@ -341,12 +354,16 @@ void SignInFlow::openPage(const std::string& url, const std::string& titleKey) {
     });
 }
 
-void SignInFlow::didSelectTermsAndCondition() {
+void SignInFlow::didSelectTermsAndCondition() { openTermsPage(); }
+
+void SignInFlow::didSelectPrivacyPolicy() { openPrivacyPage(); }
+
+void SignInFlow::openTermsPage() {
     openPage(currentMerchantSettings ? currentMerchantSettings->setting_term_condition_url.value_or("") : "",
              "TERMS_AND_CONDITIONS");
 }
 
-void SignInFlow::didSelectPrivacyPolicy() {
+void SignInFlow::openPrivacyPage() {
     openPage(currentMerchantSettings ? currentMerchantSettings->privacyPolicyUrl.value_or("") : "",
              "PRIVACY_POLICY");
 }

@@ -60,6 +60,9 @@ class SignInFlow : public OTPViewControllerDelegate,
     // chooses, its failure shows the gateway's text under the login form.
     void validateCustomer(const std::string& mobileNumber, const std::string& countryCode,
                           const std::string& emailId);
+    void handleValidateCustomer(bool success, const ValidateCustomerModel& model,
+                                const std::string& mobileNumber, const std::string& countryCode,
+                                const std::string& emailId);
     // VERIFY on the OTP step: counts the press (the third of a stage skips without a request), then
     // the first verification or the later one of the stage's channel.
     void verifyOTP();
@@ -72,6 +75,13 @@ class SignInFlow : public OTPViewControllerDelegate,
     // Asks for a new OTP on `otpType`'s channel with the OTP screen's contacts (empty without one);
     // an alert tells the outcome, then `completion` gets whether one was sent.
     void resendOTP(OTPType otpType, std::function<void(bool)> completion);
+    void showResendResult(bool sent, const std::string& message, const std::function<void(bool)>& completion);
+    // Back to the login step with the last telephone and e-mail; nothing is sent, and the signed-out
+    // customer's record and chosen addresses are cleared.
+    void logOut();
+    // The merchant's terms or privacy page in the page viewer, once the account sheet has gone.
+    void openTermsPage();
+    void openPrivacyPage();
 
     // ---- OTPViewControllerDelegate ----
     void didSelectSkipBtn() override;
@@ -80,8 +90,6 @@ class SignInFlow : public OTPViewControllerDelegate,
     // ---- AccountViewControllerDelegate ----
     // Each closes the sheet with its 0.3 s slide first.
     void didTappedOnCloseAccount() override;
-    // Back to the login step with the last telephone and e-mail; nothing is sent, and the signed-out
-    // customer's record and chosen addresses are cleared.
     void didTappedOnLogOutBtn() override;
     void didSelectTermsAndCondition() override;
     void didSelectPrivacyPolicy() override;
@@ -99,7 +107,7 @@ class SignInFlow : public OTPViewControllerDelegate,
     // Shows a failure on the OTP screen's error line, or in an alert without an OTP screen.
     void showOTPError(const std::string& message);
     // The OTP screen goes; the login screen stays underneath.
-    void removeOTPScreen();
+    void removeLoginScreen();
     // The sheet slides away and is released when the slide ends; then `then` runs.
     void closeAccountSheet(std::function<void()> then = nullptr);
     void openPage(const std::string& url, const std::string& titleKey);
