@@ -469,7 +469,7 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
         }
         // A short step when the line looked possible but was refused: nothing to wait for is known.
         constexpr double step = 0.05;
-        auto possible = [&] { return !attempt(verb, rest, false, page_); };
+        auto possible = [&, &verb = verb, &rest = rest] { return !attempt(verb, rest, false, page_); };
         if (processClock().isManual())
             main.runFor(std::min(left, step));
         else if (possible())
