@@ -581,7 +581,7 @@ TEST_F(OffersCheckoutTest, NothingIsSentWithoutAFullChoice) {
     json upi = testing::instrument("OPTUPI", "UPI", "5");
     upi["card_type"] = "UPI";
     upi["account_upiqr"] = "I";
-    options["OPTUPI"] = {upi};
+    options["OPTUPI"] = json::array({upi});
     answerWith(options);
 
     // The card screen: 13 digits while the lookup has not answered, a Luhn failure, then 14 good ones.

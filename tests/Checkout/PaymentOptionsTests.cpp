@@ -315,7 +315,7 @@ TEST_F(PaymentOptionsTest, AnEndedCheckoutsLateAnswerLeavesTheNewerCheckoutsUPIV
     const std::string statusPath = std::string(gateway::Gateway::apiBase) + "/checkStatus";
     auto upiMap = [](const char* letters) {
         json map = plainOptionMap();
-        map["OPTUPI"] = {instrument("OPTUPI", "UPI", "5")};
+        map["OPTUPI"] = json::array({instrument("OPTUPI", "UPI", "5")});
         map["OPTUPI"][0]["account_upiqr"] = letters;
         return map;
     };

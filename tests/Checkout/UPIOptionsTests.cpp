@@ -202,7 +202,7 @@ TEST_F(UPIRowTest, TheUPIRowGoesWhenNeitherAnAppNorATypedAddressCanPay) {
         json map = testing::plainOptionMap();
         json upi = testing::instrument("OPTUPI", "UPI", "5");
         upi["account_upiqr"] = "N";
-        map["OPTUPI"] = {upi};
+        map["OPTUPI"] = json::array({upi});
         gateway.enqueue(testing::settingsPath, gateway::Reply::json(testing::settingsReply(settings)));
         gateway.enqueue(testing::optionsPath, gateway::Reply::json(testing::optionsReply(map)));
         host = std::make_shared<testing::RecordingHost>();

@@ -53,7 +53,8 @@ TEST_F(GatewayKeyTest, AFileThatHoldsNoUsableKeyIsRefusedWithItsReason) {
     BIO* bio = BIO_new(BIO_s_mem());
     ASSERT_EQ(PEM_write_bio_PUBKEY(bio, ec), 1);
     char* data = nullptr;
-    const std::string ecPEM(data, size_t(BIO_get_mem_data(bio, &data)));
+    const long length = BIO_get_mem_data(bio, &data);
+    const std::string ecPEM(data, size_t(length));
     BIO_free(bio);
     EVP_PKEY_free(ec);
 
