@@ -4,7 +4,7 @@
 set -uo pipefail
 demo=$1 gateway=$2
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-cd "$root"
+cd "$root" || exit 1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '{\n  "amount": "100.00",\n}\n' >"$work/trailing-comma.json"
