@@ -18,7 +18,8 @@ class ModuleGateway final : public korvanta::host::LocalGateway {
             error = "the gateway has started already";
             return false;
         }
-        return scenario_->applyFile(path, &error);
+        const auto served = Gateway::servedPaths();
+        return scenario_->applyFile(path, &error, &served);
     }
     bool start(std::string& error) override {
         if (!scenario_) {

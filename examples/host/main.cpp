@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "GatewayKey.h"
+#include "JSONFile.h"
 #include "LocalGateway.h"
 #include "SampleScreen.h"
 #include "ScriptRunner.h"
@@ -147,20 +148,10 @@ bool readFields(const nlohmann::json& object, T& target,
 std::optional<korvanta::KorvantaOrder> readOrder(const std::string& path, std::string& error) {
     using korvanta::KorvantaOrder;
     using korvanta::SIInfo;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    // The same limits as a gateway reply: a document nested deeper would crash whatever copies it.
-    nlohmann::json document = korvanta::kit::parseBoundedJSON(text);
-    if (document.is_discarded()) {
-        error = path + " is not JSON (or larger than 8 MB, or nested deeper than 64 levels)";
-        return std::nullopt;
-    }
+    const auto document = korvanta::host::readJSONFile(path, error);
+    if (!document) return std::nullopt;
     KorvantaOrder order;
-    nlohmann::json fields = document.is_object() ? document : nlohmann::json();
+    nlohmann::json fields = document->is_object() ? *document : nlohmann::json();
     std::optional<nlohmann::json> siInfo;
     if (fields.is_object() && fields.contains("siInfo")) {
         siInfo = fields["siInfo"];

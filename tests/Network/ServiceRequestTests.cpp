@@ -171,9 +171,8 @@ class ServiceRequestTest : public ::testing::Test {
 
 TEST_F(ServiceRequestTest, EveryOperationIsAnAddressTheLocalGatewayServes) {
     const std::string origin = gateway.origin();
-    const auto pathsList = gateway::Scenario::standard().paths();
-    std::set<std::string> served(pathsList.begin(), pathsList.end());
-    for (const auto& page : gateway::PaymentPages::paths()) served.insert(page);
+    const auto pathsList = Gateway::servedPaths();
+    const std::set<std::string> served(pathsList.begin(), pathsList.end());
     std::set<std::string> seen;
     for (int i = 0; i < apiEndpointCount; ++i) {
         std::string url = ServiceRequest::url(static_cast<APIEndpoint>(i));

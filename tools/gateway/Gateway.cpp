@@ -258,6 +258,12 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
     }
 };
 
+std::vector<std::string> Gateway::servedPaths() {
+    auto paths = Scenario::standard().paths();
+    for (auto& page : PaymentPages::paths()) paths.push_back(std::move(page));
+    return paths;
+}
+
 Gateway::Gateway(Scenario scenario) : impl_(std::make_shared<Impl>()) {
     impl_->pages.setSettings(scenario.paymentPages());
     impl_->scenario = std::move(scenario);

@@ -38,6 +38,9 @@ class Gateway {
     static constexpr std::string_view transactionBase = "/transaction";
     static constexpr std::string_view bhimBase = "/TransKorvanta/bhim";
 
+    // Every path the gateway answers: its fixtures' and its payment pages'.
+    static std::vector<std::string> servedPaths();
+
     explicit Gateway(Scenario scenario = Scenario::standard());
     // Stops the server and removes its certificate files.
     ~Gateway();

@@ -1,6 +1,7 @@
 // Scenario: fixture loading, the scenario document and reply selection.
 #include "gateway/Scenario.h"
 
+#include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -159,7 +160,7 @@ Scenario Scenario::fromDirectory(const std::filesystem::path& directory) {
     return scenario;
 }
 
-bool Scenario::apply(std::string_view document, std::string* error) {
+bool Scenario::apply(std::string_view document, std::string* error, const std::vector<std::string>* served) {
     const json root = json::parse(document, nullptr, false);
     if (root.is_discarded()) {
         if (error) *error = "the scenario is not valid JSON";
@@ -181,6 +182,10 @@ bool Scenario::apply(std::string_view document, std::string* error) {
             if (error) *error = "\"" + path + "\": a path must begin with \"/\"";
             return false;
         }
+        if (served && std::find(served->begin(), served->end(), path) == served->end()) {
+            if (error) *error = "\"" + path + "\": the local gateway serves no such path";
+            return false;
+        }
         if (value.is_array()) {
             for (size_t i = 0; i < value.size(); ++i) {
                 auto reply = parseReply(value[i], path + "[" + std::to_string(i) + "]", error);
@@ -199,13 +204,14 @@ bool Scenario::apply(std::string_view document, std::string* error) {
     return true;
 }
 
-bool Scenario::applyFile(const std::filesystem::path& file, std::string* error) {
+bool Scenario::applyFile(const std::filesystem::path& file, std::string* error,
+                         const std::vector<std::string>* served) {
     auto text = readFile(file);
     if (!text) {
         if (error) *error = file.string() + ": cannot be read";
         return false;
     }
-    return apply(*text, error);
+    return apply(*text, error, served);
 }
 
 void Scenario::setDefault(std::string path, Reply reply) {

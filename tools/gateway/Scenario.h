@@ -62,9 +62,12 @@ class Scenario {
     // Merges a scenario document over this scenario (see tools/gateway/README.md for its form):
     // a path given an object gets it as its default reply, a path given an array gets its elements
     // queued, "paymentPages" sets the payment pages' variants. False, with the reason in `error`,
-    // when the document is not valid; nothing changes then.
-    bool apply(std::string_view document, std::string* error);
-    bool applyFile(const std::filesystem::path& file, std::string* error);
+    // when the document is not valid, or names a path outside `served` (when given: a misspelt path
+    // would otherwise never be asked for); nothing changes then.
+    bool apply(std::string_view document, std::string* error,
+               const std::vector<std::string>* served = nullptr);
+    bool applyFile(const std::filesystem::path& file, std::string* error,
+                   const std::vector<std::string>* served = nullptr);
 
     void setDefault(std::string path, Reply reply);
     void enqueue(std::string path, Reply reply);

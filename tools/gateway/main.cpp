@@ -43,9 +43,12 @@ int main(int argc, char** argv) {
     auto scenario = korvanta::gateway::Scenario::standard();
     if (!scenarioFile.empty()) {
         std::string error;
-        if (!scenario.applyFile(scenarioFile, &error)) {
-            std::fprintf(stderr, "korvanta-gateway: %s\n", error.c_str());
-            return 1;
+        const auto served = korvanta::gateway::Gateway::servedPaths();
+        if (!scenario.applyFile(scenarioFile, &error, &served)) {
+            // A file that cannot be read is named by the error already.
+            const std::string where = error.starts_with(scenarioFile) ? "" : scenarioFile + ": ";
+            std::fprintf(stderr, "korvanta-gateway: %s%s\n", where.c_str(), error.c_str());
+            return 2;
         }
     }
 

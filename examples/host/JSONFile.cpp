@@ -1,0 +1,60 @@
+// JSONFile: reading a JSON file without exceptions escaping, and placing a syntax error in its text.
+#include "JSONFile.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "kit/BoundedJSON.h"
+
+namespace korvanta::host {
+
+std::string textPosition(std::string_view text, size_t offset) {
+    offset = std::min(offset, text.size());
+    const std::string_view before = text.substr(0, offset);
+    const size_t line = 1 + size_t(std::count(before.begin(), before.end(), '\n'));
+    const size_t lineStart = before.rfind('\n') == std::string_view::npos ? 0 : before.rfind('\n') + 1;
+    return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
+}
+
+std::optional<nlohmann::json> readJSONFile(const std::string& path, std::string& error) {
+    // A folder opens as a file whose reading fails: named for what it is.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + " is a folder, not a file";
+        return std::nullopt;
+    }
+    std::ifstream file(path, std::ios::binary);
+    // One byte past the limit is enough to refuse a larger file (or an endless one).
+    std::string text(kit::maximumJSONBytes + 1, '\0');
+    if (file) file.read(text.data(), std::streamsize(text.size()));
+    if (!file && !file.eof()) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    text.resize(size_t(file.gcount()));
+    // The same limits as a gateway reply: a document nested deeper would crash whatever copies it.
+    nlohmann::json document = kit::parseBoundedJSON(text);
+    if (!document.is_discarded()) return document;
+    if (text.size() > kit::maximumJSONBytes) {
+        error = path + " is larger than " + std::to_string(kit::maximumJSONBytes / (1024 * 1024)) + " MB";
+        return std::nullopt;
+    }
+    // Read again for the place of the fault; the callback keeps no value, so nothing deep is built.
+    try {
+        [[maybe_unused]] const auto nothing = nlohmann::json::parse(
+            text, [](int, nlohmann::json::parse_event_t, nlohmann::json&) { return false; }, true);
+    } catch (const nlohmann::json::parse_error& fault) {
+        // what(): "[json.exception.parse_error.101] parse error at line 3, column 1: syntax error ...".
+        const std::string_view what = fault.what();
+        const size_t reason = what.find(": ");
+        error = path + ": not JSON at " + textPosition(text, fault.byte > 0 ? fault.byte - 1 : 0) +
+                (reason == std::string_view::npos ? "" : std::string(what.substr(reason)));
+        return std::nullopt;
+    }
+    error =
+        path + " nests arrays and objects deeper than " + std::to_string(kit::maximumJSONDepth) + " levels";
+    return std::nullopt;
+}
+
+}  // namespace korvanta::host
