@@ -11,6 +11,7 @@
 #include "kit/NotificationCenter.h"
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Checkout/Flows/ScreenValues.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -193,6 +194,7 @@ TEST_F(CardViewControllerTest, TheMostDigitsTheNumberTakes) {
         currentMerchantSettings->maxCardLength = c.setting;
         currentMerchantSettings->cardBinLength = "";  // no lookup to change the length
         auto fresh = std::make_shared<CardViewController>();
+        fresh->merchantCardSettings = merchantCardSettings();
         fresh->delegate = owner;
         window->addSubview(fresh->view());
         auto field = fresh->cardNumberTF.lock();
@@ -220,8 +222,7 @@ TEST_F(CardViewControllerTest, TheLookupFollowsTheMerchantsBinLength) {
     } cases[] = {{std::nullopt, {"411111"}}, {"8", {"41111111"}}, {"", {}}, {"six", {}}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.setting.value_or("absent"));
-        currentMerchantSettings = MerchantSettings{};
-        currentMerchantSettings->cardBinLength = c.setting;
+        screen->merchantCardSettings.cardBinLength = c.setting;
         owner->lookups.clear();
         owner->emiRequests.clear();
         ASSERT_TRUE(number()->clear() || number()->becomeFirstResponder());
@@ -233,7 +234,7 @@ TEST_F(CardViewControllerTest, TheLookupFollowsTheMerchantsBinLength) {
     }
 
     // Deleting back through the BIN length asks again.
-    currentMerchantSettings.reset();
+    screen->merchantCardSettings = {};
     owner->lookups.clear();
     for (int i = 0; i < 12; ++i) number()->deleteBackward();  // spaces included
     EXPECT_EQ(number()->text(), "4111 11");
@@ -247,6 +248,7 @@ TEST_F(CardViewControllerTest, TheNameRowAndTheCharactersItTakes) {
         currentMerchantSettings = MerchantSettings{};
         currentMerchantSettings->displayCardName = setting;
         auto fresh = std::make_shared<CardViewController>();
+        fresh->merchantCardSettings = merchantCardSettings();
         window->addSubview(fresh->view());
         EXPECT_EQ(fresh->nameOnCardView.lock()->isHidden(), !shown);
         fresh->view()->removeFromSuperview();
@@ -381,6 +383,7 @@ TEST_F(CardConsentTest, ConfigurationSetsTheConsentRowsFromTheOrder) {
         currentMerchantSettings->setting_si_autocheck = c.autoCheck;
         owner->si = {c.siType, c.frequency, "1", "500"};
         auto fresh = std::make_shared<CardViewController>();
+        fresh->merchantCardSettings = merchantCardSettings();
         fresh->delegate = owner;
         window->addSubview(fresh->view());
         fresh->configure(c.siEnabled, true, "Y");

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "korvanta/Customer/FieldRules.h"
-#include "korvanta/State/ModuleState.h"
 
 namespace korvanta {
 namespace {
@@ -175,14 +174,9 @@ TEST(FieldRulesTest, FlagsForCountryNames) {
     EXPECT_EQ(flagEmojiForCountryName("Atlantis", list), "");
     EXPECT_EQ(flagEmojiForCountryName("", list), "");
 
-    auto saved = currentMerchantSettings;
-    currentMerchantSettings.reset();
-    EXPECT_EQ(flagEmojiForCountryName("India"), "");
-    currentMerchantSettings = MerchantSettings{};
-    EXPECT_EQ(flagEmojiForCountryName("India"), "");
-    currentMerchantSettings->countryList = list;
-    EXPECT_EQ(flagEmojiForCountryName("india"), "\U0001F1EE\U0001F1F3");
-    currentMerchantSettings = saved;
+    // A list that may be absent (settings without one): no flag without it.
+    EXPECT_EQ(flagEmojiForCountryName("India", std::optional<std::vector<Country>>()), "");
+    EXPECT_EQ(flagEmojiForCountryName("india", std::optional(list)), "\U0001F1EE\U0001F1F3");
 }
 
 }  // namespace

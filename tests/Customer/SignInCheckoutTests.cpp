@@ -406,5 +406,31 @@ TEST_F(TwoCustomersCheckoutTest, AfterALogoutTheNextCustomerPaysWithTheMerchants
     for (const auto& [key, value] : expected) EXPECT_EQ(t.field(key), value) << key;
 }
 
+// The address lists are made for whoever signed in last: after a customer without saved addresses
+// logs out, the next one's lists show his profile and his saved addresses.
+TEST_F(TwoCustomersCheckoutTest, AfterALogoutTheAddressListsShowTheNextCustomersAddresses) {
+    startSignIn("9820054321", "asha.rao@example.com", true, true);
+    signInAs("9820054321", "asha.rao@example.com");
+    screen->signInFlow().showAccount();
+    EXPECT_EQ(run("tap logoutBtn\nwait 1\n"), "");
+    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
+
+    EXPECT_EQ(run("clear mobileNumberTF\ntype mobileNumberTF 9820012345\nclear emailIDTF\n"
+                  "type emailIDTF rahul.sharma@example.com\ntap payBtn\n"),
+              "");
+    EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+    ASSERT_TRUE(screen->billingAddressListVC) << "no billing address list for the second customer";
+    // His profile, then his two saved addresses (not the merchant's delivery values).
+    const auto& billingRows = screen->billingAddressListVC->billingAddressList;
+    ASSERT_EQ(billingRows.size(), 3u);
+    EXPECT_EQ(billingRows[0].customerEmail, "rahul.sharma@example.com");
+    EXPECT_EQ(billingRows[2].customerAddress, "4th Floor, Bandra Kurla Complex");
+    EXPECT_EQ(run("tap shippingAddrBtn\ntap payBtn\n"), "");
+    ASSERT_TRUE(screen->shippingAddressListVC);
+    const auto& shippingRows = screen->shippingAddressListVC->shippingAddrList;
+    ASSERT_EQ(shippingRows.size(), 2u);
+    EXPECT_EQ(shippingRows[1].addrID, 302);
+}
+
 }  // namespace
 }  // namespace korvanta::testing

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "kit/Window.h"
+#include "korvanta/Checkout/Flows/ScreenValues.h"
 #include "korvanta/Customer/AccountViewController.h"
 #include "korvanta/Customer/LoginViewController.h"
 #include "korvanta/Customer/OTPViewController.h"
@@ -42,6 +43,7 @@ class SignInScreensTest : public ::testing::Test {
         screen->commonDelegate = common;
         screen->prefilledTel = std::move(tel);
         screen->prefilledEmail = std::move(email);
+        screen->screenValues = customerScreenValues();
         window->addSubview(screen->view());
         return screen;
     }
@@ -49,6 +51,7 @@ class SignInScreensTest : public ::testing::Test {
         auto screen = std::make_shared<OTPViewController>();
         screen->commonDelegate = common;
         screen->delegate = owner;
+        screen->oneClickTimerMinutes = currentMerchantSettings->setting_one_click_timer;
         window->addSubview(screen->view());
         return screen;
     }
@@ -235,8 +238,8 @@ TEST_F(SignInScreensTest, TheAccountSheetOffersLogoutOnlyToASignedInCustomer) {
         bool oneClick, skipped, showTerms;
     };
     for (const Case c : {Case{true, false, true}, Case{true, true, false}, Case{false, false, false}}) {
-        currentMerchantSettings->setting_show_term_condition = c.showTerms ? "y" : "N";
         auto sheet = std::make_shared<AccountViewController>();
+        sheet->settingShowTermCondition = c.showTerms ? "y" : "N";
         sheet->loggedInNumber = "9820012345";
         sheet->isOneClickEnabled = c.oneClick;
         sheet->isOTPSKIP = c.skipped;

@@ -310,8 +310,7 @@ TEST_F(EMIPlanTableTest, ComputedFiguresAreWholePaiseInThePlainForm) {
 TEST_F(EMIPlanTableTest, CardModeShowsTheOneBankAndGatesPaymentOnTheConsent) {
     const EMIOptionCardNamePOJO hdfc = bank("HDFC Bank", "1301", {plan(3400, "3"), plan(1700, "6")});
     owner->si = {"FIXED", "Monthly", "12", "500.00"};
-    currentMerchantSettings = MerchantSettings{};
-    currentMerchantSettings->setting_si_autocheck = " y ";
+    screen->siAutoCheckSetting = " y ";
     screen->isPaymentOptionCard = true;
     screen->configure(hdfc, "10000.00", true, "n");
     EXPECT_TRUE(screen->collectionView.lock()->isHidden());
@@ -342,8 +341,8 @@ TEST_F(EMIPlanTableTest, CardModeShowsTheOneBankAndGatesPaymentOnTheConsent) {
     for (const char* frequency : {" One Time ", "as-presented"}) {
         SCOPED_TRACE(frequency);
         owner->si.siFrequencyType = frequency;
-        currentMerchantSettings->setting_si_autocheck = "N";
         auto other = show<EMIPlanViewController>();
+        other->siAutoCheckSetting = "N";
         other->isPaymentOptionCard = true;
         other->configure(hdfc, "10000.00", true, "N");
         EXPECT_TRUE(other->siHolderV.lock()->isHidden());

@@ -41,6 +41,16 @@ class KRCheckUPIAppsTest : public testing::CheckoutFixture {
         settings.iosUpiIntentList = ios;
         currentMerchantSettings = settings;
     }
+    // The apps from the lists of the merchant settings, as the checkout hands them over.
+    static std::vector<UpiIntentList> availableFromSettings() {
+        const auto& s = currentMerchantSettings;
+        return KRCheckUPIApps::shared().availableUPIApps(s ? s->upiIntentList : std::nullopt,
+                                                         s ? s->iosUpiIntentList : std::nullopt);
+    }
+    static std::vector<UpiIntentList> defaultsFromSettings() {
+        const auto& s = currentMerchantSettings;
+        return KRCheckUPIApps::shared().defaultUPIApps(s ? s->iosUpiIntentList : std::nullopt);
+    }
 };
 
 TEST_F(KRCheckUPIAppsTest, PrioritiesAreNumbersAndTiesKeepTheirOrder) {
@@ -75,7 +85,7 @@ TEST_F(KRCheckUPIAppsTest, TheMerchantsInstalledAppsComeFirstThenNewDefaultsEach
          {"p2", "GPAY://", "GPay default"},
          {"p3", "cred://", "CRED"},
          {"p4", "PhonePe://", "PhonePe default"}});
-    EXPECT_EQ(listed(KRCheckUPIApps::shared().availableUPIApps()),
+    EXPECT_EQ(listed(availableFromSettings()),
               (std::vector<std::string>{"GPay@gpay://#", "Paytm@paytmmp://#x", "BHIM@bhim://#1",
                                         "PhonePe@phonepe://#2", "CRED@cred://#2"}));
 }
@@ -89,15 +99,15 @@ TEST_F(KRCheckUPIAppsTest, WithoutAMerchantListTheInstalledDefaultsAreNumberedWi
     for (auto merchant :
          {std::optional<std::vector<UpiIntentList>>{}, std::optional(std::vector<UpiIntentList>{})}) {
         useLists(merchant, defaults);
-        EXPECT_EQ(listed(KRCheckUPIApps::shared().availableUPIApps()), expected);
-        EXPECT_EQ(listed(KRCheckUPIApps::shared().defaultUPIApps()), expected);
+        EXPECT_EQ(listed(availableFromSettings()), expected);
+        EXPECT_EQ(listed(defaultsFromSettings()), expected);
     }
 
     currentMerchantSettings.reset();
-    EXPECT_TRUE(KRCheckUPIApps::shared().availableUPIApps().empty());
+    EXPECT_TRUE(availableFromSettings().empty());
     kit::Application::shared().reset();  // nothing declared: nothing installed
     useLists(std::vector<UpiIntentList>{app("GPay", "gpay://", "1")}, defaults);
-    EXPECT_TRUE(KRCheckUPIApps::shared().availableUPIApps().empty());
+    EXPECT_TRUE(availableFromSettings().empty());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "Golden.h"
 #include "kit/Describe.h"
 #include "kit/Dispatch.h"
+#include "korvanta/Checkout/Flows/ScreenValues.h"
 #include "korvanta/PaymentModes/UPICollectionCell.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/State/ModuleState.h"
@@ -70,6 +71,7 @@ class UPIScreenTest : public testing::CheckoutFixture {
         owner->button->setEnabled(false);
         owner->button->setAlpha(0.3);
         auto screen = std::make_shared<UPIViewController>();
+        screen->screenValues = upiScreenValues();
         screen->delegate = owner;
         screen->commonDelegate = owner;
         screen->loadViewIfNeeded();

@@ -9,7 +9,6 @@
 #include "kit/Calendar.h"
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CardNumberText.h"
 #include "korvanta/Toolkit/CardRules.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -156,8 +155,7 @@ void CardViewController::loadView() {
 
 void CardViewController::viewDidLoad() {
     kit::ViewController::viewDidLoad();
-    const MerchantSettings* settings = merchantSettingsView();
-    maxCardLength = usableMaxCardLength(decimal(settings ? settings->maxCardLength.value_or("16") : "16"));
+    maxCardLength = usableMaxCardLength(decimal(merchantCardSettings.maxCardLength.value_or("16")));
     auto self = std::dynamic_pointer_cast<CardViewController>(shared_from_this());
     for (const auto& field : {cardNumberTF, monthAndYearTF, cvvTF, nameOnCardTF}) {
         if (auto f = field.lock()) {
@@ -174,7 +172,7 @@ void CardViewController::viewDidLoad() {
                         {nameOnCardTF, "NAME_ON_CARD"}};
     for (const auto& p : placeholders)
         if (auto f = p.field.lock()) f->setPlaceholder(localized(p.key));
-    if (auto row = nameOnCardView.lock()) row->setHidden(!(settings && settings->displayCardName == "Y"));
+    if (auto row = nameOnCardView.lock()) row->setHidden(merchantCardSettings.displayCardName != "Y");
     setBrandIcon();
     setCheckBox(tokenizeCheckBoxImageV, false);
     setCheckBox(siCheckBox, false);
@@ -338,8 +336,7 @@ void CardViewController::focusLater(const std::weak_ptr<UITextFieldX>& field) {
 // ---- The number ----
 
 std::optional<int> CardViewController::cardBinLength() const {
-    const MerchantSettings* settings = merchantSettingsView();
-    return decimal(settings ? settings->cardBinLength.value_or("6") : "6");
+    return decimal(merchantCardSettings.cardBinLength.value_or("6"));
 }
 
 void CardViewController::requestCardLookup(const std::string& digits) {
@@ -613,9 +610,8 @@ void CardViewController::configure(bool isSIEnabled, bool showTokenize, const st
         if (auto row = siHolderV.lock()) row->setHidden(true);
         return;
     }
-    const MerchantSettings* settings = merchantSettingsView();
     const bool autoCheck =
-        settings && KRVUtilities::equalsIgnoringCase(settings->setting_si_autocheck.value_or(""), "Y");
+        KRVUtilities::equalsIgnoringCase(merchantCardSettings.siAutoCheck.value_or(""), "Y");
     if (auto button = sibtn.lock()) button->setSelected(autoCheck);
     siCardCheckFlag = autoCheck ? "Y" : "N";
     setCheckBox(siCheckBox, autoCheck);

@@ -109,6 +109,16 @@ class CardViewController : public kit::ViewController,
     bool isSIEnabled = false;
     std::weak_ptr<kit::TextField> activeTextField;
 
+    // The merchant's card settings as its settings reply gave them (each absent without one); set
+    // before the view loads. A checkout's settings do not change once its settings reply is handled.
+    struct MerchantCardSettings {
+        std::optional<std::string> maxCardLength;    // "16" when absent
+        std::optional<std::string> cardBinLength;    // "6" when absent
+        std::optional<std::string> siAutoCheck;      // `setting_si_autocheck`
+        std::optional<std::string> displayCardName;  // "Y" exactly shows the name row
+    };
+    MerchantCardSettings merchantCardSettings;
+
     // Number, expiry and CVV valid, the number still complete, and no error under the number.
     bool isFormComplete() const;
     // Whether `digits` make a whole number: a length its brand allows, and the lookup's length once

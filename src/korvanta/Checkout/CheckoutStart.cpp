@@ -582,7 +582,11 @@ void CheckoutStart::buildUPIOptions() {
     else
         session.setUPIGateway("", false);
 
-    keepUPIApp(KRCheckUPIApps::shared().availableUPIApps(), instruments, lists.upiOptionArray);
+    const auto& settings = currentMerchantSettings;
+    keepUPIApp(
+        KRCheckUPIApps::shared().availableUPIApps(settings ? settings->upiIntentList : std::nullopt,
+                                                  settings ? settings->iosUpiIntentList : std::nullopt),
+        instruments, lists.upiOptionArray);
 }
 
 void CheckoutStart::keepUPIApp(const std::vector<UpiIntentList>& apps,

@@ -4,7 +4,6 @@
 #include "kit/Animation.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -120,9 +119,7 @@ void AccountViewController::setupContent() {
             i->setTintColor(app);
         }
     if (auto v = logOutMainV.lock()) v->setHidden(!isOneClickEnabled || isOTPSKIP);
-    const MerchantSettings* settings = merchantSettingsView();
-    const bool terms = settings && settings->setting_show_term_condition &&
-                       kit::uppercased(*settings->setting_show_term_condition) == "Y";
+    const bool terms = settingShowTermCondition && kit::uppercased(*settingShowTermCondition) == "Y";
     for (const auto& row : {termsAndCondView, termsAndCondBorder})
         if (auto v = row.lock()) v->setHidden(!terms);
     setupTexts();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/Button.h"
@@ -48,6 +49,9 @@ class AccountViewController : public kit::ViewController {
     bool isOTPSKIP = false;
     // The signed-in customer's number, shown as "Logged in as"; set before the view loads.
     std::string loggedInNumber;
+    // The merchant's `setting_show_term_condition` (the terms row shows for "Y" in any case); set
+    // before the view loads.
+    std::optional<std::string> settingShowTermCondition;
 
     void loadView() override;
     void viewDidLoad() override;

@@ -3,7 +3,6 @@
 #include "kit/Application.h"
 #include "kit/Layout.h"
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"

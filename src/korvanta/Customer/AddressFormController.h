@@ -19,9 +19,9 @@
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Customer/AddressFields.h"
+#include "korvanta/Customer/CustomerScreenValues.h"
 #include "korvanta/Customer/FieldRules.h"
 #include "korvanta/Models/ZipLookupModel.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/CountryListDelegate.h"
 #include "korvanta/Toolkit/CountryListViewController.h"
@@ -40,6 +40,8 @@ class AddressFormController : public kit::ViewController,
 
     // The checkout screen's shared parts: the bottom bar sizes the keyboard inset.
     std::weak_ptr<CommonDelegate> commonDelegate;
+    // The merchant's editing rule and country list; set before the view loads.
+    CustomerScreenValues screenValues;
 
     std::weak_ptr<kit::ScrollView> scrollView;
     std::weak_ptr<kit::View> contentView;

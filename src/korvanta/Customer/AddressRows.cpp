@@ -3,7 +3,6 @@
 
 #include "korvanta/Customer/AddressFormController.h"
 #include "korvanta/Customer/OneClickBillingAddrController.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -11,11 +10,6 @@
 #include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {
-
-std::optional<std::string> orderSetting(const std::optional<std::string> MerchantSettings::*field) {
-    if (!merchantSettingsView()) return std::nullopt;
-    return (*merchantSettingsView()).*field;
-}
 
 AddressRowParts addAddressRowParts(kit::TableViewCell& cell, const std::string& gstIconIdentifier,
                                    bool editAfterName) {

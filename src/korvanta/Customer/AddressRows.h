@@ -13,7 +13,6 @@
 #include "kit/Label.h"
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
-#include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
@@ -27,9 +26,6 @@ std::shared_ptr<T> addConstrainedPart(kit::View& parent, const std::string& iden
     outlet = part;
     return part;
 }
-
-// One of the order's values; absent while no merchant settings are loaded.
-std::optional<std::string> orderSetting(const std::optional<std::string> MerchantSettings::*field);
 
 // The parts of one address row (the cell's view tree holds them).
 struct AddressRowParts {

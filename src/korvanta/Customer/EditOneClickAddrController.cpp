@@ -9,7 +9,6 @@
 #include "kit/GestureRecognizer.h"
 #include "kit/Layout.h"
 #include "korvanta/Customer/OneClickShippingAddrController.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -43,10 +42,6 @@ std::shared_ptr<kit::StackView> sheetColumn(const std::string& identifier, doubl
 
 void setSheetLabel(const std::weak_ptr<kit::Label>& label, const std::string& value) {
     if (auto l = label.lock()) l->setText(value);
-}
-
-std::string sheetSettingOrEmpty(const std::optional<std::string> MerchantSettings::*field) {
-    return merchantSettingsView() ? ((*merchantSettingsView()).*field).value_or("") : std::string();
 }
 
 constexpr FieldKind sheetKinds[] = {FieldKind::name,    FieldKind::mobileNumber, FieldKind::address,
@@ -271,7 +266,7 @@ void EditOneClickAddrController::configure(const std::optional<CustomerDTO>& bil
             setFieldText(cityTF, record.customerCity);
             setFieldText(stateTF, record.customerState);
             setFieldText(countryTF, record.customerCountry);
-            setSheetLabel(flagLbl, flagEmojiForCountryName(fieldText(countryTF)));
+            setSheetLabel(flagLbl, flagEmojiForCountryName(fieldText(countryTF), screenValues.countryList));
             break;
         }
         case AddressType::editShipping: {
@@ -283,7 +278,7 @@ void EditOneClickAddrController::configure(const std::optional<CustomerDTO>& bil
             setFieldText(cityTF, record.addrCity);
             setFieldText(stateTF, record.addrState);
             setFieldText(countryTF, record.addrCountry);
-            setSheetLabel(flagLbl, flagEmojiForCountryName(fieldText(countryTF)));
+            setSheetLabel(flagLbl, flagEmojiForCountryName(fieldText(countryTF), screenValues.countryList));
             setFieldText(mobileTF, record.addrPhone);
             shippingAddrId = record.addrID.value_or(0);
             break;
@@ -331,8 +326,8 @@ void EditOneClickAddrController::saveAddress() {
                 record.customerMobile = mobile;
             } else {
                 // The hidden mobile field is not read: the billing row keeps the order's contact.
-                record.customerEmail = sheetSettingOrEmpty(&MerchantSettings::billing_email);
-                record.customerMobile = sheetSettingOrEmpty(&MerchantSettings::billing_tel);
+                record.customerEmail = screenValues.merchantBilling.email.value_or("");
+                record.customerMobile = screenValues.merchantBilling.tel.value_or("");
             }
             record.customerAddress = address;
             record.customerCity = city;

@@ -15,6 +15,7 @@
 #include "kit/StackView.h"
 #include "kit/ViewController.h"
 #include "korvanta/Customer/AddressFields.h"
+#include "korvanta/Customer/CustomerScreenValues.h"
 #include "korvanta/Customer/EditOneClickAddrDelegate.h"
 #include "korvanta/Customer/FieldRules.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
@@ -61,6 +62,9 @@ class EditOneClickAddrController : public kit::ViewController,
     std::shared_ptr<kit::TextField> activeTextField;
     // Set before the view loads; fixed for the sheet's life.
     AddressType addrType = AddressType::editBilling;
+    // The merchant's country list (the flags) and own billing contact (a new billing row's); set
+    // before the view loads.
+    CustomerScreenValues screenValues;
     // The id of the shipping record being edited.
     int64_t shippingAddrId = 0;
     // The country picker while it is shown.

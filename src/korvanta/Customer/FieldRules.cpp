@@ -5,7 +5,6 @@
 
 #include "kit/Regex.h"
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
@@ -99,9 +98,9 @@ std::string flagEmojiForCountryName(std::string_view countryName, const std::vec
     return {};
 }
 
-std::string flagEmojiForCountryName(std::string_view countryName) {
-    if (!merchantSettingsView() || !merchantSettingsView()->countryList) return {};
-    return flagEmojiForCountryName(countryName, *merchantSettingsView()->countryList);
+std::string flagEmojiForCountryName(std::string_view countryName,
+                                    const std::optional<std::vector<Country>>& countries) {
+    return countries ? flagEmojiForCountryName(countryName, *countries) : std::string();
 }
 
 }  // namespace korvanta

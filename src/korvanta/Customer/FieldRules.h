@@ -4,7 +4,7 @@
 //
 // Patterns are ICU regular expressions matched against the whole text (never std::regex: some of
 // them are not ECMAScript, and \d and \s must be Unicode-aware). They are compiled once and may be
-// used from any thread; the functions that read the module-wide settings are main queue only.
+// used from any thread; the functions that read the chosen language are main queue only.
 #pragma once
 
 #include <cstddef>
@@ -68,7 +68,9 @@ std::optional<std::string> zipLookupText(std::string_view wouldBeText);
 // The flag of the first country in the list whose name equals `countryName` ignoring letter case
 // (whole text, untrimmed); the empty text without such an entry or its code.
 std::string flagEmojiForCountryName(std::string_view countryName, const std::vector<Country>& countries);
-// The same against the module-wide merchant settings' country list; empty without one. Main queue.
-std::string flagEmojiForCountryName(std::string_view countryName);
+// The same against a list that may be absent (the merchant's, when its settings have one); empty
+// without one.
+std::string flagEmojiForCountryName(std::string_view countryName,
+                                    const std::optional<std::vector<Country>>& countries);
 
 }  // namespace korvanta

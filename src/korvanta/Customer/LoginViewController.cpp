@@ -5,7 +5,6 @@
 
 #include "kit/Strings.h"
 #include "korvanta/Customer/FieldRules.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -95,9 +94,7 @@ void LoginViewController::viewDidLoad() {
 }
 
 void LoginViewController::setupFields() {
-    const MerchantSettings* settings = merchantSettingsView();
-    const bool editable = !settings || !settings->setting_edit_populated_data ||
-                          kit::uppercased(*settings->setting_edit_populated_data) == "Y";
+    const bool editable = screenValues.populatedDataEditable;
     auto self = std::static_pointer_cast<LoginViewController>(shared_from_this());
     for (const auto& weakField : {mobileNumberTF, emailIDTF}) {
         auto field = weakField.lock();

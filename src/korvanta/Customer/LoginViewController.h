@@ -13,6 +13,7 @@
 #include "kit/StackView.h"
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/CustomerScreenValues.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/CountryListDelegate.h"
 #include "korvanta/Toolkit/CountryListViewController.h"
@@ -66,6 +67,8 @@ class LoginViewController : public kit::ViewController,
     // the view loads.
     std::string prefilledTel;
     std::string prefilledEmail;
+    // The merchant's editing rule for the prefilled fields; set before the view loads.
+    CustomerScreenValues screenValues;
 
     ~LoginViewController() override;
     void loadView() override;

@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -18,9 +17,9 @@ namespace {
 
 // The countdown: the merchant's minutes × 60 with the fraction dropped, saturating where it does
 // not fit; five minutes without them.
-int64_t resendSeconds() {
-    if (!merchantSettingsView() || !merchantSettingsView()->setting_one_click_timer) return 300;
-    const double seconds = *merchantSettingsView()->setting_one_click_timer * 60;
+int64_t resendSeconds(std::optional<double> minutes) {
+    if (!minutes) return 300;
+    const double seconds = *minutes * 60;
     if (std::isnan(seconds)) return 0;
     if (seconds >= 9.2e18) return std::numeric_limits<int64_t>::max();
     if (seconds <= -9.2e18) return std::numeric_limits<int64_t>::min();
@@ -171,7 +170,7 @@ void OTPViewController::updateVerifyButton() {
 void OTPViewController::startResendTimer() {
     if (timer) timer->invalidateTimer();
     timer = std::make_shared<KRTimerModel>();
-    timer->totalSeconds = resendSeconds();
+    timer->totalSeconds = resendSeconds(oneClickTimerMinutes);
     timer->delegate = std::static_pointer_cast<OTPViewController>(shared_from_this());
     if (auto l = submittingOTPLbl.lock()) l->setHidden(false);
     // Kept before starting: the first report may end the count and drop it.

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "kit/Button.h"
@@ -62,6 +63,9 @@ class OTPViewController : public kit::ViewController,
     std::string countryCode;
     std::string mobileNumber;
     std::string emailId;
+    // The merchant's resend countdown in minutes (`setting_one_click_timer`); none without settings or
+    // value. Set before the view loads.
+    std::optional<double> oneClickTimerMinutes;
 
     // The resend countdown while it runs; dropped when it ends.
     std::shared_ptr<KRTimerModel> timer;

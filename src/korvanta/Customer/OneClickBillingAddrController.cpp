@@ -5,7 +5,6 @@
 #include "kit/Strings.h"
 #include "korvanta/Customer/AddressFormController.h"
 #include "korvanta/Customer/AddressRows.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -58,7 +57,7 @@ void AddressTableViewCell::configure(const std::string& name, const std::string&
                                      const std::string& contact, bool isSelected) {
     configureAddressRow({holderView, border, nameLbl, addressLbl, mobileAndEmailLbl, editBtn, gstHolderView,
                          gstCheckIcon, gstLbl, gstCheckBtn},
-                        name, address, contact, isSelected, populatedDataEditable());
+                        name, address, contact, isSelected, isEditable);
 }
 
 void AddressTableViewCell::actionForEditBtn() {
@@ -177,13 +176,12 @@ void OneClickBillingAddrController::updateTableHeight() {
 }
 
 void OneClickBillingAddrController::buildBillingAddressList() {
-    const bool editable = populatedDataEditable();
+    const bool editable = screenValues.populatedDataEditable;
     if (auto row = addNewView.lock()) row->setHidden(!editable);
     if (editable) {
         if (auto row = shippingAddressDiffView.lock()) row->setHidden(!isShippingEnabled);
-        const CustomerDTO* profile = oneClickCustomerView() && oneClickCustomerView()->customerDTO
-                                         ? &*oneClickCustomerView()->customerDTO
-                                         : nullptr;
+        const auto& customer = screenValues.signedInCustomer;
+        const CustomerDTO* profile = customer && customer->customerDTO ? &*customer->customerDTO : nullptr;
         billingAddressList = {profile && hasText(profile->customerAddress) ? *profile
                                                                            : orderBillingAddress()};
         appendSavedAddresses();
@@ -194,23 +192,24 @@ void OneClickBillingAddrController::buildBillingAddressList() {
     }
 }
 
-CustomerDTO OneClickBillingAddrController::orderBillingAddress() {
+CustomerDTO OneClickBillingAddrController::orderBillingAddress() const {
+    const BillingValues& billing = screenValues.merchantBilling;
     CustomerDTO row;
-    row.customerName = orderSetting(&MerchantSettings::billing_name);
-    row.customerEmail = orderSetting(&MerchantSettings::billing_email);
-    row.customerMobile = orderSetting(&MerchantSettings::billing_tel);
-    row.customerAddress = orderSetting(&MerchantSettings::billing_address);
-    row.customerCity = orderSetting(&MerchantSettings::billing_city);
-    row.customerState = orderSetting(&MerchantSettings::billing_state);
-    row.customerZip = orderSetting(&MerchantSettings::billing_zip);
-    row.customerCountry = orderSetting(&MerchantSettings::billing_country);
+    row.customerName = billing.name;
+    row.customerEmail = billing.email;
+    row.customerMobile = billing.tel;
+    row.customerAddress = billing.address;
+    row.customerCity = billing.city;
+    row.customerState = billing.state;
+    row.customerZip = billing.zip;
+    row.customerCountry = billing.country;
     return row;
 }
 
 void OneClickBillingAddrController::appendSavedAddresses() {
-    if (oneClickCustomerView() && oneClickCustomerView()->customerAddressList &&
-        !oneClickCustomerView()->customerAddressList->empty()) {
-        for (const auto& saved : *oneClickCustomerView()->customerAddressList) {
+    const auto& customer = screenValues.signedInCustomer;
+    if (customer && customer->customerAddressList && !customer->customerAddressList->empty()) {
+        for (const auto& saved : *customer->customerAddressList) {
             CustomerDTO row;
             row.customerName = saved.addrCustomerName;
             row.customerEmail = std::string();
@@ -224,15 +223,16 @@ void OneClickBillingAddrController::appendSavedAddresses() {
         }
         return;
     }
+    const DeliveryValues& delivery = screenValues.merchantDelivery;
     CustomerDTO row;
-    row.customerName = orderSetting(&MerchantSettings::delivery_name);
+    row.customerName = delivery.name;
     row.customerEmail = std::string();
-    row.customerMobile = orderSetting(&MerchantSettings::delivery_tel);
-    row.customerAddress = orderSetting(&MerchantSettings::delivery_address);
-    row.customerCity = orderSetting(&MerchantSettings::delivery_city);
-    row.customerState = orderSetting(&MerchantSettings::delivery_state);
-    row.customerZip = orderSetting(&MerchantSettings::delivery_zip);
-    row.customerCountry = orderSetting(&MerchantSettings::delivery_country);
+    row.customerMobile = delivery.tel;
+    row.customerAddress = delivery.address;
+    row.customerCity = delivery.city;
+    row.customerState = delivery.state;
+    row.customerZip = delivery.zip;
+    row.customerCountry = delivery.country;
     billingAddressList.push_back(std::move(row));
 }
 
@@ -316,6 +316,7 @@ std::shared_ptr<kit::TableViewCell> OneClickBillingAddrController::cellForRowAt(
     if (!cell || row >= billingAddressList.size()) return std::make_shared<kit::TableViewCell>();
     cell->addressDelegate = std::static_pointer_cast<OneClickBillingAddrController>(shared_from_this());
     cell->indexPath = indexPath;
+    cell->isEditable = screenValues.populatedDataEditable;
     const CustomerDTO& address = billingAddressList[row];
     cell->configure(address.customerName.value_or(""), addressText(address), contactText(address),
                     indexPath.row == selectedIndex);

@@ -17,6 +17,7 @@
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/CustomerScreenValues.h"
 #include "korvanta/Customer/OneClickBillingAddrDelegate.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Toolkit/SecuredByView.h"
@@ -50,6 +51,8 @@ class AddressTableViewCell : public kit::TableViewCell {
     std::weak_ptr<kit::Label> gstLbl;
     std::weak_ptr<kit::Button> gstCheckBtn;
     std::optional<kit::IndexPath> indexPath;
+    // Whether the merchant lets prefilled data be edited; set by the list before configure().
+    bool isEditable = true;
 
     // The three texts, the selection colours and the edit button (shown only when the merchant lets
     // prefilled data be edited).
@@ -91,8 +94,10 @@ class OneClickBillingAddrController : public kit::ViewController,
     std::weak_ptr<kit::LayoutConstraint> termAndConHeightConstraint;
     std::shared_ptr<SecuredByView> termsView;
 
-    // Set by the checkout before the view loads: the merchant asks for shipping data.
+    // Set by the checkout before the view loads: the merchant asks for shipping data; the merchant's
+    // editing rule and own values and the signed-in customer the rows are built from.
     bool isShippingEnabled = false;
+    CustomerScreenValues screenValues;
     int64_t selectedIndex = 0;
     // The row whose edit sheet is open.
     int64_t updateAddressIndex = 0;
@@ -112,7 +117,7 @@ class OneClickBillingAddrController : public kit::ViewController,
     // The rows: the profile (or the billing values) then the saved addresses (or the delivery values);
     // when prefilled data may not be edited, the billing values alone.
     void buildBillingAddressList();
-    static CustomerDTO orderBillingAddress();
+    CustomerDTO orderBillingAddress() const;
     void appendSavedAddresses();
     // A row's contact line: the dialling prefix and mobile, then the e-mail after a dot.
     static std::string contactText(const CustomerDTO& row);

@@ -6,7 +6,6 @@
 #include "korvanta/Customer/AddressFormController.h"
 #include "korvanta/Customer/AddressRows.h"
 #include "korvanta/Customer/OneClickBillingAddrController.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -127,25 +126,26 @@ void OneClickShippingAddrController::updateTableHeight() {
 }
 
 void OneClickShippingAddrController::loadShippingAddresses() {
-    if (oneClickCustomerView() && oneClickCustomerView()->customerAddressList &&
-        !oneClickCustomerView()->customerAddressList->empty()) {
-        shippingAddrList = *oneClickCustomerView()->customerAddressList;
+    const auto& customer = screenValues.signedInCustomer;
+    if (customer && customer->customerAddressList && !customer->customerAddressList->empty()) {
+        shippingAddrList = *customer->customerAddressList;
         return;
     }
+    const DeliveryValues& delivery = screenValues.merchantDelivery;
     CustomerAddressList row;
     row.addrID = randomAddressID();
-    row.addrCustomerName = orderSetting(&MerchantSettings::delivery_name);
-    row.addrAddress = orderSetting(&MerchantSettings::delivery_address);
-    row.addrCity = orderSetting(&MerchantSettings::delivery_city);
-    row.addrState = orderSetting(&MerchantSettings::delivery_state);
-    row.addrZip = orderSetting(&MerchantSettings::delivery_zip);
-    row.addrCountry = orderSetting(&MerchantSettings::delivery_country);
-    row.addrPhone = orderSetting(&MerchantSettings::delivery_tel);
+    row.addrCustomerName = delivery.name;
+    row.addrAddress = delivery.address;
+    row.addrCity = delivery.city;
+    row.addrState = delivery.state;
+    row.addrZip = delivery.zip;
+    row.addrCountry = delivery.country;
+    row.addrPhone = delivery.tel;
     shippingAddrList = {std::move(row)};
 }
 
 void OneClickShippingAddrController::configure(bool isShippingAddressDifferent) {
-    isShippingEditable = isShippingAddressDifferent && populatedDataEditable();
+    isShippingEditable = isShippingAddressDifferent && screenValues.populatedDataEditable;
     if (auto add = addNewBtn.lock()) add->setHidden(!isShippingEditable);
     reloadRows();
 }

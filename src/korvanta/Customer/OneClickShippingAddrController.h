@@ -17,6 +17,7 @@
 #include "kit/TableView.h"
 #include "kit/TableViewCell.h"
 #include "kit/ViewController.h"
+#include "korvanta/Customer/CustomerScreenValues.h"
 #include "korvanta/Customer/OneClickShippingAddrDelegate.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 #include "korvanta/Toolkit/SecuredByView.h"
@@ -89,6 +90,9 @@ class OneClickShippingAddrController : public kit::ViewController,
     std::shared_ptr<SecuredByView> termsView;
     // Rows may be edited and added.
     bool isShippingEditable = true;
+    // The merchant's editing rule and own delivery values and the signed-in customer the rows are
+    // built from; set before the view loads.
+    CustomerScreenValues screenValues;
 
     ~OneClickShippingAddrController() override;
     void loadView() override;

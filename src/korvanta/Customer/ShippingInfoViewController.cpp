@@ -48,12 +48,9 @@ void ShippingInfoViewController::viewDidLoad() {
 
 void ShippingInfoViewController::prefillFields(const BillingValues& billing, const DeliveryValues& delivery,
                                                const std::optional<CustomerAddressList>& savedAddress) {
-    const MerchantSettings* settings = merchantSettingsView();
     const auto showFlag = [&] {
         if (auto l = countryFlagLbl.lock())
-            l->setText(settings && settings->countryList
-                           ? flagEmojiForCountryName(fieldText(countryTF), *settings->countryList)
-                           : std::string());
+            l->setText(flagEmojiForCountryName(fieldText(countryTF), screenValues.countryList));
     };
     if (savedAddress) {
         const auto& a = *savedAddress;
@@ -97,7 +94,7 @@ void ShippingInfoViewController::configure(bool isShippingAddressDifferent, cons
     loadViewIfNeeded();
     prefillFields(billing, delivery, savedAddress);
     this->isShippingAddressDifferent = isShippingAddressDifferent;
-    setEditable(isShippingAddressDifferent && populatedDataEditable());
+    setEditable(isShippingAddressDifferent && screenValues.populatedDataEditable);
 }
 
 bool ShippingInfoViewController::validateAllFields() {

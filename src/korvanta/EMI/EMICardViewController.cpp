@@ -9,7 +9,6 @@
 #include "kit/Calendar.h"
 #include "kit/Strings.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CardNumberText.h"
 #include "korvanta/Toolkit/CardRules.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -50,9 +49,8 @@ int usableLength(std::optional<long long> length) {
     return static_cast<int>(std::min<long long>(*length, std::numeric_limits<int>::max()));
 }
 
-int merchantMaxCardLength() {
-    const MerchantSettings* settings = merchantSettingsView();
-    return usableLength(decimal(settings ? settings->maxCardLength.value_or("16") : "16"));
+int merchantMaxCardLength(const std::optional<std::string>& setting) {
+    return usableLength(decimal(setting.value_or("16")));
 }
 
 void setBorder(const std::weak_ptr<kit::View>& view, std::optional<kit::Color> color) {
@@ -179,7 +177,7 @@ void EMICardViewController::loadView() {
 
 void EMICardViewController::viewDidLoad() {
     kit::ViewController::viewDidLoad();
-    maxCardLength = merchantMaxCardLength();
+    maxCardLength = merchantMaxCardLength(maxCardLengthSetting);
     auto self = std::static_pointer_cast<EMICardViewController>(shared_from_this());
     for (const auto& field : {cardNumberTF, monthTF, cvvTF}) {
         if (auto f = field.lock()) {
@@ -373,7 +371,7 @@ void EMICardViewController::cardNumberDidChange(const std::string& digits) {
 void EMICardViewController::handleValidateCardResponse(const ValidateCardModel& model) {
     if (model.code != 0) {
         debitOrCreditCardName.clear();
-        maxCardLength = merchantMaxCardLength();
+        maxCardLength = merchantMaxCardLength(maxCardLengthSetting);
         cardNumberLength = maxCardLength;
         cvvLength = 3;
     } else {

@@ -82,6 +82,8 @@ class EMICardViewController : public kit::ViewController,
     int cvvLength = 3;
     int cardNumberLength = 0;  // 0 until a lookup has answered
     int maxCardLength = 16;
+    // The merchant's `maxCardLength` ("16" when absent); set before the view loads.
+    std::optional<std::string> maxCardLengthSetting;
     kit::SensitiveString cVV;
     std::string debitOrCreditCardName;  // lower case
     bool isValidCardNumber = false;

@@ -11,7 +11,6 @@
 #include "kit/Image.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -555,9 +554,7 @@ void EMIPlanViewController::prepareSIConsent() {
         set(siHolderV, [](kit::View& v) { v.setHidden(true); });
         return;
     }
-    const MerchantSettings* settings = merchantSettingsView();
-    setConsentBox(settings &&
-                  KRVUtilities::equalsIgnoringCase(settings->setting_si_autocheck.value_or(""), "Y"));
+    setConsentBox(KRVUtilities::equalsIgnoringCase(siAutoCheckSetting.value_or(""), "Y"));
     const std::string message = KRVUtilities::equalsIgnoringCase(si.siType, "ONDEMAND")
                                     ? localized("ENABLE_ONDEMAND_PAYMENT")
                                     : localized("ENABLE_RECURR_PAYMENT") + "INR " + si.siAmount + " for " +

@@ -165,6 +165,8 @@ class EMIPlanViewController : public kit::ViewController,
     bool isSIEnabled = false;
     std::string allowNonSiTxns;
     std::string siCardCheckFlag;
+    // The merchant's `setting_si_autocheck`; set before configure().
+    std::optional<std::string> siAutoCheckSetting;
 
     ~EMIPlanViewController() override;
     void loadView() override;

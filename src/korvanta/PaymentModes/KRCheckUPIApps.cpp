@@ -10,7 +10,6 @@
 #include "kit/NoDestructor.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
-#include "korvanta/State/ModuleView.h"
 
 namespace korvanta {
 
@@ -43,11 +42,11 @@ bool KRCheckUPIApps::priorityAscending(const UpiIntentList& a, const UpiIntentLi
     return priorityValue(a) < priorityValue(b);
 }
 
-std::vector<UpiIntentList> KRCheckUPIApps::defaultUPIApps() const {
+std::vector<UpiIntentList> KRCheckUPIApps::defaultUPIApps(
+    const std::optional<IosUpiIntentList>& defaults) const {
     std::vector<UpiIntentList> apps;
-    const MerchantSettings* settings = merchantSettingsView();
-    if (!settings || !settings->iosUpiIntentList || !settings->iosUpiIntentList->upi) return apps;
-    for (const auto& entry : *settings->iosUpiIntentList->upi) {
+    if (!defaults || !defaults->upi) return apps;
+    for (const auto& entry : *defaults->upi) {
         if (!canOpen(entry.schemeURL)) continue;
         apps.push_back(
             UpiIntentList{entry.appName, entry.appName, entry.schemeURL, std::to_string(apps.size() + 1)});
@@ -56,16 +55,17 @@ std::vector<UpiIntentList> KRCheckUPIApps::defaultUPIApps() const {
     return apps;
 }
 
-std::vector<UpiIntentList> KRCheckUPIApps::availableUPIApps() const {
-    const MerchantSettings* settings = merchantSettingsView();
-    if (!settings || !settings->upiIntentList || settings->upiIntentList->empty()) return defaultUPIApps();
+std::vector<UpiIntentList> KRCheckUPIApps::availableUPIApps(
+    const std::optional<std::vector<UpiIntentList>>& merchantList,
+    const std::optional<IosUpiIntentList>& defaults) const {
+    if (!merchantList || merchantList->empty()) return defaultUPIApps(defaults);
 
-    std::vector<UpiIntentList> merchantApps = *settings->upiIntentList;
+    std::vector<UpiIntentList> merchantApps = *merchantList;
     sortByPriority(merchantApps);
     std::vector<UpiIntentList> combined;
     for (auto& app : merchantApps)
         if (canOpen(app.schemeUrl)) combined.push_back(std::move(app));
-    for (auto& app : defaultUPIApps()) combined.push_back(std::move(app));
+    for (auto& app : defaultUPIApps(defaults)) combined.push_back(std::move(app));
 
     std::vector<UpiIntentList> apps;
     std::set<std::string> seen;

@@ -12,7 +12,6 @@
 #include "kit/Strings.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/PaymentModes/UPICollectionCell.h"
-#include "korvanta/State/ModuleView.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -40,8 +39,12 @@ bool contains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-bool intentOpen() { return contains(upiOptimFlagsView(), "I") || contains(upiOptimFlagsView(), "B"); }
-bool collectOpen() { return upiCollectAllowedView().value_or(false); }
+bool intentOpen(const UPIViewController::UPIScreenValues& values) {
+    return contains(values.upiOptimFlags, "I") || contains(values.upiOptimFlags, "B");
+}
+bool collectOpen(const UPIViewController::UPIScreenValues& values) {
+    return values.upiCollectAllowed.value_or(false);
+}
 
 // The text of a format holding one "%@", with `argument` in its place ("%%" stands for "%").
 std::string formatted(std::string_view format, std::string_view argument) {
@@ -298,9 +301,8 @@ void UPIViewController::viewDidLoad() {
 
 void UPIViewController::setupView() {
     setHidden(verifyVPAMsgV, true);
-    const MerchantSettings* settings = merchantSettingsView();
-    mobileVPARegx = settings ? settings->allowMobileVpaRegex.value_or("") : "";
-    verifyVPARegex = settings ? settings->allowVerifyVpaRegex.value_or("") : "";
+    mobileVPARegx = screenValues.allowMobileVpaRegex.value_or("");
+    verifyVPARegex = screenValues.allowVerifyVpaRegex.value_or("");
     const auto& theme = ThemeManager::shared();
     if (auto field = upiIDTF.lock()) {
         field->setCustomSetup(true);
@@ -364,7 +366,7 @@ void UPIViewController::addSecuredByFooter() {
 void UPIViewController::setLocalizedTexts() {
     if (auto button = verifyVPABtn.lock())
         button->setTitle(localized("VERIFY_VPA"), kit::ControlState::normal);
-    const bool mobile = upiGatewayFromMobileVpaListView();
+    const bool mobile = screenValues.upiGatewayFromMobileVpaList;
     if (auto title = paythroughUpiTitle.lock())
         title->setText(localized(mobile ? "PAY_THROUGHT_UPI_ID_MOBILE" : "PAY_THROUGHT_UPI_ID"));
     if (auto field = upiIDTF.lock()) field->setPlaceholder(localized(mobile ? "UPI_ID_MOBILE" : "UPI_ID"));
@@ -379,9 +381,9 @@ void UPIViewController::configure(const std::vector<CardNameObjectPOJO>& upiApps
     isSIEnabled = siEnabled;
     allowNonSiTxns = nonSiTxns;
 
-    if (!collectOpen()) {
+    if (!collectOpen(screenValues)) {
         std::optional<std::string> message;
-        if (intentOpen()) {
+        if (intentOpen(screenValues)) {
             if (upiItemArray.empty()) message = localized("UPI_APP_NOT_DETECTED");
         } else {
             message = localized("UPI_NOT_ENABLED");
@@ -396,7 +398,7 @@ void UPIViewController::configure(const std::vector<CardNameObjectPOJO>& upiApps
     }
 
     const bool noGrid = upiItemArray.empty();
-    const bool noCollect = !collectOpen();
+    const bool noCollect = !collectOpen(screenValues);
     setHidden(upiCollectionHolderView, noGrid);
     setHidden(vpaHolderView, noCollect);
     setHidden(orView, noGrid || noCollect);
@@ -539,12 +541,12 @@ std::optional<std::map<std::string, std::string>> UPIViewController::validateVPA
     }
 
     // The handle is what follows the last "@"; neither it nor the list's entries are trimmed.
-    const MerchantSettings* settings = merchantSettingsView();
-    if (settings && settings->settingVpaBlockList && !settings->settingVpaBlockList->empty()) {
+    const auto& blockList = screenValues.settingVpaBlockList;
+    if (blockList && !blockList->empty()) {
         const auto at = text.rfind('@');
         const std::string handle = at == std::string::npos ? text : text.substr(at + 1);
         const std::string upperHandle = kit::uppercased(handle);
-        for (const auto& entry : kit::split(*settings->settingVpaBlockList, ",")) {
+        for (const auto& entry : kit::split(*blockList, ",")) {
             if (kit::uppercased(entry) != upperHandle) continue;
             showVPAError(formatted(localized("UPI_ID_NOT_ACCEPTED"), handle));
             return std::nullopt;
@@ -555,7 +557,7 @@ std::optional<std::map<std::string, std::string>> UPIViewController::validateVPA
     auto matches = [&](const std::string& pattern) {
         return !pattern.empty() && kit::matchesPattern(pattern, text);
     };
-    const std::string& first = upiGatewayFromMobileVpaListView() ? mobileVPARegx : verifyVPARegex;
+    const std::string& first = screenValues.upiGatewayFromMobileVpaList ? mobileVPARegx : verifyVPARegex;
     if (!matches(first) && !matches(verifyVPARegex)) {
         showVPAError(localized("ENTER_VALID_VPA"));
         return std::nullopt;
@@ -583,7 +585,7 @@ void UPIViewController::actionForVerifyVPA() {
     if (!validateVPA()) return;
     auto owner = delegate.lock();
     auto field = upiIDTF.lock();
-    if (owner && field) owner->verifyVPA(field->text(), upiGatewayIdView());
+    if (owner && field) owner->verifyVPA(field->text(), screenValues.upiGatewayId);
 }
 
 void UPIViewController::showVerifyResult(const std::string& virtualAddress, bool success,
@@ -636,9 +638,8 @@ void UPIViewController::setConsentTicked(bool ticked) {
 void UPIViewController::showSIMessage() {
     setHidden(siMessageV, false);
     if (auto label = siMsgLbl.lock()) label->setText(localized("UPI_ID_WILL_STORED"));
-    const MerchantSettings* settings = merchantSettingsView();
-    setConsentTicked(settings && settings->setting_si_autocheck &&
-                     KRVUtilities::equalsIgnoringCase(*settings->setting_si_autocheck, "Y"));
+    setConsentTicked(screenValues.siAutoCheck &&
+                     KRVUtilities::equalsIgnoringCase(*screenValues.siAutoCheck, "Y"));
 }
 
 void UPIViewController::showConsentAlert() {
@@ -659,8 +660,8 @@ std::optional<std::map<std::string, std::string>> UPIViewController::paymentPara
         showConsentAlert();
         return std::nullopt;
     }
-    if (!intentOpen()) {
-        if (contains(upiOptimFlagsView(), "N") && collectOpen()) return validateVPA();
+    if (!intentOpen(screenValues)) {
+        if (contains(screenValues.upiOptimFlags, "N") && collectOpen(screenValues)) return validateVPA();
         return std::nullopt;
     }
     auto field = upiIDTF.lock();

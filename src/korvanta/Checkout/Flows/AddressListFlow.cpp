@@ -3,6 +3,7 @@
 
 #include "kit/Strings.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/Flows/ScreenValues.h"
 #include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Customer/EditOneClickAddrController.h"
@@ -27,6 +28,7 @@ bool createAddressScreen(std::shared_ptr<T>& holder, CheckoutStep step, AddressL
                          FlowContext& context) {
     holder = instantiateScreen<T>();
     if (!holder) return false;
+    holder->screenValues = customerScreenValues();
     holder->delegate = flow.weak_from_this();
     if constexpr (requires { holder->commonDelegate; }) holder->commonDelegate = context.commonDelegate();
     if (step != CheckoutStep::none) holder->view()->setTag(tagOf(step));
@@ -58,6 +60,7 @@ void AddressListFlow::showBillingAddressList() {
     list->delegate = weak_from_this();
     // Read when the rows are built, as the view loads.
     list->isShippingEnabled = shippingListAsked();
+    list->screenValues = customerScreenValues();
     list->view()->setTag(tagOf(CheckoutStep::billingAddressList));
     context_.embedStepScreen(list->view());
     context_.setHeaderOnShow(CheckoutStep::billingAddressList);
@@ -80,6 +83,7 @@ void AddressListFlow::showEditAddress(AddressType type, const std::optional<Cust
     sheet = instantiateScreen<EditOneClickAddrController>();
     if (!sheet) return;
     sheet->delegate = weak_from_this();
+    sheet->screenValues = customerScreenValues();
     sheet->commonDelegate = context_.commonDelegate();
     // The mode is read as the view loads.
     sheet->addrType = type;

@@ -12,6 +12,7 @@
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/Flows/ScreenValues.h"
 #include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Models/OptionCodes.h"
@@ -59,6 +60,7 @@ void CardFlow::showCard() {
     auto& held = context_.heldScreens().cardVC;
     held = instantiateScreen<CardViewController>();
     if (!held) return;
+    held->merchantCardSettings = merchantCardSettings();
     held->view()->setTag(tagOf(CheckoutStep::card));
     held->delegate = weak_from_this();
     held->commonDelegate = context_.commonDelegate();

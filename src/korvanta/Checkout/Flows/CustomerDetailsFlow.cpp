@@ -6,6 +6,7 @@
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
+#include "korvanta/Checkout/Flows/ScreenValues.h"
 #include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
@@ -32,6 +33,7 @@ template <class T>
 bool createForm(std::shared_ptr<T>& holder, CheckoutStep step, FlowContext& context) {
     holder = instantiateScreen<T>();
     if (!holder) return false;
+    if constexpr (requires { holder->screenValues; }) holder->screenValues = customerScreenValues();
     holder->view()->setTag(tagOf(step));
     holder->commonDelegate = context.commonDelegate();
     return true;

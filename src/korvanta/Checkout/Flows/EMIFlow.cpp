@@ -11,6 +11,7 @@
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/EMI/EMIViewController.h"
 #include "korvanta/Models/OptionCodes.h"
+#include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
@@ -23,6 +24,11 @@ template <class T>
 bool createEMIScreen(std::shared_ptr<T>& holder, CheckoutStep step, EMIFlow& flow, FlowContext& context) {
     holder = instantiateScreen<T>();
     if (!holder) return false;
+    const auto& settings = currentMerchantSettings;
+    if constexpr (requires { holder->maxCardLengthSetting; })
+        holder->maxCardLengthSetting = settings ? settings->maxCardLength : std::nullopt;
+    if constexpr (requires { holder->siAutoCheckSetting; })
+        holder->siAutoCheckSetting = settings ? settings->setting_si_autocheck : std::nullopt;
     holder->view()->setTag(tagOf(step));
     holder->delegate = flow.weak_from_this();
     if constexpr (requires { holder->commonDelegate; }) holder->commonDelegate = context.commonDelegate();

@@ -7,6 +7,7 @@
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
+#include "korvanta/Checkout/Flows/ScreenValues.h"
 #include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Customer/AccountViewController.h"
@@ -64,6 +65,7 @@ void SignInFlow::showLogin() {
     login->commonDelegate = context_.commonDelegate();
     login->prefilledTel = context_.customerChoices().billing.tel.value_or("");
     login->prefilledEmail = context_.customerChoices().billing.email.value_or("");
+    login->screenValues = customerScreenValues();
     login->view()->setTag(tagOf(CheckoutStep::login));
     context_.embedStepScreen(login->view());
 }
@@ -79,6 +81,8 @@ void SignInFlow::showOTP(OTPType otpType, const std::string& mobileNumber, const
     otp->commonDelegate = context_.commonDelegate();
     otp->otpType = otpType;
     otp->isFirstTimeOTPTriggred = true;
+    otp->oneClickTimerMinutes =
+        currentMerchantSettings ? currentMerchantSettings->setting_one_click_timer : std::nullopt;
     otp->view()->setTag(tagOf(CheckoutStep::otp));
     context_.embedStepScreen(otp->view());
     otp->mobileNumber = mobileNumber;
@@ -97,6 +101,8 @@ void SignInFlow::showAccount() {
     sheet->isOneClickEnabled = context_.shouldShowLogin() && !context_.customerChoices().billingTel.empty();
     sheet->isOTPSKIP = context_.customerChoices().isOTPVerificationSkip;
     sheet->loggedInNumber = context_.customerChoices().billing.tel.value_or("");
+    sheet->settingShowTermCondition =
+        currentMerchantSettings ? currentMerchantSettings->setting_show_term_condition : std::nullopt;
     context_.embedChildScreenBelowSafeArea(sheet->view());
 }
 

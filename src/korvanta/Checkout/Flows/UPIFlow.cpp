@@ -7,6 +7,7 @@
 
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
+#include "korvanta/Checkout/Flows/ScreenValues.h"
 #include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Models/MerchantSettings.h"
@@ -43,6 +44,7 @@ void UPIFlow::showUPI() {
     auto& screen = context_.heldScreens().upiVC;
     screen = instantiateScreen<UPIViewController>();
     if (!screen) return;
+    screen->screenValues = upiScreenValues();
     screen->view()->setTag(tagOf(CheckoutStep::upi));
     screen->delegate = weak_from_this();
     screen->commonDelegate = context_.commonDelegate();

@@ -1,0 +1,45 @@
+// ScreenValues: the module-wide values a flow hands to the screens it makes.
+#include "korvanta/Checkout/Flows/ScreenValues.h"
+
+#include "kit/Strings.h"
+#include "korvanta/State/ModuleState.h"
+
+namespace korvanta {
+
+CustomerScreenValues customerScreenValues() {
+    CustomerScreenValues values;
+    const auto& settings = currentMerchantSettings;
+    if (settings) {
+        values.populatedDataEditable = !settings->setting_edit_populated_data ||
+                                       kit::uppercased(*settings->setting_edit_populated_data) == "Y";
+        values.countryList = settings->countryList;
+        values.merchantBilling = BillingValues::of(*settings);
+        values.merchantDelivery = DeliveryValues::of(*settings);
+    }
+    values.signedInCustomer = oneClickCustomer;
+    return values;
+}
+
+CardViewController::MerchantCardSettings merchantCardSettings() {
+    const auto& settings = currentMerchantSettings;
+    if (!settings) return {};
+    return {settings->maxCardLength, settings->cardBinLength, settings->setting_si_autocheck,
+            settings->displayCardName};
+}
+
+UPIViewController::UPIScreenValues upiScreenValues() {
+    UPIViewController::UPIScreenValues values;
+    values.upiOptimFlags = upiOptimFlags;
+    values.upiCollectAllowed = upiCollectAllowed;
+    values.upiGatewayId = upiGatewayId;
+    values.upiGatewayFromMobileVpaList = upiGatewayFromMobileVpaList;
+    if (const auto& settings = currentMerchantSettings) {
+        values.allowMobileVpaRegex = settings->allowMobileVpaRegex;
+        values.allowVerifyVpaRegex = settings->allowVerifyVpaRegex;
+        values.settingVpaBlockList = settings->settingVpaBlockList;
+        values.siAutoCheck = settings->setting_si_autocheck;
+    }
+    return values;
+}
+
+}  // namespace korvanta

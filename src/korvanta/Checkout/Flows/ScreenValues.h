@@ -1,0 +1,22 @@
+// ScreenValues: what a step screen is handed of the module-wide values (the running checkout's merchant
+// settings, the signed-in customer and the UPI modes), read when the flow makes the screen. Screens
+// never read those values themselves.
+//
+// Threading: main queue only.
+#pragma once
+
+#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Customer/CustomerScreenValues.h"
+#include "korvanta/PaymentModes/UPIViewController.h"
+
+namespace korvanta {
+
+// The merchant's editing rule, country list and own billing and delivery values, and the signed-in
+// customer's record as it is now.
+CustomerScreenValues customerScreenValues();
+// The merchant's card-number lengths and standing-instruction default.
+CardViewController::MerchantCardSettings merchantCardSettings();
+// The UPI modes of the latest payment options and the merchant's UPI settings.
+UPIViewController::UPIScreenValues upiScreenValues();
+
+}  // namespace korvanta
