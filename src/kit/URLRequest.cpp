@@ -1,6 +1,8 @@
 // URLRequest: header bookkeeping.
 #include "kit/URLRequest.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 
 namespace korvanta::kit {
@@ -36,6 +38,42 @@ std::optional<std::string> URLRequest::value(std::string_view field) const {
     return std::nullopt;
 }
 
-void URLRequest::setHTTPBody(std::string_view text) { httpBody.emplace(text.begin(), text.end()); }
+URLRequest& URLRequest::operator=(const URLRequest& other) {
+    if (this != &other) *this = URLRequest(other);
+    return *this;
+}
+
+URLRequest& URLRequest::operator=(URLRequest&& other) noexcept {
+    if (this == &other) return *this;
+    wipeSensitiveBody();
+    url = std::move(other.url);
+    httpMethod = std::move(other.httpMethod);
+    httpBody = std::move(other.httpBody);
+    cachePolicy = other.cachePolicy;
+    timeoutInterval = other.timeoutInterval;
+    headers_ = std::move(other.headers_);
+    sensitiveBody_ = other.sensitiveBody_;
+    return *this;
+}
+
+void URLRequest::setHTTPBody(std::string_view text) {
+    wipeSensitiveBody();
+    sensitiveBody_ = false;
+    httpBody.emplace(text.begin(), text.end());
+}
+
+void URLRequest::setSensitiveHTTPBody(std::string_view text) {
+    wipeSensitiveBody();
+    sensitiveBody_ = true;
+    httpBody.emplace(text.begin(), text.end());
+}
+
+void URLRequest::wipeSensitiveBody() {
+    if (!sensitiveBody_ || !httpBody) return;
+    // The whole allocation: a body that shrank may have left bytes past its end.
+    httpBody->resize(httpBody->capacity());
+    OPENSSL_cleanse(httpBody->data(), httpBody->size());
+    httpBody->clear();
+}
 
 }  // namespace korvanta::kit
