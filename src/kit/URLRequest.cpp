@@ -38,21 +38,15 @@ std::optional<std::string> URLRequest::value(std::string_view field) const {
     return std::nullopt;
 }
 
-URLRequest& URLRequest::operator=(const URLRequest& other) {
-    if (this != &other) *this = URLRequest(other);
-    return *this;
-}
-
-URLRequest& URLRequest::operator=(URLRequest&& other) noexcept {
-    if (this == &other) return *this;
-    wipeSensitiveBody();
-    url = std::move(other.url);
-    httpMethod = std::move(other.httpMethod);
-    httpBody = std::move(other.httpBody);
-    cachePolicy = other.cachePolicy;
-    timeoutInterval = other.timeoutInterval;
-    headers_ = std::move(other.headers_);
-    sensitiveBody_ = other.sensitiveBody_;
+// By value: what this request held leaves with `other`, whose destructor wipes a sensitive body.
+URLRequest& URLRequest::operator=(URLRequest other) noexcept {
+    std::swap(url, other.url);
+    std::swap(httpMethod, other.httpMethod);
+    std::swap(httpBody, other.httpBody);
+    std::swap(cachePolicy, other.cachePolicy);
+    std::swap(timeoutInterval, other.timeoutInterval);
+    std::swap(headers_, other.headers_);
+    std::swap(sensitiveBody_, other.sensitiveBody_);
     return *this;
 }
 

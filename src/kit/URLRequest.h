@@ -31,8 +31,7 @@ class URLRequest {
         : url(std::move(url)), cachePolicy(cachePolicy), timeoutInterval(timeoutInterval) {}
     URLRequest(const URLRequest&) = default;
     URLRequest(URLRequest&&) noexcept = default;
-    URLRequest& operator=(const URLRequest& other);
-    URLRequest& operator=(URLRequest&& other) noexcept;
+    URLRequest& operator=(URLRequest other) noexcept;
     ~URLRequest() { wipeSensitiveBody(); }
 
     std::string url;

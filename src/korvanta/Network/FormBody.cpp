@@ -24,17 +24,11 @@ void overwriteFormText(std::string& text) {
 }
 }  // namespace
 
-FormBody& FormBody::operator=(const FormBody& other) {
-    if (this != &other) *this = FormBody(other);
-    return *this;
-}
-
-FormBody& FormBody::operator=(FormBody&& other) noexcept {
-    if (this == &other) return *this;
-    wipe();
-    text_ = std::move(other.text_);
-    valid_ = other.valid_;
-    holdsSecret_ = other.holdsSecret_;
+// By value: the text this body held leaves with `other`, whose destructor wipes a secret.
+FormBody& FormBody::operator=(FormBody other) noexcept {
+    std::swap(text_, other.text_);
+    std::swap(valid_, other.valid_);
+    std::swap(holdsSecret_, other.holdsSecret_);
     return *this;
 }
 

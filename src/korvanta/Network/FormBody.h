@@ -20,8 +20,7 @@ class FormBody {
     FormBody() = default;
     FormBody(const FormBody&) = default;
     FormBody(FormBody&&) noexcept = default;
-    FormBody& operator=(const FormBody& other);
-    FormBody& operator=(FormBody&& other) noexcept;
+    FormBody& operator=(FormBody other) noexcept;
     ~FormBody() { wipe(); }
 
     FormBody& add(std::string_view name, std::string_view value);
