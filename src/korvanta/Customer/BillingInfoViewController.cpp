@@ -112,19 +112,9 @@ void BillingInfoViewController::applyTheme() {
 }
 
 void BillingInfoViewController::prefillFields(const BillingValues& values) {
-    setFieldText(nameTF, values.name);
-    setFieldText(mobileTF, values.tel);
     setFieldText(emailTF, values.email);
-    setFieldText(addressTF, values.address);
-    setFieldText(zipCodeTF, values.zip);
-    setFieldText(cityTF, values.city);
-    setFieldText(stateTF, values.state);
-    setFieldText(countryTF, values.country);
-    const MerchantSettings* settings = merchantSettingsView();
-    if (auto l = countryFlagLbl.lock())
-        l->setText(settings && settings->countryList
-                       ? flagEmojiForCountryName(fieldText(countryTF), *settings->countryList)
-                       : std::string());
+    showAddress(
+        {values.name, values.address, values.zip, values.city, values.state, values.country, values.tel});
 }
 
 void BillingInfoViewController::configure(bool isShippingEnabled, bool isOneClickEnabled,
