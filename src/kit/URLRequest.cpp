@@ -1,6 +1,8 @@
 // URLRequest: header bookkeeping.
 #include "kit/URLRequest.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 
 namespace korvanta::kit {
@@ -36,6 +38,36 @@ std::optional<std::string> URLRequest::value(std::string_view field) const {
     return std::nullopt;
 }
 
-void URLRequest::setHTTPBody(std::string_view text) { httpBody.emplace(text.begin(), text.end()); }
+// By value: what this request held leaves with `other`, whose destructor wipes a sensitive body.
+URLRequest& URLRequest::operator=(URLRequest other) noexcept {
+    std::swap(url, other.url);
+    std::swap(httpMethod, other.httpMethod);
+    std::swap(httpBody, other.httpBody);
+    std::swap(cachePolicy, other.cachePolicy);
+    std::swap(timeoutInterval, other.timeoutInterval);
+    std::swap(headers_, other.headers_);
+    std::swap(sensitiveBody_, other.sensitiveBody_);
+    return *this;
+}
+
+void URLRequest::setHTTPBody(std::string_view text) {
+    wipeSensitiveBody();
+    sensitiveBody_ = false;
+    httpBody.emplace(text.begin(), text.end());
+}
+
+void URLRequest::setSensitiveHTTPBody(std::string_view text) {
+    wipeSensitiveBody();
+    sensitiveBody_ = true;
+    httpBody.emplace(text.begin(), text.end());
+}
+
+void URLRequest::wipeSensitiveBody() {
+    if (!sensitiveBody_ || !httpBody) return;
+    // The whole allocation: a body that shrank may have left bytes past its end.
+    httpBody->resize(httpBody->capacity());
+    OPENSSL_cleanse(httpBody->data(), httpBody->size());
+    httpBody->clear();
+}
 
 }  // namespace korvanta::kit

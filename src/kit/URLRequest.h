@@ -17,6 +17,11 @@ enum class URLRequestCachePolicy { useProtocolCachePolicy, reloadIgnoringLocalCa
 
 // A plain value. Header names are matched ignoring ASCII case; setting a header replaces every
 // earlier value of that name, and the order of first insertion is kept on the wire.
+//
+// A sensitive body (one that carries a one-time password) never outlives its use: its bytes are
+// overwritten before the request lets them go (destroyed, assigned over or given a new body through
+// the setters), and the session overwrites them once the transfer has ended. Assigning httpBody
+// directly skips that; a sensitive body is set through setSensitiveHTTPBody only.
 class URLRequest {
   public:
     URLRequest() = default;
@@ -24,6 +29,10 @@ class URLRequest {
                         URLRequestCachePolicy cachePolicy = URLRequestCachePolicy::useProtocolCachePolicy,
                         std::optional<double> timeoutInterval = std::nullopt)
         : url(std::move(url)), cachePolicy(cachePolicy), timeoutInterval(timeoutInterval) {}
+    URLRequest(const URLRequest&) = default;
+    URLRequest(URLRequest&&) noexcept = default;
+    URLRequest& operator=(URLRequest other) noexcept;
+    ~URLRequest() { wipeSensitiveBody(); }
 
     std::string url;
     std::string httpMethod = "GET";
@@ -40,9 +49,16 @@ class URLRequest {
 
     // Convenience for text bodies: the bytes of `text`, unchanged.
     void setHTTPBody(std::string_view text);
+    // The same for a body that holds a secret.
+    void setSensitiveHTTPBody(std::string_view text);
+    bool hasSensitiveBody() const { return sensitiveBody_; }
+    // Overwrites a sensitive body and leaves it empty (present, so the request keeps its shape);
+    // nothing for any other body.
+    void wipeSensitiveBody();
 
   private:
     std::vector<std::pair<std::string, std::string>> headers_;
+    bool sensitiveBody_ = false;
 };
 
 // ASCII case-insensitive comparison, the rule for HTTP header names.

@@ -538,6 +538,7 @@ class TransferEngine {
                                        [&](const auto& entry) { return entry.second == task; });
                 if (it == active_.end()) continue;
                 curl_multi_remove_handle(multi_, it->first);
+                task->impl_->request.wipeSensitiveBody();
                 active_.erase(it);
             }
             int running = 0;
@@ -603,6 +604,7 @@ class TransferEngine {
             auto task = std::move(it->second);
             active_.erase(it);
             curl_multi_remove_handle(multi_, easy);
+            task->impl_->request.wipeSensitiveBody();
             task->impl_->discardFile();
             deliver(*task, std::nullopt, std::nullopt,
                     makeError(URLError::Code::timedOut,
@@ -620,6 +622,8 @@ class TransferEngine {
 
 void TransferEngine::finish(URLSessionTask& task, CURLcode result) {
     auto& impl = *task.impl_;
+    // The transport is done with the body: a secret in it goes now, not whenever the task is let go.
+    impl.request.wipeSensitiveBody();
     if (result == CURLE_FILESIZE_EXCEEDED || (result == CURLE_WRITE_ERROR && impl.tooLarge)) {
         impl.discardFile();
         deliver(task, std::nullopt, std::nullopt, makeError(URLError::Code::dataLengthExceedsMaximum));

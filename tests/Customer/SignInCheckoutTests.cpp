@@ -341,19 +341,52 @@ TEST_F(SignInCheckoutTest, TheTermsViewerLoadsHttpsAndHidesItsOverlayOnEveryFail
 }
 
 // Two customers on one device: A signs in, types her own name and address, asks for a GST invoice and
-// logs out; B signs in with another number and pays. Nothing A typed or chose may reach B's form or
-// B's transaction.
+// logs out; B signs in with another number and pays, through the billing form or from his saved
+// addresses. Nothing A typed or chose may reach B's form or B's transaction.
 class TwoCustomersCheckoutTest : public SignInCheckoutTest {
   protected:
-    void signInAs(const std::string& mobile, const std::string& email) {
+    // `stages`: the OTP stages the customer's profile asks for (a second one verifies the other contact).
+    void signInAs(const std::string& mobile, const std::string& email, int stages) {
         EXPECT_EQ(run("clear mobileNumberTF\ntype mobileNumberTF " + mobile +
                       "\nclear emailIDTF\ntype emailIDTF " + email + "\ntap payBtn\n"),
                   "");
         ASSERT_TRUE(screen->otpVC) << "no OTP step for " << mobile;
-        // Both customers need a second stage (e-mail or mobile) before the billing form.
-        EXPECT_EQ(enterOTP(gateway::signInOTP), "");
-        EXPECT_EQ(enterOTP(gateway::signInOTP), "");
-        ASSERT_TRUE(screen->billingVC) << "no billing form for " << mobile;
+        for (int stage = 0; stage < stages; ++stage) EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+        EXPECT_FALSE(screen->otpVC) << "still verifying " << mobile;
+    }
+    // Customer A (no saved address) types her billing values, asks for a GST invoice and logs out.
+    void customerAAsksForAGSTInvoiceAndLogsOut() {
+        useScenario("signin/one-click-billing");
+        startCheckout(orderWith([](KorvantaOrder& o) { o.accessCode = gateway::gstInvoicingAccessCode; }));
+        ASSERT_TRUE(screen && screen->loginVC);
+        signInAs("9820054321", "asha.rao@example.com", 2);
+        ASSERT_TRUE(screen->billingVC) << "no billing form for customer A";
+        EXPECT_EQ(run("clear nameTF\ntype nameTF Asha Rao\nclear addressTF\ntype addressTF 9 Hill Road\n"
+                      "tap gstInvoiceBtn\ntap payBtn\n"),
+                  "");
+        ASSERT_TRUE(screen->gstDetailsVC) << "the billing form did not pass";
+        EXPECT_EQ(run("type gstNumberTF 22ABCDE1234F1Z5\ntype legalEntityNameTF Rao Traders\n"
+                      "type businessAddressTF 9 Hill Road\ntype emailIDTF accounts@rao.in\ntap gstNumberTF\n"
+                      "tap payBtn\n"),
+                  "");
+        ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
+        EXPECT_EQ(run("tap accountBtn\ntap logoutBtn\nwait 1\n"), "");
+        ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
+    }
+    // From the payment options, by net banking, to the one transaction the gateway saw.
+    void payAndExpectTheTransaction(
+        std::initializer_list<std::pair<const char*, std::optional<std::string>>> expected) {
+        ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
+        EXPECT_EQ(run("select tableView 1\nselect bankCollectionView 2\ntap payBtn\ntap pay\n"), "");
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+        waitUntilSettled(gateway);
+        const auto transactions = gateway.transactions();
+        ASSERT_EQ(transactions.size(), 1u);
+        const auto& t = transactions[0];
+        EXPECT_EQ(t.problem, "");
+        for (const auto& [key, value] : expected) EXPECT_EQ(t.field(key), value) << key;
+        for (const char* key : {"gstId", "gstEntityName", "gstEntityAddress", "gstEmail"})
+            EXPECT_EQ(t.field(key), std::nullopt) << key;
     }
     std::string fieldText(const std::weak_ptr<UITextFieldX>& field) const {
         return field.lock() ? field.lock()->text() : "<none>";
@@ -361,49 +394,36 @@ class TwoCustomersCheckoutTest : public SignInCheckoutTest {
 };
 
 TEST_F(TwoCustomersCheckoutTest, AfterALogoutTheNextCustomerPaysWithTheMerchantsValuesAndNoGST) {
-    useScenario("signin/one-click-billing");
-    startCheckout(orderWith([](KorvantaOrder& o) { o.accessCode = gateway::gstInvoicingAccessCode; }));
-    ASSERT_TRUE(screen && screen->loginVC);
-
-    signInAs("9820054321", "asha.rao@example.com");
-    EXPECT_EQ(run("clear nameTF\ntype nameTF Asha Rao\nclear addressTF\ntype addressTF 9 Hill Road\n"
-                  "tap gstInvoiceBtn\ntap payBtn\n"),
-              "");
-    ASSERT_TRUE(screen->gstDetailsVC) << "the billing form did not pass";
-    EXPECT_EQ(run("type gstNumberTF 22ABCDE1234F1Z5\ntype legalEntityNameTF Rao Traders\n"
-                  "type businessAddressTF 9 Hill Road\ntype emailIDTF accounts@rao.in\ntap gstNumberTF\n"
-                  "tap payBtn\n"),
-              "");
-    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
-    EXPECT_EQ(run("tap accountBtn\ntap logoutBtn\nwait 1\n"), "");
-    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
-
-    signInAs("9820077777", "vikram.iyer@example.com");
+    customerAAsksForAGSTInvoiceAndLogsOut();
+    signInAs("9820077777", "vikram.iyer@example.com", 2);
+    ASSERT_TRUE(screen->billingVC) << "no billing form for customer B";
     EXPECT_EQ(fieldText(screen->billingVC->nameTF), "Rahul Sharma");
     EXPECT_EQ(fieldText(screen->billingVC->addressTF), "12 MG Road");
     EXPECT_FALSE(screen->billingVC->gstInvoiceBtn.lock()->isSelected());
     EXPECT_EQ(run("tap payBtn\n"), "");
-    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
-    EXPECT_EQ(run("select tableView 1\nselect bankCollectionView 2\ntap payBtn\ntap pay\n"), "");
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
-    waitUntilSettled(gateway);
-
-    const auto transactions = gateway.transactions();
-    ASSERT_EQ(transactions.size(), 1u);
-    const auto& t = transactions[0];
-    EXPECT_EQ(t.problem, "");
-    const std::pair<const char*, std::optional<std::string>> expected[] = {
+    payAndExpectTheTransaction({
         {"billing_name", "Rahul Sharma"},
         {"billing_address", "12 MG Road"},
         {"billing_city", "Mumbai"},
         {"billing_tel", "9820077777"},
         {"billing_email", "vikram.iyer@example.com"},
-        {"gstId", std::nullopt},
-        {"gstEntityName", std::nullopt},
-        {"gstEntityAddress", std::nullopt},
-        {"gstEmail", std::nullopt},
-    };
-    for (const auto& [key, value] : expected) EXPECT_EQ(t.field(key), value) << key;
+    });
+}
+
+// B never sees the billing form, so nothing on it resets the GST choice for him.
+TEST_F(TwoCustomersCheckoutTest, AfterALogoutACustomerPayingFromHisSavedAddressesSendsNoGST) {
+    customerAAsksForAGSTInvoiceAndLogsOut();
+    signInAs("9820012345", "rahul.sharma@example.com", 1);
+    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
+    EXPECT_FALSE(screen->billingVC);
+    // The office: the profile's own address comes first, then the saved ones.
+    EXPECT_EQ(run("select tableView 2\ntap payBtn\n"), "");
+    payAndExpectTheTransaction({
+        {"billing_name", "Rahul Sharma"},
+        {"billing_address", "4th Floor, Bandra Kurla Complex"},
+        {"billing_zip", "400051"},
+        {"billing_tel", "9820012345"},
+    });
 }
 
 // The address lists are made for whoever signed in last: after a customer without saved addresses

@@ -266,6 +266,43 @@ TEST_F(ServiceRequestTest, FormBodiesReachTheGatewayEncodedAsAWhole) {
     }
 }
 
+// A one-time password goes out whole, and the request the transport kept holds none of it once the
+// transfer is over; a body with no secret in it is left as it was.
+TEST_F(ServiceRequestTest, AOneTimePasswordIsWipedFromTheSentRequest) {
+    const std::string otp = "735194";
+    const std::string wire = "email=asha.rao@example.com&otp=" + otp + "&mobNumber=9820054321";
+    for (const bool secret : {true, false}) {
+        SCOPED_TRACE(secret ? "the password given as a secret" : "the same text as a plain field");
+        gateway.clearRequests();
+        FormBody body;
+        body.add("email", "asha.rao@example.com");
+        if (secret)
+            body.addSecret("otp", otp);
+        else
+            body.add("otp", otp);
+        body.add("mobNumber", "9820054321");
+        auto request = ServiceRequest().formRequest(APIEndpoint::verifyCustomerOneClick, body);
+        ASSERT_TRUE(request.ok());
+
+        // The task is held here, past its completion, so that what it kept can be read.
+        std::promise<void> completed;
+        auto task = kit::URLSession::make(ServiceRequest::sessionConfiguration())
+                        ->dataTask(std::move(*request), [&](auto, auto, auto) { completed.set_value(); });
+        task->resume();
+        ASSERT_EQ(completed.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+
+        const auto received = gateway.requests("/TransKorvanta/v4/verifyCustomerOneClick");
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].body, wire);
+        const auto& kept = task->originalRequest().httpBody;
+        ASSERT_TRUE(kept);
+        if (secret)
+            EXPECT_EQ(kit::textOf(*kept).find(otp), std::string::npos) << kit::textOf(*kept);
+        else
+            EXPECT_EQ(kit::textOf(*kept), wire);
+    }
+}
+
 TEST_F(ServiceRequestTest, JSONBodiesArriveAsTheParameters) {
     const json parameters = {
         {"deviceId", "a/b+c"}, {"count", 2}, {"nested", {{"list", {1, "\u20B9", nullptr}}}}};

@@ -3,6 +3,7 @@
 // return page and its status check), the page-failure alert and the pages' panels.
 #include "korvanta/Checkout/PaymentWebViewHost.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -320,6 +321,35 @@ void PaymentWebViewHost::closePaymentWebView() {
 
 // ---- The transaction form ----
 
+namespace {
+
+// The address lines a transaction sends (name, address, city, state, zip, country), in that order,
+// for each record that can hold them.
+template <class Record>
+using SentAddressLines = std::array<std::optional<std::string> Record::*, 6>;
+constexpr SentAddressLines<CustomerDTO> profileAddressLines{
+    &CustomerDTO::customerName,  &CustomerDTO::customerAddress, &CustomerDTO::customerCity,
+    &CustomerDTO::customerState, &CustomerDTO::customerZip,     &CustomerDTO::customerCountry};
+constexpr SentAddressLines<CustomerAddressList> savedAddressLines{
+    &CustomerAddressList::addrCustomerName, &CustomerAddressList::addrAddress,
+    &CustomerAddressList::addrCity,         &CustomerAddressList::addrState,
+    &CustomerAddressList::addrZip,          &CustomerAddressList::addrCountry};
+constexpr SentAddressLines<BillingValues> typedBillingLines{&BillingValues::name, &BillingValues::address,
+                                                            &BillingValues::city, &BillingValues::state,
+                                                            &BillingValues::zip,  &BillingValues::country};
+constexpr SentAddressLines<DeliveryValues> typedDeliveryLines{
+    &DeliveryValues::name,  &DeliveryValues::address, &DeliveryValues::city,
+    &DeliveryValues::state, &DeliveryValues::zip,     &DeliveryValues::country};
+
+// Copies the address lines of `from` into `to`; a line `from` lacks goes as empty text.
+template <class To, class From>
+void copySentAddress(To& to, const SentAddressLines<To>& toLines, const From& from,
+                     const SentAddressLines<From>& fromLines) {
+    for (size_t i = 0; i < toLines.size(); ++i) to.*toLines[i] = (from.*fromLines[i]).value_or("");
+}
+
+}  // namespace
+
 CustomerDTO PaymentWebViewHost::billingParameters(const CustomerChoices& choices,
                                                   const std::string& billingTel) {
     CustomerDTO billing;
@@ -327,23 +357,10 @@ CustomerDTO PaymentWebViewHost::billingParameters(const CustomerChoices& choices
         billing.customerID = oneClickCustomer->customerDTO->customerID;
     const MerchantSettings* settings = currentMerchantSettings ? &*currentMerchantSettings : nullptr;
     auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
-    if (settings && kit::uppercased(text(settings->settingBillingAddr)) == "Y" &&
-        choices.selectedBillingDTO) {
-        const CustomerDTO& picked = *choices.selectedBillingDTO;
-        billing.customerName = text(picked.customerName);
-        billing.customerAddress = text(picked.customerAddress);
-        billing.customerCity = text(picked.customerCity);
-        billing.customerState = text(picked.customerState);
-        billing.customerZip = text(picked.customerZip);
-        billing.customerCountry = text(picked.customerCountry);
-    } else {
-        billing.customerName = text(choices.billing.name);
-        billing.customerAddress = text(choices.billing.address);
-        billing.customerCity = text(choices.billing.city);
-        billing.customerState = text(choices.billing.state);
-        billing.customerZip = text(choices.billing.zip);
-        billing.customerCountry = text(choices.billing.country);
-    }
+    if (settings && kit::uppercased(text(settings->settingBillingAddr)) == "Y" && choices.selectedBillingDTO)
+        copySentAddress(billing, profileAddressLines, *choices.selectedBillingDTO, profileAddressLines);
+    else
+        copySentAddress(billing, profileAddressLines, choices.billing, typedBillingLines);
     billing.customerMobile = billingTel;
     billing.customerEmail = text(choices.billing.email);
     return billing;
@@ -356,20 +373,10 @@ CustomerAddressList PaymentWebViewHost::shippingParameters(const CustomerChoices
     if (settings && kit::uppercased(text(settings->settingShippingAddr)) == "Y" &&
         choices.selectedShippingDTO) {
         const CustomerAddressList& picked = *choices.selectedShippingDTO;
-        shipping.addrCustomerName = text(picked.addrCustomerName);
-        shipping.addrAddress = text(picked.addrAddress);
-        shipping.addrCity = text(picked.addrCity);
-        shipping.addrState = text(picked.addrState);
-        shipping.addrZip = text(picked.addrZip);
-        shipping.addrCountry = text(picked.addrCountry);
+        copySentAddress(shipping, savedAddressLines, picked, savedAddressLines);
         shipping.addrPhone = text(picked.addrPhone);
     } else {
-        shipping.addrCustomerName = text(choices.delivery.name);
-        shipping.addrAddress = text(choices.delivery.address);
-        shipping.addrCity = text(choices.delivery.city);
-        shipping.addrState = text(choices.delivery.state);
-        shipping.addrZip = text(choices.delivery.zip);
-        shipping.addrCountry = text(choices.delivery.country);
+        copySentAddress(shipping, savedAddressLines, choices.delivery, typedDeliveryLines);
         shipping.addrPhone = text(choices.delivery.tel);
     }
     return shipping;

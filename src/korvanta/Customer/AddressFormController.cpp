@@ -245,6 +245,14 @@ void AddressFormController::setEditable(bool editable) {
     if (auto row = countryHolderV.lock()) row->setUserInteractionEnabled(editable);
 }
 
+void AddressFormController::showAddress(const AddressTexts& texts) {
+    const std::weak_ptr<UITextFieldX> rows[] = {nameTF,  addressTF, zipCodeTF, cityTF,
+                                                stateTF, countryTF, mobileTF};
+    for (size_t i = 0; i < texts.size(); ++i) setFieldText(rows[i], texts[i]);
+    if (auto l = countryFlagLbl.lock())
+        l->setText(flagEmojiForCountryName(fieldText(countryTF), screenValues.countryList));
+}
+
 bool AddressFormController::textFieldShouldBeginEditing(kit::TextField& field) {
     activeTextField = std::static_pointer_cast<kit::TextField>(field.shared_from_this());
     return true;

@@ -8,6 +8,7 @@
 // does nothing. The picker is held while it is shown and dismissed when the form is released.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,6 +105,10 @@ class AddressFormController : public kit::ViewController,
     void resetDiallingCode();
     // Every text field and the country row editable or not.
     void setEditable(bool editable);
+    // The texts of the rows name, address, zip, city, state, country and mobile, in that order.
+    using AddressTexts = std::array<std::optional<std::string>, 7>;
+    // Fills those rows and shows the country's flag.
+    void showAddress(const AddressTexts& texts);
     // The zip lookup through the form's own delegate; false when the owner is gone.
     virtual bool lookUpZip(const std::string& zip, ZipLookupCompletion completion) = 0;
 

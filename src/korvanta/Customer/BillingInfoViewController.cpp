@@ -80,7 +80,7 @@ void BillingInfoViewController::viewDidLoad() {
 }
 
 void BillingInfoViewController::setupFields() {
-    setEditable(screenValues.populatedDataEditable);
+    setEditable(populatedDataEditable());
     if (auto l = shippingAddMsgLbl.lock()) l->setText(localized("SHIPPING_ADDRESS_DIFFERENT"));
     if (auto l = gstInvoiceLbl.lock()) l->setText(localized("REQUIRE_GST_INVOICE"));
     const std::pair<std::weak_ptr<UITextFieldX>, const char*> placeholders[] = {
@@ -112,16 +112,9 @@ void BillingInfoViewController::applyTheme() {
 }
 
 void BillingInfoViewController::prefillFields(const BillingValues& values) {
-    setFieldText(nameTF, values.name);
-    setFieldText(mobileTF, values.tel);
     setFieldText(emailTF, values.email);
-    setFieldText(addressTF, values.address);
-    setFieldText(zipCodeTF, values.zip);
-    setFieldText(cityTF, values.city);
-    setFieldText(stateTF, values.state);
-    setFieldText(countryTF, values.country);
-    if (auto l = countryFlagLbl.lock())
-        l->setText(flagEmojiForCountryName(fieldText(countryTF), screenValues.countryList));
+    showAddress(
+        {values.name, values.address, values.zip, values.city, values.state, values.country, values.tel});
 }
 
 void BillingInfoViewController::configure(bool isShippingEnabled, bool isOneClickEnabled,
@@ -133,7 +126,7 @@ void BillingInfoViewController::configure(bool isShippingEnabled, bool isOneClic
     if (auto v = shippingcheckBoxHolderV.lock()) v->setHidden(!isShippingEnabled);
     for (const auto& row : {mobileStackView, emailStackView})
         if (auto v = row.lock()) v->setHidden(isOneClickEnabled);
-    if (!screenValues.populatedDataEditable) {
+    if (!populatedDataEditable()) {
         // The delivery details then follow the billing ones without a choice.
         if (auto b = checkBoxBtn.lock()) b->setSelected(true);
         if (auto v = shippingcheckBoxHolderV.lock()) v->setHidden(true);

@@ -48,30 +48,22 @@ void ShippingInfoViewController::viewDidLoad() {
 
 void ShippingInfoViewController::prefillFields(const BillingValues& billing, const DeliveryValues& delivery,
                                                const std::optional<CustomerAddressList>& savedAddress) {
-    const auto showFlag = [&] {
-        if (auto l = countryFlagLbl.lock())
-            l->setText(flagEmojiForCountryName(fieldText(countryTF), screenValues.countryList));
-    };
+    // A saved address first, the delivery values for what it lacks; else the delivery values first,
+    // the billing ones for what they lack.
+    const AddressTexts typed{delivery.name,  delivery.address, delivery.zip, delivery.city,
+                             delivery.state, delivery.country, delivery.tel};
+    AddressTexts preferred = typed;
+    AddressTexts fallback{billing.name,  billing.address, billing.zip, billing.city,
+                          billing.state, billing.country, billing.tel};
     if (savedAddress) {
         const auto& a = *savedAddress;
-        setFieldText(nameTF, firstUsedValue(a.addrCustomerName, delivery.name));
-        setFieldText(addressTF, firstUsedValue(a.addrAddress, delivery.address));
-        setFieldText(zipCodeTF, firstUsedValue(a.addrZip, delivery.zip));
-        setFieldText(cityTF, firstUsedValue(a.addrCity, delivery.city));
-        setFieldText(stateTF, firstUsedValue(a.addrState, delivery.state));
-        setFieldText(countryTF, firstUsedValue(a.addrCountry, delivery.country));
-        showFlag();
-        setFieldText(mobileTF, firstUsedValue(a.addrPhone, delivery.tel));
-        return;
+        preferred = {a.addrCustomerName, a.addrAddress, a.addrZip,  a.addrCity,
+                     a.addrState,        a.addrCountry, a.addrPhone};
+        fallback = typed;
     }
-    setFieldText(nameTF, firstUsedValue(delivery.name, billing.name));
-    setFieldText(addressTF, firstUsedValue(delivery.address, billing.address));
-    setFieldText(zipCodeTF, firstUsedValue(delivery.zip, billing.zip));
-    setFieldText(cityTF, firstUsedValue(delivery.city, billing.city));
-    setFieldText(stateTF, firstUsedValue(delivery.state, billing.state));
-    setFieldText(countryTF, firstUsedValue(delivery.country, billing.country));
-    showFlag();
-    setFieldText(mobileTF, firstUsedValue(delivery.tel, billing.tel));
+    AddressTexts shown;
+    for (size_t i = 0; i < shown.size(); ++i) shown[i] = firstUsedValue(preferred[i], fallback[i]);
+    showAddress(shown);
 }
 
 void ShippingInfoViewController::applyTheme() {
@@ -94,7 +86,7 @@ void ShippingInfoViewController::configure(bool isShippingAddressDifferent, cons
     loadViewIfNeeded();
     prefillFields(billing, delivery, savedAddress);
     this->isShippingAddressDifferent = isShippingAddressDifferent;
-    setEditable(isShippingAddressDifferent && screenValues.populatedDataEditable);
+    setEditable(isShippingAddressDifferent && populatedDataEditable());
 }
 
 bool ShippingInfoViewController::validateAllFields() {

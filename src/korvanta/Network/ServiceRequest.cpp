@@ -112,7 +112,7 @@ std::string ServiceRequest::url(APIEndpoint endpoint) {
 
 namespace {
 kit::Result<kit::URLRequest> formPost(APIEndpoint endpoint, double timeout,
-                                      const std::optional<std::string>& wire) {
+                                      std::optional<std::string_view> wire, bool sensitive = false) {
     // A request without its body, or with an empty one, would reach the gateway as a different one.
     if (!wire)
         return kit::Error("the form body of " + std::string(pathOf(endpoint)) + " is not UTF-8",
@@ -121,7 +121,10 @@ kit::Result<kit::URLRequest> formPost(APIEndpoint endpoint, double timeout,
                             timeout);
     request.setValue("application/x-www-form-urlencoded", "Content-Type");
     request.httpMethod = "POST";
-    request.setHTTPBody(*wire);
+    if (sensitive)
+        request.setSensitiveHTTPBody(*wire);
+    else
+        request.setHTTPBody(*wire);
     return request;
 }
 }  // namespace
@@ -134,7 +137,7 @@ kit::Result<kit::URLRequest> ServiceRequest::formRequest(APIEndpoint endpoint, s
 }
 
 kit::Result<kit::URLRequest> ServiceRequest::formRequest(APIEndpoint endpoint, const FormBody& body) const {
-    return formPost(endpoint, timeoutInterval, body.encoded());
+    return formPost(endpoint, timeoutInterval, body.encoded(), body.holdsSecret());
 }
 
 kit::Result<kit::URLRequest> ServiceRequest::jsonRequest(APIEndpoint endpoint,

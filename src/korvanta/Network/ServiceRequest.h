@@ -63,7 +63,8 @@ class ServiceRequest {
     // outside ASCII are escaped. Body text that is not UTF-8 gives an error (code 104), which
     // execute() turns into a failure; nothing is sent then.
     virtual kit::Result<kit::URLRequest> formRequest(APIEndpoint endpoint, std::string_view body) const;
-    // The same request for a body built field by field; its fields are already encoded.
+    // The same request for a body built field by field; its fields are already encoded. A body holding
+    // a secret gives a request whose body is wiped once sent (kit::URLRequest).
     kit::Result<kit::URLRequest> formRequest(APIEndpoint endpoint, const FormBody& body) const;
 
     // A JSON POST of `parameters` (an object). A query goes after "?", the whole address then

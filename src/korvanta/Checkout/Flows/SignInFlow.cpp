@@ -2,6 +2,8 @@
 // page viewer.
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 
+#include <openssl/crypto.h>
+
 #include "kit/Animation.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
@@ -170,7 +172,10 @@ void SignInFlow::verifyOTP() {
         didSelectSkipBtn();
         return;
     }
-    const std::string code = otp ? otp->enteredOTP() : "";
+    // The typed code lives on only in the request's body, which is wiped once sent.
+    std::string typed = otp ? otp->enteredOTP() : "";
+    const kit::SensitiveString code(typed);
+    OPENSSL_cleanse(typed.data(), typed.size());
     const std::string countryCode = otp ? otp->countryCode : "";
     const std::string mobileNumber = otp ? otp->mobileNumber : "";
     const std::string emailId = otp ? otp->emailId : "";
@@ -184,7 +189,7 @@ void SignInFlow::verifyOTP() {
         .add("countryIsdCode", countryCode)
         .add("mobNumber", mobileNumber)
         .add("customerId", oneClickCustomerID())
-        .add("otp", code);
+        .addSecret("otp", code.reveal());
     auto& gateway = context_.gateway();
     gateway.send(
         weak_from_this(),
@@ -196,12 +201,12 @@ void SignInFlow::verifyOTP() {
         });
 }
 
-void SignInFlow::verifyCustomerOneClick(const std::string& otp, const std::string& emailId,
+void SignInFlow::verifyCustomerOneClick(const kit::SensitiveString& otp, const std::string& emailId,
                                         const std::string& countryCode, const std::string& mobileNumber) {
     FormBody body = context_.commonRequestParameters();
     body.add("email", emailId)
         .add("countryIsdCode", countryCode)
-        .add("otp", otp)
+        .addSecret("otp", otp.reveal())
         .add("mobNumber", mobileNumber);
     auto& gateway = context_.gateway();
     gateway.send(weak_from_this(), ServiceRequest().formRequest(APIEndpoint::verifyCustomerOneClick, body),

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "kit/SensitiveString.h"
 #include "korvanta/Customer/AccountViewControllerDelegate.h"
 #include "korvanta/Customer/OTPViewControllerDelegate.h"
 #include "korvanta/Customer/WebViewControllerDelegate.h"
@@ -66,7 +67,7 @@ class SignInFlow : public OTPViewControllerDelegate,
     // VERIFY on the OTP step: counts the press (the third of a stage skips without a request), then
     // the first verification or the later one of the stage's channel.
     void verifyOTP();
-    void verifyCustomerOneClick(const std::string& otp, const std::string& emailId,
+    void verifyCustomerOneClick(const kit::SensitiveString& otp, const std::string& emailId,
                                 const std::string& countryCode, const std::string& mobileNumber);
     // The next step once the customer is signed in: the billing-address list when the profile has a
     // saved address and the merchant lets it be used, else the billing form, the shipping form or the
