@@ -430,7 +430,8 @@ TEST_F(TwoCustomersCheckoutTest, AfterALogoutACustomerPayingFromHisSavedAddresse
 // logs out, the next one's lists show his profile and his saved addresses.
 TEST_F(TwoCustomersCheckoutTest, AfterALogoutTheAddressListsShowTheNextCustomersAddresses) {
     startSignIn("9820054321", "asha.rao@example.com", true, true);
-    signInAs("9820054321", "asha.rao@example.com");
+    signInAs("9820054321", "asha.rao@example.com", 2);
+    ASSERT_TRUE(screen->billingVC) << "no billing form for 9820054321";
     screen->signInFlow().showAccount();
     EXPECT_EQ(run("tap logoutBtn\nwait 1\n"), "");
     ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));

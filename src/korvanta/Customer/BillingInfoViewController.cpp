@@ -80,7 +80,7 @@ void BillingInfoViewController::viewDidLoad() {
 }
 
 void BillingInfoViewController::setupFields() {
-    setEditable(populatedDataEditable());
+    setEditable(screenValues.populatedDataEditable);
     if (auto l = shippingAddMsgLbl.lock()) l->setText(localized("SHIPPING_ADDRESS_DIFFERENT"));
     if (auto l = gstInvoiceLbl.lock()) l->setText(localized("REQUIRE_GST_INVOICE"));
     const std::pair<std::weak_ptr<UITextFieldX>, const char*> placeholders[] = {
@@ -126,7 +126,7 @@ void BillingInfoViewController::configure(bool isShippingEnabled, bool isOneClic
     if (auto v = shippingcheckBoxHolderV.lock()) v->setHidden(!isShippingEnabled);
     for (const auto& row : {mobileStackView, emailStackView})
         if (auto v = row.lock()) v->setHidden(isOneClickEnabled);
-    if (!populatedDataEditable()) {
+    if (!screenValues.populatedDataEditable) {
         // The delivery details then follow the billing ones without a choice.
         if (auto b = checkBoxBtn.lock()) b->setSelected(true);
         if (auto v = shippingcheckBoxHolderV.lock()) v->setHidden(true);

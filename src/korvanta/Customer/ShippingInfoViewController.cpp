@@ -86,7 +86,7 @@ void ShippingInfoViewController::configure(bool isShippingAddressDifferent, cons
     loadViewIfNeeded();
     prefillFields(billing, delivery, savedAddress);
     this->isShippingAddressDifferent = isShippingAddressDifferent;
-    setEditable(isShippingAddressDifferent && populatedDataEditable());
+    setEditable(isShippingAddressDifferent && screenValues.populatedDataEditable);
 }
 
 bool ShippingInfoViewController::validateAllFields() {
