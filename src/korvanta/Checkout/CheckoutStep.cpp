@@ -31,15 +31,6 @@ constexpr ScreenHolder holder(const char* name, void (*release)(HeldScreens&)) {
     return {name, &HeldScreen<member>::held, release};
 }
 
-// The bundle's "UPI" picture drawn in the tint colour; the empty image when the file is missing.
-kit::Image upiTitleImage() {
-    auto path = KRVUtilities::imagePath("UPI", "jpg");
-    if (!path) return kit::Image();
-    auto image = kit::Image::fromFile(*path);
-    if (!image) return kit::Image();
-    return image.value().withRenderingMode(kit::RenderingMode::alwaysTemplate);
-}
-
 void loginToFront(MainSBViewController& s) { s.signInFlow().loginCameToFront(); }
 
 void paymentOptionsToFront(MainSBViewController& s) { s.paymentOptionsCameToFront(); }
@@ -59,7 +50,7 @@ void upiToFront(MainSBViewController& s) {
     if (auto title = s.titleLbl.lock()) title->setHidden(true);
     if (auto logo = s.upiTitleImageV.lock()) {
         logo->setHidden(false);
-        logo->setImage(upiTitleImage());
+        logo->setImage(KRVUtilities::image("UPI", std::nullopt, kit::RenderingMode::alwaysTemplate));
     }
 }
 
