@@ -25,8 +25,8 @@
 #include "kit/TableView.h"
 #include "kit/TextField.h"
 #include "kit/URLSession.h"
-#include "kit/WebView.h"
 #include "kit/Window.h"
+#include "kit/web/WebView.h"
 
 namespace korvanta::host {
 

@@ -16,7 +16,7 @@
 #include "kit/NoDestructor.h"
 #include "kit/PercentEncoding.h"
 #include "kit/Strings.h"
-#include "kit/WebURL.h"
+#include "kit/web/WebURL.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/RSAUtils.h"
 #include "korvanta/State/ModuleState.h"

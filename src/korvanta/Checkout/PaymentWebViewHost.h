@@ -23,7 +23,7 @@
 #include "kit/Label.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
-#include "kit/WebView.h"
+#include "kit/web/WebView.h"
 #include "korvanta/Checkout/CheckoutState.h"
 
 namespace korvanta {
