@@ -1,4 +1,5 @@
-// ScriptRunner: drives what is on screen in the key window from a script of customer actions.
+// ScriptRunner: drives what is on screen in the key window from a script of customer actions, each
+// line a call of the customer's driver (korvanta/Driver/KorvantaDriver.h).
 //
 // One action a line; blank lines and lines starting with "#" are skipped:
 //   tap ID-or-title           the front-most shown view with that identifier or button title (a
@@ -42,10 +43,6 @@
 #include <string>
 #include <string_view>
 
-namespace korvanta::kit {
-class WebView;
-}
-
 namespace korvanta::host {
 
 class ScriptRunner {
@@ -76,15 +73,6 @@ class ScriptRunner {
     static std::string snapshot();
 
   private:
-    // Runs the main queue while a request of the process is in flight (each ends within its own
-    // time-out), at most `limit` seconds of real time when given, and then until idle.
-    static void letRequestsFinish(std::optional<double> limit = std::nullopt);
-    // Runs the main queue while `page` is loading with a request in flight, and then until idle.
-    static void letPageLoad(const kit::WebView& page);
-    // At the end of a script: runs the main queue while a request is in flight or, for at most the
-    // action time-out, while a shown page has a timer set (a final page that goes on to the merchant
-    // by itself), so that an ending under way is still answered.
-    void letCheckoutFinish();
     // Carries out one line; the reason when it cannot.
     std::optional<std::string> perform(std::string_view line, bool& wasAction);
 
@@ -93,8 +81,6 @@ class ScriptRunner {
     bool snapshotAfterEachAction_ = false;
     double actionTimeout_ = 10;
     bool explainTimeouts_ = false;
-    // The web view the current line acted on, whose load the line waits for.
-    std::weak_ptr<kit::WebView> page_;
 };
 
 // The line for a URL handed to the system to open: "OPEN " and the URL, its control characters

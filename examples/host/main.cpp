@@ -21,19 +21,9 @@
 #include "GatewayKey.h"
 #include "JSONFile.h"
 #include "LocalGateway.h"
-#include "SampleScreen.h"
 #include "ScriptRunner.h"
-#include "kit/Application.h"
-#include "kit/BoundedJSON.h"
-#include "kit/Camera.h"
-#include "kit/Dispatch.h"
-#include "kit/Keychain.h"
-#include "kit/MessageComposer.h"
-#include "kit/UserDefaults.h"
-#include "kit/Window.h"
-#include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Network/Environment.h"
-#include "korvanta/Public/Internal/KorvantaViewController.h"
+#include "korvanta/Driver/KorvantaDriver.h"
+#include "korvanta/Public/KorvantaCheckout.h"
 
 namespace {
 
@@ -217,8 +207,7 @@ bool declareUPIApps(std::string_view list) {
         schemes.emplace_back(std::string(entry), installed);
         start = end + 1;
     }
-    for (const auto& [scheme, installed] : schemes)
-        korvanta::kit::Application::shared().declareScheme(scheme, installed);
+    for (const auto& [scheme, installed] : schemes) korvanta::declareURLScheme(scheme, installed);
     return true;
 }
 
@@ -233,7 +222,7 @@ int main(int argc, char** argv) {
     std::string publicKeyFile;
     std::vector<std::string> scenarioPaths;
     std::string upiApps = "gpay,phonepe,bhim,-paytmmp";
-    std::optional<kit::MessageComposeResult> smsOutcome;
+    std::optional<TextMessageOutcome> smsOutcome;
     bool snapshots = false;
     double actionTimeout = 10;
     for (int i = 1; i < argc; ++i) {
@@ -267,11 +256,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--sms" && i + 1 < argc) {
             const std::string_view value = argv[++i];
             if (value == "sent")
-                smsOutcome = kit::MessageComposeResult::sent;
+                smsOutcome = TextMessageOutcome::sent;
             else if (value == "cancelled")
-                smsOutcome = kit::MessageComposeResult::cancelled;
+                smsOutcome = TextMessageOutcome::cancelled;
             else if (value == "failed")
-                smsOutcome = kit::MessageComposeResult::failed;
+                smsOutcome = TextMessageOutcome::failed;
             else {
                 std::cerr << "korvanta-demo: --sms takes sent, cancelled or failed\n";
                 return 2;
@@ -287,9 +276,8 @@ int main(int argc, char** argv) {
                     return 2;
                 }
             }
-            kit::Camera::setImageFiles(std::move(pictures));
-            // An app states why it uses the camera; without it the card screen offers no scanner.
-            kit::Application::shared().setDeclaresCameraUsage(true);
+            // The host also declares its use of the camera, without which no scanner is offered.
+            setCameraPictures(std::move(pictures));
         } else {
             std::cerr << "korvanta-demo: unknown or incomplete option '" << arg << "'\n\n" << usage;
             return 2;
@@ -381,16 +369,14 @@ int main(int argc, char** argv) {
     setGatewayCAFile(caFile);
     if (publicKey) setGatewayPublicKeyPEM(*publicKey);
 
-    kit::Application::shared().setOpenURLHandler([](const std::string& url) {
-        std::cout << host::openLine(url) + '\n' << std::flush;
-    });
+    setOpenURLHandler([](const std::string& url) { std::cout << host::openLine(url) + '\n' << std::flush; });
     if (smsOutcome) {
-        kit::MessageComposer::shared().setSender(
-            [outcome = *smsOutcome](const kit::MessageComposeRequest& message, auto finish) {
-                const nlohmann::json line = {{"recipients", message.recipients}, {"body", message.body}};
-                std::cout << "SMS " + line.dump() + '\n' << std::flush;
-                finish(outcome);
-            });
+        setTextMessageSender([outcome = *smsOutcome](const std::vector<std::string>& recipients,
+                                                     const std::string& body, auto finish) {
+            const nlohmann::json line = {{"recipients", recipients}, {"body", body}};
+            std::cout << "SMS " + line.dump() + '\n' << std::flush;
+            finish(outcome);
+        });
     }
 
     // Each run keeps its user defaults and keychain in a folder of its own, removed at the end, so
@@ -404,30 +390,24 @@ int main(int argc, char** argv) {
     struct StoreFolder {
         std::filesystem::path path;
         ~StoreFolder() {
-            kit::UserDefaults::setStandardPath(std::nullopt);
-            kit::Keychain::setStandardPath(std::nullopt);
+            setAppStorageFolder("");
             std::error_code ignored;
             std::filesystem::remove_all(path, ignored);
         }
     } stores{storeFolder};
-    kit::UserDefaults::setStandardPath(stores.path / "defaults.json");
-    kit::Keychain::setStandardPath(stores.path / "keychain.json");
+    setAppStorageFolder(stores.path.string());
 
-    auto window = std::make_shared<kit::Window>();
-    auto merchantScreen = std::make_shared<host::SampleScreen>();
-    window->setRootViewController(merchantScreen);
-    window->makeKeyAndVisible();
-    kit::MainQueue::shared().runUntilIdle();
+    // The merchant's window, its own empty screen at the root.
+    KorvantaWindow window;
+    runMainQueueUntilIdle();
 
     // The checkout holds its host weakly: the host lives as long as the run.
     auto demoHost = std::make_shared<DemoHost>();
-    auto checkout = std::make_shared<KorvantaViewController>(order, demoHost);
-    merchantScreen->present(checkout, false);
+    window.present(makeKorvantaViewController(order, demoHost));
     // As far as the checkout goes by itself: its first step (the countdown starts with it) or its end.
-    auto screen = checkout->mainSBVC;
-    kit::MainQueue::shared().runUntil([&] { return demoHost->answered || (screen && screen->timer); }, 60);
-    kit::MainQueue::shared().runUntilIdle();
-    std::cout << host::ScriptRunner::snapshot() << std::flush;
+    KorvantaDriver driver(window);
+    driver.waitUntilStarted(60);
+    std::cout << driver.describe() << std::flush;
 
     host::ScriptRunner runner(std::cout, std::cerr);
     runner.setSnapshotAfterEachAction(snapshots);

@@ -1,0 +1,28 @@
+// The customer's driver on a real checkout: once the checkout has ended, an action says so at once
+// instead of waiting for a view that will not come.
+#include <gtest/gtest.h>
+
+#include "Checkout/StartFixture.h"
+#include "korvanta/Driver/KorvantaDriver.h"
+
+namespace korvanta::testing {
+namespace {
+
+class CustomerDriverTest : public StartFixture {};
+
+TEST_F(CustomerDriverTest, AnActionAfterTheEndingSaysAtOnceThatTheCheckoutHasEnded) {
+    startCheckout(orderWith([](KorvantaOrder& order) { order.amount = std::nullopt; }));
+    ASSERT_EQ(result()["statusCode"], 105);
+    KorvantaDriver customer;
+    customer.setActionTimeout(600);  // a wait for the view would outlast the test's time-out
+    EXPECT_TRUE(customer.hasEnded());
+    for (const auto& outcome : {customer.tap("payBtn"), customer.type("cardNumberTF", "4111"),
+                                customer.select("tableView", 0), customer.answerAlert("OKAY")}) {
+        EXPECT_EQ(outcome.obstacle, KorvantaDriverOutcome::Obstacle::ended) << outcome.reason;
+        EXPECT_EQ(outcome.reason, "the checkout has ended");
+        EXPECT_FALSE(outcome.waitedOut);
+    }
+}
+
+}  // namespace
+}  // namespace korvanta::testing
