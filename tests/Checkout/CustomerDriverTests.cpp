@@ -12,7 +12,8 @@ class CustomerDriverTest : public StartFixture {};
 
 TEST_F(CustomerDriverTest, AnActionAfterTheEndingSaysAtOnceThatTheCheckoutHasEnded) {
     startCheckout(orderWith([](KorvantaOrder& order) { order.amount = std::nullopt; }));
-    ASSERT_EQ(result()["statusCode"], 105);
+    // Refused before any request: the checkout has ended by itself.
+    ASSERT_EQ(host->responses.size(), 1u);
     KorvantaDriver customer;
     customer.setActionTimeout(600);  // a wait for the view would outlast the test's time-out
     EXPECT_TRUE(customer.hasEnded());
