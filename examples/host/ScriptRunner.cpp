@@ -64,6 +64,7 @@ constexpr std::string_view actionsHelp =
     "  snapshot                print what the screen shows\n"
     "  reveal ID               show a hidden view once the requests in flight have ended (a test aid)\n"
     "  help                    print this list\n"
+    "  quit, exit              end the session\n"
     "tap, type, clear and select wait until their view is on screen, uncovered and takes the action.\n";
 
 }  // namespace
@@ -93,6 +94,11 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
     }
     if (verb == "help") {
         out_ << actionsHelp;
+        return std::nullopt;
+    }
+    if (verb == "quit" || verb == "exit") {
+        if (!rest.empty()) return std::string(verb) + " takes nothing after it";
+        quit_ = true;
         return std::nullopt;
     }
     if (verb == "reveal") {
@@ -161,7 +167,7 @@ bool ScriptRunner::runLine(std::string_view line, int lineNumber) {
 int ScriptRunner::runScript(std::istream& in) {
     std::string line;
     int status = 0;
-    for (int number = 1; std::getline(in, line); ++number)
+    for (int number = 1; !quit_ && std::getline(in, line); ++number)
         if (!runLine(line, number)) {
             status = 1;
             break;
@@ -174,7 +180,7 @@ int ScriptRunner::runScript(std::istream& in) {
 
 int ScriptRunner::runInteractive(std::istream& in) {
     std::string line;
-    for (int number = 1;; ++number) {
+    for (int number = 1; !quit_; ++number) {
         out_ << "> " << std::flush;
         if (!std::getline(in, line)) break;
         runLine(line, number);

@@ -19,6 +19,7 @@
 //                             panel, when the web view's UI delegate shows it as an alert)
 //   wait SECONDS              lets the clock move on while the main queue runs
 //   help                      prints the actions this runner takes
+//   quit, exit                ends the session (the lines after it are not read)
 //   snapshot                  once the requests in flight have finished (at most the action
 //                             time-out), prints what the screen shows, then each shown web view's
 //                             page: its address, title and visible text
@@ -60,12 +61,12 @@ class ScriptRunner {
 
     // Carries out one line; on failure reports "line N: reason" and answers false.
     bool runLine(std::string_view line, int lineNumber);
-    // Every line of `in` in order, stopping at the first that cannot be carried out, then lets the
-    // requests in flight finish. Answers the process exit status: 0 when every line was carried
+    // Every line of `in` in order, stopping at the first that cannot be carried out or at quit, then
+    // lets the requests in flight finish. Answers the process exit status: 0 when every line was carried
     // out, 1 otherwise.
     int runScript(std::istream& in);
     // A person at a terminal: a prompt before each line; a failed line is reported and the session
-    // goes on. At the end of input the requests in flight finish; answers 0.
+    // goes on. At quit or the end of input the requests in flight finish; answers 0.
     int runInteractive(std::istream& in);
 
     // What the screen shows: kit::describe of the top-most controller's view and, when an alert is
@@ -81,6 +82,8 @@ class ScriptRunner {
     bool snapshotAfterEachAction_ = false;
     double actionTimeout_ = 10;
     bool explainTimeouts_ = false;
+    // A quit line was read: no further line is.
+    bool quit_ = false;
 };
 
 // The line for a URL handed to the system to open: "OPEN " and the URL, its control characters

@@ -49,6 +49,7 @@ constexpr const char* usage =
     "  reveal ID               show a hidden view, such as quivoUPIHolderView, once the requests\n"
     "                          in flight have ended (a test aid of this host)\n"
     "  help                    list these actions\n"
+    "  quit, exit              end the session\n"
     "Lines starting with # are comments. tap, type, clear and select wait, as a person would, until\n"
     "their view is on screen, not covered by another that takes touches (the loading overlay) and\n"
     "takes the action (a button enabled), up to the action time-out. At the end the demo waits for\n"
@@ -416,7 +417,7 @@ int main(int argc, char** argv) {
     if (script.is_open()) return runner.runScript(script);
     if (isatty(STDIN_FILENO)) {
         std::cout << "\nThe checkout above runs against " << origin
-                  << ". Act as the customer, one action a line (help lists them, Ctrl-D ends);\n"
+                  << ". Act as the customer, one action a line (help lists them, quit ends);\n"
                      "for example: select tableView 0, type cardNumberTF 4111111111111111, tap payBtn.\n";
         return runner.runInteractive(std::cin);
     }

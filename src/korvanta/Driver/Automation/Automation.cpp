@@ -427,6 +427,7 @@ class Hands final : public Automation {
     std::optional<Refusal> reveal(const KorvantaWindow* window, std::string_view identifier,
                                   double limitSeconds) override {
         if (!topMost(window)) return Refusal{Obstacle::notOnScreen, "no window on screen", {}, false};
+        if (hasEnded(window)) return checkoutEnded;
         // What the view would offer once shown comes from the answers still on their way: a view
         // shown before them would offer nothing yet.
         letRequestsFinish(limitSeconds);
