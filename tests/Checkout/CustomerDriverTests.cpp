@@ -25,5 +25,34 @@ TEST_F(CustomerDriverTest, AnActionAfterTheEndingSaysAtOnceThatTheCheckoutHasEnd
     }
 }
 
+// A host that dismisses its checkout when the result comes, as a merchant's app does.
+class DismissingDriverHost : public KorvantaDelegate {
+  public:
+    explicit DismissingDriverHost(KorvantaWindow& window) : window_(window) {}
+    void onTransactionResponse(const std::optional<nlohmann::json>&) override {
+        answered = true;
+        window_.dismiss();
+    }
+    bool answered = false;
+
+  private:
+    KorvantaWindow& window_;
+};
+
+TEST_F(CustomerDriverTest, AnActionAfterTheHostDismissedTheEndedCheckoutSaysItHasEnded) {
+    KorvantaWindow window;
+    auto merchant = std::make_shared<DismissingDriverHost>(window);
+    auto ended = makeKorvantaViewController(
+        orderWith([](KorvantaOrder& order) { order.amount = std::nullopt; }), merchant);
+    ASSERT_TRUE(window.present(ended));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return merchant->answered; }, 60));
+    KorvantaDriver customer(window);
+    customer.setActionTimeout(600);
+    EXPECT_TRUE(customer.hasEnded());
+    const auto outcome = customer.tap("payBtn");
+    EXPECT_EQ(outcome.obstacle, KorvantaDriverOutcome::Obstacle::ended) << outcome.reason;
+    EXPECT_FALSE(outcome.waitedOut);
+}
+
 }  // namespace
 }  // namespace korvanta::testing
