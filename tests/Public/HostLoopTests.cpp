@@ -19,11 +19,19 @@ bool hostLoopDescriptorReadable(int milliseconds) {
     return ::poll(&wakeup, 1, milliseconds) == 1 && (wakeup.revents & POLLIN);
 }
 
-TEST(HostLoopTest, TheDescriptorBecomesReadableWhenBackgroundWorkPostsAndIsEmptiedByARun) {
+// A host's loop waits on real time: the system clock, with nothing left from an earlier test.
+class HostLoopTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        kit::useSystemClock();
+        runMainQueueUntilIdle();
+        runMainQueuePending();
+    }
+};
+
+TEST_F(HostLoopTest, TheDescriptorBecomesReadableWhenBackgroundWorkPostsAndIsEmptiedByARun) {
     ASSERT_TRUE(isMainThread());
     ASSERT_GE(mainQueueDescriptor(), 0);
-    runMainQueueUntilIdle();
-    runMainQueuePending();
     EXPECT_FALSE(hostLoopDescriptorReadable(0)) << "readable with nothing posted: a host would spin";
     EXPECT_EQ(mainQueueDeadline(), std::nullopt);
 
@@ -38,9 +46,7 @@ TEST(HostLoopTest, TheDescriptorBecomesReadableWhenBackgroundWorkPostsAndIsEmpti
     EXPECT_FALSE(hostLoopDescriptorReadable(0));
 }
 
-TEST(HostLoopTest, ATimerSetFromAnotherThreadWakesTheLoopAndItsDeadlineBoundsTheWait) {
-    runMainQueueUntilIdle();
-    runMainQueuePending();
+TEST_F(HostLoopTest, ATimerSetFromAnotherThreadWakesTheLoopAndItsDeadlineBoundsTheWait) {
     bool fired = false;
     const auto before = std::chrono::steady_clock::now();
     std::thread background([&] { kit::MainQueue::shared().asyncAfter(0.2, [&] { fired = true; }); });

@@ -27,28 +27,41 @@ struct KorvantaWindow::State {
 };
 
 namespace {
-// Each host window's platform window, for the customer's driver. Main thread only.
-std::map<const KorvantaWindow*, std::weak_ptr<kit::Window>>& platformWindows() {
-    static auto* windows = new std::map<const KorvantaWindow*, std::weak_ptr<kit::Window>>();
+// Each host window's platform window and the checkout it presented last, for the customer's driver.
+// Main thread only.
+struct PlatformWindowEntry {
+    std::weak_ptr<kit::Window> window;
+    std::weak_ptr<KorvantaViewController> lastCheckout;
+};
+std::map<const KorvantaWindow*, PlatformWindowEntry>& platformWindows() {
+    static auto* windows = new std::map<const KorvantaWindow*, PlatformWindowEntry>();
     return *windows;
 }
 }  // namespace
 
 std::shared_ptr<kit::Window> platformWindowOf(const KorvantaWindow& window) {
     auto found = platformWindows().find(&window);
-    return found == platformWindows().end() ? nullptr : found->second.lock();
+    return found == platformWindows().end() ? nullptr : found->second.window.lock();
+}
+
+std::shared_ptr<KorvantaViewController> lastCheckoutIn(const kit::Window& window) {
+    for (const auto& [host, entry] : platformWindows())
+        if (entry.window.lock().get() == &window) return entry.lastCheckout.lock();
+    return nullptr;
 }
 
 KorvantaWindow::KorvantaWindow() : state_(std::make_unique<State>()) {
     state_->window->setRootViewController(state_->root);
     state_->window->makeKeyAndVisible();
-    platformWindows()[this] = state_->window;
+    platformWindows()[this].window = state_->window;
 }
 
 KorvantaWindow::~KorvantaWindow() { platformWindows().erase(this); }
 
 bool KorvantaWindow::present(const std::shared_ptr<KorvantaViewController>& checkout) {
-    return checkout && state_->root->present(checkout, false);
+    if (!checkout || !state_->root->present(checkout, false)) return false;
+    platformWindows()[this].lastCheckout = checkout;
+    return true;
 }
 
 void KorvantaWindow::dismiss() {

@@ -55,13 +55,15 @@ std::shared_ptr<ViewController> topMost(const KorvantaWindow* window) {
     return shown ? shown->topMostViewController() : nullptr;
 }
 
-// The checkout presented in the window, if any.
+// The checkout presented in the window or, when none is, the one it presented last (a host
+// dismisses its checkout once the result has come), if any.
 std::shared_ptr<KorvantaViewController> checkoutIn(const KorvantaWindow* window) {
     auto shown = windowOf(window);
-    for (auto controller = shown ? shown->rootViewController() : nullptr; controller;
+    if (!shown) return nullptr;
+    for (auto controller = shown->rootViewController(); controller;
          controller = controller->presentedViewController())
         if (auto checkout = std::dynamic_pointer_cast<KorvantaViewController>(controller)) return checkout;
-    return nullptr;
+    return lastCheckoutIn(*shown);
 }
 
 bool isShown(const View& view) { return !view.isHidden() && view.alpha() >= 0.01; }
