@@ -29,7 +29,8 @@
 // tap, type, clear and select wait, as a person would, while the app runs: until their view is shown,
 // not covered and takes the action (a button enabled, a table's row there), at most the action
 // time-out (10 s unless set); then the line fails with what stood in the way. A line that no screen
-// could carry out (a text typed into a button) fails at once.
+// could carry out (a text typed into a button) fails at once, as does any action once the checkout
+// has ended.
 // After every action the main queue runs until idle (after an action on a page, also until the page
 // it started has loaded, unless it waits on a panel); at the end of the script it runs on while a
 // request is in flight, so that an ending that was started is answered.
