@@ -33,7 +33,7 @@ constexpr const char* usage =
     "                     [--camera FILE...] [--sms sent|cancelled|failed] [--help]\n"
     "\n"
     "Starts the local gateway on this machine (unless --origin is given), opens a checkout for an order\n"
-    "over the merchant's sample screen, runs it against the gateway as far as it goes, prints what the\n"
+    "in the merchant's window, runs it against the gateway as far as it goes, prints what the\n"
     "first step shows and carries out customer actions, one a line, read from FILE or from standard\n"
     "input (with a prompt when standard input is a terminal):\n"
     "  tap ID-or-title         tap the front-most view with that identifier or button title\n"
