@@ -31,20 +31,20 @@ struct TxFormCheckout {
         order.amount = "100.00";
         order.currency = "INR";
         choices.billingTel = "9876543210";
-        choices.billing = {.name = "Asha Rao",
-                           .email = "asha@example.com",
-                           .address = "1 MG Road",
-                           .zip = "560001",
-                           .city = "Bengaluru",
-                           .state = "KA",
-                           .country = "India"};
-        choices.delivery = {.name = "Ravi Kumar",
-                            .tel = "9123456780",
-                            .address = "2 Park St",
-                            .zip = "700016",
-                            .city = "Kolkata",
-                            .state = "WB",
-                            .country = "India"};
+        choices.billing.name = "Asha Rao";
+        choices.billing.email = "asha@example.com";
+        choices.billing.address = "1 MG Road";
+        choices.billing.zip = "560001";
+        choices.billing.city = "Bengaluru";
+        choices.billing.state = "KA";
+        choices.billing.country = "India";
+        choices.delivery.name = "Ravi Kumar";
+        choices.delivery.tel = "9123456780";
+        choices.delivery.address = "2 Park St";
+        choices.delivery.zip = "700016";
+        choices.delivery.city = "Kolkata";
+        choices.delivery.state = "WB";
+        choices.delivery.country = "India";
         settings.emplace();
     }
 
@@ -187,8 +187,10 @@ TEST(TransactionFormTest, EachModePostsItsOwnFields) {
         {"the typed addresses while the merchant asks for none",
          [](TxFormCheckout& c) {
              payByCard(c);
-             c.choices.selectedBillingDTO = CustomerDTO{.customerName = "Picked Billing"};
-             c.choices.selectedShippingDTO = CustomerAddressList{.addrCustomerName = "Picked Delivery"};
+             c.choices.selectedBillingDTO.emplace();
+             c.choices.selectedBillingDTO->customerName = "Picked Billing";
+             c.choices.selectedShippingDTO.emplace();
+             c.choices.selectedShippingDTO->addrCustomerName = "Picked Delivery";
          },
          encrypted,
          {{"billing_name", "Asha Rao"},
@@ -209,11 +211,14 @@ TEST(TransactionFormTest, EachModePostsItsOwnFields) {
              payByCard(c);
              c.settings->settingBillingAddr = "y";
              c.settings->settingShippingAddr = "Y";
-             c.choices.selectedBillingDTO =
-                 CustomerDTO{.customerName = "Meera Iyer", .customerCity = "Chennai"};
-             c.choices.selectedShippingDTO =
-                 CustomerAddressList{.addrCustomerName = "Dev Shah", .addrPhone = "9000000001"};
-             c.profile = CustomerDTO{.customerID = 123};
+             c.choices.selectedBillingDTO.emplace();
+             c.choices.selectedBillingDTO->customerName = "Meera Iyer";
+             c.choices.selectedBillingDTO->customerCity = "Chennai";
+             c.choices.selectedShippingDTO.emplace();
+             c.choices.selectedShippingDTO->addrCustomerName = "Dev Shah";
+             c.choices.selectedShippingDTO->addrPhone = "9000000001";
+             c.profile.emplace();
+             c.profile->customerID = 123;
          },
          encrypted,
          {{"billing_name", "Meera Iyer"},
@@ -230,7 +235,8 @@ TEST(TransactionFormTest, EachModePostsItsOwnFields) {
          [](TxFormCheckout& c) {
              payByCard(c);
              c.settings.reset();
-             c.choices.selectedBillingDTO = CustomerDTO{.customerName = "Picked Billing"};
+             c.choices.selectedBillingDTO.emplace();
+             c.choices.selectedBillingDTO->customerName = "Picked Billing";
          },
          encrypted,
          {{"billing_name", "Asha Rao"}, {"delivery_name", "Ravi Kumar"}},
