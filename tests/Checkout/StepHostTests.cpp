@@ -2,6 +2,7 @@
 // forgetting an address choice) and when.
 #include <gtest/gtest.h>
 
+#include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/StepHost.h"
 #include "korvanta/Customer/OneClickBillingAddrController.h"
 #include "korvanta/Customer/OneClickShippingAddrController.h"

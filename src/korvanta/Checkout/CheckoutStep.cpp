@@ -3,17 +3,8 @@
 
 #include <algorithm>
 
-#include "kit/Image.h"
-#include "kit/ImageView.h"
-#include "kit/Label.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
-#include "korvanta/Checkout/Flows/EMIFlow.h"
-#include "korvanta/Checkout/Flows/OffersFlow.h"
-#include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
-#include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Models/OptionCodes.h"
-#include "korvanta/Toolkit/KRVUtilities.h"
 
 namespace korvanta {
 
@@ -31,38 +22,6 @@ constexpr ScreenHolder holder(const char* name, void (*release)(HeldScreens&)) {
     return {name, &HeldScreen<member>::held, release};
 }
 
-// The bundle's "UPI" picture drawn in the tint colour; the empty image when the file is missing.
-kit::Image upiTitleImage() {
-    auto path = KRVUtilities::imagePath("UPI", "jpg");
-    if (!path) return kit::Image();
-    auto image = kit::Image::fromFile(*path);
-    if (!image) return kit::Image();
-    return image.value().withRenderingMode(kit::RenderingMode::alwaysTemplate);
-}
-
-void loginToFront(MainSBViewController& s) { s.signInFlow().loginCameToFront(); }
-
-void paymentOptionsToFront(MainSBViewController& s) { s.paymentOptionsCameToFront(); }
-
-void cardsToFront(MainSBViewController& s) { s.cardFlow().cardsCameToFront(); }
-
-// Back on card entry with a full number (from the EMI plans, say): its fees are asked for again.
-void cardEntryToFront(MainSBViewController& s) {
-    cardsToFront(s);
-    s.cardFlow().cardEntryCameToFront();
-}
-
-void emiPlansToFront(MainSBViewController& s) { s.emiFlow().plansCameToFront(); }
-
-// The UPI logo stands in for the title.
-void upiToFront(MainSBViewController& s) {
-    if (auto title = s.titleLbl.lock()) title->setHidden(true);
-    if (auto logo = s.upiTitleImageV.lock()) {
-        logo->setHidden(false);
-        logo->setImage(upiTitleImage());
-    }
-}
-
 using S = CheckoutStep;
 using F = StepFlow;
 using B = BackRule;
@@ -70,22 +29,21 @@ using P = PayRule;
 using R = Removal;
 using H = HeldScreens;
 
-// On coming to the front again: titleKey, back, hidesAccount, pay, onFront; on show: titleKeyOnShow,
+// On coming to the front again: titleKey, back, hidesAccount, pay, logoTitle; on show: titleKeyOnShow,
 // buttonsOnShow, payOnShow.
 constexpr StepRule rules[] = {
     {.step = S::login,
-     .flow = F::customer,
+     .flow = F::signIn,
      .titleKey = "CUSTOMER_INFO",
      .back = B::hidden,
      .hidesAccount = true,
      .pay = P::proceed,
-     .onFront = loginToFront,
      .titleKeyOnShow = "CUSTOMER_INFO",
      .buttonsOnShow = true,
      .payOnShow = P::proceed,
      .holder = holder<&H::loginVC>("loginVC")},
     {.step = S::otp,
-     .flow = F::customer,
+     .flow = F::signIn,
      .back = B::shown,
      .hidesAccount = true,
      .titleKeyOnShow = "OTP_VERIFICATION",
@@ -93,7 +51,7 @@ constexpr StepRule rules[] = {
      .payOnShow = P::verifyDisabled,
      .holder = holder<&H::otpVC>("otpVC")},
     {.step = S::billingAddressList,
-     .flow = F::customer,
+     .flow = F::addressList,
      .titleKey = "ADDRESSES",
      .back = B::shownInLoginFlow,
      .hidesAccount = true,
@@ -103,7 +61,7 @@ constexpr StepRule rules[] = {
      .holder = holder<&H::billingAddressListVC>("billingAddressListVC"),
      .removal = R::releaseBillingChoice},
     {.step = S::shippingAddressList,
-     .flow = F::customer,
+     .flow = F::addressList,
      .titleKey = "SHIPPING_INFORMATION",
      .back = B::shownAfterBilling,
      .hidesAccount = true,
@@ -113,7 +71,7 @@ constexpr StepRule rules[] = {
      .holder = holder<&H::shippingAddressListVC>("shippingAddressListVC"),
      .removal = R::releaseShippingChoice},
     {.step = S::billingForm,
-     .flow = F::customer,
+     .flow = F::customerDetails,
      .titleKey = "BILLING",
      .back = B::shownInLoginFlow,
      .hidesAccount = true,
@@ -123,7 +81,7 @@ constexpr StepRule rules[] = {
      .payOnShow = P::proceedEnabled,
      .holder = holder<&H::billingVC>("billingVC")},
     {.step = S::shippingForm,
-     .flow = F::customer,
+     .flow = F::customerDetails,
      .titleKey = "SHIPPING",
      .back = B::shownAfterBilling,
      .hidesAccount = true,
@@ -137,7 +95,6 @@ constexpr StepRule rules[] = {
      .titleKey = "PAYMENT_OPTIONS",
      .back = B::hidden,
      .pay = P::payNowDisabled,
-     .onFront = paymentOptionsToFront,
      .titleKeyOnShow = "PAYMENT_OPTIONS",
      .buttonsOnShow = true,
      .payOnShow = P::payNowDisabled,
@@ -145,14 +102,12 @@ constexpr StepRule rules[] = {
     {.step = S::savedCards,
      .flow = F::cards,
      .titleKey = "CARD",
-     .onFront = cardsToFront,
      .holder = holder<&H::savedCardVC>("savedCardVC", &CardFlow::putAwaySavedCards),
      .removal = R::dropViewKeepScreen},
     {.step = S::card,
      .flow = F::cards,
      .titleKey = "CARD",
      .pay = P::payNowWhenCardComplete,
-     .onFront = cardEntryToFront,
      .holder = holder<&H::cardVC>("cardVC", &CardFlow::releaseCardEntry),
      .removal = R::releaseCard},
     {.step = S::emi,
@@ -165,7 +120,6 @@ constexpr StepRule rules[] = {
      .flow = F::emi,
      .titleKey = "EMI",
      .back = B::shown,
-     .onFront = emiPlansToFront,
      .titleKeyOnShow = "EMI",
      .payOnShow = P::payNowDisabled,
      .holder = holder<&H::emiPlanVC>("emiPlanVC")},
@@ -181,7 +135,7 @@ constexpr StepRule rules[] = {
      .holder = holder<&H::netBankingVC>("netBankingVC")},
     {.step = S::upi,
      .flow = F::upi,
-     .onFront = upiToFront,
+     .logoTitle = true,
      .holder = holder<&H::upiVC>("upiVC", &UPIFlow::releaseUPIEntry),
      .removal = R::releaseUPI},
     {.step = S::wallet,
@@ -206,7 +160,7 @@ constexpr StepRule rules[] = {
      .titleKey = "BHARATQR",
      .holder = holder<&H::bharatQRVC>("bharatQRVC")},
     {.step = S::gstDetails,
-     .flow = F::customer,
+     .flow = F::customerDetails,
      .titleKey = "GST_INFO",
      .back = B::shownWithBilling,
      .hidesAccount = true,

@@ -7,7 +7,7 @@
 
 #include "kit/Storyboard.h"
 #include "kit/ViewController.h"
-#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/HeldScreens.h"
 
 namespace korvanta {
 

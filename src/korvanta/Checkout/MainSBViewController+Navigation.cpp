@@ -5,8 +5,10 @@
 #include "kit/Layout.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Card/InternationalCardViewController.h"
+#include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CheckoutFlows.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
@@ -59,7 +61,12 @@ class StepHostContext final : public StepHost::Context {
     }
     bool inLoginFlow() const override { return screen_.shouldShowLogin(); }
     bool billingAddressOn() const override { return billingOn(); }
-    void stepCameToFront(const StepRule& rule) override { rule.onFront(screen_); }
+    void stepCameToFront(const StepRule& rule) override {
+        if (PaymentFlow* flow = screen_.flows().flow(rule.flow))
+            flow->cameToFront(rule.step);
+        else if (rule.flow == StepFlow::checkout)
+            screen_.paymentOptionsCameToFront();
+    }
     bool cardFormComplete() const override { return screen_.cardFlow().cardFormComplete(); }
     void startOver() override {
         screen_.removeAllChildScreens();

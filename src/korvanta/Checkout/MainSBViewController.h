@@ -23,10 +23,11 @@
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/CheckoutHeaderOutlets.h"
 #include "korvanta/Checkout/CheckoutSession.h"
-#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/HeldScreens.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
 #include "korvanta/Checkout/PaymentWebViewHost.h"
 #include "korvanta/Checkout/StepHost.h"
+#include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Checkout/ViewDetailsDelegate.h"
 #include "korvanta/PaymentModes/PaymentOptionsControllerDelegate.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
@@ -180,6 +181,8 @@ class MainSBViewController : public kit::ViewController,
     BharatQRFlow& bharatQRFlow();
     CheckoutCharge& checkoutCharge();
     CheckoutStart& checkoutStart() { return *checkoutStart_; }
+    // The flows by the step table's flow key.
+    CheckoutFlows& flows() { return *flows_; }
 
     // ---- Header actions, wired to the header's buttons when the view loads ----
     void connectHeaderActions();

@@ -1,12 +1,28 @@
 // StepHost: placing and removing step screens and the header from the step table.
 #include "korvanta/Checkout/StepHost.h"
 
+#include "kit/Image.h"
 #include "kit/Layout.h"
-#include "korvanta/Checkout/MainSBViewController+StepParts.h"
+#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/HeaderParts.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 
 namespace korvanta {
 
 using namespace steps;
+
+namespace {
+
+// The bundle's "UPI" picture drawn in the tint colour; the empty image when the file is missing.
+kit::Image upiTitleImage() {
+    auto path = KRVUtilities::imagePath("UPI", "jpg");
+    if (!path) return kit::Image();
+    auto image = kit::Image::fromFile(*path);
+    if (!image) return kit::Image();
+    return image.value().withRenderingMode(kit::RenderingMode::alwaysTemplate);
+}
+
+}  // namespace
 
 StepHost::StepHost(HeldScreens& screens, std::unique_ptr<Context> context)
     : screens_(screens), context_(std::move(context)) {}
@@ -172,7 +188,14 @@ void StepHost::updateHeaderForCurrentStep() {
     applyBackRule(rule->back);
     if (rule->hidesAccount) setHidden(header_.accountBtnV, true);
     applyPayRule(rule->pay);
-    if (rule->onFront) context_->stepCameToFront(*rule);
+    if (rule->logoTitle) {
+        setHidden(header_.titleLbl, true);
+        if (auto logo = header_.upiTitleImageV.lock()) {
+            logo->setHidden(false);
+            logo->setImage(upiTitleImage());
+        }
+    }
+    context_->stepCameToFront(*rule);
 }
 
 void StepHost::setHeaderOnShow(CheckoutStep step) {

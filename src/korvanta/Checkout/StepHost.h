@@ -16,9 +16,14 @@
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/View.h"
-#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/HeldScreens.h"
+#include "korvanta/Checkout/StepKeys.h"
 
 namespace korvanta {
+
+struct StepRule;
+enum class BackRule;
+enum class PayRule;
 
 class StepHost {
   public:
@@ -32,7 +37,7 @@ class StepHost {
         virtual bool inLoginFlow() const = 0;
         // Whether the merchant asks for a billing address.
         virtual bool billingAddressOn() const = 0;
-        // The row's own effects (its onFront) when its step comes to the front again.
+        // The step came to the front again and the header followed its row; the flow owning it is told.
         virtual void stepCameToFront(const StepRule& rule) = 0;
         // Whether the card entry form is complete (the card step's pay button follows it).
         virtual bool cardFormComplete() const = 0;

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Customer/EditOneClickAddrDelegate.h"
 #include "korvanta/Customer/OneClickBillingAddrDelegate.h"
 #include "korvanta/Customer/OneClickShippingAddrDelegate.h"

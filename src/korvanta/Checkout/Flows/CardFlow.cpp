@@ -426,11 +426,9 @@ void CardFlow::putAwaySavedCards(HeldScreens& screens) {
     if (screens.savedCardVC) screens.savedCardVC->putAway();
 }
 
-void CardFlow::cardsCameToFront() {
+void CardFlow::cameToFront(CheckoutStep step) {
     context_.transactionValues().selectedPaymentOptn = std::string(optionCode::cardPair);
-}
-
-void CardFlow::cardEntryCameToFront() {
+    if (step != CheckoutStep::card) return;
     const auto& card = context_.heldScreens().cardVC;
     if (!card) return;
     if (auto digits = card->wholeCardNumber())

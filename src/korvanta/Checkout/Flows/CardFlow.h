@@ -19,6 +19,7 @@
 #include "korvanta/Card/CardViewControllerDelegate.h"
 #include "korvanta/Card/InternationalCardDelegate.h"
 #include "korvanta/Card/SavedCardVCDelegate.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/ValidateCardModel.h"
 #include "korvanta/Models/VaultSettingList.h"
@@ -32,7 +33,8 @@ class CardScannerController;
 class FlowContext;
 class SavedCardViewController;
 
-class CardFlow : public CardViewControllerDelegate,
+class CardFlow : public PaymentFlow,
+                 public CardViewControllerDelegate,
                  public SavedCardVCDelegate,
                  public InternationalCardDelegate,
                  public std::enable_shared_from_this<CardFlow> {
@@ -47,10 +49,9 @@ class CardFlow : public CardViewControllerDelegate,
     // saved cards drop their view and keep their screen.
     static void releaseCardEntry(HeldScreens& screens);
     static void putAwaySavedCards(HeldScreens& screens);
-    // A card step in front again: the card pair is the chosen option.
-    void cardsCameToFront();
-    // Card entry in front again: a whole number typed is priced again under the chosen option.
-    void cardEntryCameToFront();
+    // A card step in front again: the card pair is the chosen option; on card entry a whole number
+    // typed is priced again under it.
+    void cameToFront(CheckoutStep step) override;
     // Whether card entry is held and its form complete.
     bool cardFormComplete() const;
 

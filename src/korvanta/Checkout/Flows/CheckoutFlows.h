@@ -5,6 +5,7 @@
 // with, so the flows go before their context.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "korvanta/Checkout/CheckoutCharge.h"
@@ -17,6 +18,7 @@
 #include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
@@ -39,7 +41,13 @@ struct CheckoutFlows {
           charge(
               context,
               {.offers = *offers, .netBanking = *netBanking, .wallet = *wallet, .card = *card, .emi = *emi}) {
+        byKey_[key(StepFlow::signIn)] = signIn.get();
+        byKey_[key(StepFlow::cards)] = card.get();
+        byKey_[key(StepFlow::emi)] = emi.get();
     }
+
+    // The flow that owns the steps of `flow` in the step table; null for the checkout's own steps.
+    PaymentFlow* flow(StepFlow flow) const { return byKey_[key(flow)]; }
 
     const std::shared_ptr<BharatQRFlow> bharatQR;
     const std::shared_ptr<WalletFlow> wallet;  // wallets and pay later
@@ -54,6 +62,10 @@ struct CheckoutFlows {
     const std::shared_ptr<EMIFlow> emi;  // the group chooser, the plan table and the EMI card entry
     // Goes first, before the flows it holds by reference.
     CheckoutCharge charge;
+
+  private:
+    static constexpr size_t key(StepFlow flow) { return static_cast<size_t>(flow); }
+    std::array<PaymentFlow*, stepFlowCount> byKey_{};
 };
 
 }  // namespace korvanta

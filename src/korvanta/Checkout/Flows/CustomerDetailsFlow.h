@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Customer/BillingInfoViewControllerDelegate.h"
 #include "korvanta/Customer/ShippingInfoViewControllerDelegate.h"
 

@@ -244,7 +244,8 @@ void EMIFlow::showSelectedPlanAmount() {
 
 // ---- Its screens ----
 
-void EMIFlow::plansCameToFront() {
+void EMIFlow::cameToFront(CheckoutStep step) {
+    if (step != CheckoutStep::emiPlans) return;
     if (auto& plans = context_.heldScreens().emiPlanVC) {
         plans->updatePayButton();
         plans->applySelectedPlanAmount();

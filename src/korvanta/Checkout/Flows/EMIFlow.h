@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/EMI/EMICardViewControllerDelegate.h"
 #include "korvanta/EMI/EMIFigures.h"
 #include "korvanta/EMI/EMIPlanViewControllerDelegate.h"
@@ -22,7 +23,8 @@ namespace korvanta {
 class CardFlow;
 class FlowContext;
 
-class EMIFlow : public EMIViewControllerDelegate,
+class EMIFlow : public PaymentFlow,
+                public EMIViewControllerDelegate,
                 public EMIPlanViewControllerDelegate,
                 public EMICardViewControllerDelegate,
                 public std::enable_shared_from_this<EMIFlow> {
@@ -34,7 +36,7 @@ class EMIFlow : public EMIViewControllerDelegate,
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
     // The plan table in front again: its pay button and the chosen plan's amount are set again.
-    void plansCameToFront();
+    void cameToFront(CheckoutStep step) override;
 
     // ---- Showing ----
     // The EMI option was chosen: the group chooser as the step in front, pay disabled.

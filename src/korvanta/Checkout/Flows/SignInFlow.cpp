@@ -392,7 +392,8 @@ void SignInFlow::webPageDidFail(const std::string& message) {
 
 // ---- Its screens ----
 
-void SignInFlow::loginCameToFront() {
+void SignInFlow::cameToFront(CheckoutStep step) {
+    if (step != CheckoutStep::login) return;
     if (auto& login = context_.heldScreens().loginVC) login->updateProceedButton();
 }
 

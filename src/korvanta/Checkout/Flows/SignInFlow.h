@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kit/SensitiveString.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Customer/AccountViewControllerDelegate.h"
 #include "korvanta/Customer/OTPViewControllerDelegate.h"
 #include "korvanta/Customer/WebViewControllerDelegate.h"
@@ -24,7 +25,8 @@ namespace korvanta {
 
 class FlowContext;
 
-class SignInFlow : public OTPViewControllerDelegate,
+class SignInFlow : public PaymentFlow,
+                   public OTPViewControllerDelegate,
                    public AccountViewControllerDelegate,
                    public WebViewControllerDelegate,
                    public std::enable_shared_from_this<SignInFlow> {
@@ -36,7 +38,7 @@ class SignInFlow : public OTPViewControllerDelegate,
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
     // Login in front again: its proceed button follows its fields.
-    void loginCameToFront();
+    void cameToFront(CheckoutStep step) override;
 
     // ---- Showing the flow's screens ----
     // The login step in front: "CUSTOMER_INFO", PROCEED, no back or account button, no offers strip.

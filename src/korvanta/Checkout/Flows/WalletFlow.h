@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/PaymentModes/PLOTPViewControllerDelegate.h"
 #include "korvanta/PaymentModes/WalletViewControllerDelegate.h"
