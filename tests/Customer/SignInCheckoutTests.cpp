@@ -13,6 +13,8 @@
 #include "korvanta/Customer/BillingInfoViewController.h"
 #include "korvanta/Customer/LoginViewController.h"
 #include "korvanta/Customer/OTPViewController.h"
+#include "korvanta/Customer/OneClickBillingAddrController.h"
+#include "korvanta/Customer/OneClickShippingAddrController.h"
 #include "korvanta/Customer/WebViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"

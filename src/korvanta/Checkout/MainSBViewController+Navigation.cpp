@@ -114,67 +114,12 @@ void drop(std::shared_ptr<T>& holder) {
 }  // namespace
 
 void MainSBViewController::proceed() {
-    using S = CheckoutStep;
-    const S step = static_cast<S>(stepHost_.currentStep());
-    switch (step) {
-        case S::login:
-            if (shouldShowLogin())
-                signInFlow().proceedFromLogin();
-            else if (billingOn())
-                customerDetailsFlow().showBillingInfo();
-            else if (shippingOn())
-                customerDetailsFlow().showShippingInfo();
-            else
-                routeByPaymentType();
-            break;
-        case S::otp:
-            signInFlow().verifyOTP();
-            break;
-        case S::billingAddressList:
-        case S::shippingAddressList:
-            addressListFlow().proceed(step);
-            break;
-        case S::billingForm:
-        case S::shippingForm:
-        case S::gstDetails:
-            customerDetailsFlow().proceed(step);
-            break;
-        case S::paymentOptions:
-            setPayButtonEnabled(false);
-            break;
-        case S::savedCards:
-            cardFlow().payWithSavedCard();
-            break;
-        case S::card:
-            cardFlow().payWithCard();
-            break;
-        case S::emiPlans:
-            emiFlow().proceedFromPlans();
-            break;
-        case S::emiCard:
-            emiFlow().payWithEMICard();
-            break;
-        case S::netBanking:
-            netBankingFlow().proceed();
-            break;
-        case S::upi:
-            upiFlow().payWithUPI();
-            break;
-        case S::wallet:
-        case S::payLater:
-            walletFlow().proceed(step);
-            break;
-        // The EMI chooser and the bank lists move on by their own rows; NEFT/RTGS, the pay-later
-        // OTP panel and Bharat QR have no pay action.
-        case S::emi:
-        case S::bankList:
-        case S::inAppUPIBankList:
-        case S::neftRTGS:
-        case S::payLaterOTP:
-        case S::bharatQR:
-        case S::none:
-            break;
-    }
+    const StepRule* rule = stepRule(static_cast<CheckoutStep>(stepHost_.currentStep()));
+    if (!rule) return;
+    if (PaymentFlow* flow = flows_->flow(rule->flow))
+        flow->proceedFrom(rule->step);
+    else if (rule->flow == StepFlow::checkout)
+        setPayButtonEnabled(false);  // the option list: nothing is chosen yet
 }
 
 void MainSBViewController::actionForPayBtn() { proceed(); }

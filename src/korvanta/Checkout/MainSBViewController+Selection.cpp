@@ -16,6 +16,8 @@
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/OptionRules.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
@@ -33,29 +35,6 @@ namespace korvanta {
 using namespace steps;
 
 namespace {
-
-// What an option code sets before its screen shows: card type and payment option (and card name
-// where it has one). Codes compare exactly; a code without a row sets nothing.
-struct OptionValues {
-    std::string_view code;
-    const char* cardType;   // null: left as it is
-    const char* payOption;  // null: left as it is
-    const char* cardName;   // null: left as it is
-};
-
-constexpr OptionValues optionValues[] = {
-    {optionCode::cardPair, "", "", nullptr},
-    {optionCode::netBanking, "NBK", "OPTNBK", nullptr},
-    {optionCode::cashCard, "CASHC", "OPTCASHC", nullptr},
-    {optionCode::mobilePayments, "MOBP", "OPTMOBP", nullptr},
-    {"OPTPTM", nullptr, nullptr, nullptr},
-    {optionCode::wallet, "WLT", "OPTWLT", nullptr},
-    {optionCode::upi, "UPI", "OPTUPI", "UPI"},
-    {optionCode::emi, "EMI", "OPTEMI", nullptr},
-    {optionCode::payLater, "PL", "OPTPL", nullptr},
-    {optionCode::bharatQR, "BQR", "OPTBQR", nullptr},
-    {optionCode::neft, "NEFT", "OPTNEFT", nullptr},
-};
 
 const char* titleKey(PayButtonTitleKind kind) {
     switch (kind) {
@@ -81,31 +60,13 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     transaction.selectedPaymentOptn = code;
     offersFlow().updatePromotionBanner();
 
-    for (const auto& values : optionValues) {
-        if (code != values.code) continue;
-        if (values.cardType) transaction.cardType = values.cardType;
-        if (values.payOption) transaction.payOption = values.payOption;
-        if (values.cardName) transaction.cardName = values.cardName;
-        break;
+    const OptionRule* rule = optionRule(code);
+    if (rule) {
+        if (rule->cardType) transaction.cardType = rule->cardType;
+        if (rule->payOption) transaction.payOption = rule->payOption;
+        if (rule->cardName) transaction.cardName = rule->cardName;
     }
-
-    if (code == optionCode::cardPair) {
-        cardFlow().showCards();
-    } else if (code == optionCode::netBanking) {
-        netBankingFlow().showNetBanking(false);
-    } else if (code == optionCode::neft) {
-        netBankingFlow().showNetBanking(true);
-    } else if (code == optionCode::wallet) {
-        walletFlow().paymentOptionSelected(code);
-    } else if (code == optionCode::upi) {
-        upiFlow().paymentOptionSelected();
-    } else if (code == optionCode::emi) {
-        emiFlow().showEMI();
-    } else if (code == optionCode::payLater) {
-        walletFlow().paymentOptionSelected(code);
-    } else if (code == optionCode::bharatQR) {
-        bharatQRFlow().showBharatQR();
-    }
+    if (PaymentFlow* flow = rule ? flows_->flow(rule->flow) : nullptr) flow->show(code);
     updateHeaderForCurrentStep();
 }
 

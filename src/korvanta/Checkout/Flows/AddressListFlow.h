@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Customer/EditOneClickAddrDelegate.h"
 #include "korvanta/Customer/OneClickBillingAddrDelegate.h"
@@ -20,7 +21,8 @@ namespace korvanta {
 
 class FlowContext;
 
-class AddressListFlow : public OneClickBillingAddrDelegate,
+class AddressListFlow : public PaymentFlow,
+                        public OneClickBillingAddrDelegate,
                         public OneClickShippingAddrDelegate,
                         public EditOneClickAddrDelegate,
                         public std::enable_shared_from_this<AddressListFlow> {
@@ -45,6 +47,7 @@ class AddressListFlow : public OneClickBillingAddrDelegate,
     // when shipping data is asked for, else payment. On the shipping list: its chosen row becomes the
     // shipping choice, both lists go and payment follows.
     void proceed(CheckoutStep step);
+    void proceedFrom(CheckoutStep step) override { proceed(step); }
 
     // ---- EditOneClickAddrDelegate ----
     void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override;

@@ -8,13 +8,15 @@
 
 #include <memory>
 
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/PaymentModes/BharatQRViewControllerDelegate.h"
 
 namespace korvanta {
 
 class FlowContext;
 
-class BharatQRFlow : public BharatQRViewControllerDelegate,
+class BharatQRFlow : public PaymentFlow,
+                     public BharatQRViewControllerDelegate,
                      public std::enable_shared_from_this<BharatQRFlow> {
   public:
     explicit BharatQRFlow(FlowContext& context);
@@ -27,6 +29,7 @@ class BharatQRFlow : public BharatQRViewControllerDelegate,
     // Shows the panel as the step in front, in place of an earlier one. Nothing happens when the
     // storyboard yields no panel.
     void showBharatQR();
+    void show(const std::string&) override { showBharatQR(); }
 
     // The panel's back button: its view leaves the view tree and the panel is released.
     void didCloseBharatQRViewController() override;

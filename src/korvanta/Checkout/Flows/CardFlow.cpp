@@ -45,7 +45,8 @@ void release(std::shared_ptr<T>& held) {
 
 }  // namespace
 
-CardFlow::CardFlow(FlowContext& context) : context_(context) {}
+CardFlow::CardFlow(FlowContext& context, std::function<bool(bool)> pricePlanAgain)
+    : context_(context), pricePlanAgain_(std::move(pricePlanAgain)) {}
 
 // ---- Showing ----
 
@@ -447,6 +448,29 @@ void CardFlow::registerScreens() {
     registerScreen<SavedCardViewController>();
     registerScreen<CardViewController>();
     registerScreen<InternationalCardViewController>();
+}
+
+// ---- As a PaymentFlow ----
+
+void CardFlow::show(const std::string&) { showCards(); }
+
+void CardFlow::proceedFrom(CheckoutStep step) {
+    if (step == CheckoutStep::savedCards)
+        payWithSavedCard();
+    else if (step == CheckoutStep::card)
+        payWithCard();
+}
+
+void CardFlow::priced(const std::string&, const std::string& cardName) { cardCharged(cardName); }
+
+bool CardFlow::priceRefused(const std::string&, const std::string& message) {
+    cardChargeRefused(message.empty() ? "Please enter valid debit/credit card number" : message);
+    return true;
+}
+
+void CardFlow::priceChosenAgain(const std::string&, bool removePromotion) {
+    if (pricePlanAgain_ && pricePlanAgain_(removePromotion)) return;
+    chargeCardAgain(removePromotion);
 }
 
 }  // namespace korvanta

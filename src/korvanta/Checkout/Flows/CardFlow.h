@@ -39,7 +39,9 @@ class CardFlow : public PaymentFlow,
                  public InternationalCardDelegate,
                  public std::enable_shared_from_this<CardFlow> {
   public:
-    explicit CardFlow(FlowContext& context);
+    // `pricePlanAgain` prices the EMI plan shown for the typed card again (the EMI flow's), true when
+    // there is one.
+    explicit CardFlow(FlowContext& context, std::function<bool(bool removePromotion)> pricePlanAgain = {});
     ~CardFlow() override = default;
 
     // ---- Its screens ----
@@ -141,8 +143,17 @@ class CardFlow : public PaymentFlow,
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<std::string>& cardType) override;
 
+    // ---- As a PaymentFlow ----
+    void show(const std::string& code) override;
+    void proceedFrom(CheckoutStep step) override;
+    void priced(const std::string& option, const std::string& cardName) override;
+    bool priceRefused(const std::string& option, const std::string& message) override;
+    // The EMI plan shown for the card when there is one, else the card.
+    void priceChosenAgain(const std::string& option, bool removePromotion) override;
+
   private:
     FlowContext& context_;
+    std::function<bool(bool)> pricePlanAgain_;
 };
 
 }  // namespace korvanta

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Customer/BillingInfoViewControllerDelegate.h"
 #include "korvanta/Customer/ShippingInfoViewControllerDelegate.h"
@@ -17,7 +18,8 @@ namespace korvanta {
 
 class FlowContext;
 
-class CustomerDetailsFlow : public BillingInfoViewControllerDelegate,
+class CustomerDetailsFlow : public PaymentFlow,
+                            public BillingInfoViewControllerDelegate,
                             public ShippingInfoViewControllerDelegate,
                             public std::enable_shared_from_this<CustomerDetailsFlow> {
   public:
@@ -42,6 +44,7 @@ class CustomerDetailsFlow : public BillingInfoViewControllerDelegate,
     // else to the GST form when an invoice is wanted, else to payment; shipping to the GST form or to
     // payment; the GST form hands its four values over and goes on to payment.
     void proceed(CheckoutStep step);
+    void proceedFrom(CheckoutStep step) override { proceed(step); }
 
     // ---- BillingInfoViewControllerDelegate, ShippingInfoViewControllerDelegate ----
     // Looks a postal code of six ASCII digits up; any other code is not sent and fails. The completion

@@ -262,4 +262,32 @@ void EMIFlow::registerScreens() {
     registerScreen<EMICardViewController>();
 }
 
+bool EMIFlow::priceCardPlanIfShown(bool removePromotion) {
+    if (!context_.heldScreens().emiPlanVC) return false;
+    priceCardPlanAgain(removePromotion);
+    return true;
+}
+
+// ---- As a PaymentFlow ----
+
+void EMIFlow::show(const std::string&) { showEMI(); }
+
+void EMIFlow::proceedFrom(CheckoutStep step) {
+    if (step == CheckoutStep::emiPlans)
+        proceedFromPlans();
+    else if (step == CheckoutStep::emiCard)
+        payWithEMICard();
+}
+
+void EMIFlow::priced(const std::string&, const std::string& cardName) { emiCardCharged(cardName); }
+
+bool EMIFlow::priceRefused(const std::string&, const std::string& message) {
+    emiCardChargeRefused(message.empty() ? "Please enter valid data" : message);
+    return true;
+}
+
+void EMIFlow::priceChosenAgain(const std::string&, bool removePromotion) {
+    if (!chargeEMICardAgain(removePromotion) && removePromotion) showSelectedPlanAmount();
+}
+
 }  // namespace korvanta

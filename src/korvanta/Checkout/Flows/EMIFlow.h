@@ -90,6 +90,17 @@ class EMIFlow : public PaymentFlow,
                              bool removePromotion) override;
     void didSelectEMIGroup(emiCardType group) override;
 
+    // Prices the plan shown for the typed card again; false when no plan table is held.
+    bool priceCardPlanIfShown(bool removePromotion);
+
+    // ---- As a PaymentFlow ----
+    void show(const std::string& code) override;
+    void proceedFrom(CheckoutStep step) override;
+    void priced(const std::string& option, const std::string& cardName) override;
+    bool priceRefused(const std::string& option, const std::string& message) override;
+    // The EMI card again; without the offer, the chosen plan's amount when the card is not complete.
+    void priceChosenAgain(const std::string& option, bool removePromotion) override;
+
   private:
     FlowContext& context_;
     CardFlow& cards_;

@@ -21,6 +21,7 @@
 
 #include "kit/Result.h"
 #include "kit/SensitiveString.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/InAppUPI/QuivoUPIBankAccountDelegate.h"
 #include "korvanta/InAppUPI/QuivoUPIBankListControllerDelegate.h"
 #include "korvanta/InAppUPI/QuivoUPIMobileNumberDelegate.h"
@@ -77,7 +78,8 @@ struct UPIActionFacts {
     std::string amount;
 };
 
-class InAppUPIFlow : public QuivoUPIMobileNumberDelegate,
+class InAppUPIFlow : public PaymentFlow,
+                     public QuivoUPIMobileNumberDelegate,
                      public UPIDeviceBindingDelegate,
                      public QuivoUPIBankListControllerDelegate,
                      public QuivoUPIBankAccountDelegate,

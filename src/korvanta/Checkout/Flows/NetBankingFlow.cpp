@@ -237,4 +237,28 @@ void NetBankingFlow::registerScreens() {
     registerScreen<NBBLViewController>();
 }
 
+// ---- As a PaymentFlow ----
+
+void NetBankingFlow::show(const std::string& code) { showNetBanking(code == optionCode::neft); }
+
+void NetBankingFlow::proceedFrom(CheckoutStep step) {
+    if (step == CheckoutStep::netBanking) proceed();
+}
+
+void NetBankingFlow::payButtonAfterPrice(const std::string& option) {
+    if (option == optionCode::netBanking) chargeDidComplete();
+}
+
+void NetBankingFlow::priceChosenAgain(const std::string& option, bool removePromotion) {
+    if (option != optionCode::netBanking) return;
+    if (removePromotion)
+        priceChosenBankWithoutOffer();
+    else
+        priceChosenBank();
+}
+
+bool NetBankingFlow::selectOffered(const std::string& option, const std::vector<std::string>& names) {
+    return option == optionCode::netBanking && selectOfferedBank(names);
+}
+
 }  // namespace korvanta

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/PaymentModes/BankListViewControllerDelegate.h"
 #include "korvanta/PaymentModes/NBBLViewControllerDelegate.h"
@@ -20,7 +21,8 @@ namespace korvanta {
 
 class FlowContext;
 
-class NetBankingFlow : public NetBankingViewControllerDelegate,
+class NetBankingFlow : public PaymentFlow,
+                       public NetBankingViewControllerDelegate,
                        public BankListViewControllerDelegate,
                        public NBBLViewControllerDelegate,
                        public std::enable_shared_from_this<NetBankingFlow> {
@@ -73,6 +75,13 @@ class NetBankingFlow : public NetBankingViewControllerDelegate,
     // ---- NBBLViewControllerDelegate ----
     bool holdsBankAppSheet() const override;
     void removeBankAppSheet() override;
+
+    // ---- As a PaymentFlow: NEFT/RTGS has no pay action and is not priced ----
+    void show(const std::string& code) override;
+    void proceedFrom(CheckoutStep step) override;
+    void payButtonAfterPrice(const std::string& option) override;
+    void priceChosenAgain(const std::string& option, bool removePromotion) override;
+    bool selectOffered(const std::string& option, const std::vector<std::string>& names) override;
 
   private:
     FlowContext& context_;

@@ -16,6 +16,7 @@
 #include "korvanta/Customer/LoginViewController.h"
 #include "korvanta/Customer/OTPViewController.h"
 #include "korvanta/Customer/WebViewController.h"
+#include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/State/ModuleState.h"
@@ -405,6 +406,24 @@ void SignInFlow::registerScreens() {
     registerScreen<OTPViewController>();
     registerScreen<AccountViewController>();
     registerScreen<WebViewController>();
+}
+
+// ---- As a PaymentFlow ----
+
+void SignInFlow::proceedFrom(CheckoutStep step) {
+    if (step == CheckoutStep::otp) {
+        verifyOTP();
+        return;
+    }
+    if (step != CheckoutStep::login) return;
+    if (context_.shouldShowLogin())
+        proceedFromLogin();
+    else if (merchantSettingIsY(&MerchantSettings::settingBillingAddr))
+        context_.showBillingInfo();
+    else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
+        context_.showShippingInfo();
+    else
+        context_.routeByPaymentType();
 }
 
 }  // namespace korvanta

@@ -103,6 +103,11 @@ class SignInFlow : public PaymentFlow,
     // An alert with the failure's text and "OKAY"; the viewer stays open.
     void webPageDidFail(const std::string& message) override;
 
+    // ---- As a PaymentFlow ----
+    // PROCEED on login: the sign-in when it is in use, else the billing form, the shipping form or the
+    // payment step, as the merchant's settings ask; VERIFY on the OTP step.
+    void proceedFrom(CheckoutStep step) override;
+
   private:
     // The answer of the first verification, and of a later one (/verifyEmail, /verifyMobile).
     void handleVerifyCustomerOneClick(bool success, VerifyOneClickModel reply);

@@ -54,7 +54,7 @@ void UPIFlow::showUPI() {
                       order.allowNonSiTxns);
 }
 
-void UPIFlow::paymentOptionSelected() {
+void UPIFlow::show(const std::string&) {
     showUPI();
     // Apps that may carry a fee are priced at once; a typed UPI ID always may.
     const bool intentOpen = hasLetter(upiOptimFlags, "I") || hasLetter(upiOptimFlags, "B");
@@ -137,5 +137,13 @@ void UPIFlow::releaseUPIEntry(HeldScreens& screens) {
 template struct HeldScreen<&HeldScreens::upiVC>;
 
 void UPIFlow::registerScreens() { registerScreen<UPIViewController>(); }
+
+void UPIFlow::priceChosenAgain(const std::string& option, bool removePromotion) {
+    const bool intent = hasLetter(upiOptimFlags, "I") || hasLetter(upiOptimFlags, "B");
+    const bool mayBePriced = !upiCollectAllowed || *upiCollectAllowed ||
+                             (intent && !context_.optionLists().upiOptionArray.empty());
+    if (!mayBePriced) return;
+    context_.getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, removePromotion);
+}
 
 }  // namespace korvanta

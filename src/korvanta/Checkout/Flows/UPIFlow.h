@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/PaymentModes/UPIViewControllerDelegate.h"
 
 namespace korvanta {
@@ -17,7 +18,9 @@ namespace korvanta {
 struct HeldScreens;
 class FlowContext;
 
-class UPIFlow : public UPIViewControllerDelegate, public std::enable_shared_from_this<UPIFlow> {
+class UPIFlow : public PaymentFlow,
+                public UPIViewControllerDelegate,
+                public std::enable_shared_from_this<UPIFlow> {
   public:
     explicit UPIFlow(FlowContext& context);
     ~UPIFlow() override = default;
@@ -32,10 +35,13 @@ class UPIFlow : public UPIViewControllerDelegate, public std::enable_shared_from
     void showUPI();
     // The customer chose UPI: the screen, and the price at once when the mode may carry a fee (a typed
     // UPI ID always may; the apps when intent is open and there are some).
-    void paymentOptionSelected();
+    void show(const std::string& code) override;
     // Lets the screen check its input, copies the UPI values into the transaction and opens the payment
     // web view; nothing without a screen or when the screen has nothing to pay.
     void payWithUPI();
+    void proceedFrom(CheckoutStep) override { payWithUPI(); }
+    // Prices UPI again, unless collect is closed and no intent app can be used instead.
+    void priceChosenAgain(const std::string& option, bool removePromotion) override;
 
     // ---- UPIViewControllerDelegate ----
     // Asks the gateway whether `virtualAddress` is a valid UPI ID. The answer goes to the UPI screen held

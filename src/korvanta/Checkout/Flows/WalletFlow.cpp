@@ -41,7 +41,7 @@ const CardNameObjectPOJO* walletNamed(const std::vector<CardNameObjectPOJO>& lis
 
 WalletFlow::WalletFlow(FlowContext& context) : context_(context) {}
 
-void WalletFlow::paymentOptionSelected(const std::string& code) {
+void WalletFlow::show(const std::string& code) {
     if (code == optionCode::wallet) {
         showWallet();
     } else if (code == optionCode::payLater) {
@@ -149,6 +149,20 @@ template struct HeldScreen<&HeldScreens::plOTPVC>;
 void WalletFlow::registerScreens() {
     registerScreen<WalletViewController>();
     registerScreen<PLOTPViewController>();
+}
+
+// ---- As a PaymentFlow ----
+
+void WalletFlow::payButtonAfterPrice(const std::string& option) {
+    if (option == optionCode::wallet) applyChargeResult();
+}
+
+void WalletFlow::priceChosenAgain(const std::string& option, bool removePromotion) {
+    if (option == optionCode::wallet) priceAgain(removePromotion);
+}
+
+bool WalletFlow::selectOffered(const std::string& option, const std::vector<std::string>& names) {
+    return option == optionCode::wallet && selectOfferedWallet(names);
 }
 
 }  // namespace korvanta

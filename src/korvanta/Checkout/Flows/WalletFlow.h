@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/PaymentModes/PLOTPViewControllerDelegate.h"
@@ -21,7 +22,8 @@ namespace korvanta {
 
 class FlowContext;
 
-class WalletFlow : public WalletViewControllerDelegate,
+class WalletFlow : public PaymentFlow,
+                   public WalletViewControllerDelegate,
                    public PLOTPViewControllerDelegate,
                    public std::enable_shared_from_this<WalletFlow> {
   public:
@@ -33,7 +35,7 @@ class WalletFlow : public WalletViewControllerDelegate,
     static void registerScreens();
 
     // The customer chose the wallet or the pay-later option: its list becomes the step in front.
-    void paymentOptionSelected(const std::string& code);
+    void show(const std::string& code) override;
     // Each shows its screen as the step in front; nothing when the storyboard yields no screen.
     void showWallet();
     void showPayLater();
@@ -41,6 +43,7 @@ class WalletFlow : public WalletViewControllerDelegate,
     // The pay button on the flow's steps: a priced wallet opens the payment web view (its values were
     // kept when it was priced); pay later asks for its OTP. Other steps are not the flow's.
     void proceed(CheckoutStep step);
+    void proceedFrom(CheckoutStep step) override { proceed(step); }
 
     // ---- WalletViewControllerDelegate ----
     // Keeps the chosen wallet or pay-later provider as the transaction's values and prices it.
@@ -63,6 +66,11 @@ class WalletFlow : public WalletViewControllerDelegate,
     // Selects the wallet an offer names (the chosen one first), which prices it. False when none of
     // `names` is in the wallet list.
     bool selectOfferedWallet(const std::vector<std::string>& names);
+
+    // ---- As a PaymentFlow: the charge of the wallet option (pay later has none of these) ----
+    void payButtonAfterPrice(const std::string& option) override;
+    void priceChosenAgain(const std::string& option, bool removePromotion) override;
+    bool selectOffered(const std::string& option, const std::vector<std::string>& names) override;
 
   private:
     FlowContext& context_;
