@@ -8,10 +8,8 @@
 // the front again.
 #pragma once
 
-#include <memory>
 #include <span>
 
-#include "korvanta/Checkout/HeldScreens.h"
 #include "korvanta/Checkout/StepKeys.h"
 
 namespace korvanta {
@@ -51,15 +49,6 @@ enum class Removal {
     releaseUPI,             // UPI-id field unhooked and the UPI logo hidden first
 };
 
-// The member of HeldScreens that holds a step's screen. `release` is what removing the step does to
-// the screen (most take its view out of the tree and release the holder; the owning flow may add to
-// that or keep the screen).
-struct ScreenHolder {
-    const char* name = nullptr;
-    std::shared_ptr<kit::ViewController> (*held)(const HeldScreens&) = nullptr;
-    void (*release)(HeldScreens&) = nullptr;
-};
-
 // A row of the step table; a field left out of a row takes the default here.
 struct StepRule {
     CheckoutStep step = CheckoutStep::none;
@@ -75,7 +64,7 @@ struct StepRule {
     bool buttonsOnShow = false;            // back and account buttons set by the rules above (account
                                            // shown unless hidesAccount); else left alone
     PayRule payOnShow = PayRule::kept;
-    ScreenHolder holder = {};
+    const char* holder = nullptr;  // the name of the member that holds its screen, on its flow
     Removal removal = Removal::release;
 };
 

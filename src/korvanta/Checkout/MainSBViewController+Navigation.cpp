@@ -16,6 +16,7 @@
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
 #include "korvanta/Customer/AccountViewController.h"
@@ -23,6 +24,7 @@
 #include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
 #include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
+#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
@@ -81,6 +83,7 @@ class StepHostContext final : public StepHost::Context {
         if (list == CheckoutStep::billingAddressList) session_.customer().selectedBillingDTO.reset();
         if (list == CheckoutStep::shippingAddressList) session_.customer().selectedShippingDTO.reset();
     }
+    void releaseStep(CheckoutStep step) override { screen_.releaseStepScreen(step); }
     void payingStepShown() override { preparePayment_(); }
 
   private:
@@ -113,6 +116,23 @@ void drop(std::shared_ptr<T>& holder) {
 
 }  // namespace
 
+std::shared_ptr<kit::ViewController> MainSBViewController::heldStepScreen(CheckoutStep step) const {
+    const StepRule* rule = stepRule(step);
+    if (!rule) return nullptr;
+    if (PaymentFlow* flow = flows_->flow(rule->flow)) return flow->heldScreen(step);
+    if (rule->flow == StepFlow::checkout) return paymentOptionVC;
+    return nullptr;
+}
+
+void MainSBViewController::releaseStepScreen(CheckoutStep step) {
+    const StepRule* rule = stepRule(step);
+    if (!rule) return;
+    if (PaymentFlow* flow = flows_->flow(rule->flow))
+        flow->release(step);
+    else if (rule->flow == StepFlow::checkout)
+        releaseHeldScreen(paymentOptionVC);
+}
+
 void MainSBViewController::proceed() {
     const StepRule* rule = stepRule(static_cast<CheckoutStep>(stepHost_.currentStep()));
     if (!rule) return;
@@ -128,35 +148,36 @@ void MainSBViewController::removeAllChildScreens() {
     stepHost_.removeAllSteps();
     offersFlow().dismissPromotions();
 
-    auto weakSelf = this->weakSelf();
-    // Slides a sheet's panel down for 0.3 s and releases the sheet when the slide ends; the holder
-    // stays set until then.
-    auto slideDownAndRemove = [&](auto holder, auto slide) {
-        auto& sheet = this->*holder;
-        if (!sheet) return;
-        auto held = sheet;
+    // Slides a sheet's panel down for 0.3 s and releases the sheet when the slide ends; the holder on
+    // its owner (the checkout or a flow) stays set until then.
+    auto slideDownAndRemove = [](const auto& owner, auto holder, auto slide) {
+        auto held = (*owner).*holder;
+        if (!held) return;
+        std::weak_ptr<typename std::decay_t<decltype(owner)>::element_type> weakOwner = owner;
         kit::animate(
             0.3, 0, kit::animationCurveEaseIn, [held, slide] { ((*held).*slide)(); },
-            [weakSelf, holder](bool) {
-                if (auto self = weakSelf.lock()) removeChildScreen(*self, holder);
+            [weakOwner, holder](bool) {
+                if (auto owner = weakOwner.lock()) removeChildScreen(*owner, holder);
             });
     };
-    slideDownAndRemove(&MainSBViewController::viewDetailsVC, &ViewDetailsController::moveContainerOffScreen);
-    slideDownAndRemove(&MainSBViewController::accountVC, &AccountViewController::slideDown);
-    slideDownAndRemove(&MainSBViewController::nbblVC, &NBBLViewController::slideDown);
+    slideDownAndRemove(self(), &MainSBViewController::viewDetailsVC,
+                       &ViewDetailsController::moveContainerOffScreen);
+    slideDownAndRemove(flows_->signIn, &SignInFlow::accountVC, &AccountViewController::slideDown);
+    slideDownAndRemove(flows_->netBanking, &NetBankingFlow::nbblVC, &NBBLViewController::slideDown);
 
     if (languageVC) {
         languageVC->dismiss(true);
         languageVC.reset();
     }
 
-    slideDownAndRemove(&MainSBViewController::internationalVC, &InternationalCardViewController::slideDown);
-    slideDownAndRemove(&MainSBViewController::editAddressVC, &EditOneClickAddrController::slideDown);
+    slideDownAndRemove(flows_->card, &CardFlow::internationalVC, &InternationalCardViewController::slideDown);
+    slideDownAndRemove(flows_->addressList, &AddressListFlow::editAddressVC,
+                       &EditOneClickAddrController::slideDown);
 
     resetFees();
 
-    removeChildScreen(*this, &MainSBViewController::bhimMobileVC);
-    removeChildScreen(*this, &MainSBViewController::quivoUPIBankAccountVC);
+    releaseHeldScreen(inAppUPIFlow().bhimMobileVC);
+    releaseHeldScreen(inAppUPIFlow().quivoUPIBankAccountVC);
 }
 
 void MainSBViewController::showCancelTransactionAlert(std::function<void()> onConfirm) {

@@ -21,6 +21,7 @@
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -77,7 +78,7 @@ namespace {
 // Slides a held sheet's panel just below its bottom edge for 0.3 s; the sheet is released when the
 // slide ends. A sheet that is not held is left alone.
 template <class Sheet>
-bool slideDownAndRelease(MainSBViewController& checkout, std::shared_ptr<Sheet> HeldScreens::*holder,
+bool slideDownAndRelease(MainSBViewController& checkout, std::shared_ptr<Sheet> MainSBViewController::*holder,
                          void (Sheet::*slide)()) {
     auto sheet = checkout.*holder;
     if (!sheet) return false;
@@ -94,7 +95,8 @@ bool slideDownAndRelease(MainSBViewController& checkout, std::shared_ptr<Sheet> 
 }  // namespace
 
 void MainSBViewController::didTappedOnCloseViewDetails() {
-    slideDownAndRelease(*this, &HeldScreens::viewDetailsVC, &ViewDetailsController::moveContainerOffScreen);
+    slideDownAndRelease(*this, &MainSBViewController::viewDetailsVC,
+                        &ViewDetailsController::moveContainerOffScreen);
 }
 
 namespace {
@@ -105,7 +107,6 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     ScreenFlowContext(MainSBViewController& screen, CheckoutSession& session)
         : screen_(screen), session_(session) {}
 
-    HeldScreens& heldScreens() override { return screen_; }
     std::weak_ptr<CommonDelegate> commonDelegate() override {
         return std::dynamic_pointer_cast<MainSBViewController>(screen_.shared_from_this());
     }
@@ -252,17 +253,17 @@ std::unique_ptr<FlowContext> MainSBViewController::makeFlowContext() {
     return std::make_unique<ScreenFlowContext>(*this, session_);
 }
 
-WalletFlow& MainSBViewController::walletFlow() { return *flows_->wallet; }
-OffersFlow& MainSBViewController::offersFlow() { return *flows_->offers; }
-NetBankingFlow& MainSBViewController::netBankingFlow() { return *flows_->netBanking; }
-UPIFlow& MainSBViewController::upiFlow() { return *flows_->upi; }
-CardFlow& MainSBViewController::cardFlow() { return *flows_->card; }
-CustomerDetailsFlow& MainSBViewController::customerDetailsFlow() { return *flows_->customerDetails; }
-AddressListFlow& MainSBViewController::addressListFlow() { return *flows_->addressList; }
-SignInFlow& MainSBViewController::signInFlow() { return *flows_->signIn; }
-InAppUPIFlow& MainSBViewController::inAppUPIFlow() { return *flows_->inAppUPI; }
-EMIFlow& MainSBViewController::emiFlow() { return *flows_->emi; }
-BharatQRFlow& MainSBViewController::bharatQRFlow() { return *flows_->bharatQR; }
+WalletFlow& MainSBViewController::walletFlow() const { return *flows_->wallet; }
+OffersFlow& MainSBViewController::offersFlow() const { return *flows_->offers; }
+NetBankingFlow& MainSBViewController::netBankingFlow() const { return *flows_->netBanking; }
+UPIFlow& MainSBViewController::upiFlow() const { return *flows_->upi; }
+CardFlow& MainSBViewController::cardFlow() const { return *flows_->card; }
+CustomerDetailsFlow& MainSBViewController::customerDetailsFlow() const { return *flows_->customerDetails; }
+AddressListFlow& MainSBViewController::addressListFlow() const { return *flows_->addressList; }
+SignInFlow& MainSBViewController::signInFlow() const { return *flows_->signIn; }
+InAppUPIFlow& MainSBViewController::inAppUPIFlow() const { return *flows_->inAppUPI; }
+EMIFlow& MainSBViewController::emiFlow() const { return *flows_->emi; }
+BharatQRFlow& MainSBViewController::bharatQRFlow() const { return *flows_->bharatQR; }
 CheckoutCharge& MainSBViewController::checkoutCharge() { return flows_->charge; }
 
 void MainSBViewController::startQuivoUPI() { inAppUPIFlow().startQuivoUPI(); }

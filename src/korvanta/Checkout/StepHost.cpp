@@ -24,8 +24,7 @@ kit::Image upiTitleImage() {
 
 }  // namespace
 
-StepHost::StepHost(HeldScreens& screens, std::unique_ptr<Context> context)
-    : screens_(screens), context_(std::move(context)) {}
+StepHost::StepHost(std::unique_ptr<Context> context) : context_(std::move(context)) {}
 
 void StepHost::attach(std::weak_ptr<kit::View> container, Header header) {
     container_ = std::move(container);
@@ -78,16 +77,16 @@ void StepHost::removeStep(int step) {
     if (!rule) return;
     switch (rule->removal) {
         case Removal::release:
-            rule->holder.release(screens_);
+            context_->releaseStep(rule->step);
             break;
         case Removal::releaseBillingChoice:
         case Removal::releaseShippingChoice:
             context_->forgetAddressChoice(rule->step);
-            rule->holder.release(screens_);
+            context_->releaseStep(rule->step);
             break;
         case Removal::dropViewKeepScreen:
             // The saved cards' holder keeps its screen; a new view is built when it shows again.
-            rule->holder.release(screens_);
+            context_->releaseStep(rule->step);
             break;
         case Removal::releaseCard:
             removeCardScreen();
@@ -109,11 +108,11 @@ void StepHost::removeAllSteps() {
 }
 
 // The card and UPI holders detach their screens' field delegates before releasing them.
-void StepHost::removeCardScreen() { stepRule(CheckoutStep::card)->holder.release(screens_); }
+void StepHost::removeCardScreen() { context_->releaseStep(CheckoutStep::card); }
 
 void StepHost::removeUPIScreen() {
     setHidden(header_.upiTitleImageV, true);
-    stepRule(CheckoutStep::upi)->holder.release(screens_);
+    context_->releaseStep(CheckoutStep::upi);
 }
 
 void StepHost::goBack() {

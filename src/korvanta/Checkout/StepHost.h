@@ -6,8 +6,8 @@
 // web view lie elsewhere and are no step.
 //
 // Threading: main queue only. Ownership: the checkout screen owns its host; the host holds the
-// container and the header parts weakly (they are outlets of the checkout screen's view), refers to
-// the screen holders it was made with, which must outlive it, and owns its context.
+// container and the header parts weakly (they are outlets of the checkout screen's view) and owns its
+// context; the flows hold the step screens.
 #pragma once
 
 #include <memory>
@@ -16,7 +16,6 @@
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/View.h"
-#include "korvanta/Checkout/HeldScreens.h"
 #include "korvanta/Checkout/StepKeys.h"
 
 namespace korvanta {
@@ -45,6 +44,8 @@ class StepHost {
         virtual void startOver() = 0;
         // A removed address list (billingAddressList or shippingAddressList) forgets its choice.
         virtual void forgetAddressChoice(CheckoutStep list) = 0;
+        // The screen of a removed step goes as the flow that holds it says.
+        virtual void releaseStep(CheckoutStep step) = 0;
         // A step of a paying mode (cards, EMI, net banking, UPI, wallets and pay later) was placed.
         virtual void payingStepShown() {}
     };
@@ -58,7 +59,7 @@ class StepHost {
         std::weak_ptr<kit::Button> payBtn;
     };
 
-    StepHost(HeldScreens& screens, std::unique_ptr<Context> context);
+    explicit StepHost(std::unique_ptr<Context> context);
 
     // Once the checkout screen's view is built: where steps go and the header they set.
     void attach(std::weak_ptr<kit::View> container, Header header);
@@ -90,7 +91,6 @@ class StepHost {
     void applyBackRule(BackRule rule);
     void applyPayRule(PayRule rule);
 
-    HeldScreens& screens_;
     std::unique_ptr<Context> context_;
     std::weak_ptr<kit::View> container_;
     Header header_;

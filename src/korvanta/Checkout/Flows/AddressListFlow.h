@@ -21,6 +21,10 @@ namespace korvanta {
 
 class FlowContext;
 
+class EditOneClickAddrController;
+class OneClickBillingAddrController;
+class OneClickShippingAddrController;
+
 class AddressListFlow : public PaymentFlow,
                         public OneClickBillingAddrDelegate,
                         public OneClickShippingAddrDelegate,
@@ -33,6 +37,13 @@ class AddressListFlow : public PaymentFlow,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<OneClickBillingAddrController> billingAddressListVC;
+    std::shared_ptr<OneClickShippingAddrController> shippingAddressListVC;
+    std::shared_ptr<EditOneClickAddrController> editAddressVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
 
     // The billing list as the step in front, with the shipping box when shipping data is asked for.
     void showBillingAddressList();

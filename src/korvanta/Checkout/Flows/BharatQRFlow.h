@@ -15,6 +15,8 @@ namespace korvanta {
 
 class FlowContext;
 
+class BharatQRViewController;
+
 class BharatQRFlow : public PaymentFlow,
                      public BharatQRViewControllerDelegate,
                      public std::enable_shared_from_this<BharatQRFlow> {
@@ -25,6 +27,11 @@ class BharatQRFlow : public PaymentFlow,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<BharatQRViewController> bharatQRVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
 
     // Shows the panel as the step in front, in place of an earlier one. Nothing happens when the
     // storyboard yields no panel.

@@ -28,10 +28,12 @@
 
 namespace korvanta {
 
-struct HeldScreens;
 class CardScannerController;
 class FlowContext;
 class SavedCardViewController;
+
+class CardViewController;
+class InternationalCardViewController;
 
 class CardFlow : public PaymentFlow,
                  public CardViewControllerDelegate,
@@ -47,10 +49,17 @@ class CardFlow : public PaymentFlow,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<SavedCardViewController> savedCardVC;
+    std::shared_ptr<CardViewController> cardVC;
+    std::shared_ptr<InternationalCardViewController> internationalVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
     // The card steps' removal: card entry detaches its field delegates before it is released; the
     // saved cards drop their view and keep their screen.
-    static void releaseCardEntry(HeldScreens& screens);
-    static void putAwaySavedCards(HeldScreens& screens);
+    void releaseCardEntry();
+    void putAwaySavedCards();
     // A card step in front again: the card pair is the chosen option; on card entry a whole number
     // typed is priced again under it.
     void cameToFront(CheckoutStep step) override;

@@ -18,6 +18,10 @@ namespace korvanta {
 
 class FlowContext;
 
+class BillingInfoViewController;
+class GSTDetailsViewController;
+class ShippingInfoViewController;
+
 class CustomerDetailsFlow : public PaymentFlow,
                             public BillingInfoViewControllerDelegate,
                             public ShippingInfoViewControllerDelegate,
@@ -29,6 +33,13 @@ class CustomerDetailsFlow : public PaymentFlow,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<BillingInfoViewController> billingVC;
+    std::shared_ptr<ShippingInfoViewController> shippingVC;
+    std::shared_ptr<GSTDetailsViewController> gstDetailsVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
 
     // The billing form as the step in front: the shipping box when shipping data is asked for, mobile
     // and e-mail hidden when the login step gave them.

@@ -23,6 +23,10 @@ namespace korvanta {
 class CardFlow;
 class FlowContext;
 
+class EMICardViewController;
+class EMIPlanViewController;
+class EMIViewController;
+
 class EMIFlow : public PaymentFlow,
                 public EMIViewControllerDelegate,
                 public EMIPlanViewControllerDelegate,
@@ -35,6 +39,13 @@ class EMIFlow : public PaymentFlow,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<EMIViewController> emiVC;
+    std::shared_ptr<EMIPlanViewController> emiPlanVC;
+    std::shared_ptr<EMICardViewController> emiCardVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
     // The plan table in front again: its pay button and the chosen plan's amount are set again.
     void cameToFront(CheckoutStep step) override;
 

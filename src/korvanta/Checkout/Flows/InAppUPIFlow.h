@@ -78,6 +78,10 @@ struct UPIActionFacts {
     std::string amount;
 };
 
+class BHIMMobileVerificationController;
+class QuivoUPIAccountListController;
+class QuivoUPIBankListController;
+
 class InAppUPIFlow : public PaymentFlow,
                      public QuivoUPIMobileNumberDelegate,
                      public UPIDeviceBindingDelegate,
@@ -101,6 +105,13 @@ class InAppUPIFlow : public PaymentFlow,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<QuivoUPIBankListController> quivoUPISelectBankVC;
+    std::shared_ptr<BHIMMobileVerificationController> bhimMobileVC;
+    std::shared_ptr<QuivoUPIAccountListController> quivoUPIBankAccountVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
 
     // ---- Device registration ----
     // The in-app UPI block was tapped: without a kept NPCI token the device is registered; with one

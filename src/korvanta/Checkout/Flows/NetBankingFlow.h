@@ -21,6 +21,10 @@ namespace korvanta {
 
 class FlowContext;
 
+class BankListViewController;
+class NBBLViewController;
+class NetBankingViewController;
+
 class NetBankingFlow : public PaymentFlow,
                        public NetBankingViewControllerDelegate,
                        public BankListViewControllerDelegate,
@@ -33,6 +37,13 @@ class NetBankingFlow : public PaymentFlow,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<NetBankingViewController> netBankingVC;
+    std::shared_ptr<BankListViewController> bankListVC;
+    std::shared_ptr<NBBLViewController> nbblVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
 
     // The bank screen as the step in front, with the popular banks; NEFT/RTGS hides the account choice.
     void showNetBanking(bool isNEFT);

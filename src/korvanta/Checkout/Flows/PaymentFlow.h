@@ -5,10 +5,15 @@
 // Threading: main queue only.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace korvanta {
+
+namespace kit {
+class ViewController;
+}
 
 enum class CheckoutStep : int;
 
@@ -22,6 +27,11 @@ class PaymentFlow {
     virtual void proceedFrom(CheckoutStep) {}
     // One of the flow's steps came to the front again (after the header followed its row).
     virtual void cameToFront(CheckoutStep) {}
+    // The screen the flow holds for one of its steps; null when it holds none.
+    virtual std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep) const { return nullptr; }
+    // Removes the screen of one of its steps as the flow's rule says (most take the view out of the
+    // tree and release the screen).
+    virtual void release(CheckoutStep) {}
 
     // The charge of the chosen option (`option`, one of the flow's) was answered: first the pay button
     // may follow it, then, once the fees and the offer are shown, the card name the gateway found.

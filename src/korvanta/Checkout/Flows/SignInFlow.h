@@ -25,6 +25,11 @@ namespace korvanta {
 
 class FlowContext;
 
+class AccountViewController;
+class LoginViewController;
+class OTPViewController;
+class WebViewController;
+
 class SignInFlow : public PaymentFlow,
                    public OTPViewControllerDelegate,
                    public AccountViewControllerDelegate,
@@ -37,6 +42,14 @@ class SignInFlow : public PaymentFlow,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<LoginViewController> loginVC;
+    std::shared_ptr<OTPViewController> otpVC;
+    std::shared_ptr<AccountViewController> accountVC;
+    std::shared_ptr<WebViewController> webViewC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
     // Login in front again: its proceed button follows its fields.
     void cameToFront(CheckoutStep step) override;
 

@@ -15,8 +15,9 @@
 
 namespace korvanta {
 
-struct HeldScreens;
 class FlowContext;
+
+class UPIViewController;
 
 class UPIFlow : public PaymentFlow,
                 public UPIViewControllerDelegate,
@@ -28,8 +29,13 @@ class UPIFlow : public PaymentFlow,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<UPIViewController> upiVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
     // The UPI step's removal: the UPI-id field is unhooked before the screen is released.
-    static void releaseUPIEntry(HeldScreens& screens);
+    void releaseUPIEntry();
 
     // The UPI screen as the step in front, with the apps and the order's standing-instruction settings.
     void showUPI();

@@ -22,6 +22,9 @@ namespace korvanta {
 
 class FlowContext;
 
+class PLOTPViewController;
+class WalletViewController;
+
 class WalletFlow : public PaymentFlow,
                    public WalletViewControllerDelegate,
                    public PLOTPViewControllerDelegate,
@@ -33,6 +36,13 @@ class WalletFlow : public PaymentFlow,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<WalletViewController> walletVC;
+    std::shared_ptr<WalletViewController> payLaterVC;
+    std::shared_ptr<PLOTPViewController> plOTPVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
 
     // The customer chose the wallet or the pay-later option: its list becomes the step in front.
     void show(const std::string& code) override;
