@@ -17,8 +17,8 @@
 #include "gateway/Gateway.h"
 #include "kit/Curl.h"
 #include "kit/Dispatch.h"
-#include "kit/WebPage.h"
-#include "kit/WebView.h"
+#include "kit/web/WebPage.h"
+#include "kit/web/WebView.h"
 
 using namespace korvanta;
 

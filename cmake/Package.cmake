@@ -1,6 +1,7 @@
 # Installation: the library (Korvanta::checkout), the public headers, the framework bundle under
 # share/, a CMake package (find_package(KorvantaCheckout CONFIG)) and a pkg-config file
-# (korvanta-checkout). The package and the pkg-config file are relocatable: `cmake --install BUILD
+# (korvanta-checkout); beside them the customer's driver for hosts' tests (Korvanta::driver,
+# korvanta/Driver/KorvantaDriver.h, pkg-config korvanta-driver). The package and the pkg-config file are relocatable: `cmake --install BUILD
 # --prefix DIR` may put them anywhere.
 include(CMakePackageConfigHelpers)
 
@@ -9,12 +10,15 @@ add_dependencies(korvanta_framework korvanta_images)
 
 if(KORVANTA_INSTALL)
   set(KORVANTA_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/KorvantaCheckout)
-  install(TARGETS korvanta_framework EXPORT KorvantaCheckoutTargets
+  install(TARGETS korvanta_framework korvanta_driver EXPORT KorvantaCheckoutTargets
     ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
   # The public headers: Public/*.h, and nothing of Public/Internal.
   file(GLOB KORVANTA_PUBLIC_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/korvanta/Public/*.h)
   install(FILES ${KORVANTA_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvanta/Public)
+  # The driver's one header; its automation seam stays inside.
+  install(FILES ${PROJECT_SOURCE_DIR}/src/korvanta/Driver/KorvantaDriver.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvanta/Driver)
   install(DIRECTORY ${KORVANTA_RESOURCES_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvanta-checkout/resources)
   # The library carries libcurl's and Duktape's code, whose licences ask for their notices to go with it.
   install(FILES ${KORVANTA_CURL_DIR}/COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME curl-COPYING)
@@ -58,4 +62,6 @@ if(KORVANTA_INSTALL)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/korvanta-checkout.pc.in
     ${PROJECT_BINARY_DIR}/package/korvanta-checkout.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/package/korvanta-checkout.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/korvanta-driver.pc.in ${PROJECT_BINARY_DIR}/package/korvanta-driver.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package/korvanta-driver.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "kit/WebPage.h"
+#include "kit/web/WebPage.h"
 
 using namespace korvanta::kit::web;
 

@@ -1,13 +1,68 @@
-// The demo's gateway key file, checked the way the checkout reads a key text.
+// The demo's gateway key file: a PEM armour around an RSA public key (a SubjectPublicKeyInfo or a
+// bare PKCS #1 key), as the checkout reads a key text.
 #include "GatewayKey.h"
 
-#include <fstream>
+#include <openssl/evp.h>
+#include <openssl/rsa.h>
+#include <openssl/x509.h>
 
-#include "kit/Base64.h"
-#include "kit/RSAPublicKey.h"
-#include "korvanta/Network/RSAUtils.h"
+#include <fstream>
+#include <vector>
 
 namespace korvanta::host {
+
+namespace {
+
+// The Base64 body between a PEM's armour lines, blanks dropped; empty when there is none.
+std::string pemBody(const std::string& text) {
+    std::string body;
+    bool inside = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("-----BEGIN ", 0) == 0) {
+            inside = true;
+            continue;
+        }
+        if (line.rfind("-----END ", 0) == 0) break;
+        if (!inside) continue;
+        for (char c : line)
+            if (c != ' ' && c != '\t' && c != '\r') body += c;
+    }
+    return body;
+}
+
+// The bytes of a Base64 text; none when it is not Base64.
+std::optional<std::vector<unsigned char>> base64Bytes(const std::string& text) {
+    if (text.empty() || text.size() % 4 != 0) return std::nullopt;
+    std::vector<unsigned char> bytes(text.size() / 4 * 3);
+    const int written =
+        EVP_DecodeBlock(bytes.data(), reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+    if (written < 0) return std::nullopt;
+    size_t size = size_t(written);
+    for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i) --size;
+    bytes.resize(size);
+    return bytes;
+}
+
+bool holdsRSAPublicKey(const std::vector<unsigned char>& der) {
+    const unsigned char* at = der.data();
+    if (EVP_PKEY* key = d2i_PUBKEY(nullptr, &at, long(der.size()))) {
+        const bool rsa = EVP_PKEY_base_id(key) == EVP_PKEY_RSA && at == der.data() + der.size();
+        EVP_PKEY_free(key);
+        return rsa;
+    }
+    at = der.data();
+    EVP_PKEY* key = d2i_PublicKey(EVP_PKEY_RSA, nullptr, &at, long(der.size()));
+    const bool whole = key && at == der.data() + der.size();
+    EVP_PKEY_free(key);
+    return whole;
+}
+
+}  // namespace
 
 std::optional<std::string> readGatewayPublicKey(const std::string& path, std::string& error) {
     std::ifstream file(path, std::ios::binary);
@@ -24,18 +79,12 @@ std::optional<std::string> readGatewayPublicKey(const std::string& path, std::st
         error = path + " is larger than a public key file";
         return std::nullopt;
     }
-    const std::string body = RSAUtils::cleanedPublicKeyPEM(text);
-    const auto der = kit::base64Decoded(body);
-    if (text.find("-----BEGIN ") == std::string::npos || body.empty() || !der) {
+    const auto der = base64Bytes(pemBody(text));
+    if (text.find("-----BEGIN ") == std::string::npos || !der || der->empty()) {
         error = path + " is not a PEM file";
         return std::nullopt;
     }
-    auto bare = RSAUtils::stripPublicKeyHeader(*der);
-    if (!bare.ok()) {
-        error = path + " does not hold an RSA public key: " + bare.error().message;
-        return std::nullopt;
-    }
-    if (!bare->has_value() || !kit::RSAPublicKey::fromPKCS1(**bare)) {
+    if (!holdsRSAPublicKey(*der)) {
         error = path + " does not hold an RSA public key";
         return std::nullopt;
     }

@@ -5,9 +5,33 @@
 #include <filesystem>
 #include <fstream>
 
-#include "kit/BoundedJSON.h"
-
 namespace korvanta::host {
+
+namespace {
+
+// The limits of a gateway reply: a document nested deeper would crash whatever copies it.
+constexpr size_t maximumJSONFileBytes = 8 * 1024 * 1024;
+// Arrays and objects inside one another: "[]" and "{}" nest one level deep.
+constexpr int maximumJSONFileDepth = 64;
+
+// `text` as JSON, or a discarded value when it is not JSON or nests deeper than the limit. Nothing
+// past the limit is kept, so nothing deeper is built; the parser itself does not recurse.
+nlohmann::json parseWithinDepth(const std::string& text) {
+    bool tooDeep = false;
+    nlohmann::json document = nlohmann::json::parse(
+        text,
+        [&tooDeep](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+            // A container's start is told the depth of the one holding it: 0 at the top.
+            const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                               event == nlohmann::json::parse_event_t::array_start;
+            if (opens && depth >= maximumJSONFileDepth) tooDeep = true;
+            return !tooDeep;
+        },
+        false);
+    return tooDeep ? nlohmann::json(nlohmann::json::value_t::discarded) : document;
+}
+
+}  // namespace
 
 std::string textPosition(std::string_view text, size_t offset) {
     offset = std::min(offset, text.size());
@@ -26,18 +50,19 @@ std::optional<nlohmann::json> readJSONFile(const std::string& path, std::string&
     }
     std::ifstream file(path, std::ios::binary);
     // One byte past the limit is enough to refuse a larger file (or an endless one).
-    std::string text(kit::maximumJSONBytes + 1, '\0');
+    std::string text(maximumJSONFileBytes + 1, '\0');
     if (file) file.read(text.data(), std::streamsize(text.size()));
     if (!file && !file.eof()) {
         error = "cannot read " + path;
         return std::nullopt;
     }
     text.resize(size_t(file.gcount()));
-    // The same limits as a gateway reply: a document nested deeper would crash whatever copies it.
-    nlohmann::json document = kit::parseBoundedJSON(text);
+    nlohmann::json document = text.size() > maximumJSONFileBytes
+                                  ? nlohmann::json(nlohmann::json::value_t::discarded)
+                                  : parseWithinDepth(text);
     if (!document.is_discarded()) return document;
-    if (text.size() > kit::maximumJSONBytes) {
-        error = path + " is larger than " + std::to_string(kit::maximumJSONBytes / (1024 * 1024)) + " MB";
+    if (text.size() > maximumJSONFileBytes) {
+        error = path + " is larger than " + std::to_string(maximumJSONFileBytes / (1024 * 1024)) + " MB";
         return std::nullopt;
     }
     // Read again for the place of the fault; the callback keeps no value, so nothing deep is built.
@@ -53,7 +78,7 @@ std::optional<nlohmann::json> readJSONFile(const std::string& path, std::string&
         return std::nullopt;
     }
     error =
-        path + " nests arrays and objects deeper than " + std::to_string(kit::maximumJSONDepth) + " levels";
+        path + " nests arrays and objects deeper than " + std::to_string(maximumJSONFileDepth) + " levels";
     return std::nullopt;
 }
 

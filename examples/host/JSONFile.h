@@ -10,7 +10,7 @@
 
 namespace korvanta::host {
 
-// Within the limits of a gateway reply (kit/BoundedJSON.h). None, with the reason in `error`
+// Within the limits of a gateway reply (8 MB, 64 levels of nesting). None, with the reason in `error`
 // (naming `path`), when the file cannot be read or its text is not such a document.
 std::optional<nlohmann::json> readJSONFile(const std::string& path, std::string& error);
 

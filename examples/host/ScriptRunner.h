@@ -1,4 +1,5 @@
-// ScriptRunner: drives what is on screen in the key window from a script of customer actions.
+// ScriptRunner: drives what is on screen in the key window from a script of customer actions, each
+// line a call of the customer's driver (korvanta/Driver/KorvantaDriver.h).
 //
 // One action a line; blank lines and lines starting with "#" are skipped:
 //   tap ID-or-title           the front-most shown view with that identifier or button title (a
@@ -18,6 +19,7 @@
 //                             panel, when the web view's UI delegate shows it as an alert)
 //   wait SECONDS              lets the clock move on while the main queue runs
 //   help                      prints the actions this runner takes
+//   quit, exit                ends the session (the lines after it are not read)
 //   snapshot                  once the requests in flight have finished (at most the action
 //                             time-out), prints what the screen shows, then each shown web view's
 //                             page: its address, title and visible text
@@ -27,7 +29,8 @@
 // tap, type, clear and select wait, as a person would, while the app runs: until their view is shown,
 // not covered and takes the action (a button enabled, a table's row there), at most the action
 // time-out (10 s unless set); then the line fails with what stood in the way. A line that no screen
-// could carry out (a text typed into a button) fails at once.
+// could carry out (a text typed into a button) fails at once, as does any action once the checkout
+// has ended.
 // After every action the main queue runs until idle (after an action on a page, also until the page
 // it started has loaded, unless it waits on a panel); at the end of the script it runs on while a
 // request is in flight, so that an ending that was started is answered.
@@ -41,10 +44,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-namespace korvanta::kit {
-class WebView;
-}
 
 namespace korvanta::host {
 
@@ -63,12 +62,12 @@ class ScriptRunner {
 
     // Carries out one line; on failure reports "line N: reason" and answers false.
     bool runLine(std::string_view line, int lineNumber);
-    // Every line of `in` in order, stopping at the first that cannot be carried out, then lets the
-    // requests in flight finish. Answers the process exit status: 0 when every line was carried
+    // Every line of `in` in order, stopping at the first that cannot be carried out or at quit, then
+    // lets the requests in flight finish. Answers the process exit status: 0 when every line was carried
     // out, 1 otherwise.
     int runScript(std::istream& in);
     // A person at a terminal: a prompt before each line; a failed line is reported and the session
-    // goes on. At the end of input the requests in flight finish; answers 0.
+    // goes on. At quit or the end of input the requests in flight finish; answers 0.
     int runInteractive(std::istream& in);
 
     // What the screen shows: kit::describe of the top-most controller's view and, when an alert is
@@ -76,15 +75,6 @@ class ScriptRunner {
     static std::string snapshot();
 
   private:
-    // Runs the main queue while a request of the process is in flight (each ends within its own
-    // time-out), at most `limit` seconds of real time when given, and then until idle.
-    static void letRequestsFinish(std::optional<double> limit = std::nullopt);
-    // Runs the main queue while `page` is loading with a request in flight, and then until idle.
-    static void letPageLoad(const kit::WebView& page);
-    // At the end of a script: runs the main queue while a request is in flight or, for at most the
-    // action time-out, while a shown page has a timer set (a final page that goes on to the merchant
-    // by itself), so that an ending under way is still answered.
-    void letCheckoutFinish();
     // Carries out one line; the reason when it cannot.
     std::optional<std::string> perform(std::string_view line, bool& wasAction);
 
@@ -93,8 +83,8 @@ class ScriptRunner {
     bool snapshotAfterEachAction_ = false;
     double actionTimeout_ = 10;
     bool explainTimeouts_ = false;
-    // The web view the current line acted on, whose load the line waits for.
-    std::weak_ptr<kit::WebView> page_;
+    // A quit line was read: no further line is.
+    bool quit_ = false;
 };
 
 // The line for a URL handed to the system to open: "OPEN " and the URL, its control characters

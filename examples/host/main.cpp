@@ -21,19 +21,9 @@
 #include "GatewayKey.h"
 #include "JSONFile.h"
 #include "LocalGateway.h"
-#include "SampleScreen.h"
 #include "ScriptRunner.h"
-#include "kit/Application.h"
-#include "kit/BoundedJSON.h"
-#include "kit/Camera.h"
-#include "kit/Dispatch.h"
-#include "kit/Keychain.h"
-#include "kit/MessageComposer.h"
-#include "kit/UserDefaults.h"
-#include "kit/Window.h"
-#include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Network/Environment.h"
-#include "korvanta/Public/Internal/KorvantaViewController.h"
+#include "korvanta/Driver/KorvantaDriver.h"
+#include "korvanta/Public/KorvantaCheckout.h"
 
 namespace {
 
@@ -43,7 +33,7 @@ constexpr const char* usage =
     "                     [--camera FILE...] [--sms sent|cancelled|failed] [--help]\n"
     "\n"
     "Starts the local gateway on this machine (unless --origin is given), opens a checkout for an order\n"
-    "over the merchant's sample screen, runs it against the gateway as far as it goes, prints what the\n"
+    "in the merchant's window, runs it against the gateway as far as it goes, prints what the\n"
     "first step shows and carries out customer actions, one a line, read from FILE or from standard\n"
     "input (with a prompt when standard input is a terminal):\n"
     "  tap ID-or-title         tap the front-most view with that identifier or button title\n"
@@ -59,6 +49,7 @@ constexpr const char* usage =
     "  reveal ID               show a hidden view, such as quivoUPIHolderView, once the requests\n"
     "                          in flight have ended (a test aid of this host)\n"
     "  help                    list these actions\n"
+    "  quit, exit              end the session\n"
     "Lines starting with # are comments. tap, type, clear and select wait, as a person would, until\n"
     "their view is on screen, not covered by another that takes touches (the loading overlay) and\n"
     "takes the action (a button enabled), up to the action time-out. At the end the demo waits for\n"
@@ -217,8 +208,7 @@ bool declareUPIApps(std::string_view list) {
         schemes.emplace_back(std::string(entry), installed);
         start = end + 1;
     }
-    for (const auto& [scheme, installed] : schemes)
-        korvanta::kit::Application::shared().declareScheme(scheme, installed);
+    for (const auto& [scheme, installed] : schemes) korvanta::declareURLScheme(scheme, installed);
     return true;
 }
 
@@ -233,7 +223,7 @@ int main(int argc, char** argv) {
     std::string publicKeyFile;
     std::vector<std::string> scenarioPaths;
     std::string upiApps = "gpay,phonepe,bhim,-paytmmp";
-    std::optional<kit::MessageComposeResult> smsOutcome;
+    std::optional<TextMessageOutcome> smsOutcome;
     bool snapshots = false;
     double actionTimeout = 10;
     for (int i = 1; i < argc; ++i) {
@@ -267,11 +257,11 @@ int main(int argc, char** argv) {
         } else if (arg == "--sms" && i + 1 < argc) {
             const std::string_view value = argv[++i];
             if (value == "sent")
-                smsOutcome = kit::MessageComposeResult::sent;
+                smsOutcome = TextMessageOutcome::sent;
             else if (value == "cancelled")
-                smsOutcome = kit::MessageComposeResult::cancelled;
+                smsOutcome = TextMessageOutcome::cancelled;
             else if (value == "failed")
-                smsOutcome = kit::MessageComposeResult::failed;
+                smsOutcome = TextMessageOutcome::failed;
             else {
                 std::cerr << "korvanta-demo: --sms takes sent, cancelled or failed\n";
                 return 2;
@@ -287,9 +277,8 @@ int main(int argc, char** argv) {
                     return 2;
                 }
             }
-            kit::Camera::setImageFiles(std::move(pictures));
-            // An app states why it uses the camera; without it the card screen offers no scanner.
-            kit::Application::shared().setDeclaresCameraUsage(true);
+            // The host also declares its use of the camera, without which no scanner is offered.
+            setCameraPictures(std::move(pictures));
         } else {
             std::cerr << "korvanta-demo: unknown or incomplete option '" << arg << "'\n\n" << usage;
             return 2;
@@ -381,16 +370,14 @@ int main(int argc, char** argv) {
     setGatewayCAFile(caFile);
     if (publicKey) setGatewayPublicKeyPEM(*publicKey);
 
-    kit::Application::shared().setOpenURLHandler([](const std::string& url) {
-        std::cout << host::openLine(url) + '\n' << std::flush;
-    });
+    setOpenURLHandler([](const std::string& url) { std::cout << host::openLine(url) + '\n' << std::flush; });
     if (smsOutcome) {
-        kit::MessageComposer::shared().setSender(
-            [outcome = *smsOutcome](const kit::MessageComposeRequest& message, auto finish) {
-                const nlohmann::json line = {{"recipients", message.recipients}, {"body", message.body}};
-                std::cout << "SMS " + line.dump() + '\n' << std::flush;
-                finish(outcome);
-            });
+        setTextMessageSender([outcome = *smsOutcome](const std::vector<std::string>& recipients,
+                                                     const std::string& body, auto finish) {
+            const nlohmann::json line = {{"recipients", recipients}, {"body", body}};
+            std::cout << "SMS " + line.dump() + '\n' << std::flush;
+            finish(outcome);
+        });
     }
 
     // Each run keeps its user defaults and keychain in a folder of its own, removed at the end, so
@@ -404,30 +391,24 @@ int main(int argc, char** argv) {
     struct StoreFolder {
         std::filesystem::path path;
         ~StoreFolder() {
-            kit::UserDefaults::setStandardPath(std::nullopt);
-            kit::Keychain::setStandardPath(std::nullopt);
+            setAppStorageFolder("");
             std::error_code ignored;
             std::filesystem::remove_all(path, ignored);
         }
     } stores{storeFolder};
-    kit::UserDefaults::setStandardPath(stores.path / "defaults.json");
-    kit::Keychain::setStandardPath(stores.path / "keychain.json");
+    setAppStorageFolder(stores.path.string());
 
-    auto window = std::make_shared<kit::Window>();
-    auto merchantScreen = std::make_shared<host::SampleScreen>();
-    window->setRootViewController(merchantScreen);
-    window->makeKeyAndVisible();
-    kit::MainQueue::shared().runUntilIdle();
+    // The merchant's window, its own empty screen at the root.
+    KorvantaWindow window;
+    runMainQueueUntilIdle();
 
     // The checkout holds its host weakly: the host lives as long as the run.
     auto demoHost = std::make_shared<DemoHost>();
-    auto checkout = std::make_shared<KorvantaViewController>(order, demoHost);
-    merchantScreen->present(checkout, false);
+    window.present(makeKorvantaViewController(order, demoHost));
     // As far as the checkout goes by itself: its first step (the countdown starts with it) or its end.
-    auto screen = checkout->mainSBVC;
-    kit::MainQueue::shared().runUntil([&] { return demoHost->answered || (screen && screen->timer); }, 60);
-    kit::MainQueue::shared().runUntilIdle();
-    std::cout << host::ScriptRunner::snapshot() << std::flush;
+    KorvantaDriver driver(window);
+    driver.waitUntilStarted(60);
+    std::cout << driver.describe() << std::flush;
 
     host::ScriptRunner runner(std::cout, std::cerr);
     runner.setSnapshotAfterEachAction(snapshots);
@@ -436,7 +417,7 @@ int main(int argc, char** argv) {
     if (script.is_open()) return runner.runScript(script);
     if (isatty(STDIN_FILENO)) {
         std::cout << "\nThe checkout above runs against " << origin
-                  << ". Act as the customer, one action a line (help lists them, Ctrl-D ends);\n"
+                  << ". Act as the customer, one action a line (help lists them, quit ends);\n"
                      "for example: select tableView 0, type cardNumberTF 4111111111111111, tap payBtn.\n";
         return runner.runInteractive(std::cin);
     }

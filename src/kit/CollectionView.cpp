@@ -5,6 +5,8 @@
 #include <limits>
 #include <set>
 
+#include "kit/ListCells.h"
+
 namespace korvanta::kit {
 
 CollectionView::CollectionView() : CollectionView(Rect()) {}
@@ -75,12 +77,7 @@ void CollectionView::computeLayout() {
 
 void CollectionView::reloadData() {
     auto keep = shared_from_this();
-    for (auto& [ip, cell] : visible_) {
-        cell->indexPath_.reset();
-        cell->setSelected(false);
-        cell->removeFromSuperview();
-        pool_.recycle(cell);
-    }
+    for (auto& [ip, cell] : visible_) ListCells::release(cell, pool_);
     visible_.clear();
     selection_.clear();
     loaded_ = true;
@@ -108,38 +105,11 @@ void CollectionView::updateVisibleCells() {
         for (int i = 0; i < numberOfItems(s); ++i)
             if (meets(frameForItem(IndexPath{s, i}))) wanted.insert(IndexPath{s, i});
 
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (wanted.count(it->first)) {
-            ++it;
-            continue;
-        }
-        auto cell = it->second;
-        it = visible_.erase(it);
-        cell->indexPath_.reset();
-        cell->setSelected(false);
-        cell->removeFromSuperview();
-        pool_.recycle(cell);
-    }
     auto ds = dataSource();
-    std::vector<IndexPath> added;
-    for (const auto& ip : wanted) {
-        if (visible_.count(ip)) continue;
-        auto cell = ds ? ds->cellForItemAt(*this, ip) : nullptr;
-        if (!cell) cell = std::make_shared<CollectionViewCell>();
-        cell->indexPath_ = ip;
-        cell->attachContentView();
-        cell->setSelected(selection_.current() == ip);
-        size_t index = subviews().size();
-        for (auto later = visible_.upper_bound(ip); later != visible_.end(); ++later)
-            if (later->second->superview().get() == this) {
-                auto pos = std::find(subviews().begin(), subviews().end(), later->second);
-                index = static_cast<size_t>(pos - subviews().begin());
-                break;
-            }
-        insertSubview(cell, index);
-        visible_[ip] = cell;
-        added.push_back(ip);
-    }
+    auto added = ListCells::reconcile(
+        *this, visible_, wanted, pool_, selection_.current(), nullptr,
+        [&](const IndexPath& ip) { return ds ? ds->cellForItemAt(*this, ip) : nullptr; },
+        [](const IndexPath&, const std::shared_ptr<CollectionViewCell>&) {});
     for (const auto& [ip, cell] : visible_) {
         cell->setFrame(frameForItem(ip));
         cell->layoutIfNeeded();

@@ -34,6 +34,7 @@ class CollectionViewCell : public View {
 
   private:
     friend class CollectionView;
+    friend struct ListCells;
     void attachContentView();
     std::string reuseIdentifier_;
     std::shared_ptr<View> contentView_;

@@ -1,6 +1,9 @@
 // Dispatch: queues, the timer scheduler and the process clock.
 #include "kit/Dispatch.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -72,6 +75,17 @@ void waitForActivity(uint64_t generation,
 
 void switchClock(const Clock* clock);
 
+// The main queue's wake-up descriptor, -1 until a host asks for it: until then posting costs no
+// system call.
+std::atomic<int> gMainWakeup{-1};
+
+void wakeMainLoop() {
+    const int fd = gMainWakeup.load(std::memory_order_acquire);
+    if (fd < 0) return;
+    const uint64_t one = 1;
+    (void)!::write(fd, &one, sizeof one);
+}
+
 // Whether a main pump waits for activity, for threads waiting for that moment.
 struct MainPumpWait {
     std::atomic<bool> waiting{false};
@@ -134,6 +148,7 @@ struct QueueCore {
     std::thread::id threadId;
 
     void push(Task task) {
+        const bool main = isMain;  // read before the lock goes: the core may not outlive it
         {
             // Notified under the lock: once it is released, the queue's thread may run a task that
             // lets the last owner go and end, destroying this core.
@@ -142,6 +157,7 @@ struct QueueCore {
             cv.notify_one();
         }
         signalActivity();
+        if (main) wakeMainLoop();
     }
     bool idle() {
         std::lock_guard lock(mutex);
@@ -197,6 +213,7 @@ class Scheduler {
     };
 
     void add(Duration deadline, Entry entry) {
+        const bool main = onMain(entry);
         {
             std::lock_guard lock(mutex_);
             entries_.emplace(std::make_pair(deadline, seq_++), std::move(entry));
@@ -204,6 +221,8 @@ class Scheduler {
         }
         cv_.notify_all();
         signalActivity();
+        // A host's loop waiting with an older deadline learns of the new one.
+        if (main) wakeMainLoop();
     }
 
     // Posts every entry due at `now` to its queue, in deadline order. Returns how many fired.
@@ -481,6 +500,38 @@ bool MainQueue::pumpUntil(const std::function<bool()>* predicate, double timeout
         if (auto timer = nextMainTimer()) until = std::min(until, *timer);
         mainPumpWaits(generation, until);
     }
+}
+
+int MainQueue::wakeupDescriptor() {
+    static const int fd = [] {
+        const int made = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        gMainWakeup.store(made, std::memory_order_release);
+        return made;
+    }();
+    return fd;
+}
+
+std::optional<std::chrono::steady_clock::time_point> MainQueue::nextDeadline() {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(core_->mutex);
+        if (!core_->tasks.empty()) return now;
+    }
+    if (processClock().isManual()) {
+        auto next = scheduler().earliestOnMain();
+        if (next && *next <= processClock().now()) return now;
+        return std::nullopt;
+    }
+    return nextMainTimer();
+}
+
+size_t MainQueue::runPending() {
+    if (const int fd = gMainWakeup.load(std::memory_order_acquire); fd >= 0) {
+        uint64_t count;
+        (void)!::read(fd, &count, sizeof count);
+    }
+    scheduler().fireDue(processClock().now());
+    return runReady(std::chrono::steady_clock::now() + std::chrono::milliseconds(100));
 }
 
 void MainQueue::runFor(double secs) {

@@ -117,6 +117,23 @@ class MainQueue final : public DispatchQueue {
     // tasks and timers keep coming.
     void runFor(double seconds);
 
+    // For a host that waits in a loop of its own (poll, epoll, a toolkit's main loop) instead of
+    // the pumps above: it waits until wakeupDescriptor() is readable or nextDeadline() passes, then
+    // calls runPending(), and asks for the deadline again.
+    //
+    // A descriptor (an eventfd) that becomes readable when a task is posted to the main queue or a
+    // timer is set on it, from any thread. Made on first call and never closed; runPending() reads
+    // it empty.
+    int wakeupDescriptor();
+    // When the main queue next has work without being woken: now when a task is ready (or, on the
+    // manual clock, a timer is due), a main-queue timer's deadline on the system clock, none when
+    // nothing is scheduled.
+    std::optional<std::chrono::steady_clock::time_point> nextDeadline();
+    // Empties the descriptor, fires the main-queue timers that are due and runs the ready tasks, for
+    // about 100 ms at most (what is left keeps nextDeadline() at now); never waits. Main thread
+    // only. Returns the number of tasks run.
+    size_t runPending();
+
   private:
     MainQueue();
     size_t runReady(std::optional<std::chrono::steady_clock::time_point> until = std::nullopt);

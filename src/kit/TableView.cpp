@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "kit/ListCells.h"
+
 namespace korvanta::kit {
 
 namespace {
@@ -98,12 +100,7 @@ void TableView::placeCell(const std::shared_ptr<TableViewCell>& cell, IndexPath 
 
 void TableView::reloadData() {
     auto keep = shared_from_this();
-    for (auto& [ip, cell] : visible_) {
-        cell->indexPath_.reset();
-        cell->setSelected(false);
-        cell->removeFromSuperview();
-        pool_.recycle(cell);
-    }
+    for (auto& [ip, cell] : visible_) ListCells::release(cell, pool_);
     visible_.clear();
     selection_.clear();
     rowHeights_.clear();
@@ -165,47 +162,14 @@ void TableView::updateVisibleCells() {
             y += h;
         }
     }
-    for (auto it = visible_.begin(); it != visible_.end();) {
-        if (wanted.count(it->first)) {
-            ++it;
-            continue;
-        }
-        auto cell = it->second;
-        it = visible_.erase(it);
-        cell->indexPath_.reset();
-        cell->setSelected(false);
-        cell->removeFromSuperview();
-        pool_.recycle(cell);
-    }
     auto ds = dataSource();
-    std::vector<IndexPath> added;
-    for (const auto& ip : wanted) {
-        if (visible_.count(ip)) continue;
-        auto cell = ds ? ds->cellForRowAt(*this, ip) : nullptr;
-        if (!cell) cell = std::make_shared<TableViewCell>();
-        cell->indexPath_ = ip;
-        cell->attachContentView();
-        cell->setSelected(selection_.current() == ip);
-        // Keep the cells in row order among the subviews: before the first later row, else before
-        // the footer, else last.
-        size_t index = subviews().size();
-        std::shared_ptr<View> before;
-        for (auto later = visible_.upper_bound(ip); later != visible_.end(); ++later)
-            if (later->second->superview().get() == this) {
-                before = later->second;
-                break;
-            }
-        if (!before && footerView_ && footerView_->superview().get() == this) before = footerView_;
-        if (before) {
-            auto pos = std::find(subviews().begin(), subviews().end(), before);
-            index = static_cast<size_t>(pos - subviews().begin());
-        }
-        insertSubview(cell, index);
-        visible_[ip] = cell;
-        if (automaticRows_.count(ip))
-            rowHeights_[static_cast<size_t>(ip.section)][static_cast<size_t>(ip.row)] = cellHeight(*cell);
-        added.push_back(ip);
-    }
+    auto added = ListCells::reconcile(
+        *this, visible_, wanted, pool_, selection_.current(), footerView_,
+        [&](const IndexPath& ip) { return ds ? ds->cellForRowAt(*this, ip) : nullptr; },
+        [&](const IndexPath& ip, const std::shared_ptr<TableViewCell>& cell) {
+            if (automaticRows_.count(ip))
+                rowHeights_[static_cast<size_t>(ip.section)][static_cast<size_t>(ip.row)] = cellHeight(*cell);
+        });
     recomputeGeometry();
     for (const auto& [ip, cell] : visible_) placeCell(cell, ip);
     updating_ = false;

@@ -55,6 +55,7 @@ class TableViewCell : public View {
 
   private:
     friend class TableView;
+    friend struct ListCells;
     void attachContentView();
     std::string reuseIdentifier_;
     std::shared_ptr<View> contentView_;

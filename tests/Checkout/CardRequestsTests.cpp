@@ -215,9 +215,9 @@ TEST_F(CardRequestsTest, CvvLessAnswers) {
         SCOPED_TRACE(c.name);
         if (c.reply) gateway.enqueue(path("/checkCvvLessMid"), *c.reply);
         std::vector<std::pair<bool, std::string>> answers;
-        FormBody body = screen->commonRequestParameters();
-        body.add("regId", "M42");
-        screen->cardFlow().sendCvvLessMidCheck(body, [&](bool ok, const std::string& text) {
+        FormBody fields;
+        fields.add("regId", "M42");
+        screen->cardFlow().sendCvvLessMidCheck(fields, [&](bool ok, const std::string& text) {
             EXPECT_FALSE(LoadingOverlay::shared().isShowing);
             answers.emplace_back(ok, text);
         });

@@ -9,7 +9,7 @@
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Checkout/PaymentWebViewHost.h"
+#include "korvanta/Checkout/TransactionForm.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
 #include "korvanta/State/ModuleState.h"
 
@@ -193,12 +193,11 @@ TEST_F(ReplacedCheckoutTest, TheReplacedCheckoutsBillingFormLeavesTheNewerChecko
     first->customerDetailsFlow().proceed(CheckoutStep::billingForm);
     // A's form passed and A's transaction carries what A typed.
     EXPECT_FALSE(first->customerDetailsFlow().billingVC);
-    EXPECT_EQ(PaymentWebViewHost::billingParameters(first->session().customer(), "").customerName,
-              "Asha Rao");
+    const MerchantSettings* settings = currentMerchantSettings ? &*currentMerchantSettings : nullptr;
+    EXPECT_EQ(billingParameters(first->session().customer(), settings, nullptr).customerName, "Asha Rao");
 
     // B posts its own merchant's name, and the module-wide settings are the merchant's own.
-    EXPECT_EQ(PaymentWebViewHost::billingParameters(second->session().customer(), "").customerName,
-              "Ravi Kumar");
+    EXPECT_EQ(billingParameters(second->session().customer(), settings, nullptr).customerName, "Ravi Kumar");
     ASSERT_TRUE(currentMerchantSettings);
     EXPECT_EQ(currentMerchantSettings->billing_name, "Ravi Kumar");
 }

@@ -159,7 +159,8 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
                                  FormBody body;
                                  body.add("currency", "INR").add("amount", "100.00");
                                  return body;
-                             }};
+                             },
+                             [this] { return checkout; }};
 };
 
 }  // namespace korvanta::testing

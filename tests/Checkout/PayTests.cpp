@@ -15,7 +15,7 @@
 #include "kit/AlertController.h"
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
-#include "kit/WebView.h"
+#include "kit/web/WebView.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"

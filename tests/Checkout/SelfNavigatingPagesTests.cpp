@@ -9,7 +9,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "kit/AlertController.h"
-#include "kit/WebView.h"
+#include "kit/web/WebView.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"

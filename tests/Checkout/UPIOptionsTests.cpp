@@ -50,7 +50,7 @@ class SessionOnlyContext : public CheckoutStart::Context {
 
   private:
     CheckoutSession& session_;
-    CheckoutGateway gateway_{[] { return false; }, [] { return FormBody(); }};
+    CheckoutGateway gateway_{[] { return false; }, [] { return FormBody(); }, [this] { return screen_; }};
     std::shared_ptr<kit::ViewController> screen_ = std::make_shared<kit::ViewController>();
 };
 

@@ -139,7 +139,7 @@ TEST_F(InAppUPIThroughTheGatewayTest, TheCommonHandlersContinuationRunsOnceOnThe
     };
     auto owner = std::make_shared<Owner>();
     bool ended = false;
-    CheckoutGateway checkoutGateway([&] { return ended; }, [] { return FormBody(); });
+    CheckoutGateway checkoutGateway([&] { return ended; }, [] { return FormBody(); }, [] { return nullptr; });
     auto send = [&] {
         ServiceRequest request;
         checkoutGateway.send(
@@ -162,8 +162,14 @@ TEST_F(InAppUPIThroughTheGatewayTest, TheCommonHandlersContinuationRunsOnceOnThe
     ASSERT_TRUE(owner->token && owner->token->npciToken);
     EXPECT_TRUE(owner->token->npciToken->token.has_value());
 
-    // The answer of a checkout that has ended is dropped on the main queue.
+    // The answer of a checkout that ends while its request is out is dropped on the main queue.
+    send();
     ended = true;
+    ASSERT_TRUE(testing::waitUntilSettled(gateway));
+    EXPECT_EQ(gateway.requests().size(), 2u);
+    EXPECT_EQ(owner->answers, 1);
+
+    // Once it has ended, nothing more is sent.
     send();
     ASSERT_TRUE(testing::waitUntilSettled(gateway));
     EXPECT_EQ(gateway.requests().size(), 2u);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -267,21 +268,42 @@ TEST_F(ServiceRequestTest, FormBodiesReachTheGatewayEncodedAsAWhole) {
 }
 
 // A one-time password goes out whole, and the request the transport kept holds none of it once the
-// transfer is over; a body with no secret in it is left as it was.
+// transfer is over, also when its fields follow a plain body's (the common fields); a body with no
+// secret in it is left as it was.
 TEST_F(ServiceRequestTest, AOneTimePasswordIsWipedFromTheSentRequest) {
     const std::string otp = "735194";
     const std::string wire = "email=asha.rao@example.com&otp=" + otp + "&mobNumber=9820054321";
-    for (const bool secret : {true, false}) {
-        SCOPED_TRACE(secret ? "the password given as a secret" : "the same text as a plain field");
+    const struct {
+        const char* name;
+        bool secret;
+        std::function<FormBody()> body;
+    } cases[] = {
+        {"the password given as a secret", true,
+         [&] {
+             FormBody body;
+             body.add("email", "asha.rao@example.com").addSecret("otp", otp).add("mobNumber", "9820054321");
+             return body;
+         }},
+        {"a secret's fields after a plain body's", true,
+         [&] {
+             FormBody fields;
+             fields.addSecret("otp", otp).add("mobNumber", "9820054321");
+             FormBody body;
+             body.add("email", "asha.rao@example.com").add(fields);
+             return body;
+         }},
+        {"the same text as a plain field", false,
+         [&] {
+             FormBody body;
+             body.add("email", "asha.rao@example.com").add("otp", otp).add("mobNumber", "9820054321");
+             return body;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool secret = c.secret;
         gateway.clearRequests();
-        FormBody body;
-        body.add("email", "asha.rao@example.com");
-        if (secret)
-            body.addSecret("otp", otp);
-        else
-            body.add("otp", otp);
-        body.add("mobNumber", "9820054321");
-        auto request = ServiceRequest().formRequest(APIEndpoint::verifyCustomerOneClick, body);
+        auto request = ServiceRequest().formRequest(APIEndpoint::verifyCustomerOneClick, c.body());
         ASSERT_TRUE(request.ok());
 
         // The task is held here, past its completion, so that what it kept can be read.

@@ -137,6 +137,26 @@ TEST_F(ImageFixture, ImageByNameFallsBackAndNeverFails) {
     }
 }
 
+TEST_F(ImageFixture, ExistingAndTintedImagesAreNoneOrEmptyWithoutAPicture) {
+    addImage("offer.jpg", picture("offer"));
+    addImage("broken.jpg", "not a picture");
+    useResources();
+
+    auto offer = KRVUtilities::existingImage(" of fer", kit::RenderingMode::alwaysTemplate);
+    ASSERT_TRUE(offer);
+    EXPECT_EQ(offer->renderingMode(), kit::RenderingMode::alwaysTemplate);
+    EXPECT_FALSE(KRVUtilities::existingImage("broken"));
+    EXPECT_FALSE(KRVUtilities::existingImage(""));
+
+    auto tinted = KRVUtilities::tintedImage("offer", kit::Color::white());
+    EXPECT_TRUE(tinted.hasPixels());
+    EXPECT_EQ(tinted.tintColor(), kit::Color::white());
+    EXPECT_EQ(tinted.renderingMode(), kit::RenderingMode::alwaysOriginal);
+    auto missing = KRVUtilities::tintedImage("nosuchpicture", kit::Color::white());
+    EXPECT_TRUE(missing.isEmpty());
+    EXPECT_EQ(missing.tintColor(), std::nullopt);
+}
+
 TEST(ShippedImagesTest, EveryPictureTheScreensNameIsInTheBundle) {
     for (const char* name : {"amex",
                              "diners",

@@ -8,9 +8,9 @@
 
 #include "host/ScriptRunner.h"
 #include "kit/AlertController.h"
-#include "kit/WebView.h"
 #include "kit/WebViewFixture.h"
 #include "kit/Window.h"
+#include "kit/web/WebView.h"
 
 namespace korvanta::testing {
 namespace {

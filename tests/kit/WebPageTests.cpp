@@ -6,11 +6,11 @@
 #include <ostream>
 #include <string>
 
-#include "kit/WebCookieStore.h"
-#include "kit/WebDocument.h"
-#include "kit/WebPage.h"
-#include "kit/WebURL.h"
 #include "kit/WebViewFixture.h"
+#include "kit/web/WebCookieStore.h"
+#include "kit/web/WebDocument.h"
+#include "kit/web/WebPage.h"
+#include "kit/web/WebURL.h"
 
 namespace korvanta::testing {
 

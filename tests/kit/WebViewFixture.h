@@ -12,7 +12,7 @@
 
 #include "gateway/Gateway.h"
 #include "kit/Dispatch.h"
-#include "kit/WebView.h"
+#include "kit/web/WebView.h"
 
 namespace korvanta::testing {
 

@@ -181,20 +181,15 @@ void InternationalCardViewController::showBankLogo() {
     auto initialsLbl = logoNameLbl.lock();
     auto logo = bankImageV.lock();
     const auto& shortName = savedCardData->shortIssuingBank;
-    if (shortName && !shortName->empty()) {
-        std::string key = kit::trimmed(*shortName);
-        std::erase(key, ' ');
-        if (auto path = KRVUtilities::imagePath(key, "jpg")) {
-            if (auto image = kit::Image::fromFile(*path)) {
-                if (initialsLbl) initialsLbl->setHidden(true);
-                if (logo) {
-                    logo->setHidden(false);
-                    logo->setImage(image->withRenderingMode(kit::RenderingMode::alwaysOriginal));
-                }
-                if (logoFrame) setBorderColorV(*logoFrame, kit::Color::clear());
-                return;
-            }
+    if (auto image =
+            KRVUtilities::existingImage(shortName.value_or(""), kit::RenderingMode::alwaysOriginal)) {
+        if (initialsLbl) initialsLbl->setHidden(true);
+        if (logo) {
+            logo->setHidden(false);
+            logo->setImage(*image);
         }
+        if (logoFrame) setBorderColorV(*logoFrame, kit::Color::clear());
+        return;
     }
     auto name = bankNameLbl.lock();
     const std::string text = name ? name->text() : "";

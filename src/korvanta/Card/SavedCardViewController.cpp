@@ -26,18 +26,6 @@ std::shared_ptr<T> constrained(kit::View& parent, const std::string& identifier)
     return view;
 }
 
-// The bundle's "jpg" logo of a short bank name, trimmed and without blanks; none when there is none.
-std::optional<kit::Image> bankLogo(const std::optional<std::string>& shortName) {
-    if (!shortName || shortName->empty()) return std::nullopt;
-    std::string key = kit::trimmed(*shortName);
-    std::erase(key, ' ');
-    auto path = KRVUtilities::imagePath(key, "jpg");
-    if (!path) return std::nullopt;
-    auto image = kit::Image::fromFile(*path);
-    if (!image) return std::nullopt;
-    return image->withRenderingMode(kit::RenderingMode::alwaysOriginal);
-}
-
 }  // namespace
 
 // ---- savedCardTableViewCell ----
@@ -363,7 +351,8 @@ std::shared_ptr<kit::TableViewCell> SavedCardViewController::cellForRowAt(kit::T
     auto logoFrame = cell->bankImgHolderV.lock();
     auto initialsLbl = cell->logoNameLbl.lock();
     auto logo = cell->bankImageV.lock();
-    if (auto image = bankLogo(card.shortIssuingBank)) {
+    if (auto image = KRVUtilities::existingImage(card.shortIssuingBank.value_or(""),
+                                                 kit::RenderingMode::alwaysOriginal)) {
         if (initialsLbl) initialsLbl->setHidden(true);
         if (logo) {
             logo->setHidden(false);

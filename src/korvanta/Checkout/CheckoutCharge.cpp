@@ -65,7 +65,7 @@ FormBody CheckoutCharge::chargeRequestBody(const kit::SensitiveString& cardNumbe
     const OfferValues& offers = context_.offerValues();
     const TransactionValues& transaction = context_.transactionValues();
 
-    FormBody body = context_.gateway().commonFields();
+    FormBody body;
     body.add("paymentOption", paymentOption == optionCode::cardPair ? "" : paymentOption)
         .add("cardName", cardName)
         .add("cardType", cardType)
@@ -91,20 +91,14 @@ void CheckoutCharge::getChargeToCustomer(const kit::SensitiveString& cardNumber,
                                          const std::string& cardType, const std::string& customerToken,
                                          const std::string& cvvLessMid, const std::string& paymentOption,
                                          bool removePromotion) {
-    CheckoutGateway& gateway = context_.gateway();
-    if (gateway.hasEnded()) return;
-    const uint64_t request = gateway.next(CheckoutGateway::Sequence::charge);
-    FormBody body = chargeRequestBody(cardNumber, cardName, cardType, customerToken, cvvLessMid,
-                                      paymentOption, removePromotion);
-    auto screen = context_.checkoutScreen();
+    const FormBody fields = chargeRequestBody(cardNumber, cardName, cardType, customerToken, cvvLessMid,
+                                              paymentOption, removePromotion);
     // Strong: the latest answer must come back to hide the overlay its request showed. An overtaken
     // answer hides nothing: the overlay stays for the request that overtook it.
-    gateway.send(
-        screen, ServiceRequest().formRequest(APIEndpoint::getChargeToCustomer, body),
+    context_.gateway().post(
+        context_.checkoutScreen(), APIEndpoint::getChargeToCustomer, fields,
         &ServiceInterface::handleChargeToCustomerResponse,
-        {.sequence = CheckoutGateway::Sequence::charge,
-         .number = request,
-         .overlay = gateway.showOverlay(screen)},
+        {.sequence = CheckoutGateway::Sequence::charge, .overlay = true},
         [this, paymentOption](kit::ViewController&, ChargeToCustomer charge, bool ok, std::string message) {
             handleChargeResult(ok, paymentOption, charge, message);
         });
@@ -242,24 +236,17 @@ bool CheckoutCharge::selectOfferedInstrument(const std::vector<std::string>& nam
 // ---- A card's EMI plans ----
 
 void CheckoutCharge::getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion) {
-    CheckoutGateway& gateway = context_.gateway();
-    const uint64_t request = gateway.next(CheckoutGateway::Sequence::emiPlans);
-    if (gateway.hasEnded()) return;
-    FormBody body = gateway.commonFields();
+    FormBody fields;
     // Encrypted with the gateway's key; the empty text when that fails, which does not stop the request.
-    body.add("regId", context_.orderValues().merchantId).add("cardNumber", encryptedFieldText(cardNumber));
-    auto screen = context_.checkoutScreen();
+    fields.add("regId", context_.orderValues().merchantId).add("cardNumber", encryptedFieldText(cardNumber));
     // Weak: only the caller's completion is held; the latest request's answer hides the overlay.
-    gateway.send(std::weak_ptr<kit::ViewController>(screen),
-                 ServiceRequest().formRequest(APIEndpoint::getEmiPlans, body),
-                 &ServiceInterface::handleEmiPlansResponse,
-                 {.sequence = CheckoutGateway::Sequence::emiPlans,
-                  .number = request,
-                  .overlay = gateway.showOverlay(screen)},
-                 [completion = std::move(completion)](kit::ViewController&, bool ok,
-                                                      std::optional<EMIOptionCardNamePOJO> offer) {
-                     if (completion) completion(ok, offer);
-                 });
+    context_.gateway().post(std::weak_ptr<kit::ViewController>(context_.checkoutScreen()),
+                            APIEndpoint::getEmiPlans, fields, &ServiceInterface::handleEmiPlansResponse,
+                            {.sequence = CheckoutGateway::Sequence::emiPlans, .overlay = true},
+                            [completion = std::move(completion)](kit::ViewController&, bool ok,
+                                                                 std::optional<EMIOptionCardNamePOJO> offer) {
+                                if (completion) completion(ok, offer);
+                            });
 }
 
 }  // namespace korvanta

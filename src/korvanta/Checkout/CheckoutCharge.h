@@ -43,7 +43,7 @@ class CheckoutCharge {
                              const std::string& cardType, const std::string& customerToken,
                              const std::string& cvvLessMid, const std::string& paymentOption,
                              bool removePromotion);
-    // The request's form body: the common prefix and the charge's seventeen fields.
+    // The charge's seventeen fields; the gateway puts the common ones before them.
     FormBody chargeRequestBody(const kit::SensitiveString& cardNumber, const std::string& cardName,
                                const std::string& cardType, const std::string& customerToken,
                                const std::string& cvvLessMid, const std::string& paymentOption,

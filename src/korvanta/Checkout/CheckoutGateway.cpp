@@ -27,11 +27,16 @@ void OverlayToken::release() const {
 
 void OverlayToken::revokeAll() { latestClaim = 0; }
 
-CheckoutGateway::CheckoutGateway(std::function<bool()> hasEnded, std::function<FormBody()> commonFields)
-    : hasEnded_(std::move(hasEnded)), commonFields_(std::move(commonFields)) {}
+CheckoutGateway::CheckoutGateway(std::function<bool()> hasEnded, std::function<FormBody()> commonFields,
+                                 std::function<std::shared_ptr<kit::ViewController>()> checkout)
+    : hasEnded_(std::move(hasEnded)),
+      commonFields_(std::move(commonFields)),
+      checkout_(std::move(checkout)) {}
 
-OverlayToken CheckoutGateway::showOverlay(std::shared_ptr<kit::ViewController> screen) {
+OverlayToken CheckoutGateway::showOverlay() {
     OverlayToken token = OverlayToken::claim();
+    auto screen = checkout_ ? checkout_() : nullptr;
+    if (!screen) return token;
     // Strong: the screen stays until the turn has run; the gateway lives as long as it does.
     kit::MainQueue::shared().async([this, screen = std::move(screen), token] {
         if (!hasEnded() && token.isLatest()) LoadingOverlay::shared().showOverlay(screen->view());

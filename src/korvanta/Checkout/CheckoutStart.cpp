@@ -187,7 +187,7 @@ void CheckoutStart::fetchMerchantSettings() {
     const SIInfo* si = order && order->siInfo ? &*order->siInfo : nullptr;
     auto fromSI = [&](auto member) { return si ? kit::valueOrEmpty(si->*member) : std::string(); };
 
-    FormBody fields = context_->gateway().commonFields();
+    FormBody fields;
     fields.add("customer_id", "")
         .add("si_data", "Y")
         .add("si_type", fromSI(&SIInfo::siType))
@@ -210,10 +210,9 @@ void CheckoutStart::fetchMerchantSettings() {
     // Weak: a checkout the host has closed lets its screen go, and nobody waits for its settings.
     // The overlay stays up for the payment options that follow; an ending hides it.
     // The checkout owns this, so while the hop holds the checkout this is there too.
-    context_->gateway().send(
-        std::weak_ptr<kit::ViewController>(context_->checkoutScreen()),
-        ServiceRequest().formRequest(APIEndpoint::getMerchantSetting, fields),
-        &ServiceInterface::handleMerchantSettingResponse, {},
+    context_->gateway().post(
+        std::weak_ptr<kit::ViewController>(context_->checkoutScreen()), APIEndpoint::getMerchantSetting,
+        fields, &ServiceInterface::handleMerchantSettingResponse, {},
         [start = weak_from_this()](kit::ViewController&, std::optional<MerchantSettings> settings, bool ok,
                                    std::string message) {
             if (auto self = start.lock()) self->handleMerchantSettings(ok, settings, message);
@@ -333,7 +332,7 @@ void CheckoutStart::fetchPaymentOptions() {
     }
 
     const auto& order = orderValues.korvantaOrder();
-    FormBody fields = context_->gateway().commonFields();
+    FormBody fields;
     fields.add("merchantId", orderValues.merchantId)
         .add("customerId", order ? kit::valueOrEmpty(order->customerId) : "")
         .add("promoCode", offerValues.promoCode)
@@ -345,17 +344,16 @@ void CheckoutStart::fetchPaymentOptions() {
 
     // Weak: as for the merchant settings, a closed checkout's options are wanted by nobody.
     // handlePaymentOptions() hides the overlay.
-    context_->gateway().send(std::weak_ptr<kit::ViewController>(context_->checkoutScreen()),
-                             ServiceRequest().formRequest(APIEndpoint::getPaymentOptions, fields),
-                             &ServiceInterface::handlePaymentOptionsResponse, {},
-                             [start = weak_from_this(), selectedCode](
-                                 kit::ViewController&, std::vector<UpdatedPaymentOptions> rows,
-                                 std::optional<PaymentOptions> payload, bool ok, std::string message,
-                                 std::optional<std::vector<std::string>> letters) {
-                                 if (auto self = start.lock())
-                                     self->handlePaymentOptions(ok, std::move(rows), payload, selectedCode,
-                                                                message, letters);
-                             });
+    context_->gateway().post(
+        std::weak_ptr<kit::ViewController>(context_->checkoutScreen()), APIEndpoint::getPaymentOptions,
+        fields, &ServiceInterface::handlePaymentOptionsResponse, {},
+        [start = weak_from_this(), selectedCode](
+            kit::ViewController&, std::vector<UpdatedPaymentOptions> rows,
+            std::optional<PaymentOptions> payload, bool ok, std::string message,
+            std::optional<std::vector<std::string>> letters) {
+            if (auto self = start.lock())
+                self->handlePaymentOptions(ok, std::move(rows), payload, selectedCode, message, letters);
+        });
     context_->prepareFirstStep();
 }
 

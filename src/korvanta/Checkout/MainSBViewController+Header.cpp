@@ -39,15 +39,6 @@ void with(const std::weak_ptr<T>& outlet, auto&& change) {
     if (auto view = outlet.lock()) change(*view);
 }
 
-// The framework image "offer" in its own colours, redrawn in `color`; empty when the file is missing.
-kit::Image offerImage(const kit::Color& color) {
-    auto path = KRVUtilities::imagePath("offer", "jpg");
-    if (!path) return kit::Image();
-    auto image = kit::Image::fromFile(*path);
-    if (!image) return kit::Image();
-    return image.value().withRenderingMode(kit::RenderingMode::alwaysOriginal).withTintColor(color);
-}
-
 }  // namespace
 
 void MainSBViewController::setupHeader() {
@@ -94,7 +85,7 @@ void MainSBViewController::setupHeader() {
     });
     with(offersImageView, [&](kit::ImageView& v) {
         v.setTintColor(c.textOnApp);
-        v.setImage(offerImage(c.textOnApp));
+        v.setImage(KRVUtilities::tintedImage("offer", c.textOnApp));
     });
     with(accountBtnImageV,
          [&](kit::ImageView& v) { v.setImage(kit::Image::systemNamed("person.fill").withTintColor(c.app)); });

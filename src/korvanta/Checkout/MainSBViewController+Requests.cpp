@@ -31,28 +31,23 @@ FormBody MainSBViewController::commonRequestParameters() const {
     return body;
 }
 
-OverlayToken MainSBViewController::showOverlaySoon() { return gateway_.showOverlay(self()); }
-
 void MainSBViewController::initiateAbort() {
-    FormBody body = gateway_.commonFields();
-    body.add("orderBankResponse", abortReason);
-    sendEndingRequest(APIEndpoint::initiateAbort, body);
+    FormBody fields;
+    fields.add("orderBankResponse", abortReason);
+    sendEndingRequest(APIEndpoint::initiateAbort, fields);
 }
 
-void MainSBViewController::checkStatus() {
-    sendEndingRequest(APIEndpoint::checkStatus, gateway_.commonFields());
-}
+void MainSBViewController::checkStatus() { sendEndingRequest(APIEndpoint::checkStatus, FormBody()); }
 
-void MainSBViewController::sendEndingRequest(APIEndpoint endpoint, const FormBody& body) {
+void MainSBViewController::sendEndingRequest(APIEndpoint endpoint, const FormBody& fields) {
     // One ending request at a time, and none once the checkout has ended: its answer could only be
     // dropped, and the gateway would see a second abort.
-    if (gateway_.hasEnded() || endingRequestInFlight_) return;
-    endingRequestInFlight_ = true;
+    if (endingRequestInFlight_) return;
     // Strong: an ending must reach the screen, which hands the result to the host, even when
-    // nothing else holds the screen any more. handleStatusResponse() hides the overlay.
-    gateway_.send(
-        self(), ServiceRequest().formRequest(endpoint, body), &ServiceInterface::handleInitiateAbortResponse,
-        {.overlay = showOverlaySoon(),
+    // nothing else holds the screen any more.
+    endingRequestInFlight_ = gateway_.post(
+        self(), endpoint, fields, &ServiceInterface::handleInitiateAbortResponse,
+        {.overlay = true,
          .answered = [](MainSBViewController& screen) { screen.endingRequestInFlight_ = false; }},
         [](MainSBViewController& screen, nlohmann::json reply) { screen.handleStatusResponse(reply); });
 }

@@ -34,7 +34,8 @@ MainSBViewController::MainSBViewController()
     : webViewHolderView(makeWebViewHolder()),
       session_(korvanta::checkoutGeneration()),
       flowContext_(makeFlowContext()),
-      gateway_([this] { return session_.hasEnded(); }, [this] { return commonRequestParameters(); }) {
+      gateway_([this] { return session_.hasEnded(); }, [this] { return commonRequestParameters(); },
+               [this] { return std::static_pointer_cast<kit::ViewController>(self()); }) {
     flows_ = std::make_unique<CheckoutFlows>(*flowContext_);
 }
 

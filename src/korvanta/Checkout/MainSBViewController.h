@@ -231,10 +231,8 @@ class MainSBViewController : public kit::ViewController,
     void timerDidFinish() override;
 
   private:
-    // Posts an abort or status body; the answer ends the checkout.
-    void sendEndingRequest(APIEndpoint endpoint, const FormBody& body);
-    // Claims the overlay through the gateway; shown on the next turn unless the checkout ended.
-    OverlayToken showOverlaySoon();
+    // Posts an abort or status request with its own `fields`; the answer ends the checkout.
+    void sendEndingRequest(APIEndpoint endpoint, const FormBody& fields);
     void handOver(const nlohmann::json& result);
     // This screen as its own type, strongly or weakly, for the closures it hands out.
     std::shared_ptr<MainSBViewController> self();

@@ -3,8 +3,6 @@
 // return page and its status check), the page-failure alert and the pages' panels.
 #include "korvanta/Checkout/PaymentWebViewHost.h"
 
-#include <array>
-#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -14,14 +12,13 @@
 #include "kit/Dispatch.h"
 #include "kit/Layout.h"
 #include "kit/NoDestructor.h"
-#include "kit/PercentEncoding.h"
 #include "kit/Strings.h"
-#include "kit/WebURL.h"
+#include "kit/web/WebURL.h"
+#include "korvanta/Checkout/TransactionForm.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/RSAUtils.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
-#include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -109,13 +106,6 @@ bool sameConfiguration(const kit::WebViewConfiguration& a, const kit::WebViewCon
            a.navigationWindow == b.navigationWindow && a.maximumPageNavigations == b.maximumPageNavigations;
 }
 
-const kit::PercentEncodingSet& formValueAllowed() {
-    static const kit::PercentEncodingSet set = kit::PercentEncodingSet::allAsciiExcept("!*'();:@&=+$,/?%#[]");
-    return set;
-}
-
-bool isCardPayment(const std::string& option) { return option == "OPTCRDC|OPTDBCRD" || option == "OPTEMI"; }
-
 // A card field as the gateway takes it: encrypted with its public key, Base64, escaped. An empty
 // value stays empty; none when a value cannot be encrypted.
 std::optional<std::string> encryptedCardField(const kit::SensitiveString& clear) {
@@ -123,37 +113,6 @@ std::optional<std::string> encryptedCardField(const kit::SensitiveString& clear)
     std::string text = encryptedFieldText(clear);
     if (text.empty()) return std::nullopt;
     return text;
-}
-
-// Fixed texts as they stand, values escaped so that none can add or change a field.
-class FormWriter {
-  public:
-    void fixed(std::string_view text) { text_ += text; }
-    void add(std::string_view fixedText, std::string_view value) {
-        text_ += fixedText;
-        if (auto escaped = kit::percentEncoded(value, formValueAllowed()))
-            text_ += *escaped;
-        else
-            valid_ = false;
-    }
-    // A value escaped already (the encrypted card fields).
-    void addEscaped(std::string_view fixedText, std::string_view escaped) {
-        text_ += fixedText;
-        text_ += escaped;
-    }
-    std::optional<std::string> result() && {
-        if (!valid_) return std::nullopt;
-        return std::move(text_);
-    }
-
-  private:
-    std::string text_;
-    bool valid_ = true;
-};
-
-std::string orderText(const std::optional<KorvantaOrder>& order,
-                      const std::optional<std::string> KorvantaOrder::*field) {
-    return order ? ((*order).*field).value_or("") : "";
 }
 
 }  // namespace
@@ -321,82 +280,14 @@ void PaymentWebViewHost::closePaymentWebView() {
 
 // ---- The transaction form ----
 
-namespace {
-
-// The address lines a transaction sends (name, address, city, state, zip, country), in that order,
-// for each record that can hold them.
-template <class Record>
-using SentAddressLines = std::array<std::optional<std::string> Record::*, 6>;
-constexpr SentAddressLines<CustomerDTO> profileAddressLines{
-    &CustomerDTO::customerName,  &CustomerDTO::customerAddress, &CustomerDTO::customerCity,
-    &CustomerDTO::customerState, &CustomerDTO::customerZip,     &CustomerDTO::customerCountry};
-constexpr SentAddressLines<CustomerAddressList> savedAddressLines{
-    &CustomerAddressList::addrCustomerName, &CustomerAddressList::addrAddress,
-    &CustomerAddressList::addrCity,         &CustomerAddressList::addrState,
-    &CustomerAddressList::addrZip,          &CustomerAddressList::addrCountry};
-constexpr SentAddressLines<BillingValues> typedBillingLines{&BillingValues::name, &BillingValues::address,
-                                                            &BillingValues::city, &BillingValues::state,
-                                                            &BillingValues::zip,  &BillingValues::country};
-constexpr SentAddressLines<DeliveryValues> typedDeliveryLines{
-    &DeliveryValues::name,  &DeliveryValues::address, &DeliveryValues::city,
-    &DeliveryValues::state, &DeliveryValues::zip,     &DeliveryValues::country};
-
-// Copies the address lines of `from` into `to`; a line `from` lacks goes as empty text.
-template <class To, class From>
-void copySentAddress(To& to, const SentAddressLines<To>& toLines, const From& from,
-                     const SentAddressLines<From>& fromLines) {
-    for (size_t i = 0; i < toLines.size(); ++i) to.*toLines[i] = (from.*fromLines[i]).value_or("");
-}
-
-}  // namespace
-
-CustomerDTO PaymentWebViewHost::billingParameters(const CustomerChoices& choices,
-                                                  const std::string& billingTel) {
-    CustomerDTO billing;
-    if (oneClickCustomer && oneClickCustomer->customerDTO)
-        billing.customerID = oneClickCustomer->customerDTO->customerID;
-    const MerchantSettings* settings = currentMerchantSettings ? &*currentMerchantSettings : nullptr;
-    auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
-    if (settings && kit::uppercased(text(settings->settingBillingAddr)) == "Y" && choices.selectedBillingDTO)
-        copySentAddress(billing, profileAddressLines, *choices.selectedBillingDTO, profileAddressLines);
-    else
-        copySentAddress(billing, profileAddressLines, choices.billing, typedBillingLines);
-    billing.customerMobile = billingTel;
-    billing.customerEmail = text(choices.billing.email);
-    return billing;
-}
-
-CustomerAddressList PaymentWebViewHost::shippingParameters(const CustomerChoices& choices) {
-    CustomerAddressList shipping;
-    const MerchantSettings* settings = currentMerchantSettings ? &*currentMerchantSettings : nullptr;
-    auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
-    if (settings && kit::uppercased(text(settings->settingShippingAddr)) == "Y" &&
-        choices.selectedShippingDTO) {
-        const CustomerAddressList& picked = *choices.selectedShippingDTO;
-        copySentAddress(shipping, savedAddressLines, picked, savedAddressLines);
-        shipping.addrPhone = text(picked.addrPhone);
-    } else {
-        copySentAddress(shipping, savedAddressLines, choices.delivery, typedDeliveryLines);
-        shipping.addrPhone = text(choices.delivery.tel);
-    }
-    return shipping;
-}
-
 void PaymentWebViewHost::buildTransactionRequest() {
     auto owner = owner_.lock();
     if (!owner) return;
     LoadingOverlay::shared().showOverlay(owner->paymentScreen()->view());
-    const OrderValues& o = owner->paymentOrderValues();
     TransactionValues& t = owner->paymentTransactionValues();
-    const StandingInstructionValues& si = owner->paymentStandingInstruction();
-    const OfferValues& offers = owner->paymentOfferValues();
-    const CustomerChoices& choices = owner->paymentCustomerChoices();
 
-    // Card fields: only a card or EMI payment posts them; any other mode sends them empty, whatever
-    // an earlier choice left behind.
-    const bool cardPayment = isCardPayment(t.selectedPaymentOptn);
     kit::SensitiveString month, year, number, cvv;
-    if (cardPayment) {
+    if (postsCardFields(t.selectedPaymentOptn)) {
         month.assign(kit::trimmed(t.expiryMonth.reveal()));
         year.assign(kit::trimmed(t.expiryYear.reveal()));
         number = t.cardNumber;
@@ -410,96 +301,24 @@ void PaymentWebViewHost::buildTransactionRequest() {
     for (kit::SensitiveString* secret : {&t.cardNumber, &t.cardCVV, &t.expiryMonth, &t.expiryYear})
         secret->reset();
 
-    const CustomerDTO billing = billingParameters(choices, choices.billingTel);
-    const CustomerAddressList shipping = shippingParameters(choices);
-    auto text = [](const std::optional<std::string>& value) { return value.value_or(""); };
-    const auto& order = o.korvantaOrder();
-
-    FormWriter form;
-    form.add("merchant_id=", o.merchantId);
-    form.add("&redirect_url=", o.redirectUrl);
-    form.add("&cancel_url=&language=EN&billing_name=", text(billing.customerName));
-    form.add("&billing_address=", text(billing.customerAddress));
-    form.add("&billing_city=", text(billing.customerCity));
-    form.add("&billing_state=", text(billing.customerState));
-    form.add("&billing_zip=", text(billing.customerZip));
-    form.add("&billing_country=", text(billing.customerCountry));
-    form.add("&billing_tel=", text(billing.customerMobile));
-    form.add("&billing_email=", text(billing.customerEmail));
-    form.add("&delivery_name=", text(shipping.addrCustomerName));
-    form.add("&delivery_address=", text(shipping.addrAddress));
-    form.add("&delivery_city=", text(shipping.addrCity));
-    form.add("&delivery_state=", text(shipping.addrState));
-    form.add("&delivery_zip=", text(shipping.addrZip));
-    form.add("&delivery_country=", text(shipping.addrCountry));
-    form.add("&delivery_tel=", text(shipping.addrPhone));
-    form.add("&payment_option=", t.payOption);
-    form.add("&card_type=", t.cardType);
-    form.add("&card_name=", t.cardName);
-    form.add("&data_accept=", t.dataAcceptedAt);
-    form.add("&issuing_bank=", t.issuingBank);
-    form.add("&access_code=", o.accessCode);
-    const bool emi = t.selectedPaymentOptn == "OPTEMI";
-    form.add("&emi_plan_id=", emi ? text(t.emiPlanId) : "");
-    form.add("&emi_tenure_id=", emi ? text(t.emiTenureId) : "");
-    form.add("&virtualAddress=", t.virtualAddress);
-    form.addEscaped("&card_number=", encryptedNumber.value_or(""));
-    form.addEscaped("&cvv_number=", encryptedCVV.value_or(""));
-    form.add("&customer_identifier=", orderText(order, &KorvantaOrder::customerId));
-    form.add("&amount=", o.amount);
-    form.add("&currency=", o.currency);
-    form.add("&response_type=JSON&integration_type=payload&request_hash=",
-             orderText(order, &KorvantaOrder::requestHash));
-    form.add("&tracking_id=", orderText(order, &KorvantaOrder::trackingId));
-    const bool displayPromo = order && kit::uppercased(text(order->displayPromo)) == "YES";
-    form.add("&display_promo=", displayPromo ? "Y" : "N");
-    form.add("&sdk=Y&promo_code=", offers.promoCode);
-    form.add("&sku_promo_code=", offers.skuCode);
-    form.add("&discountCoupon=", offers.discountCode);
-    form.add("&card_holder_name=", t.nameOnCard);
-    form.add("&customer_id=", billing.customerID ? std::to_string(*billing.customerID) : "");
-
-    if (t.selectedPaymentOptn == "OPTUPI") {
-        form.fixed("&isIOS=Y");
-    } else {
-        form.addEscaped("&expiry_month=", encryptedMonth.value_or(""));
-        form.addEscaped("&expiry_year=", encryptedYear.value_or(""));
+    std::optional<std::string> built;
+    if (encryptedNumber && encryptedMonth && encryptedYear && encryptedCVV) {
+        const TransactionFormValues values{
+            .order = owner->paymentOrderValues(),
+            .transaction = t,
+            .standingInstruction = owner->paymentStandingInstruction(),
+            .offers = owner->paymentOfferValues(),
+            .choices = owner->paymentCustomerChoices(),
+            .settings = currentMerchantSettings ? &*currentMerchantSettings : nullptr,
+            .signedInProfile = oneClickCustomer && oneClickCustomer->customerDTO
+                                   ? &*oneClickCustomer->customerDTO
+                                   : nullptr};
+        built = korvanta::buildTransactionRequest(values, {.number = *encryptedNumber,
+                                                           .cvv = *encryptedCVV,
+                                                           .expiryMonth = *encryptedMonth,
+                                                           .expiryYear = *encryptedYear});
     }
-    if (t.selectedPaymentOptn == "OPTNBK") form.add("&account_upi=", t.nbblUPIQR);
-    if (cardPayment && t.saveCard == "Y") form.fixed("&saveCard=Y");
-    if (choices.isGSTInvoiceRequired == true && kit::uppercased(t.gstInvoiceEnabled) == "Y") {
-        form.add("&gstId=", text(choices.gstId));
-        form.add("&gstEntityName=", text(choices.gstEntityName));
-        form.add("&gstEntityAddress=", text(choices.gstEntityAddress));
-        form.add("&gstEmail=", text(choices.gstEmail));
-    }
-    if (o.saveSiDetails == "on") {
-        // An EMI plan's consent box, when it was shown, answers as a card's does.
-        if (t.selectedPaymentOptn == "OPTCRDC|OPTDBCRD" ||
-            (t.selectedPaymentOptn == "OPTEMI" && !t.siCardCheckFlag.empty()))
-            form.add("&saveSiDetails=", t.siCardCheckFlag);
-        else if (t.selectedPaymentOptn == "OPTUPI")
-            form.add("&saveUpiMandateDetails=", t.siUPICheckFlag);
-        form.add("&si_type=", si.siType);
-        form.add("&si_bill_cycle=", si.siBillCycle);
-        form.add("&si_frequency=", si.siFrequencyNo);
-        form.add("&si_is_setup_amt=", si.siSetupAmount);
-        form.add("&si_mer_ref_no=", si.siMerchantRefNo);
-        form.add("&si_amount=", si.siAmount);
-        form.add("&si_start_date=", si.siStartDate);
-        if (KRVUtilities::equalsIgnoringCase(si.siType, "ONDEMAND")) form.add("&si_end_date=", si.siEndDate);
-        form.add("&si_frequency_type=", si.siFrequencyType);
-        form.add("&non_si_transaction=", o.allowNonSiTxns);
-        form.add("&SI_UpIMandateExecute=", si.siUPIMandate);
-        form.add("&SI_UpiDebitRule=", si.siUPIDebitRule);
-    }
-    const bool wallet = KRVUtilities::equalsIgnoringCase(t.selectedPaymentOptn, "OPTWLT") ||
-                        KRVUtilities::equalsIgnoringCase(t.selectedPaymentOptn, "OPTPTM");
-    if (wallet && KRVUtilities::equalsIgnoringCase(t.cardName, "paytm")) form.fixed("&account_otp=N");
-
-    auto built = std::move(form).result();
-    const bool encrypted = encryptedNumber && encryptedMonth && encryptedYear && encryptedCVV;
-    if (!built || !encrypted) {
+    if (!built) {
         // Nothing is posted; the customer is told and taken back to the steps.
         showPageFailureAlert();
         return;
@@ -517,17 +336,9 @@ void PaymentWebViewHost::collectBrowserInfo(std::function<void(std::string)> com
         return;
     }
     // The screen's size is read now; the script's answer when read ahead, while it still holds.
-    auto form = [](const std::optional<std::string>& answer) -> std::string {
-        const auto parts = answer ? kit::split(*answer, ":") : std::vector<std::string>();
-        if (parts.size() != 3) return "";
+    auto form = [](const std::optional<std::string>& answer) {
         const kit::Rect screen = kit::Application::shared().screenBounds();
-        FormWriter facts;
-        facts.add("&color_depth=", parts[0]);
-        facts.add("&java_enabled=true&screen_height=", std::to_string(int64_t(std::trunc(screen.height()))));
-        facts.add("&screen_width=", std::to_string(int64_t(std::trunc(screen.width()))));
-        facts.add("&timezone=", parts[1]);
-        facts.add("&browser=", parts[2]);
-        return std::move(facts).result().value_or("");
+        return browserInfoFields(answer, screen.width(), screen.height());
     };
     if (openFacts_ && openFacts_->utcOffset == utcOffsetNow()) {
         completion(form(openFacts_->answer));

@@ -23,7 +23,7 @@
 #include "kit/Label.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
-#include "kit/WebView.h"
+#include "kit/web/WebView.h"
 #include "korvanta/Checkout/CheckoutState.h"
 
 namespace korvanta {
@@ -84,13 +84,10 @@ class PaymentWebViewHost : public kit::WebViewNavigationDelegate,
     // again.
     void closePaymentWebView();
 
-    // The transaction form: shows the overlay, builds the form and posts it with the browser facts
-    // in the web view. A form that cannot be built or encrypted shows the page-failure alert.
+    // The transaction form: shows the overlay, encrypts the card fields, writes the form from the
+    // checkout's values (TransactionForm.h) and posts it with the browser facts in the web view. A
+    // form that cannot be built or encrypted shows the page-failure alert.
     void buildTransactionRequest();
-    // The addresses the form carries: the customer's picks where the merchant asks for them, else
-    // the merchant's own.
-    static CustomerDTO billingParameters(const CustomerChoices& choices, const std::string& billingTel);
-    static CustomerAddressList shippingParameters(const CustomerChoices& choices);
     // Reads colour depth, time-zone offset and user agent by script; `completion` gets the form
     // text of the facts, empty when they cannot be read. Facts read when the web view was prepared
     // serve as long as the time-zone offset has not changed since.

@@ -16,16 +16,6 @@ namespace korvanta {
 
 namespace {
 
-// The bundle's "jpg" picture of `name` as a template image; none when there is no such file or it
-// cannot be read.
-std::optional<kit::Image> templateImage(const std::string& name) {
-    auto path = KRVUtilities::imagePath(name, "jpg");
-    if (!path) return std::nullopt;
-    auto image = kit::Image::fromFile(*path);
-    if (!image) return std::nullopt;
-    return image->withRenderingMode(kit::RenderingMode::alwaysTemplate);
-}
-
 template <class T>
 std::shared_ptr<T> part(const std::string& identifier, kit::Rect frame) {
     auto view = std::make_shared<T>();
@@ -126,7 +116,7 @@ void PromoAppliedViewController::viewDidLoad() {
     root->setBackgroundColor(kit::Color::lightGray().withAlphaComponent(0.6));
 
     if (auto badge = offerAppliedLogo.lock()) {
-        badge->setImage(templateImage("offer").value_or(kit::Image()));
+        badge->setImage(KRVUtilities::image("offer", std::nullopt, kit::RenderingMode::alwaysTemplate));
         badge->setTintColor(theme.offersColor);
     }
     if (auto words = offerAppliedLbl.lock()) {
@@ -211,10 +201,8 @@ void PromoAppliedViewController::configure(const std::vector<std::string>& names
     std::vector<kit::Image> images;
     for (const auto& name : names) {
         // Logo files are named without blanks: "Axis Bank" is "AxisBank".
-        std::string key;
-        for (char c : kit::trimmed(name))
-            if (c != ' ') key += c;
-        if (auto image = templateImage(key)) images.push_back(std::move(*image));
+        if (auto image = KRVUtilities::existingImage(name, kit::RenderingMode::alwaysTemplate))
+            images.push_back(std::move(*image));
     }
     if (logo1) {
         logo1->setHidden(images.empty());

@@ -11,19 +11,6 @@ namespace korvanta {
 
 using namespace steps;
 
-namespace {
-
-// The bundle's "UPI" picture drawn in the tint colour; the empty image when the file is missing.
-kit::Image upiTitleImage() {
-    auto path = KRVUtilities::imagePath("UPI", "jpg");
-    if (!path) return kit::Image();
-    auto image = kit::Image::fromFile(*path);
-    if (!image) return kit::Image();
-    return image.value().withRenderingMode(kit::RenderingMode::alwaysTemplate);
-}
-
-}  // namespace
-
 StepHost::StepHost(std::unique_ptr<Context> context) : context_(std::move(context)) {}
 
 void StepHost::attach(std::weak_ptr<kit::View> container, Header header) {
@@ -191,7 +178,7 @@ void StepHost::updateHeaderForCurrentStep() {
         setHidden(header_.titleLbl, true);
         if (auto logo = header_.upiTitleImageV.lock()) {
             logo->setHidden(false);
-            logo->setImage(upiTitleImage());
+            logo->setImage(KRVUtilities::image("UPI", std::nullopt, kit::RenderingMode::alwaysTemplate));
         }
     }
     context_->stepCameToFront(*rule);

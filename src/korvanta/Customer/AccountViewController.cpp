@@ -12,16 +12,6 @@
 
 namespace korvanta {
 
-namespace {
-
-kit::Image bundleImage(const char* name, kit::RenderingMode mode) {
-    if (auto path = KRVUtilities::imagePath(name, "jpg"))
-        if (auto image = kit::Image::fromFile(*path); image.ok()) return image->withRenderingMode(mode);
-    return kit::Image();
-}
-
-}  // namespace
-
 void AccountViewController::loadView() {
     auto root = makeSheetView(containerView);
     auto panel = containerView.lock();
@@ -112,10 +102,11 @@ void AccountViewController::viewDidLoad() {
 void AccountViewController::setupContent() {
     const kit::Color app = ThemeManager::shared().appColor();
     if (auto i = userIconImageView.lock())
-        i->setImage(bundleImage("account", kit::RenderingMode::alwaysTemplate));
+        i->setImage(KRVUtilities::image("account", std::nullopt, kit::RenderingMode::alwaysTemplate));
     for (const auto& link : {termsAndCondImageV, privacypolicyImageV})
         if (auto i = link.lock()) {
-            i->setImage(bundleImage("external-link", kit::RenderingMode::alwaysTemplate));
+            i->setImage(
+                KRVUtilities::image("external-link", std::nullopt, kit::RenderingMode::alwaysTemplate));
             i->setTintColor(app);
         }
     if (auto v = logOutMainV.lock()) v->setHidden(!isOneClickEnabled || isOTPSKIP);

@@ -19,14 +19,6 @@ namespace {
 constexpr size_t mobileNumberLength = 10;
 constexpr size_t emailMaxLength = 70;
 
-kit::Image templateImage(const char* name) {
-    if (auto path = KRVUtilities::imagePath(name, "jpg")) {
-        if (auto image = kit::Image::fromFile(*path); image.ok())
-            return image->withRenderingMode(kit::RenderingMode::alwaysTemplate);
-    }
-    return kit::Image();
-}
-
 // The gateway takes ASCII digits only; other scripts' digits are refused as typed.
 bool isASCIIDigits(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -114,8 +106,10 @@ void LoginViewController::setupFields() {
         f->setKeyboardType(kit::KeyboardType::emailAddress);
         f->setPlaceholder(localized("EMAIL#"));
     }
-    if (auto i = whatsAppImageView.lock()) i->setImage(templateImage("whatsapp"));
-    if (auto i = emailImageView.lock()) i->setImage(templateImage("email"));
+    if (auto i = whatsAppImageView.lock())
+        i->setImage(KRVUtilities::image("whatsapp", std::nullopt, kit::RenderingMode::alwaysTemplate));
+    if (auto i = emailImageView.lock())
+        i->setImage(KRVUtilities::image("email", std::nullopt, kit::RenderingMode::alwaysTemplate));
     if (auto l = sendOrderDetailsMsgLbl.lock()) l->setText(localized("SEND_ORDER_DETAILS"));
 
     std::weak_ptr<LoginViewController> weak = self;
@@ -147,7 +141,7 @@ void LoginViewController::applyTheme() {
     for (const auto& label : {mobileNumberErrorLbl, emailErrorLbl, apiErrorLbl})
         if (auto l = label.lock()) l->setTextColor(kit::Color::red());
     if (auto i = checkBoxImageV.lock()) {
-        i->setImage(templateImage("check-box"));
+        i->setImage(KRVUtilities::image("check-box", std::nullopt, kit::RenderingMode::alwaysTemplate));
         i->setTintColor(border);
     }
 }
@@ -243,10 +237,11 @@ void LoginViewController::toggleOrderDetailsConsent() {
     auto image = checkBoxImageV.lock();
     if (!image) return;
     if (box->isSelected()) {
-        image->setImage(templateImage("checkbox-check"));
+        image->setImage(
+            KRVUtilities::image("checkbox-check", std::nullopt, kit::RenderingMode::alwaysTemplate));
         image->setTintColor(ThemeManager::shared().appColor());
     } else {
-        image->setImage(templateImage("check-box"));
+        image->setImage(KRVUtilities::image("check-box", std::nullopt, kit::RenderingMode::alwaysTemplate));
         image->setTintColor(paletteBorderColor());
     }
 }

@@ -66,13 +66,8 @@ void OTPViewController::loadView() {
 void OTPViewController::setupImages() {
     auto self = std::static_pointer_cast<OTPViewController>(shared_from_this());
     std::weak_ptr<OTPViewController> weak = self;
-    if (auto icon = otpIconImageV.lock()) {
-        kit::Image image;
-        if (auto path = KRVUtilities::imagePath("otp-icon", "jpg"))
-            if (auto file = kit::Image::fromFile(*path); file.ok())
-                image = file->withRenderingMode(kit::RenderingMode::alwaysTemplate);
-        icon->setImage(image);
-    }
+    if (auto icon = otpIconImageV.lock())
+        icon->setImage(KRVUtilities::image("otp-icon", std::nullopt, kit::RenderingMode::alwaysTemplate));
     if (auto b = resentOtpBtn.lock()) b->setHidden(true);
     for (int i = 0; i < otpBoxes; ++i) {
         auto box = allTFArr[i].lock();

@@ -50,11 +50,7 @@ void WebViewController::setupHeader() {
     const auto& theme = ThemeManager::shared();
     if (auto v = headerView.lock()) v->setBackgroundColor(theme.appColor());
     if (auto b = backbtn.lock()) {
-        kit::Image image;
-        if (auto path = KRVUtilities::imagePath("back_btn", "jpg"))
-            if (auto file = kit::Image::fromFile(*path); file.ok())
-                image = file->withRenderingMode(kit::RenderingMode::alwaysTemplate);
-        b->setImage(image);
+        b->setImage(KRVUtilities::image("back_btn", std::nullopt, kit::RenderingMode::alwaysTemplate));
         b->setTintColor(theme.fontColor());
     }
     if (auto l = headerLbl.lock()) {

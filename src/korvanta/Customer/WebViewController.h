@@ -9,7 +9,7 @@
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/ViewController.h"
-#include "kit/WebView.h"
+#include "kit/web/WebView.h"
 #include "korvanta/Customer/WebViewControllerDelegate.h"
 
 namespace korvanta {

@@ -18,22 +18,6 @@
 
 namespace korvanta {
 
-namespace {
-
-// The bundle's "jpg" image of `name` with its blanks removed, in its own colours; none without one.
-std::optional<kit::Image> bundleLogo(const std::string& name) {
-    std::string key = kit::trimmed(name);
-    key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
-    if (key.empty()) return std::nullopt;
-    auto path = KRVUtilities::imagePath(key, "jpg");
-    if (!path) return std::nullopt;
-    auto image = kit::Image::fromFile(*path);
-    if (!image) return std::nullopt;
-    return image->withRenderingMode(kit::RenderingMode::alwaysOriginal);
-}
-
-}  // namespace
-
 // ---- BankAccountCell ----
 
 BankAccountCell::BankAccountCell() {
@@ -61,7 +45,7 @@ void BankAccountCell::configure(const std::string& bankName, const std::string& 
     auto logo = bankLogo.lock();
     auto initialsLbl = bankLogoNameLbl.lock();
     if (logo && initialsLbl) {
-        if (auto image = bundleLogo(bankName)) {
+        if (auto image = KRVUtilities::existingImage(bankName, kit::RenderingMode::alwaysOriginal)) {
             logo->setImage(*image);
             logo->setHidden(false);
             initialsLbl->setText("");
@@ -79,7 +63,8 @@ void BankAccountCell::configure(const std::string& bankName, const std::string& 
         number->setTextColor(text);
         number->setFont(openSansFont(AppFontWeight::regular, 12));
     }
-    if (auto upi = upiIconView.lock()) upi->setImage(bundleLogo("OPTUPI").value_or(kit::Image()));
+    if (auto upi = upiIconView.lock())
+        upi->setImage(KRVUtilities::image("OPTUPI", std::nullopt, kit::RenderingMode::alwaysOriginal));
     if (auto arrow = rightArrowImageV.lock()) {
         arrow->setImage(kit::Image::systemNamed("chevron.right"));
         arrow->setTintColor(text);

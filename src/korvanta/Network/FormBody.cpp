@@ -49,6 +49,15 @@ FormBody& FormBody::addSecret(std::string_view name, std::string_view value) {
     return add(name, value);
 }
 
+FormBody& FormBody::add(const FormBody& fields) {
+    // A secret's text joins a body that wipes what it lets go, before any of it is copied.
+    holdsSecret_ = holdsSecret_ || fields.holdsSecret_;
+    valid_ = valid_ && fields.valid_;
+    if (!text_.empty() && !fields.text_.empty()) append("&");
+    append(fields.text_);
+    return *this;
+}
+
 std::optional<std::string_view> FormBody::encoded() const {
     if (!valid_) return std::nullopt;
     return std::string_view(text_);

@@ -25,6 +25,8 @@ class FormBody {
 
     FormBody& add(std::string_view name, std::string_view value);
     FormBody& addSecret(std::string_view name, std::string_view value);
+    // Every field of `fields` after this body's own, as if added here one by one.
+    FormBody& add(const FormBody& fields);
 
     // Absent when a name or value was not well-formed UTF-8 (the request then fails without being
     // sent, as a text body that cannot be encoded does). A view of the body's own text.

@@ -16,22 +16,6 @@
 
 namespace korvanta {
 
-namespace {
-
-// The bundle's "jpg" image of `name` with its blanks removed; none when there is no such file.
-std::optional<kit::Image> bundleImage(const std::string& name) {
-    std::string key = kit::trimmed(name);
-    key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
-    if (key.empty()) return std::nullopt;
-    auto path = KRVUtilities::imagePath(key, "jpg");
-    if (!path) return std::nullopt;
-    auto image = kit::Image::fromFile(*path);
-    if (!image) return std::nullopt;
-    return image->withRenderingMode(kit::RenderingMode::alwaysOriginal);
-}
-
-}  // namespace
-
 // ---- NetBankingListCell ----
 
 NetBankingListCell::NetBankingListCell() {
@@ -61,10 +45,10 @@ void NetBankingListCell::configure(const std::optional<std::string>& bankName,
     if (!logoName) {
         initialsLbl->setHidden(true);
         logo->setHidden(false);
-        logo->setImage(bundleImage("bank-card").value_or(kit::Image()));
+        logo->setImage(KRVUtilities::image("bank-card", std::nullopt, kit::RenderingMode::alwaysOriginal));
         return;
     }
-    if (auto image = bundleImage(*logoName)) {
+    if (auto image = KRVUtilities::existingImage(*logoName, kit::RenderingMode::alwaysOriginal)) {
         initialsLbl->setHidden(true);
         logo->setHidden(false);
         logo->setImage(*image);

@@ -54,11 +54,7 @@ void BharatQRViewController::viewDidLoad() {
 
 void BharatQRViewController::setupView() {
     if (auto back = backBtn.lock()) back->setHidden(!isAllPaymentTypes());
-    kit::Image image;
-    if (auto path = KRVUtilities::imagePath("OPTBQR", "jpg")) {
-        if (auto loaded = kit::Image::fromFile(*path); loaded.ok()) image = *loaded;
-    }
-    if (auto logo = bharatQRLogoImageV.lock()) logo->setImage(image);
+    if (auto logo = bharatQRLogoImageV.lock()) logo->setImage(KRVUtilities::image("OPTBQR", std::nullopt));
 }
 
 void BharatQRViewController::applyTheme() {

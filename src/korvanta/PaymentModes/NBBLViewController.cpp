@@ -15,20 +15,6 @@
 
 namespace korvanta {
 
-namespace {
-
-// The bundle's "jpg" image of `name`; an empty image when there is none.
-kit::Image bundleImage(const std::string& name) {
-    std::string key = kit::trimmed(name);
-    key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
-    auto path = KRVUtilities::imagePath(key, "jpg");
-    if (!path) return kit::Image();
-    auto image = kit::Image::fromFile(*path);
-    return image ? *image : kit::Image();
-}
-
-}  // namespace
-
 void NBBLViewController::loadView() {
     setView(makeSheetView(containerView));
     auto panel = containerView.lock();
@@ -105,8 +91,8 @@ void NBBLViewController::setupViews() {
     if (auto label = payUsingAppLbl.lock()) label->setText(localized("PAY_VIA_BANK_APP"));
     if (auto label = redirectWebsiteLbl.lock()) label->setText(localized("REDIRECT_TO_NETBANKING"));
     if (auto label = poweredByLbl.lock()) label->setText(localized("POWERED_BY"));
-    if (auto logo = bankConnectLogo.lock()) logo->setImage(bundleImage("B_mnemonic"));
-    if (auto logo = nbblImageV.lock()) logo->setImage(bundleImage("NBBL_Logo"));
+    if (auto logo = bankConnectLogo.lock()) logo->setImage(KRVUtilities::image("B_mnemonic", std::nullopt));
+    if (auto logo = nbblImageV.lock()) logo->setImage(KRVUtilities::image("NBBL_Logo", std::nullopt));
 
     const auto& theme = ThemeManager::shared();
     const kit::Color text = theme.textColor.value_or(kit::Color::black());
@@ -135,7 +121,7 @@ void NBBLViewController::setupFonts() {
 
 void NBBLViewController::updateChoiceImages() {
     const kit::Color app = ThemeManager::shared().appColor();
-    const kit::Image checked = bundleImage("checked");
+    const kit::Image checked = KRVUtilities::image("checked", std::nullopt);
     auto paint = [&](const std::weak_ptr<kit::ImageView>& image, const std::weak_ptr<kit::Button>& button) {
         auto view = image.lock();
         auto owner = button.lock();

@@ -18,20 +18,8 @@ namespace korvanta {
 
 namespace {
 
-// The bundle's "jpg" image of `name` with its blanks removed; none when there is no such file.
-std::optional<kit::Image> bankImage(const std::string& name) {
-    std::string key = kit::trimmed(name);
-    key.erase(std::remove(key.begin(), key.end(), ' '), key.end());
-    if (key.empty()) return std::nullopt;
-    auto path = KRVUtilities::imagePath(key, "jpg");
-    if (!path) return std::nullopt;
-    auto image = kit::Image::fromFile(*path);
-    if (!image) return std::nullopt;
-    return *image;
-}
-
 kit::Image radioImage(const kit::Color& tint) {
-    auto image = bankImage("checked").value_or(kit::Image());
+    auto image = KRVUtilities::image("checked", std::nullopt);
     return image.withRenderingMode(kit::RenderingMode::alwaysTemplate).withTintColor(tint);
 }
 
@@ -71,7 +59,7 @@ void NetBankingCell::configure(const std::optional<std::string>& displayName, co
     setBorderWidth(isSelected ? 1 : 0.5);
     if (auto bar = border.lock()) bar->setBackgroundColor(isSelected ? app : kit::Color::clear());
 
-    if (auto image = bankImage(name->text())) {
+    if (auto image = KRVUtilities::existingImage(name->text())) {
         logo->setImage(image->withRenderingMode(kit::RenderingMode::alwaysOriginal));
         logo->setHidden(false);
         initialsLbl->setHidden(true);
@@ -292,7 +280,8 @@ void NetBankingViewController::selectBank(const std::optional<CardNameObjectPOJO
     setHidden(accountStackView, !bank->corpBankObj.has_value());
     setHidden(selectedBankImgV, false);
     const std::string shortName = bank->card_display_short_name.value_or("");
-    const auto logo = bankImage(!shortName.empty() ? shortName : bank->card_display_name.value_or(""));
+    const auto logo =
+        KRVUtilities::existingImage(!shortName.empty() ? shortName : bank->card_display_name.value_or(""));
     if (auto image = selectedBankImgV.lock()) {
         if (logo)
             image->setImage(logo->withRenderingMode(kit::RenderingMode::alwaysOriginal));

@@ -25,13 +25,6 @@ bool isAsciiDigits(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-kit::Image bundleImage(const char* name) {
-    if (auto path = KRVUtilities::imagePath(name, "jpg")) {
-        if (auto image = kit::Image::fromFile(*path); image.ok()) return *image;
-    }
-    return kit::Image();
-}
-
 }  // namespace
 
 PLOTPViewController::~PLOTPViewController() { removeSecuredByFooter(termsView); }
@@ -114,7 +107,7 @@ void PLOTPViewController::viewDidLoad() {
 }
 
 void PLOTPViewController::setupView() {
-    if (auto icon = PLIconImageView.lock()) icon->setImage(bundleImage("paytm-icon"));
+    if (auto icon = PLIconImageView.lock()) icon->setImage(KRVUtilities::image("paytm-icon", std::nullopt));
     auto self = std::static_pointer_cast<PLOTPViewController>(shared_from_this());
     for (const auto& holder : {firstTF, secondTF, thirdTF, fourthTF})
         if (auto field = holder.lock())

@@ -24,19 +24,6 @@ constexpr double optionRowHeight = 64;
 // Under the option table's rows.
 constexpr double tableMargin = 55;
 
-// The bundle image of a gateway name (trimmed, blanks removed), in its own colours; none when there
-// is no such file or it is no picture. A scan over many names passes its lookups.
-std::optional<kit::Image> existingImage(const std::optional<std::string>& named,
-                                        KRVUtilities::ImageScan* scan = nullptr) {
-    std::string name = kit::trimmed(named.value_or(""));
-    std::erase(name, ' ');
-    auto path = scan ? scan->imagePath(name, "jpg") : KRVUtilities::imagePath(name, "jpg");
-    if (!path) return std::nullopt;
-    auto image = kit::Image::fromFile(*path);
-    if (!image.ok()) return std::nullopt;
-    return image->withRenderingMode(kit::RenderingMode::alwaysOriginal);
-}
-
 bool isOneOf(std::string_view cardName, std::initializer_list<std::string_view> names) {
     const std::string lower = kit::lowercased(cardName);
     for (auto name : names)
@@ -80,7 +67,8 @@ std::vector<kit::Image> cardBrandIcons(const std::vector<std::optional<std::stri
         for (const auto& name : cardNames) {
             if (!name || !matcher.accepts(*name)) continue;
             // The picture is the one of the name the gateway sent, not of the brand key.
-            if (auto image = existingImage(name)) icons.push_back(*image);
+            if (auto image = KRVUtilities::existingImage(*name, kit::RenderingMode::alwaysOriginal))
+                icons.push_back(*image);
             break;
         }
     }
@@ -340,7 +328,8 @@ std::vector<kit::Image> PaymentOptionsViewController::optionIconsWith(std::strin
         auto owner = delegate.lock();
         if (!owner) return icons;
         for (const auto& app : owner->currentUPIOptionArray()) {
-            auto image = existingImage(app.card_name.value_or(""), &scan);
+            auto image = KRVUtilities::existingImage(app.card_name.value_or(""),
+                                                     kit::RenderingMode::alwaysOriginal, &scan);
             if (!image || !seen.insert(app.card_display_short_name.value_or("")).second) continue;
             icons.push_back(*image);
             if (icons.size() == 3) break;
@@ -352,13 +341,17 @@ std::vector<kit::Image> PaymentOptionsViewController::optionIconsWith(std::strin
         std::vector<std::optional<std::string>> names;
         for (const auto& card : *cards) {
             const std::string name = card.card_name.value_or("");
-            if (existingImage(name, &scan) && seen.insert(name).second) names.emplace_back(name);
+            if (KRVUtilities::existingImage(name, kit::RenderingMode::alwaysOriginal, &scan) &&
+                seen.insert(name).second)
+                names.emplace_back(name);
         }
         return cardBrandIcons(names);
     }
     for (const auto& entry : *cards) {
         const bool isBank = entry.pay_opt_type == optionCode::netBanking;
-        auto image = existingImage(isBank ? entry.card_display_short_name : entry.card_name, &scan);
+        auto image = KRVUtilities::existingImage(
+            (isBank ? entry.card_display_short_name : entry.card_name).value_or(""),
+            kit::RenderingMode::alwaysOriginal, &scan);
         if (!image || !seen.insert(entry.card_display_name.value_or("")).second) continue;
         icons.push_back(*image);
         if (icons.size() == 3) break;

@@ -21,15 +21,6 @@ std::string blankFree(std::string_view name) {
     return out;
 }
 
-// The bundle picture of that name in its own colours; none when the bundle lacks it.
-std::optional<kit::Image> bundleImage(std::string_view name) {
-    auto path = KRVUtilities::imagePath(blankFree(name), "jpg");
-    if (!path) return std::nullopt;
-    auto image = kit::Image::fromFile(*path);
-    if (!image.ok()) return std::nullopt;
-    return image->withRenderingMode(kit::RenderingMode::alwaysOriginal);
-}
-
 }  // namespace
 
 UPICollectionCell::UPICollectionCell() {
@@ -82,9 +73,11 @@ void UPICollectionCell::setItem(const CardNameObjectPOJO& item, bool isOtherApps
     auto imageView = upiImageView.lock();
     if (imageView) {
         if (isOtherAppsTile) {
-            imageView->setImage(bundleImage("bhim").value_or(kit::Image()));
+            imageView->setImage(
+                KRVUtilities::image("bhim", std::nullopt, kit::RenderingMode::alwaysOriginal));
         } else if (item.card_name) {
-            if (auto image = bundleImage(*item.card_name)) {
+            if (auto image =
+                    KRVUtilities::existingImage(*item.card_name, kit::RenderingMode::alwaysOriginal)) {
                 imageView->setImage(*image);
             } else {
                 // The app's name drawn as text stands in while the app-store icon is looked up.
@@ -98,7 +91,8 @@ void UPICollectionCell::setItem(const CardNameObjectPOJO& item, bool isOtherApps
                 loadAppIcon(imageView, blankFree(*item.card_name), placeholder);
             }
         } else {
-            imageView->setImage(bundleImage("bank-card").value_or(kit::Image()));
+            imageView->setImage(
+                KRVUtilities::image("bank-card", std::nullopt, kit::RenderingMode::alwaysOriginal));
         }
     }
     if (auto label = upiNameLbl.lock()) label->setText(item.card_display_short_name.value_or(""));

@@ -69,15 +69,6 @@ std::string formatted(std::string_view format, std::string_view argument) {
     return out;
 }
 
-// A tick picture of the bundle in one colour; the empty image when the bundle lacks it.
-kit::Image tickImage(std::string_view name, const kit::Color& tint) {
-    auto path = KRVUtilities::imagePath(name, "jpg");
-    if (!path) return kit::Image();
-    auto image = kit::Image::fromFile(*path);
-    if (!image.ok()) return kit::Image();
-    return image->withRenderingMode(kit::RenderingMode::alwaysOriginal).withTintColor(tint);
-}
-
 void setHidden(const std::weak_ptr<kit::View>& view, bool hidden) {
     if (auto v = view.lock()) v->setHidden(hidden);
 }
@@ -309,9 +300,10 @@ void UPIViewController::setupView() {
         field->setCustomDelegate(std::static_pointer_cast<UPIViewController>(shared_from_this()));
     }
     if (auto tick = siCheckBox.lock())
-        tick->setImage(tickImage("check-box", theme.borderColor.value_or(kit::Color::black())));
+        tick->setImage(
+            KRVUtilities::tintedImage("check-box", theme.borderColor.value_or(kit::Color::black())));
     if (auto icon = verifyVPAIcon.lock())
-        icon->setImage(tickImage("checked", theme.offersColor.value_or(kit::Color::green())));
+        icon->setImage(KRVUtilities::tintedImage("checked", theme.offersColor.value_or(kit::Color::green())));
     applyTheme();
 }
 
@@ -631,8 +623,9 @@ void UPIViewController::setConsentTicked(bool ticked) {
         siUPICheckFlag.clear();
     if (auto button = checkBoxBtn.lock()) button->setSelected(ticked);
     if (auto tick = siCheckBox.lock())
-        tick->setImage(ticked ? tickImage("checkbox-check", theme.appColor())
-                              : tickImage("check-box", theme.borderColor.value_or(kit::Color::lightGray())));
+        tick->setImage(ticked ? KRVUtilities::tintedImage("checkbox-check", theme.appColor())
+                              : KRVUtilities::tintedImage(
+                                    "check-box", theme.borderColor.value_or(kit::Color::lightGray())));
 }
 
 void UPIViewController::showSIMessage() {

@@ -25,19 +25,6 @@ bool isDown(const std::optional<std::string>& status) {
     return kit::uppercased(status.value_or("")) == "DOWN";
 }
 
-// The bundle image of a name, in its own colours; none when there is no such picture.
-std::optional<kit::Image> existingImage(const std::string& named) {
-    std::string name = kit::trimmed(named);
-    std::erase(name, ' ');
-    auto path = KRVUtilities::imagePath(name, "jpg");
-    if (!path) return std::nullopt;
-    auto image = kit::Image::fromFile(*path);
-    if (!image.ok()) return std::nullopt;
-    return image->withRenderingMode(kit::RenderingMode::alwaysOriginal);
-}
-
-kit::Image imageOrEmpty(const std::string& named) { return existingImage(named).value_or(kit::Image()); }
-
 template <class T>
 std::shared_ptr<T> part(kit::View& parent, const char* identifier) {
     auto view = std::make_shared<T>();
@@ -166,7 +153,8 @@ void WalletTableViewCell::configure(const std::string& name, bool isSelected, bo
         error->setFont(openSansFont(AppFontWeight::regular, 12));
     }
     if (logoHolder) logoHolder->setCornerRadius(logoHolder->frame().width() / 2);
-    if (auto icon = cardImageView.lock()) icon->setImage(imageOrEmpty("bank-card"));
+    if (auto icon = cardImageView.lock())
+        icon->setImage(KRVUtilities::image("bank-card", std::nullopt, kit::RenderingMode::alwaysOriginal));
     if (isPayLater && mobileField) mobileField->setPlaceholder(localized("ENTER_MOBILE_NUMBER"));
     if (nameLabel) {
         nameLabel->setFont(openSansFont(AppFontWeight::semibold, 14));
@@ -176,7 +164,7 @@ void WalletTableViewCell::configure(const std::string& name, bool isSelected, bo
         initialsLabel->setFont(openSansFont(AppFontWeight::semibold, 14));
         initialsLabel->setTextColor(text);
     }
-    const auto picture = existingImage(name);
+    const auto picture = KRVUtilities::existingImage(name, kit::RenderingMode::alwaysOriginal);
     if (logo) {
         logo->setImage(picture);
         logo->setHidden(!picture);
@@ -235,7 +223,9 @@ bool WalletTableViewCell::textFieldShouldChangeCharacters(kit::TextField& field,
     std::string typed;
     if (replacement.empty()) {
         if (current.size() <= 1) {
-            if (icon) icon->setImage(imageOrEmpty("bank-card"));
+            if (icon)
+                icon->setImage(
+                    KRVUtilities::image("bank-card", std::nullopt, kit::RenderingMode::alwaysOriginal));
             if (holder) holder->setBorderColor(paletteBorderColor());
             return true;
         }

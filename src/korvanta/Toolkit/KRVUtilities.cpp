@@ -197,19 +197,29 @@ std::optional<std::string> KRVUtilities::cachedImagePath(std::string_view named)
     return file.string();
 }
 
+std::optional<kit::Image> KRVUtilities::existingImage(std::string_view named,
+                                                      kit::RenderingMode renderingMode, ImageScan* scan) {
+    std::string name = kit::trimmed(named);
+    std::erase(name, ' ');
+    auto path = scan ? scan->imagePath(name, "jpg") : imagePath(name, "jpg");
+    if (!path) return std::nullopt;
+    auto found = kit::Image::fromFile(*path);
+    if (!found.ok()) return std::nullopt;
+    return found->withRenderingMode(renderingMode);
+}
+
 kit::Image KRVUtilities::image(const std::optional<std::string>& named,
                                const std::optional<std::string>& fallbackNamed,
                                kit::RenderingMode renderingMode, ImageScan* scan) {
-    for (const auto* candidate : {&named, &fallbackNamed}) {
-        if (!*candidate) continue;
-        std::string name = kit::trimmed(**candidate);
-        std::erase(name, ' ');
-        auto path = scan ? scan->imagePath(name, "jpg") : imagePath(name, "jpg");
-        if (!path) continue;
-        if (auto found = kit::Image::fromFile(*path); found.ok())
-            return found->withRenderingMode(renderingMode);
-    }
+    for (const auto* candidate : {&named, &fallbackNamed})
+        if (*candidate)
+            if (auto found = existingImage(**candidate, renderingMode, scan)) return *std::move(found);
     return kit::Image();
+}
+
+kit::Image KRVUtilities::tintedImage(std::string_view named, const kit::Color& tint) {
+    auto found = existingImage(named);
+    return found ? found->withTintColor(tint) : kit::Image();
 }
 
 bool KRVUtilities::equalsIgnoringCase(std::string_view a, std::string_view b) {

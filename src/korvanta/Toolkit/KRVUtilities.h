@@ -49,12 +49,22 @@ class KRVUtilities {
     static std::filesystem::path cacheFile(std::string_view key);
     static constexpr std::string_view cacheFilePrefix = "KorvantaCacheImages-";
 
-    // The "jpg" image of `named` (trimmed, blanks removed), else of `fallbackNamed`, in the given
-    // rendering mode; the empty image when neither is found. Looked up within `scan` when given.
+    // The "jpg" image of `named` (trimmed, blanks removed) in the given rendering mode; none when
+    // there is no such file or it is no picture. Looked up within `scan` when given.
+    static std::optional<kit::Image> existingImage(
+        std::string_view named, kit::RenderingMode renderingMode = kit::RenderingMode::automatic,
+        ImageScan* scan = nullptr);
+
+    // The existing image of `named`, else of `fallbackNamed`, in the given rendering mode; the empty
+    // image when neither is found.
     static kit::Image image(const std::optional<std::string>& named,
                             const std::optional<std::string>& fallbackNamed,
                             kit::RenderingMode renderingMode = kit::RenderingMode::automatic,
                             ImageScan* scan = nullptr);
+
+    // The existing image of `named` drawn in `tint` (kit::Image::withTintColor); the empty image,
+    // untinted, when there is none.
+    static kit::Image tintedImage(std::string_view named, const kit::Color& tint);
 
     // Both trimmed of white space and new lines, then equal ignoring case.
     static bool equalsIgnoringCase(std::string_view a, std::string_view b);

@@ -223,19 +223,15 @@ bool CardFlow::chargeSavedCardAgain(bool removePromotion) {
 // ---- Card requests ----
 
 void CardFlow::validateCard(const std::string& cardNumber, ValidateCardCompletion completion) {
-    CheckoutGateway& gateway = context_.gateway();
-    const uint64_t lookup = gateway.next(CheckoutGateway::Sequence::cardLookup);
-    if (gateway.hasEnded()) return;
-    FormBody body = gateway.commonFields();
-    body.add("cardNumber", cardNumber).add("customerToken", "");
+    FormBody fields;
+    fields.add("cardNumber", cardNumber).add("customerToken", "");
     // Weak: the continuation owes the checkout nothing (no overlay), only the caller its answer.
-    gateway.send(std::weak_ptr<kit::ViewController>(context_.checkoutScreen()),
-                 ServiceRequest().formRequest(APIEndpoint::validateCard, body),
-                 &ServiceInterface::handleValidateCardResponse,
-                 {.sequence = CheckoutGateway::Sequence::cardLookup, .number = lookup},
-                 [completion = std::move(completion)](kit::ViewController&, bool, ValidateCardModel model) {
-                     if (completion) completion(model);
-                 });
+    context_.gateway().post(
+        std::weak_ptr<kit::ViewController>(context_.checkoutScreen()), APIEndpoint::validateCard, fields,
+        &ServiceInterface::handleValidateCardResponse, {.sequence = CheckoutGateway::Sequence::cardLookup},
+        [completion = std::move(completion)](kit::ViewController&, bool, ValidateCardModel model) {
+            if (completion) completion(model);
+        });
 }
 
 void CardFlow::checkCvvLessMid(const VaultSettingList& card, std::weak_ptr<SavedCardViewController> screen) {
@@ -251,8 +247,8 @@ void CardFlow::checkCvvLessMid(const VaultSettingList& card, std::weak_ptr<Saved
         return;
     }
     const OrderValues& order = context_.orderValues();
-    FormBody body = context_.gateway().commonFields();
-    body.add("regId", order.merchantId)
+    FormBody fields;
+    fields.add("regId", order.merchantId)
         .add("orderId", order.orderId)
         .add("paymentOption", card.customer_pay_opt_type.value_or(""))
         .add("cardName", *card.customer_card_name)
@@ -260,36 +256,30 @@ void CardFlow::checkCvvLessMid(const VaultSettingList& card, std::weak_ptr<Saved
         .add("accountSi", "")
         .add("emiPlanId", "")
         .add("binCountry", card.binCountry.value_or(""));
-    sendCvvLessMidCheck(body, [answer](bool, const std::string& cvvLessMid) { answer(cvvLessMid); });
+    sendCvvLessMidCheck(fields, [answer](bool, const std::string& cvvLessMid) { answer(cvvLessMid); });
 }
 
-void CardFlow::sendCvvLessMidCheck(const FormBody& body, CvvLessMidCompletion completion) {
-    CheckoutGateway& gateway = context_.gateway();
-    if (gateway.hasEnded()) return;
-    auto screen = context_.checkoutScreen();
+void CardFlow::sendCvvLessMidCheck(const FormBody& fields, CvvLessMidCompletion completion) {
     // Weak: the answer matters only to a saved-card list the checkout still shows.
-    gateway.send(std::weak_ptr<kit::ViewController>(screen),
-                 ServiceRequest().formRequest(APIEndpoint::checkCvvLessMid, body),
-                 &ServiceInterface::handleCvvLessMidResponse, {.overlay = gateway.showOverlay(screen)},
-                 [completion = std::move(completion)](kit::ViewController&, bool ok, std::string text) {
-                     if (completion) completion(ok, text);
-                 });
+    context_.gateway().post(
+        std::weak_ptr<kit::ViewController>(context_.checkoutScreen()), APIEndpoint::checkCvvLessMid, fields,
+        &ServiceInterface::handleCvvLessMidResponse, {.overlay = true},
+        [completion = std::move(completion)](kit::ViewController&, bool ok, std::string text) {
+            if (completion) completion(ok, text);
+        });
 }
 
 void CardFlow::deleteCustomerCard(const std::string& customerCardId) {
-    CheckoutGateway& gateway = context_.gateway();
-    if (gateway.hasEnded()) return;
     const auto& order = context_.orderValues().korvantaOrder();
-    FormBody body = gateway.commonFields();
-    body.add("regId", context_.orderValues().merchantId)
+    FormBody fields;
+    fields.add("regId", context_.orderValues().merchantId)
         .add("customerCardId", customerCardId)
         .add("customerIdVault", order ? order->customerId.value_or("") : "");
-    auto screen = context_.checkoutScreen();
     // Strong on the checkout: the deletion must come back to hide its overlay and update the saved
     // cards; the checkout keeps this flow.
-    gateway.send(
-        screen, ServiceRequest().formRequest(APIEndpoint::deleteCustomerCard, body),
-        &ServiceInterface::handleDeleteCardResponse, {.overlay = gateway.showOverlay(screen)},
+    context_.gateway().post(
+        context_.checkoutScreen(), APIEndpoint::deleteCustomerCard, fields,
+        &ServiceInterface::handleDeleteCardResponse, {.overlay = true},
         [weak = weak_from_this(), customerCardId](kit::ViewController&, bool ok, std::string message) {
             if (auto self = weak.lock()) self->deleteCardDidComplete(ok, customerCardId, message);
         });

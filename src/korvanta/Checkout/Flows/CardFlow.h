@@ -118,10 +118,10 @@ class CardFlow : public PaymentFlow,
     // queue after the overlay is hidden, unless the screen is gone.
     void checkCvvLessMid(const VaultSettingList& card,
                          std::weak_ptr<SavedCardViewController> screen) override;
-    // Sends a CVV-less check body to the gateway under the overlay; the answer ("Y" or "N") reaches
-    // `completion` after the overlay is hidden, while the checkout screen lives.
+    // Sends a CVV-less check's own fields to the gateway under the overlay; the answer ("Y" or "N")
+    // reaches `completion` after the overlay is hidden, while the checkout screen lives.
     using CvvLessMidCompletion = std::function<void(bool success, const std::string& cvvLessMid)>;
-    void sendCvvLessMidCheck(const FormBody& body, CvvLessMidCompletion completion);
+    void sendCvvLessMidCheck(const FormBody& fields, CvvLessMidCompletion completion);
     // Asks the gateway to delete a saved card; the answer goes to deleteCardDidComplete().
     void deleteCustomerCard(const std::string& customerCardId) override;
     // Hides the overlay; a failure shows its message in an alert; a success drops the card from

@@ -149,27 +149,30 @@ void CustomerDetailsFlow::didShippingDetailsChange(const DeliveryValues& values)
 
 void CustomerDetailsFlow::fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) {
     CheckoutGateway& gateway = context_.gateway();
-    const uint64_t lookup = gateway.next(CheckoutGateway::Sequence::zipLookup);
     const auto sendable = zipLookupText(zipCode);
-    if (gateway.hasEnded() || !sendable || *sendable != zipCode) {
-        kit::MainQueue::shared().async([completion] {
-            if (completion) completion(false, std::nullopt);
-        });
-        return;
+    bool sent = false;
+    if (sendable && *sendable == zipCode) {
+        FormBody fields;
+        fields.add("zipCode", zipCode);
+        // Strong on the checkout: the form that asked is owed its answer while the lookup is the latest.
+        sent = gateway.post(context_.checkoutScreen(), APIEndpoint::fetchZipDetails, fields,
+                            &ServiceInterface::handleZipDetailsResponse,
+                            {.sequence = CheckoutGateway::Sequence::zipLookup},
+                            [completion](kit::ViewController&, bool ok, std::optional<ZipDetails> details) {
+                                if (!completion) return;
+                                std::optional<ZipCodeDetails> place;
+                                if (ok && details && details->data)
+                                    place = std::move(details->data->zipCodeDetails);
+                                completion(place.has_value(), place);
+                            });
+    } else {
+        // A code that cannot be sent still overtakes the lookups before it: their answers are stale.
+        gateway.next(CheckoutGateway::Sequence::zipLookup);
     }
-    FormBody body = gateway.commonFields();
-    body.add("zipCode", zipCode);
-    // Strong on the checkout: the form that asked is owed its answer while the lookup is the latest.
-    gateway.send(context_.checkoutScreen(), ServiceRequest().formRequest(APIEndpoint::fetchZipDetails, body),
-                 &ServiceInterface::handleZipDetailsResponse,
-                 {.sequence = CheckoutGateway::Sequence::zipLookup, .number = lookup},
-                 [completion = std::move(completion)](kit::ViewController&, bool ok,
-                                                      std::optional<ZipDetails> details) {
-                     if (!completion) return;
-                     std::optional<ZipCodeDetails> place;
-                     if (ok && details && details->data) place = std::move(details->data->zipCodeDetails);
-                     completion(place.has_value(), place);
-                 });
+    if (sent) return;
+    kit::MainQueue::shared().async([completion] {
+        if (completion) completion(false, std::nullopt);
+    });
 }
 
 // ---- Its screens ----

@@ -17,7 +17,7 @@
 #include "kit/SensitiveString.h"
 #include "kit/View.h"
 #include "kit/ViewController.h"
-#include "kit/WebView.h"
+#include "kit/web/WebView.h"
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"

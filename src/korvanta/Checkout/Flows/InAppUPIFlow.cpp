@@ -147,16 +147,16 @@ void InAppUPIFlow::createDevice() {
     const nlohmann::json body = {{"deviceId", deviceId()},  {"os", "ios"},
                                  {"manufacturer", "apple"}, {"model", device.model()},
                                  {"packageName", appId},    {"osVersion", device.systemVersion()}};
-    auto& gateway = context_.gateway();
     // The checkout is held strongly so that the answer comes back to hide the overlay this request
     // showed; the flow lives as long as the checkout.
-    auto checkout = context_.checkoutScreen();
-    gateway.send(checkout, ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, body),
-                 &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
-                 [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
-                                           std::string message) {
-                     if (auto self = flow.lock()) self->handleCreateDevice(success, reply, message);
-                 });
+    context_.gateway().send(context_.checkoutScreen(),
+                            ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, body),
+                            &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
+                            [flow = weak_from_this()](kit::ViewController&, bool success,
+                                                      std::optional<BhimRes> reply, std::string message) {
+                                if (auto self = flow.lock())
+                                    self->handleCreateDevice(success, reply, message);
+                            });
 }
 
 void InAppUPIFlow::handleCreateDevice(bool success, const std::optional<BhimRes>& reply,
@@ -226,11 +226,10 @@ void InAppUPIFlow::startDeviceValidation(const std::string& registrationId) {
 }
 
 void InAppUPIFlow::validateDevice(const std::shared_ptr<ValidationRun>& run) {
-    if (context_.hasEnded()) return;
     const nlohmann::json body = {{"registrationDeviceId", run->registrationId}, {"type", "getToken"}};
-    auto checkout = context_.checkoutScreen();
     context_.gateway().send(
-        checkout, ServiceRequest().jsonRequest(APIEndpoint::validateDevice, std::nullopt, body),
+        context_.checkoutScreen(),
+        ServiceRequest().jsonRequest(APIEndpoint::validateDevice, std::nullopt, body),
         &ServiceInterface::handleInAppUPIResponse, {},
         [flow = weak_from_this(), run](kit::ViewController&, bool success, std::optional<BhimRes> reply,
                                        std::string message) {
@@ -321,13 +320,13 @@ void InAppUPIFlow::decodeFetchTokenResponse(bool success, std::optional<BhimRes>
 }
 
 void InAppUPIFlow::listKeys(const std::string& registrationId) {
-    auto& gateway = context_.gateway();
-    auto checkout = context_.checkoutScreen();
-    gateway.send(checkout, registrationRequest(APIEndpoint::listKeys, registrationId, {{"clVersion", ""}}),
-                 &ServiceInterface::handleBHIMResponse, {.overlay = gateway.showOverlay(checkout)},
-                 [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply) {
-                     if (auto self = flow.lock()) self->handleListKeysResult(success, reply);
-                 });
+    context_.gateway().send(
+        context_.checkoutScreen(),
+        registrationRequest(APIEndpoint::listKeys, registrationId, {{"clVersion", ""}}),
+        &ServiceInterface::handleBHIMResponse, {.overlay = true},
+        [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply) {
+            if (auto self = flow.lock()) self->handleListKeysResult(success, reply);
+        });
 }
 
 void InAppUPIFlow::handleListKeysResult(bool success, const std::optional<BhimRes>& reply) {
@@ -368,12 +367,10 @@ std::pair<bool, std::string> InAppUPIFlow::registerApp(const kit::SensitiveStrin
 // ---- Linked accounts ----
 
 void InAppUPIFlow::loadLinkedAccounts() {
-    auto& gateway = context_.gateway();
-    auto checkout = context_.checkoutScreen();
-    gateway.send(
-        checkout,
+    context_.gateway().send(
+        context_.checkoutScreen(),
         registrationRequest(APIEndpoint::getAllAccounts, storedRegistrationId(), nlohmann::json::object()),
-        &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
+        &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
         [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
                                   std::string message) {
             if (auto self = flow.lock()) self->decodeAccountsResponse(success, reply, message);
@@ -402,15 +399,14 @@ void InAppUPIFlow::handleAccounts(const kit::Result<std::vector<Account>>& accou
 }
 
 void InAppUPIFlow::listBanks() {
-    auto& gateway = context_.gateway();
-    auto checkout = context_.checkoutScreen();
-    gateway.send(checkout,
-                 ServiceRequest().jsonRequest(APIEndpoint::listBanks, std::nullopt, {{"flag", "Banks"}}),
-                 &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
-                 [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
-                                           std::string) {
-                     if (auto self = flow.lock()) self->decodeListBanksResponse(success, reply);
-                 });
+    context_.gateway().send(
+        context_.checkoutScreen(),
+        ServiceRequest().jsonRequest(APIEndpoint::listBanks, std::nullopt, {{"flag", "Banks"}}),
+        &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
+        [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
+                                  std::string) {
+            if (auto self = flow.lock()) self->decodeListBanksResponse(success, reply);
+        });
 }
 
 void InAppUPIFlow::decodeListBanksResponse(bool success, const std::optional<BhimRes>& reply) {
@@ -447,14 +443,13 @@ void InAppUPIFlow::showBankList(const std::vector<Bank>& banks) {
 void InAppUPIFlow::bankSelected(const std::string& iin, const std::string& bankId,
                                 const std::string& accountType) {
     const nlohmann::json body = {{"iin", iin}, {"bankId", bankId}, {"accType", accountType}};
-    auto& gateway = context_.gateway();
-    auto checkout = context_.checkoutScreen();
-    gateway.send(checkout, registrationRequest(APIEndpoint::addAccount, storedRegistrationId(), body),
-                 &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
-                 [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
-                                           std::string message) {
-                     if (auto self = flow.lock()) self->handleAddAccount(success, reply, message);
-                 });
+    context_.gateway().send(context_.checkoutScreen(),
+                            registrationRequest(APIEndpoint::addAccount, storedRegistrationId(), body),
+                            &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
+                            [flow = weak_from_this()](kit::ViewController&, bool success,
+                                                      std::optional<BhimRes> reply, std::string message) {
+                                if (auto self = flow.lock()) self->handleAddAccount(success, reply, message);
+                            });
 }
 
 void InAppUPIFlow::handleAddAccount(bool success, const std::optional<BhimRes>& reply,
@@ -528,19 +523,18 @@ void InAppUPIFlow::runAccountRequest(APIEndpoint endpoint, const Account& accoun
         body["default"] = true;
     else
         body["visible"] = false;
-    auto& gateway = context_.gateway();
-    auto checkout = context_.checkoutScreen();
-    gateway.send(checkout, registrationRequest(endpoint, storedRegistrationId(), body),
-                 &ServiceInterface::handleInAppUPIResponse, {.overlay = gateway.showOverlay(checkout)},
-                 [flow = weak_from_this(), makeDefault](kit::ViewController&, bool success,
-                                                        std::optional<BhimRes> reply, std::string message) {
-                     auto self = flow.lock();
-                     if (!self) return;
-                     if (makeDefault)
-                         self->handleActivateAccount(success, reply, message);
-                     else
-                         self->handleAccountDelete(success, reply, message);
-                 });
+    context_.gateway().send(
+        context_.checkoutScreen(), registrationRequest(endpoint, storedRegistrationId(), body),
+        &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
+        [flow = weak_from_this(), makeDefault](kit::ViewController&, bool success,
+                                               std::optional<BhimRes> reply, std::string message) {
+            auto self = flow.lock();
+            if (!self) return;
+            if (makeDefault)
+                self->handleActivateAccount(success, reply, message);
+            else
+                self->handleAccountDelete(success, reply, message);
+        });
 }
 
 std::optional<std::string> InAppUPIFlow::accountChangeError(bool success, const std::optional<BhimRes>& reply,

@@ -128,13 +128,11 @@ void SignInFlow::proceedFromLogin() {
 
 void SignInFlow::validateCustomer(const std::string& mobileNumber, const std::string& countryCode,
                                   const std::string& emailId) {
-    FormBody body = context_.commonRequestParameters();
-    body.add("mobNumber", mobileNumber).add("email", emailId).add("countryIsdCode", countryCode);
-    auto& gateway = context_.gateway();
-    gateway.send(
-        weak_from_this(), ServiceRequest().formRequest(APIEndpoint::validateCustomer, body),
-        &ServiceInterface::handleValidateCustomerResponse,
-        {.overlay = gateway.showOverlay(context_.checkoutScreen())},
+    FormBody fields;
+    fields.add("mobNumber", mobileNumber).add("email", emailId).add("countryIsdCode", countryCode);
+    context_.gateway().post(
+        weak_from_this(), APIEndpoint::validateCustomer, fields,
+        &ServiceInterface::handleValidateCustomerResponse, {.overlay = true},
         [mobileNumber, countryCode, emailId](SignInFlow& flow, bool success, ValidateCustomerModel model) {
             flow.handleValidateCustomer(success, model, mobileNumber, countryCode, emailId);
         });
@@ -177,37 +175,31 @@ void SignInFlow::verifyOTP() {
         return;
     }
     const bool mobile = otp && otp->otpType == OTPType::mobile;
-    FormBody body = context_.commonRequestParameters();
-    body.add("email", emailId)
+    FormBody fields;
+    fields.add("email", emailId)
         .add("countryIsdCode", countryCode)
         .add("mobNumber", mobileNumber)
         .add("customerId", oneClickCustomerID())
         .addSecret("otp", code.reveal());
-    auto& gateway = context_.gateway();
-    gateway.send(
-        weak_from_this(),
-        ServiceRequest().formRequest(mobile ? APIEndpoint::verifyMobile : APIEndpoint::verifyEmail, body),
-        &ServiceInterface::handleVerifyOneClickResponse,
-        {.overlay = gateway.showOverlay(context_.checkoutScreen())},
-        [](SignInFlow& flow, bool success, VerifyOneClickModel reply) {
-            flow.handleVerifyOTP(success, std::move(reply));
-        });
+    context_.gateway().post(weak_from_this(), mobile ? APIEndpoint::verifyMobile : APIEndpoint::verifyEmail,
+                            fields, &ServiceInterface::handleVerifyOneClickResponse, {.overlay = true},
+                            [](SignInFlow& flow, bool success, VerifyOneClickModel reply) {
+                                flow.handleVerifyOTP(success, std::move(reply));
+                            });
 }
 
 void SignInFlow::verifyCustomerOneClick(const kit::SensitiveString& otp, const std::string& emailId,
                                         const std::string& countryCode, const std::string& mobileNumber) {
-    FormBody body = context_.commonRequestParameters();
-    body.add("email", emailId)
+    FormBody fields;
+    fields.add("email", emailId)
         .add("countryIsdCode", countryCode)
         .addSecret("otp", otp.reveal())
         .add("mobNumber", mobileNumber);
-    auto& gateway = context_.gateway();
-    gateway.send(weak_from_this(), ServiceRequest().formRequest(APIEndpoint::verifyCustomerOneClick, body),
-                 &ServiceInterface::handleVerifyOneClickResponse,
-                 {.overlay = gateway.showOverlay(context_.checkoutScreen())},
-                 [](SignInFlow& flow, bool success, VerifyOneClickModel reply) {
-                     flow.handleVerifyCustomerOneClick(success, std::move(reply));
-                 });
+    context_.gateway().post(weak_from_this(), APIEndpoint::verifyCustomerOneClick, fields,
+                            &ServiceInterface::handleVerifyOneClickResponse, {.overlay = true},
+                            [](SignInFlow& flow, bool success, VerifyOneClickModel reply) {
+                                flow.handleVerifyCustomerOneClick(success, std::move(reply));
+                            });
 }
 
 void SignInFlow::handleVerifyCustomerOneClick(bool success, VerifyOneClickModel reply) {
@@ -280,19 +272,17 @@ void SignInFlow::showStepAfterVerification() {
 
 void SignInFlow::resendOTP(OTPType otpType, std::function<void(bool)> completion) {
     auto& otp = otpVC;
-    FormBody body = context_.commonRequestParameters();
-    body.add("mobNumber", otp ? otp->mobileNumber : "")
+    FormBody fields;
+    fields.add("mobNumber", otp ? otp->mobileNumber : "")
         .add("email", otp ? otp->emailId : "")
         .add("countryIsdCode", otp ? otp->countryCode : "");
     const APIEndpoint endpoint =
         otpType == OTPType::email ? APIEndpoint::resendOtpEmail : APIEndpoint::resendOtpPhone;
-    auto& gateway = context_.gateway();
-    gateway.send(weak_from_this(), ServiceRequest().formRequest(endpoint, body),
-                 &ServiceInterface::handleSendOtpResponse,
-                 {.overlay = gateway.showOverlay(context_.checkoutScreen())},
-                 [completion = std::move(completion)](SignInFlow& flow, bool sent, std::string message) {
-                     flow.showResendResult(sent, message, completion);
-                 });
+    context_.gateway().post(
+        weak_from_this(), endpoint, fields, &ServiceInterface::handleSendOtpResponse, {.overlay = true},
+        [completion = std::move(completion)](SignInFlow& flow, bool sent, std::string message) {
+            flow.showResendResult(sent, message, completion);
+        });
 }
 
 void SignInFlow::showResendResult(bool sent, const std::string& message,

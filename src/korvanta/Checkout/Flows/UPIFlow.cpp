@@ -91,12 +91,10 @@ void UPIFlow::payWithUPI() {
 }
 
 void UPIFlow::verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) {
-    CheckoutGateway& gateway = context_.gateway();
-    if (gateway.hasEnded()) return;
     const auto& settings = currentMerchantSettings;
     const OrderValues& order = context_.orderValues();
-    FormBody body = gateway.commonFields();
-    body.add("merchantId", order.merchantId)
+    FormBody fields;
+    fields.add("merchantId", order.merchantId)
         .add("cardType", "UPI")
         .add("gatewayId", gatewayId)
         .add("paymentOption", optionCode::upi)
@@ -110,10 +108,9 @@ void UPIFlow::verifyVPA(const std::string& virtualAddress, const std::string& ga
     // The checkout is held strongly: the answer must come back to hide the overlay this request
     // showed, even when the checkout is let go meanwhile, and the gateway lives as long as it does.
     // The flow is a member of the checkout, so while the hold lasts it lives too.
-    auto checkout = context_.checkoutScreen();
-    gateway.send(
-        checkout, ServiceRequest().formRequest(APIEndpoint::verifyVPA, body),
-        &ServiceInterface::handleVerifyVPAResponse, {.overlay = gateway.showOverlay(checkout)},
+    context_.gateway().post(
+        context_.checkoutScreen(), APIEndpoint::verifyVPA, fields, &ServiceInterface::handleVerifyVPAResponse,
+        {.overlay = true},
         [flow = weak_from_this(), virtualAddress](kit::ViewController&, bool verified, std::string message) {
             auto self = flow.lock();
             if (!self) return;

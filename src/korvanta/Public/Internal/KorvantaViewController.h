@@ -58,6 +58,8 @@ class KorvantaViewController : public kit::ViewController, public MainSBViewCont
     // The checkout ended: tears it down at once, then delivers `response` to the host on a later
     // turn of the main queue. Only the first ending counts; later ones do nothing at all.
     void transactionDidFinish(const std::optional<nlohmann::json>& response) override;
+    // Whether the checkout has ended (its result handed over or on its way).
+    bool hasFinished() const { return finished_; }
 
   private:
     // The checkout whose module-wide state this controller's screen may clear.

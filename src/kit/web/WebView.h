@@ -59,7 +59,7 @@
 #include "kit/URLRequest.h"
 #include "kit/URLSession.h"
 #include "kit/View.h"
-#include "kit/WebCookieStore.h"
+#include "kit/web/WebCookieStore.h"
 
 namespace korvanta::kit {
 

@@ -1,6 +1,6 @@
 // WebView: the navigation state machine (policy per hop, provisional and committed loads), the
 // pages' host (timers, panels, cookies, script fetches) and the calls a person's actions make.
-#include "kit/WebView.h"
+#include "kit/web/WebView.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,9 +9,9 @@
 #include "kit/Application.h"
 #include "kit/Describe.h"
 #include "kit/Dispatch.h"
-#include "kit/WebDocument.h"
-#include "kit/WebPage.h"
-#include "kit/WebURL.h"
+#include "kit/web/WebDocument.h"
+#include "kit/web/WebPage.h"
+#include "kit/web/WebURL.h"
 
 namespace korvanta::kit {
 

@@ -25,7 +25,7 @@
 #include <variant>
 #include <vector>
 
-#include "kit/WebDocument.h"
+#include "kit/web/WebDocument.h"
 
 namespace korvanta::kit::web {
 

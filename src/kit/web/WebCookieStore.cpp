@@ -1,11 +1,11 @@
 // WebCookieStore: parsing of Set-Cookie, matching by domain, path and scheme, expiry.
-#include "kit/WebCookieStore.h"
+#include "kit/web/WebCookieStore.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
-#include "kit/WebURL.h"
+#include "kit/web/WebURL.h"
 
 namespace korvanta::kit {
 

@@ -1,6 +1,6 @@
 // WebURL: reference resolution after RFC 3986 section 5, with the browser's clean-up of what a page
 // writes into an attribute.
-#include "kit/WebURL.h"
+#include "kit/web/WebURL.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // WebDocument: gumbo's tree copied into nodes of our own, and the DOM operations pages use.
-#include "kit/WebDocument.h"
+#include "kit/web/WebDocument.h"
 
 #include <gumbo.h>
 

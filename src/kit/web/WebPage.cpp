@@ -1,6 +1,6 @@
 // WebPage: the Duktape heap of a page (its memory budget, its time-out hook), the native DOM
 // functions the prelude builds the window from, and the script tasks that run on the page's fiber.
-#include "kit/WebPage.h"
+#include "kit/web/WebPage.h"
 
 #include <duktape.h>
 
@@ -16,8 +16,8 @@
 
 #include "kit/NoDestructor.h"
 #include "kit/Strings.h"
-#include "kit/WebFiber.h"
-#include "kit/WebURL.h"
+#include "kit/web/WebFiber.h"
+#include "kit/web/WebURL.h"
 
 // Our addition to Duktape: a closure, in the calling thread's global environment, of the compiled
 // function at `index`, which may have been loaded in another thread of the heap.

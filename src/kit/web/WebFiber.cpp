@@ -1,6 +1,6 @@
 // WebFiber: ucontext stacks, told to AddressSanitizer when it watches, so that it knows which stack
 // is live after each switch.
-#include "kit/WebFiber.h"
+#include "kit/web/WebFiber.h"
 
 #include <sys/mman.h>
 #include <ucontext.h>
