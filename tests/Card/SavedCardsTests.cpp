@@ -14,6 +14,7 @@
 #include "korvanta/Card/InternationalCardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/RSAUtils.h"
@@ -128,7 +129,7 @@ class SavedCardsTest : public StartFixture {
         startCheckout(baseOrder());
         ASSERT_TRUE(screen && screen->timer) << "no first step";
         screen->paymentOptionSelected(std::string(optionCode::cardPair));
-        list = screen->savedCardVC;
+        list = screen->cardFlow().savedCardVC;
         ASSERT_TRUE(list);
     }
     bool waitFor(const std::function<bool()>& done) {
@@ -192,7 +193,7 @@ TEST_F(SavedCardsTest, TheListShowsARowPerCardAndTakesTheCustomersTaps) {
     EXPECT_TRUE(row(2)->deleteHolerView.lock()->isHidden());
     EXPECT_FALSE(row(0)->checkBoxBtn.lock()->isSelected());
     EXPECT_FALSE(row(0)->deleteHolerView.lock()->isHidden());
-    removeChildScreen(*screen, &MainSBViewController::internationalVC);
+    removeChildScreen(screen->cardFlow(), &CardFlow::internationalVC);
 
     // A row's delete control deletes that card; the rows follow the shorter list.
     EXPECT_EQ(runScript("tap tableView#0/deleteBtn\n"), "");
@@ -255,12 +256,12 @@ TEST_F(SavedCardsTest, TheAnswerDecidesBetweenPayingAtOnceAndTheCvvSheet) {
         EXPECT_EQ(list->selectedSavedCell->cardId, "C2");
         EXPECT_EQ(list->selectedSavedCell->cvvLess, c.cvvLess);
         // The CVV sheet follows the charge only for a card that needs its CVV.
-        EXPECT_EQ(screen->internationalVC != nullptr, !c.cvvLess);
+        EXPECT_EQ(screen->cardFlow().internationalVC != nullptr, !c.cvvLess);
         const size_t before = gateway.transactions().size();
         if (c.cvvLess) {
             screen->cardFlow().payWithSavedCard();
         } else {
-            auto sheet = screen->internationalVC;
+            auto sheet = screen->cardFlow().internationalVC;
             ASSERT_TRUE(sheet);
             EXPECT_EQ(sheet->saveCardName, SavedCardViewController::rowText(card("C2", "visa")));
             // The sheet sets the text itself; a fourth digit is refused.
@@ -284,7 +285,7 @@ TEST_F(SavedCardsTest, TheAnswerDecidesBetweenPayingAtOnceAndTheCvvSheet) {
         EXPECT_NE(form.find("&payment_option=OPTCRDC&card_type=CRDC&card_name=visa&"), std::string::npos)
             << form;
         EXPECT_NE(form.find("&currency=INR&"), std::string::npos) << form;
-        removeChildScreen(*screen, &MainSBViewController::internationalVC);
+        removeChildScreen(screen->cardFlow(), &CardFlow::internationalVC);
     }
 }
 
@@ -327,7 +328,7 @@ TEST_F(SavedCardsTest, TheSheetNeedsTheBrandsCvvLengthAndClosesOnlyFromTheDimmed
     for (const auto& [name, length] : {std::pair{"amex", 4}, {" AMEX ", 4}, {"visa", 3}, {"", 3}}) {
         SCOPED_TRACE(name);
         screen->cardFlow().showInternationalCard(card("C1", name), "label");
-        auto sheet = screen->internationalVC;
+        auto sheet = screen->cardFlow().internationalVC;
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->cvvLength, length);
         auto field = sheet->cvvTF.lock();
@@ -342,20 +343,20 @@ TEST_F(SavedCardsTest, TheSheetNeedsTheBrandsCvvLengthAndClosesOnlyFromTheDimmed
         EXPECT_EQ(pay->alpha(), 1.0);
         field->deleteBackward();
         EXPECT_FALSE(pay->isEnabled());
-        removeChildScreen(*screen, &MainSBViewController::internationalVC);
+        removeChildScreen(screen->cardFlow(), &CardFlow::internationalVC);
     }
 
     screen->cardFlow().showInternationalCard(card("C1", "visa"), "label");
-    auto sheet = screen->internationalVC;
+    auto sheet = screen->cardFlow().internationalVC;
     EXPECT_FALSE(kit::simulateTap(sheet->holderView.lock()));
     EXPECT_FALSE(kit::simulateTap(sheet->cvvTF.lock()));
     EXPECT_TRUE(sheet->isTouchOnOwnView(sheet->view().get()));
-    EXPECT_TRUE(screen->internationalVC);
+    EXPECT_TRUE(screen->cardFlow().internationalVC);
     EXPECT_TRUE(kit::simulateTap(sheet->view()));
     kit::MainQueue::shared().runFor(0.29);
-    EXPECT_TRUE(screen->internationalVC);
+    EXPECT_TRUE(screen->cardFlow().internationalVC);
     kit::MainQueue::shared().runFor(0.02);
-    EXPECT_FALSE(screen->internationalVC);
+    EXPECT_FALSE(screen->cardFlow().internationalVC);
     EXPECT_EQ(sheet->view()->superview(), nullptr);
 }
 
@@ -363,17 +364,17 @@ TEST_F(SavedCardsTest, TheSheetLabelsItsCardAndMakesRoomForTheKeyboard) {
     start({card("C1", "visa")});
     // Without a row label the masked number names the card; the bundle's logo stands for the bank.
     screen->cardFlow().showInternationalCard(card("C1", "visa"), "");
-    auto sheet = screen->internationalVC;
+    auto sheet = screen->cardFlow().internationalVC;
     EXPECT_EQ(sheet->bankNameLbl.lock()->text(), "411111XXXXXX1111");
     EXPECT_FALSE(sheet->bankImageV.lock()->isHidden());
     EXPECT_TRUE(sheet->logoNameLbl.lock()->isHidden());
     EXPECT_EQ(sheet->headerLbl.lock()->text(), localized("SAVED_CARD"));
-    removeChildScreen(*screen, &MainSBViewController::internationalVC);
+    removeChildScreen(screen->cardFlow(), &CardFlow::internationalVC);
     // A bank without a logo shows the initials of the label before its bullet.
     auto unknown = card("C1", "visa");
     unknown.shortIssuingBank = "Zeta";
     screen->cardFlow().showInternationalCard(unknown, "Zeta Credit Card \u2022 1111");
-    sheet = screen->internationalVC;
+    sheet = screen->cardFlow().internationalVC;
     EXPECT_EQ(sheet->logoNameLbl.lock()->text(), "ZCC");
     EXPECT_TRUE(sheet->bankImageV.lock()->isHidden());
 
@@ -390,7 +391,7 @@ TEST_F(SavedCardsTest, TheSheetLabelsItsCardAndMakesRoomForTheKeyboard) {
     // The close button slides the sheet away like a tap on the dimmed area.
     ASSERT_TRUE(sheet->closeBtn.lock()->tap());
     kit::MainQueue::shared().runFor(0.31);
-    EXPECT_FALSE(screen->internationalVC);
+    EXPECT_FALSE(screen->cardFlow().internationalVC);
 }
 
 }  // namespace

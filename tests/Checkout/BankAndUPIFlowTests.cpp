@@ -61,14 +61,14 @@ TEST_F(BankAndUPIFlowTest, ABankFromTheFullListReachesTheBankScreenWithItsAccoun
     auto flow = std::make_shared<NetBankingFlow>(context);
     flow->showNetBanking(false);
     flow->showNetBankingBankList();
-    auto list = context.screens.bankListVC;
-    ASSERT_TRUE(list && context.screens.netBankingVC);
+    auto list = flow->bankListVC;
+    ASSERT_TRUE(list && flow->netBankingVC);
     ASSERT_EQ(list->delegate.lock().get(), static_cast<BankListViewControllerDelegate*>(flow.get()));
 
     list->delegate.lock()->bankListDidSelectBank(corporate);
-    EXPECT_FALSE(context.screens.bankListVC);
+    EXPECT_FALSE(flow->bankListVC);
     EXPECT_FALSE(list->viewIfLoaded()->superview());
-    const auto& screen = *context.screens.netBankingVC;
+    const auto& screen = *flow->netBankingVC;
     EXPECT_EQ(screen.selectedNBKObj, merged);  // the grid's entry, matched by its display name
     EXPECT_EQ(screen.selectedAccType, AccountType::corporate);
     EXPECT_EQ(context.charges, (std::vector<AskedCharge>{{"HDFC Corporate", "NBK", "OPTNBK", false}}));
@@ -115,7 +115,7 @@ TEST_F(UPIFlowVerificationTest, AnAnswerAppliesOnlyWhileTheFieldStillHoldsTheIDS
         setUPICollectAllowed(checkoutGeneration(), true);
         auto flow = std::make_shared<UPIFlow>(context);
         flow->showUPI();
-        auto upi = context.screens.upiVC;
+        auto upi = flow->upiVC;
         ASSERT_TRUE(upi);
         ASSERT_EQ(upi->delegate.lock().get(), static_cast<UPIViewControllerDelegate*>(flow.get()));
         auto field = upi->upiIDTF.lock();

@@ -117,29 +117,28 @@ TEST_F(CardFlowTest, APayRoutineWhoseCheckFailsPaysNothingAndLeavesTheTransactio
     };
     const Case cases[] = {
         {"no card form", [] {}, &CardFlow::payWithCard},
-        {"a refused card form", [&] { context.screens.cardVC = std::make_shared<RefusedCardForm>(); },
+        {"a refused card form", [&] { flow->cardVC = std::make_shared<RefusedCardForm>(); },
          &CardFlow::payWithCard},
         {"no saved cards", [] {}, &CardFlow::payWithSavedCard},
         {"no saved card chosen",
          [&] {
-             context.screens.savedCardVC = std::make_shared<SavedCardViewController>();
-             context.screens.savedCardVC->savedCardArray = {savedCard("C1", "4111111111111111")};
+             flow->savedCardVC = std::make_shared<SavedCardViewController>();
+             flow->savedCardVC->savedCardArray = {savedCard("C1", "4111111111111111")};
          },
          &CardFlow::payWithSavedCard},
         {"the chosen card is no longer listed",
-         [&] {
-             context.screens.savedCardVC =
-                 listWithChoice({savedCard("C1", "4111111111111111")}, 0, "C9", true);
-         },
+         [&] { flow->savedCardVC = listWithChoice({savedCard("C1", "4111111111111111")}, 0, "C9", true); },
          &CardFlow::payWithSavedCard},
         {"no CVV sheet", [] {}, &CardFlow::payWithInternationalCard},
         {"a CVV sheet without its card",
-         [&] { context.screens.internationalVC = std::make_shared<InternationalCardViewController>(); },
+         [&] { flow->internationalVC = std::make_shared<InternationalCardViewController>(); },
          &CardFlow::payWithInternationalCard},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        context.screens = HeldScreens{};
+        flow->cardVC.reset();
+        flow->savedCardVC.reset();
+        flow->internationalVC.reset();
         context.calls.clear();
         context.transaction = TransactionValues{};
         context.transaction.cardNumber.assign("6011000990139424");
@@ -169,7 +168,7 @@ TEST_F(CardFlowTest, TheChosenSavedCardIsTheOneItsIdNamesAndPaysByItsLastFourDig
     const std::vector<VaultSettingList> cards = {savedCard("C1", "4111111111111111"),
                                                  savedCard("C2", "5555555555554444")};
     // The list moved since the choice: row 0 now shows C1, but C2 was chosen.
-    context.screens.savedCardVC = listWithChoice(cards, 0, "C2", true);
+    flow->savedCardVC = listWithChoice(cards, 0, "C2", true);
     flow->payWithSavedCard();
     EXPECT_EQ(context.calls, std::vector<std::string>{"pay"});
     EXPECT_EQ(context.transaction.cardNumber.reveal(), "4444");
@@ -178,10 +177,10 @@ TEST_F(CardFlowTest, TheChosenSavedCardIsTheOneItsIdNamesAndPaysByItsLastFourDig
     // A card that needs its CVV opens the sheet; the sheet pays in the order's currency.
     context.calls.clear();
     context.order.currency = "USD";
-    context.screens.savedCardVC = listWithChoice(cards, 0, "C2", false);
+    flow->savedCardVC = listWithChoice(cards, 0, "C2", false);
     flow->payWithSavedCard();
     EXPECT_EQ(context.calls, std::vector<std::string>{"sheet"});
-    auto sheet = context.screens.internationalVC;
+    auto sheet = flow->internationalVC;
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->savedCardData, cards[1]);
     EXPECT_EQ(sheet->delegate.lock().get(), static_cast<InternationalCardDelegate*>(flow.get()));
@@ -212,11 +211,11 @@ TEST_F(CardFlowTest, ADeletedCardLeavesTheCheckoutsCardsAndTheLastOneLeadsToCard
     flow->deleteCardDidComplete(true, "C1", "");
     ASSERT_EQ(context.lists.saveCardArray.size(), 2u);
     EXPECT_EQ(context.lists.saveCardArray[0].customer_card_id, "C2");
-    EXPECT_FALSE(context.screens.cardVC);
+    EXPECT_FALSE(flow->cardVC);
 
     // A shown list follows; the last card gone, card entry takes its place without the way back.
     flow->showCards();
-    auto list = context.screens.savedCardVC;
+    auto list = flow->savedCardVC;
     ASSERT_TRUE(list);
     EXPECT_EQ(list->delegate.lock().get(), static_cast<SavedCardVCDelegate*>(flow.get()));
     flow->deleteCardDidComplete(true, "C2", "");
@@ -225,8 +224,8 @@ TEST_F(CardFlowTest, ADeletedCardLeavesTheCheckoutsCardsAndTheLastOneLeadsToCard
     flow->deleteCardDidComplete(true, "C3", "");
     EXPECT_TRUE(context.lists.saveCardArray.empty());
     EXPECT_EQ(list->viewIfLoaded(), nullptr);
-    EXPECT_EQ(context.screens.savedCardVC, list) << "the list's screen stays held";
-    auto entry = context.screens.cardVC;
+    EXPECT_EQ(flow->savedCardVC, list) << "the list's screen stays held";
+    auto entry = flow->cardVC;
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->view()->superview(), context.container);
     EXPECT_EQ(entry->delegate.lock().get(), static_cast<CardViewControllerDelegate*>(flow.get()));

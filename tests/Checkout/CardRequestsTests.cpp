@@ -281,24 +281,24 @@ TEST_F(CardRequestsTest, ADeletedCardLeavesTheShownList) {
     startAgain(cards);
 
     screen->cardFlow().showSavedCards();
-    ASSERT_TRUE(screen->savedCardVC);
+    ASSERT_TRUE(screen->cardFlow().savedCardVC);
     gateway.enqueue(path("/deleteCustomerCard"), Reply::json(R"({"code": 0, "messageDesc": ""})"));
     screen->cardFlow().deleteCustomerCard("C1");
     waitFor([&] { return screen->session().optionLists().saveCardArray.size() == 2; });
     EXPECT_EQ(screen->session().optionLists().saveCardArray,
               (std::vector{savedCard(std::nullopt), savedCard("C2")}));
-    EXPECT_EQ(screen->savedCardVC->savedCardArray, screen->session().optionLists().saveCardArray);
+    EXPECT_EQ(screen->cardFlow().savedCardVC->savedCardArray, screen->session().optionLists().saveCardArray);
     EXPECT_EQ(shownAlert(), nullptr);  // success shows nothing
 
     // The last card gone, card entry replaces the list.
     startAgain(json::array({listed("C2")}));
     screen->cardFlow().showSavedCards();
-    ASSERT_TRUE(screen->savedCardVC);
+    ASSERT_TRUE(screen->cardFlow().savedCardVC);
     screen->cardFlow().deleteCustomerCard("C2");
     waitFor([&] { return screen->session().optionLists().saveCardArray.empty(); });
-    EXPECT_TRUE(screen->cardVC);
+    EXPECT_TRUE(screen->cardFlow().cardVC);
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::card));
-    EXPECT_EQ(screen->savedCardVC->viewIfLoaded(), nullptr);
+    EXPECT_EQ(screen->cardFlow().savedCardVC->viewIfLoaded(), nullptr);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Checkout/CheckoutCharge.h"
 #include "korvanta/Checkout/CheckoutStart.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -423,15 +424,16 @@ TEST_F(ChargeTest, AFailedAnswerResetsTheFeesAndLocksPay) {
         ASSERT_EQ(screen->session().transaction().gstInvoiceEnabled, "Y");
         ASSERT_EQ(headerText(*screen), "\u20B9 90.00");
         screen->payBtn.lock()->setEnabled(true);
-        screen->cardVC->isValidCardNumber = true;
+        screen->cardFlow().cardVC->isValidCardNumber = true;
 
         charge(*screen, cardPair, "", "4111111111111111");
         EXPECT_EQ(headerText(*screen), "\u20B9 100.00");
         EXPECT_EQ(screen->session().viewDetailsDict(), resetFigures());
         EXPECT_EQ(payButton(*screen), std::pair(false, 0.3));
-        EXPECT_EQ(screen->cardVC->cardNumberErrorLbl.lock()->text(), c.cardMessage);
-        EXPECT_EQ(screen->cardVC->cardNumHolderView.lock()->borderColor(), kit::Color::systemRed());
-        EXPECT_FALSE(screen->cardVC->isValidCardNumber);
+        EXPECT_EQ(screen->cardFlow().cardVC->cardNumberErrorLbl.lock()->text(), c.cardMessage);
+        EXPECT_EQ(screen->cardFlow().cardVC->cardNumHolderView.lock()->borderColor(),
+                  kit::Color::systemRed());
+        EXPECT_FALSE(screen->cardFlow().cardVC->isValidCardNumber);
         EXPECT_EQ(screen->session().offers().promoCode, "");
         EXPECT_EQ(screen->session().transaction().gstInvoiceEnabled, "");
         EXPECT_FALSE(LoadingOverlay::shared().isShowing);
@@ -465,19 +467,19 @@ TEST_F(ChargeTest, AnOrderLimitedToOneKindOfCardRefusesTheOther) {
         screen->payBtn.lock()->setEnabled(true);
 
         charge(*screen, cardPair, "", "4111111111111111");
-        auto error = screen->cardVC->cardNumberErrorLbl.lock()->text();
-        auto border = screen->cardVC->cardNumHolderView.lock()->borderColor();
+        auto error = screen->cardFlow().cardVC->cardNumberErrorLbl.lock()->text();
+        auto border = screen->cardFlow().cardVC->cardNumHolderView.lock()->borderColor();
         EXPECT_EQ(headerText(*screen), "\u20B9 100.00");
         if (c.refusal) {
             EXPECT_EQ(error, *c.refusal);
             EXPECT_EQ(border, kit::Color::systemRed());
-            EXPECT_FALSE(screen->cardVC->isValidCardNumber);
+            EXPECT_FALSE(screen->cardFlow().cardVC->isValidCardNumber);
             EXPECT_EQ(payButton(*screen), std::pair(false, 0.3));
         } else {
             EXPECT_EQ(error, "");
             EXPECT_EQ(border, kit::Color::systemGreen());
-            EXPECT_TRUE(screen->cardVC->isValidCardNumber);
-            EXPECT_EQ(screen->cardVC->debitOrCreditCardName, "visa");
+            EXPECT_TRUE(screen->cardFlow().cardVC->isValidCardNumber);
+            EXPECT_EQ(screen->cardFlow().cardVC->debitOrCreditCardName, "visa");
         }
         screen->view()->removeFromSuperview();
     }

@@ -181,18 +181,18 @@ TEST_F(ReplacedCheckoutTest, TheReplacedCheckoutsBillingFormLeavesTheNewerChecko
     first = loadedScreen();
     first->checkoutStart().handleMerchantSettings(true, billingSettingsOf("EARLIER", "Rahul Sharma"), "");
     first->customerDetailsFlow().showBillingInfo();
-    ASSERT_TRUE(first->billingVC);
+    ASSERT_TRUE(first->customerDetailsFlow().billingVC);
 
     setCurrentOrder(orderOf("5.00", "T-SECOND"));
     second = loadedScreen();
     second->checkoutStart().handleMerchantSettings(true, billingSettingsOf("NEWER", "Ravi Kumar"), "");
 
-    auto name = first->billingVC->nameTF.lock();
+    auto name = first->customerDetailsFlow().billingVC->nameTF.lock();
     name->setText("");
     name->type("Asha Rao");
     first->customerDetailsFlow().proceed(CheckoutStep::billingForm);
     // A's form passed and A's transaction carries what A typed.
-    EXPECT_FALSE(first->billingVC);
+    EXPECT_FALSE(first->customerDetailsFlow().billingVC);
     const MerchantSettings* settings = currentMerchantSettings ? &*currentMerchantSettings : nullptr;
     EXPECT_EQ(billingParameters(first->session().customer(), settings, nullptr).customerName, "Asha Rao");
 

@@ -9,6 +9,7 @@
 #include "Checkout/StartFixture.h"
 #include "gateway/CardReplies.h"
 #include "gateway/PaymentPages.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
 #include "korvanta/Customer/ShippingInfoViewController.h"
 
@@ -20,26 +21,26 @@ class CustomerDetailsCheckoutTest : public StartFixture {
     // Billing with a new name and zip, a different shipping address, the GST box ticked, the four GST
     // values, then net banking with ICICI paid on the bank page.
     void fillFormsAndPay() {
-        ASSERT_TRUE(screen && screen->billingVC) << "the billing form comes first";
+        ASSERT_TRUE(screen && screen->customerDetailsFlow().billingVC) << "the billing form comes first";
         EXPECT_EQ(runScript("clear nameTF\ntype nameTF Asha O\u2019Brien\nclear mobileTF\ntype mobileTF "
                             "9123456789\nclear zipCodeTF\ntype zipCodeTF 560001\n"
                             "tap checkBoxBtn\ntap gstInvoiceBtn\ntap payBtn\n"),
                   "");
-        ASSERT_TRUE(screen->shippingVC) << "the billing form did not pass";
-        EXPECT_EQ(screen->billingVC->cityTF.lock()->text(), "Bengaluru");
+        ASSERT_TRUE(screen->customerDetailsFlow().shippingVC) << "the billing form did not pass";
+        EXPECT_EQ(screen->customerDetailsFlow().billingVC->cityTF.lock()->text(), "Bengaluru");
         EXPECT_EQ(
             runScript(
                 "clear nameTF\ntype nameTF Ravi Kumar\nclear addressTF\n"
                 "type addressTF Flat 4-B, Rose Lane\nclear zipCodeTF\ntype zipCodeTF 110001\ntap payBtn\n"),
             "");
-        ASSERT_TRUE(screen->gstDetailsVC) << "the shipping form did not pass";
+        ASSERT_TRUE(screen->customerDetailsFlow().gstDetailsVC) << "the shipping form did not pass";
         EXPECT_EQ(runScript("type gstNumberTF 22ABCDE1234F1Z5\ntype legalEntityNameTF Rao Traders\n"
                             "type businessAddressTF #4/2, MG Road\ntype emailIDTF accounts@rao.in\n"
                             "tap gstNumberTF\ntap payBtn\n"),
                   "");
-        ASSERT_FALSE(screen->gstDetailsVC) << "the GST form did not pass";
-        EXPECT_FALSE(screen->billingVC);
-        EXPECT_FALSE(screen->shippingVC);
+        ASSERT_FALSE(screen->customerDetailsFlow().gstDetailsVC) << "the GST form did not pass";
+        EXPECT_FALSE(screen->customerDetailsFlow().billingVC);
+        EXPECT_FALSE(screen->customerDetailsFlow().shippingVC);
         EXPECT_EQ(runScript("select tableView 1\nselect bankCollectionView 2\ntap payBtn\ntap pay\n"), "");
         ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
         kit::MainQueue::shared().runFor(1);

@@ -63,7 +63,7 @@ TEST_F(CustomerDetailsFlowTest, BillingProceedLeadsOnAndSendsTheTelephoneTheCust
         d.context.inLoginFlow = c.oneClick;
         d.context.choices.billingTel = "9000000001";
         d.flow->showBillingInfo();
-        auto billing = d.context.screens.billingVC;
+        auto billing = d.flow->billingVC;
         ASSERT_TRUE(billing);
         EXPECT_EQ(billing->delegate.lock().get(),
                   static_cast<BillingInfoViewControllerDelegate*>(d.flow.get()));
@@ -73,9 +73,9 @@ TEST_F(CustomerDetailsFlowTest, BillingProceedLeadsOnAndSendsTheTelephoneTheCust
         EXPECT_EQ(d.context.choices.billingTel, c.billingTel);
         EXPECT_EQ(d.context.choices.isGSTInvoiceRequired, c.gstBox);
         EXPECT_EQ(d.context.routedToPayment, c.next == CheckoutStep::none ? 1 : 0);
-        EXPECT_EQ(d.context.screens.billingVC != nullptr, c.next != CheckoutStep::none);
-        EXPECT_EQ(d.context.screens.shippingVC != nullptr, c.next == CheckoutStep::shippingForm);
-        EXPECT_EQ(d.context.screens.gstDetailsVC != nullptr, c.next == CheckoutStep::gstDetails);
+        EXPECT_EQ(d.flow->billingVC != nullptr, c.next != CheckoutStep::none);
+        EXPECT_EQ(d.flow->shippingVC != nullptr, c.next == CheckoutStep::shippingForm);
+        EXPECT_EQ(d.flow->gstDetailsVC != nullptr, c.next == CheckoutStep::gstDetails);
     }
 }
 
@@ -83,27 +83,27 @@ TEST_F(CustomerDetailsFlowTest, AFaultyFormStaysAndTheGSTFormHandsItsValuesOver)
     currentMerchantSettings = customerDetailsSettings("Y");
     CustomerDetails d;
     d.flow->showBillingInfo();
-    d.context.screens.billingVC->cityTF.lock()->setText("Mumbai 1");
+    d.flow->billingVC->cityTF.lock()->setText("Mumbai 1");
     d.flow->proceed(CheckoutStep::billingForm);
-    EXPECT_FALSE(d.context.screens.shippingVC);
+    EXPECT_FALSE(d.flow->shippingVC);
     EXPECT_EQ(d.context.choices.billing.city, "Mumbai") << "nothing saved";
 
-    d.context.screens.billingVC->cityTF.lock()->setText("Pune");
+    d.flow->billingVC->cityTF.lock()->setText("Pune");
     d.flow->proceed(CheckoutStep::billingForm);
-    ASSERT_TRUE(d.context.screens.shippingVC);
+    ASSERT_TRUE(d.flow->shippingVC);
     d.context.choices.isGSTInvoiceRequired = true;
     d.flow->proceed(CheckoutStep::shippingForm);
     EXPECT_EQ(d.context.choices.delivery.city, "Pune") << "the billing values became the delivery ones";
-    ASSERT_TRUE(d.context.screens.gstDetailsVC);
+    ASSERT_TRUE(d.flow->gstDetailsVC);
 
-    auto gst = d.context.screens.gstDetailsVC;
+    auto gst = d.flow->gstDetailsVC;
     // A GSTIN retyped in lower case and PROCEED before its editing ended: tested at PROCEED.
     gst->gstNumberTF.lock()->setText("22abcde1234f1z5");
     gst->legalEntityNameTF.lock()->setText("Rao Traders ");
     gst->businessAddressTF.lock()->setText("MG Road");
     gst->emailIDTF.lock()->setText("a@rao.in");
     d.flow->proceed(CheckoutStep::gstDetails);
-    ASSERT_TRUE(d.context.screens.gstDetailsVC) << "an invalid GSTIN proceeded";
+    ASSERT_TRUE(d.flow->gstDetailsVC) << "an invalid GSTIN proceeded";
     EXPECT_FALSE(gst->gstNumberErrLbl.lock()->isHidden());
     EXPECT_EQ(gst->gstNumberErrLbl.lock()->text(), "Please enter a valid GSTIN");
     EXPECT_TRUE(gst->emailIdErrLbl.lock()->isHidden());
@@ -112,7 +112,7 @@ TEST_F(CustomerDetailsFlowTest, AFaultyFormStaysAndTheGSTFormHandsItsValuesOver)
 
     gst->gstNumberTF.lock()->setText("22ABCDE1234F1Z5");
     d.flow->proceed(CheckoutStep::gstDetails);
-    EXPECT_FALSE(d.context.screens.gstDetailsVC);
+    EXPECT_FALSE(d.flow->gstDetailsVC);
     EXPECT_EQ(d.context.choices.gstEntityName, "Rao Traders ");
     EXPECT_EQ(d.context.choices.gstEmail, "a@rao.in");
     EXPECT_EQ(d.context.routedToPayment, 1);

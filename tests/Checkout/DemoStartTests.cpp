@@ -4,6 +4,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "kit/Describe.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 
 namespace korvanta {
 namespace {
@@ -17,7 +18,7 @@ TEST_F(DemoStartTest, AStartReachesTheFirstStepTheShippedMerchantAsksFor) {
     EXPECT_TRUE(screen->timer->isTimerRunning());
     EXPECT_GE(screen->timer->totalSeconds.load(), 15 * 60 - 1);  // the first second may have passed
     // The shipped merchant asks for the billing address first.
-    EXPECT_TRUE(screen->billingVC);
+    EXPECT_TRUE(screen->customerDetailsFlow().billingVC);
     EXPECT_FALSE(screen->session().optionLists().paymentOptnsArray.empty());
     EXPECT_FALSE(LoadingOverlay::shared().isShowing);
     EXPECT_EQ(gateway.requests(testing::settingsPath).size(), 1u);

@@ -14,6 +14,8 @@
 #include "host/ScriptRunner.h"
 #include "kit/Calendar.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/EMI/EMIViewController.h"
@@ -98,12 +100,12 @@ TEST_F(EMICheckoutTest, AGroupsPlanIsPaidWithTheCardTypedOnTheEMICardStep) {
     const int emiRow = optionRow("OPTEMI");
     ASSERT_GE(emiRow, 0);
     EXPECT_EQ(runScript("select tableView " + std::to_string(emiRow) + "\n"), "");
-    ASSERT_TRUE(screen->emiVC);
+    ASSERT_TRUE(screen->emiFlow().emiVC);
 
     // The groups with banks, in the fixed order; the empty cardless group has no row.
     const std::string month = "/" + localized("MONTH");
     std::vector<std::string> rows;
-    for (const auto& row : screen->emiVC->cardTypeArray) rows.push_back(row.message.value_or(""));
+    for (const auto& row : screen->emiFlow().emiVC->cardTypeArray) rows.push_back(row.message.value_or(""));
     EXPECT_EQ(rows, (std::vector<std::string>{
                         localized("EMI_STARTING_AT") + " \u20B98.99" + month,
                         localized("EMI_STARTING_AT") + " \u20B917.6" + month,
@@ -112,7 +114,7 @@ TEST_F(EMICheckoutTest, AGroupsPlanIsPaidWithTheCardTypedOnTheEMICardStep) {
                     }));
 
     EXPECT_EQ(runScript("select tableView 0\n"), "");
-    auto plans = screen->emiPlanVC;
+    auto plans = screen->emiFlow().emiPlanVC;
     ASSERT_TRUE(plans);
     EXPECT_EQ(screen->titleLbl.lock()->text(), localized("EMI"));
     EXPECT_FALSE(screen->payBtn.lock()->isEnabled());
@@ -133,7 +135,7 @@ TEST_F(EMICheckoutTest, AGroupsPlanIsPaidWithTheCardTypedOnTheEMICardStep) {
     EXPECT_EQ(runScript("clear searchTF\nselect tableView 0 0\nselect tableView 0 2\n"), "");
     ASSERT_TRUE(payEnabled());
     EXPECT_EQ(runScript("tap payBtn\n"), "");
-    auto card = screen->emiCardVC;
+    auto card = screen->emiFlow().emiCardVC;
     ASSERT_TRUE(card);
     EXPECT_FALSE(screen->payBtn.lock()->isEnabled());
 
@@ -174,7 +176,7 @@ TEST_F(EMICheckoutTest, ANoCostPlanOfASmallOrderIsPricedForThatOrder) {
     EXPECT_EQ(runScript("select tableView " + std::to_string(optionRow("OPTEMI")) + "\nselect tableView " +
                         std::to_string(noCost) + "\nselect tableView 0 0\nselect tableView 0 1\n"),
               "");
-    ASSERT_TRUE(screen->emiPlanVC && screen->emiPlanVC->selectedEmiPlanDetail);
+    ASSERT_TRUE(screen->emiFlow().emiPlanVC && screen->emiFlow().emiPlanVC->selectedEmiPlanDetail);
     EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 0.95");
     EXPECT_EQ(runScript("tap payBtn\ntype cardNumberTF 411111\ntype cardNumberTF 1111111111\n"), "");
     ASSERT_FALSE(charges().empty());
@@ -190,7 +192,7 @@ TEST_F(EMICheckoutTest, ADroppedPlanReturnsTheAmountLineAndTheSummaryToTheOrders
     ASSERT_TRUE(screen && screen->timer) << "no first step";
     EXPECT_EQ(runScript("select tableView " + std::to_string(optionRow("OPTEMI")) + "\nselect tableView 0\n"),
               "");
-    auto plans = screen->emiPlanVC;
+    auto plans = screen->emiFlow().emiPlanVC;
     ASSERT_TRUE(plans);
     const struct {
         const char* name;
@@ -205,9 +207,9 @@ TEST_F(EMICheckoutTest, ADroppedPlanReturnsTheAmountLineAndTheSummaryToTheOrders
         {"card step group",
          [&] {
              EXPECT_EQ(runScript("tap payBtn\n"), "");
-             ASSERT_TRUE(screen->emiCardVC);
+             ASSERT_TRUE(screen->emiFlow().emiCardVC);
              EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 98.0");
-             ASSERT_TRUE(screen->emiCardVC->collectionView.lock()->selectItem(0, 1));
+             ASSERT_TRUE(screen->emiFlow().emiCardVC->collectionView.lock()->selectItem(0, 1));
              kit::MainQueue::shared().runUntilIdle();
          }},
     };
@@ -235,14 +237,14 @@ TEST_F(EMICheckoutTest, TheCardScreensEMIRowPaysTheTypedCardWithTheChosenPlan) {
     startCheckout(baseOrder());
     ASSERT_TRUE(screen && screen->timer) << "no first step";
     EXPECT_EQ(runScript("select tableView " + std::to_string(optionRow("OPTCRDC|OPTDBCRD")) + "\n"), "");
-    ASSERT_TRUE(screen->cardVC);
+    ASSERT_TRUE(screen->cardFlow().cardVC);
     EXPECT_EQ(runScript("type cardNumberTF 4111111111111111\ntype monthAndYearTF 0530\ntype cvvTF 123\n"
                         "type nameOnCardTF Rahul Sharma\n"),
               "");
-    ASSERT_TRUE(screen->cardVC->emiOptionModel) << "no EMI offer for the card";
+    ASSERT_TRUE(screen->cardFlow().cardVC->emiOptionModel) << "no EMI offer for the card";
     // The card screen keeps its EMI row hidden, so its action is run as the row would run it.
-    screen->cardVC->viewAndApplyEMI();
-    auto plans = screen->emiPlanVC;
+    screen->cardFlow().cardVC->viewAndApplyEMI();
+    auto plans = screen->emiFlow().emiPlanVC;
     ASSERT_TRUE(plans);
     EXPECT_TRUE(plans->isPaymentOptionCard);
     EXPECT_EQ(plans->tableView.lock()->numberOfRows(0), 4) << "the card's bank arrives expanded";
@@ -302,13 +304,13 @@ TEST_F(EMICheckoutTest, ThePlanTablesConsentAnswerGoesWithTheTransaction) {
         startCheckout(orderWith([&](KorvantaOrder& order) { order.siInfo = si; }));
         ASSERT_TRUE(screen && screen->timer) << "no first step";
         EXPECT_EQ(runScript("select tableView " + std::to_string(optionRow("OPTCRDC|OPTDBCRD")) + "\n"), "");
-        ASSERT_TRUE(screen->cardVC);
+        ASSERT_TRUE(screen->cardFlow().cardVC);
         EXPECT_EQ(runScript("type cardNumberTF 4111111111111111\ntype monthAndYearTF 0530\ntype cvvTF 123\n"
                             "type nameOnCardTF Rahul Sharma\n"),
                   "");
-        ASSERT_TRUE(screen->cardVC->emiOptionModel) << "no EMI offer for the card";
-        screen->cardVC->viewAndApplyEMI();
-        auto plans = screen->emiPlanVC;
+        ASSERT_TRUE(screen->cardFlow().cardVC->emiOptionModel) << "no EMI offer for the card";
+        screen->cardFlow().cardVC->viewAndApplyEMI();
+        auto plans = screen->emiFlow().emiPlanVC;
         ASSERT_TRUE(plans && plans->isPaymentOptionCard);
         ASSERT_FALSE(plans->siHolderV.lock()->isHidden()) << "no consent box on the plan table";
         if (answer.tapBox) {

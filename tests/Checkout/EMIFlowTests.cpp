@@ -52,17 +52,17 @@ class EMIFlowTest : public ::testing::Test {
 
 TEST_F(EMIFlowTest, TheEMICardPaysOnlyAWholeCardWithItsPlan) {
     flow->showEMI();
-    auto chooser = context.screens.emiVC;
+    auto chooser = flow->emiVC;
     ASSERT_TRUE(chooser);
     EXPECT_EQ(chooser->delegate.lock().get(), static_cast<EMIViewControllerDelegate*>(flow.get()));
     ASSERT_TRUE(chooser->tableView.lock()->selectRow(0, 0));
-    auto plans = context.screens.emiPlanVC;
+    auto plans = flow->emiPlanVC;
     ASSERT_TRUE(plans);
     EXPECT_EQ(plans->view()->tag(), 211);
     ASSERT_TRUE(plans->tableView.lock()->selectRow(0, 0));
     ASSERT_TRUE(plans->tableView.lock()->selectRow(0, 2));
     flow->proceedFromPlans();
-    auto card = context.screens.emiCardVC;
+    auto card = flow->emiCardVC;
     ASSERT_TRUE(card);
     EXPECT_EQ(card->bankNameLbl.lock()->text(), "HDFC Bank");
 
@@ -109,11 +109,11 @@ TEST_F(EMIFlowTest, TheEMICardPaysOnlyAWholeCardWithItsPlan) {
 TEST_F(EMIFlowTest, AnotherTabOnTheCardStepShowsThePlanTableOnThatGroup) {
     context.lists.emiOptionGroupingList->NoCost = {bank("HDFC No Cost", "1401", {plan(33, "3", 4.5)})};
     flow->showEMIPlans(std::nullopt, false, emiCardType::CRDC);
-    auto plans = context.screens.emiPlanVC;
+    auto plans = flow->emiPlanVC;
     ASSERT_TRUE(plans->tableView.lock()->selectRow(0, 0));
     ASSERT_TRUE(plans->tableView.lock()->selectRow(0, 1));
     flow->proceedFromPlans();
-    auto card = context.screens.emiCardVC;
+    auto card = flow->emiCardVC;
     ASSERT_TRUE(card);
     EXPECT_EQ(card->cardTypeArray, (std::vector<emiCardType>{emiCardType::CRDC, emiCardType::NOCOST}));
     const int resets = context.feeResets;
@@ -130,7 +130,7 @@ TEST_F(EMIFlowTest, APlanForTheTypedCardPaysOnlyWithTheConsentItNeeds) {
     context.order.allowNonSiTxns = "N";
     context.standingInstruction.siFrequencyType = "Monthly";
     flow->showEMIPlans(bank("HDFC Bank", "1301", {plan(34, "3")}), true, std::nullopt);
-    auto plans = context.screens.emiPlanVC;
+    auto plans = flow->emiPlanVC;
     ASSERT_TRUE(plans && plans->isPaymentOptionCard);
     ASSERT_TRUE(plans->tableView.lock()->selectRow(0, 1));
     EXPECT_EQ(context.charges.back(), (AskedCharge{"", "CRDC", "OPTEMI", false}));
@@ -150,7 +150,7 @@ TEST_F(EMIFlowTest, APlanForTheTypedCardPaysOnlyWithTheConsentItNeeds) {
     // A frequency that hides the box lets the plan be paid.
     context.standingInstruction.siFrequencyType = "ONETIME";
     flow->showEMIPlans(bank("HDFC Bank", "1301", {plan(34, "3")}), true, std::nullopt);
-    ASSERT_TRUE(context.screens.emiPlanVC->tableView.lock()->selectRow(0, 1));
+    ASSERT_TRUE(flow->emiPlanVC->tableView.lock()->selectRow(0, 1));
     flow->proceedFromPlans();
     EXPECT_EQ(context.paymentsOpened, 2);
 }

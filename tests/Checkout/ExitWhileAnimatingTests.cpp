@@ -17,6 +17,7 @@
 #include "kit/Camera.h"
 #include "korvanta/Card/CardScannerController.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/PromotionViewController.h"
 
 namespace korvanta::testing {
@@ -81,7 +82,7 @@ TEST_F(ExitWhileAnimatingTest, TheOffersSheetStillComingUpOverTheCardScreen) {
             startCheckout(baseOrder());
             require(screen && screen->timer, "the first step");
             act("select tableView 0\n");
-            require(screen->cardVC != nullptr, "the card screen");
+            require(screen->cardFlow().cardVC != nullptr, "the card screen");
             act("tap selectPromotionBtn\n");
             auto sheet = std::dynamic_pointer_cast<PromotionViewController>(frontmost());
             require(sheet && sheet->isBeingPresented(), "the offers sheet coming up");
@@ -105,7 +106,7 @@ TEST_F(ExitWhileAnimatingTest, TheCardScannerStillGoingAwayAfterAScan) {
             startCheckout(baseOrder());
             require(screen && screen->timer, "the first step");
             act("select tableView 0\n");
-            require(screen->cardVC != nullptr, "the card screen");
+            require(screen->cardFlow().cardVC != nullptr, "the card screen");
             act("tap scanToFillBtn\n");
             std::weak_ptr<kit::ViewController> scanner = frontmost();
             require(std::dynamic_pointer_cast<CardScannerController>(scanner.lock()) != nullptr,
@@ -118,7 +119,7 @@ TEST_F(ExitWhileAnimatingTest, TheCardScannerStillGoingAwayAfterAScan) {
                         },
                         120),
                     "the scan");
-            require(!screen->cardVC->cardNumberTF.lock()->text().empty(), "the scanned number");
+            require(!screen->cardFlow().cardVC->cardNumberTF.lock()->text().empty(), "the scanned number");
             endAsTheHostWould();
         },
         ::testing::ExitedWithCode(0), "");

@@ -1,5 +1,5 @@
-// A stand-in for the checkout as its flows see it: it holds the screens and values, places screens
-// in views of its own, sends through a gateway of its own and records what it is asked.
+// A stand-in for the checkout as its flows see it: it holds the values, places screens in views of
+// its own, sends through a gateway of its own and records what it is asked.
 #pragma once
 
 #include <functional>
@@ -36,7 +36,6 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
         checkout->view()->addSubview(container);
     }
 
-    HeldScreens& heldScreens() override { return screens; }
     std::weak_ptr<CommonDelegate> commonDelegate() override { return common; }
     void embedStepScreen(const std::shared_ptr<kit::View>& view) override { container->addSubview(view); }
     void removeStep(CheckoutStep step) override { removedSteps.push_back(step); }
@@ -124,7 +123,6 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
         zipLookups.push_back({zipCode, std::move(completion)});
     }
 
-    HeldScreens screens;
     OrderValues order;
     TransactionValues transaction;
     StandingInstructionValues standingInstruction;

@@ -85,8 +85,8 @@ class InAppUPIFlowTest : public testing::CheckoutFixture {
     void startAndSend() {
         flow->startQuivoUPI();
         settle();
-        ASSERT_TRUE(context.screens.bhimMobileVC);
-        context.screens.bhimMobileVC->sendSMSBtn.lock()->tap();
+        ASSERT_TRUE(flow->bhimMobileVC);
+        flow->bhimMobileVC->sendSMSBtn.lock()->tap();
         settle();
     }
 
@@ -99,7 +99,7 @@ class InAppUPIFlowTest : public testing::CheckoutFixture {
         settle();
     }
 
-    std::string sheetMessage() const { return context.screens.bhimMobileVC->messageLbl.lock()->text(); }
+    std::string sheetMessage() const { return flow->bhimMobileVC->messageLbl.lock()->text(); }
 
     Gateway gateway;
     testing::FakeFlowContext context;
@@ -148,7 +148,7 @@ TEST_F(InAppUPIFlowTest, ACreatedDeviceIsBoundByTheComposedTextValidatedAndGetsI
     EXPECT_EQ(kit::UserDefaults::standard()->stringForKey("QUIVO_UPI_MOBILE_NUMBER"), "9820012345");
     ASSERT_TRUE(quivoUPINPCIToken());
     EXPECT_FALSE(quivoUPINPCIToken()->empty());
-    EXPECT_FALSE(context.screens.bhimMobileVC);
+    EXPECT_FALSE(flow->bhimMobileVC);
     EXPECT_EQ(context.alerts, std::vector<std::string>{"Error: App Registration Failed!"});
 
     // With the token kept, the next tap sends nothing and meets the same alert.
@@ -164,7 +164,7 @@ TEST_F(InAppUPIFlowTest, AnErrorAnswerToDeviceCreationShowsItsMessage) {
     gateway.setDefault(bhim("/createDevice"), answer({{"error", true}, {"message", "Device limit reached"}}));
     flow->startQuivoUPI();
     settle();
-    EXPECT_FALSE(context.screens.bhimMobileVC);
+    EXPECT_FALSE(flow->bhimMobileVC);
     EXPECT_EQ(context.alerts, std::vector<std::string>{"Error: Device limit reached"});
     EXPECT_FALSE(flow->lastCreateDeviceResponse());
 }
@@ -175,7 +175,7 @@ TEST_F(InAppUPIFlowTest, ACancelledOrFailedTextLetsTheCustomerSendAgain) {
         kit::MessageComposer::shared().setSender([outcome](const auto&, auto finish) { finish(outcome); });
         gateway.clearRequests();
         startAndSend();
-        const auto& sheet = context.screens.bhimMobileVC;
+        const auto& sheet = flow->bhimMobileVC;
         EXPECT_EQ(sheetMessage(), "Unable to verify mobile number.");
         EXPECT_FALSE(sheet->sendSMSBtn.lock()->isHidden());
         EXPECT_FALSE(sheet->closeBtn.lock()->isHidden());
@@ -205,7 +205,7 @@ TEST_F(InAppUPIFlowTest, ValidationPollsElevenTimesAtMostEachAfterTheAnswerAndTh
     runValidation();
     EXPECT_EQ(gateway.requests(bhim("/validateDevice")).size(), 11u);
     EXPECT_EQ(sheetMessage(), "Device Validation failed.");
-    EXPECT_TRUE(context.screens.bhimMobileVC->sendSMSBtn.lock()->isHidden());
+    EXPECT_TRUE(flow->bhimMobileVC->sendSMSBtn.lock()->isHidden());
     EXPECT_TRUE(gateway.requests(bhim("/fetchToken")).empty());
 }
 
@@ -233,7 +233,7 @@ TEST_F(InAppUPIFlowTest, TheValidationsFailuresEndTheRunOnTheSheet) {
     runValidation();
     EXPECT_EQ(gateway.requests(bhim("/validateDevice")).size(), 1u);
     EXPECT_EQ(sheetMessage(), "Blocked device");
-    EXPECT_EQ(context.screens.bhimMobileVC->titleLbl.lock()->text(), "");
+    EXPECT_EQ(flow->bhimMobileVC->titleLbl.lock()->text(), "");
 }
 
 TEST_F(InAppUPIFlowTest, ATokenAnswerWithoutPayloadFailsOnTheSheet) {
@@ -243,9 +243,9 @@ TEST_F(InAppUPIFlowTest, ATokenAnswerWithoutPayloadFailsOnTheSheet) {
         bhim("/fetchToken"),
         Reply::json(json{{"code", 0}, {"message", "SUCCESS"}, {"data", json::object()}}.dump()));
     startAndSend();
-    ASSERT_TRUE(context.screens.bhimMobileVC);
+    ASSERT_TRUE(flow->bhimMobileVC);
     EXPECT_NE(sheetMessage(), "fetching token...");
-    EXPECT_TRUE(context.screens.bhimMobileVC->sendSMSBtn.lock()->isHidden());
+    EXPECT_TRUE(flow->bhimMobileVC->sendSMSBtn.lock()->isHidden());
     EXPECT_FALSE(quivoUPINPCIToken());
 }
 
@@ -305,8 +305,8 @@ TEST_F(InAppUPIAccountsTest, LinkedAccountsShowInTheSheetAndTheirActionsSendThei
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].query, query);
     EXPECT_EQ(json::parse(all[0].body), json::object());
-    ASSERT_TRUE(context.screens.quivoUPIBankAccountVC);
-    const auto accounts = context.screens.quivoUPIBankAccountVC->accountList;
+    ASSERT_TRUE(flow->quivoUPIBankAccountVC);
+    const auto accounts = flow->quivoUPIBankAccountVC->accountList;
     ASSERT_FALSE(accounts.empty());
 
     struct Case {
@@ -373,8 +373,8 @@ TEST_F(InAppUPIAccountsTest, WithoutAccountsTheBankListIsFetchedOnceKeptAndAddin
     ASSERT_EQ(banks.size(), 1u);
     EXPECT_EQ(banks[0].query, "");
     EXPECT_EQ(json::parse(banks[0].body), (json{{"flag", "Banks"}}));
-    ASSERT_TRUE(context.screens.quivoUPISelectBankVC);
-    const auto shown = context.screens.quivoUPISelectBankVC->banksNameList;
+    ASSERT_TRUE(flow->quivoUPISelectBankVC);
+    const auto shown = flow->quivoUPISelectBankVC->banksNameList;
     ASSERT_FALSE(shown.empty());
     EXPECT_TRUE(lastListBanksModel());
 
@@ -383,7 +383,7 @@ TEST_F(InAppUPIAccountsTest, WithoutAccountsTheBankListIsFetchedOnceKeptAndAddin
     settle();
     EXPECT_EQ(gateway.requests(bhim("/listBanks")).size(), 1u);
 
-    context.screens.quivoUPISelectBankVC->bankTableView.lock()->selectRow(0, 0);
+    flow->quivoUPISelectBankVC->bankTableView.lock()->selectRow(0, 0);
     settle();
     const auto added = gateway.requests(bhim("/addAccount"));
     ASSERT_EQ(added.size(), 1u);
@@ -391,7 +391,7 @@ TEST_F(InAppUPIAccountsTest, WithoutAccountsTheBankListIsFetchedOnceKeptAndAddin
     EXPECT_EQ(json::parse(added[0].body), (json{{"iin", shown[0].iin.value_or("")},
                                                 {"bankId", shown[0].id.value_or("")},
                                                 {"accType", "SAVINGS"}}));
-    EXPECT_TRUE(context.screens.quivoUPIBankAccountVC);
+    EXPECT_TRUE(flow->quivoUPIBankAccountVC);
 }
 
 // After a change to the accounts the reload decides what the customer sees: the old sheet never
@@ -431,13 +431,13 @@ TEST_F(InAppUPIAccountsTest, AReloadAfterAnAccountChangeReplacesTheSheetAndTheBa
             gateway.enqueue(bhim("/getAllAccounts"), none);
             flow->loadLinkedAccounts();
             settle();
-            ASSERT_TRUE(context.screens.quivoUPISelectBankVC);
+            ASSERT_TRUE(flow->quivoUPISelectBankVC);
             flow->bankSelected("111", "B1", "SAVINGS");
         } else {
             flow->loadLinkedAccounts();
         }
         settle();
-        const auto sheet = context.screens.quivoUPIBankAccountVC;
+        const auto sheet = flow->quivoUPIBankAccountVC;
         ASSERT_TRUE(sheet);
         Account account = sheet->accountList.at(0);
         account.accountDefault = false;
@@ -451,15 +451,15 @@ TEST_F(InAppUPIAccountsTest, AReloadAfterAnAccountChangeReplacesTheSheetAndTheBa
         ASSERT_EQ(gateway.requests(bhim("/getAllAccounts")).size(), 1u);
 
         EXPECT_EQ(context.alerts, c.alerts);
-        EXPECT_FALSE(context.screens.quivoUPIBankAccountVC);
+        EXPECT_FALSE(flow->quivoUPIBankAccountVC);
         EXPECT_FALSE(sheet->view()->superview()) << "the old sheet is still on screen";
         int bankLists = 0;
         for (const auto& v : context.container->subviews())
             bankLists += v->tag() == tagOf(CheckoutStep::inAppUPIBankList);
         EXPECT_EQ(bankLists, c.alerts.empty() ? 1 : 0);
         if (c.alerts.empty()) {
-            ASSERT_TRUE(context.screens.quivoUPISelectBankVC);
-            EXPECT_EQ(context.screens.quivoUPISelectBankVC->view()->superview(), context.container);
+            ASSERT_TRUE(flow->quivoUPISelectBankVC);
+            EXPECT_EQ(flow->quivoUPISelectBankVC->view()->superview(), context.container);
         }
     }
 }

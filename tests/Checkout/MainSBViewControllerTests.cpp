@@ -12,6 +12,10 @@
 #include "kit/StackView.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Checkout/CheckoutStart.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/InAppUPIFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/OptionCodes.h"
@@ -77,7 +81,8 @@ TEST_F(MainSBViewControllerTest, AFreshScreenStartsFromItsDefaults) {
                 s->session().optionLists().promotionListArray.empty() &&
                 s->session().optionLists().discountListArray.empty() &&
                 s->session().optionLists().emiPlanListArray.empty());
-    EXPECT_FALSE(s->loginVC || s->cardVC || s->payLaterVC || s->languageVC || s->quivoUPIBankAccountVC);
+    EXPECT_FALSE(s->signInFlow().loginVC || s->cardFlow().cardVC || s->walletFlow().payLaterVC ||
+                 s->languageVC || s->inAppUPIFlow().quivoUPIBankAccountVC);
     EXPECT_FALSE(s->timer);
     EXPECT_TRUE(s->delegate.expired());
     EXPECT_FALSE(s->isViewLoaded());

@@ -19,6 +19,7 @@
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
 #include "kit/AlertController.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -85,14 +86,14 @@ TEST_F(NetBankingCheckoutTest, ABankPageThatBreaksSendsTheCustomerBackToChooseAn
 
     // The option list's net banking, then ICICI from the grid: priced, and paid at once (no app).
     EXPECT_EQ(runScript("select tableView 1\nselect bankCollectionView 2\n"), "");
-    ASSERT_TRUE(screen->netBankingVC);
+    ASSERT_TRUE(screen->netBankingFlow().netBankingVC);
     EXPECT_EQ(chargedBanks(), std::vector<std::string>{"ICICI Bank"});
     ASSERT_TRUE(payEnabled());
     EXPECT_EQ(payTitle(), localized("PAY_NOW"));
     EXPECT_EQ(runScript("tap payBtn\n"), "");
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return shownAlert() != nullptr; }, 30))
         << "no page-failure alert";
-    EXPECT_FALSE(screen->nbblVC);
+    EXPECT_FALSE(screen->netBankingFlow().nbblVC);
     auto alert = shownAlert();
     EXPECT_EQ(alert->message(), "Fail to load webpage currently, Please try again later.");
     EXPECT_EQ(runScript("alert " + localized("OKAY") + "\n"), "");
@@ -102,8 +103,8 @@ TEST_F(NetBankingCheckoutTest, ABankPageThatBreaksSendsTheCustomerBackToChooseAn
 
     // Another bank, found by a search in the list (it is not one of the grid's), paid to the end.
     EXPECT_EQ(runScript("tap bankSelectionView\ntype searchTF punjab\nselect bankListTableView 0\n"), "");
-    EXPECT_FALSE(screen->bankListVC);
-    EXPECT_EQ(screen->netBankingVC->selectedBankLbl.lock()->text(), "Punjab National Bank");
+    EXPECT_FALSE(screen->netBankingFlow().bankListVC);
+    EXPECT_EQ(screen->netBankingFlow().netBankingVC->selectedBankLbl.lock()->text(), "Punjab National Bank");
     EXPECT_EQ(chargedBanks(), (std::vector<std::string>{"ICICI Bank", "Punjab National Bank"}));
     ASSERT_TRUE(payEnabled());
     EXPECT_EQ(runScript("tap payBtn\n"), "");
@@ -227,7 +228,7 @@ TEST_F(NetBankingCheckoutTest, ABankWithItsAppSendsTheCustomersChoiceFromTheShee
         ASSERT_TRUE(payEnabled());
         EXPECT_EQ(payTitle(), localized("PROCEED"));
         EXPECT_EQ(runScript("tap payBtn\n"), "");
-        ASSERT_TRUE(screen->nbblVC) << "no bank-app sheet";
+        ASSERT_TRUE(screen->netBankingFlow().nbblVC) << "no bank-app sheet";
         EXPECT_TRUE(gateway.requests(transactionPath).empty());
         EXPECT_EQ(runScript(c.choice + "tap payNowBtn\n"), "");
 

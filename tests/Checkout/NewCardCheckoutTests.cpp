@@ -26,6 +26,7 @@
 #include "kit/Calendar.h"
 #include "kit/Keychain.h"
 #include "korvanta/Card/CardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Network/RSAUtils.h"
 #include "korvanta/Toolkit/Localization.h"
 
@@ -110,8 +111,8 @@ TEST_F(NewCardCheckoutTest, ATypedCardIsLookedUpPricedAndPaidEncrypted) {
     ASSERT_TRUE(screen && screen->timer) << "no first step";
     // The option list: cards first, then net banking.
     EXPECT_EQ(runScript("select tableView 0\n"), "");
-    ASSERT_TRUE(screen->cardVC) << "the card row did not open the card screen";
-    auto card = screen->cardVC;
+    ASSERT_TRUE(screen->cardFlow().cardVC) << "the card row did not open the card screen";
+    auto card = screen->cardFlow().cardVC;
     EXPECT_FALSE(screen->payBtn.lock()->isEnabled());
 
     // The BIN first: the lookup answers while the customer types on.
@@ -168,8 +169,8 @@ TEST_F(NewCardCheckoutTest, TheChargeTakesTheOrdersAmountAndTheCardsBrandAndDecl
     startCheckout(orderWith([](KorvantaOrder& order) { order.amount = "250.50"; }));
     ASSERT_TRUE(screen && screen->timer) << "no first step";
     EXPECT_EQ(runScript("select tableView 0\n"), "");
-    ASSERT_TRUE(screen->cardVC);
-    auto card = screen->cardVC;
+    ASSERT_TRUE(screen->cardFlow().cardVC);
+    auto card = screen->cardFlow().cardVC;
     const struct {
         const char* number;
         const char* brand;  // as the card screen keeps it: the lookup's, lower-cased by a charge
@@ -222,19 +223,19 @@ TEST_F(NewCardCheckoutTest, OnlyAWholeNumberIsPricedAndPaid) {
         startCheckout(baseOrder());
         ASSERT_TRUE(screen);
         EXPECT_EQ(runScript("select tableView 0\n"), "");
-        ASSERT_TRUE(screen->cardVC);
+        ASSERT_TRUE(screen->cardFlow().cardVC);
         for (const auto& run : c.typing) EXPECT_EQ(runScript("type cardNumberTF " + run + "\n"), "");
         EXPECT_EQ(gateway.requests(lookupPath).size(), 1u);
         EXPECT_EQ(runScript("type monthAndYearTF 0530\ntype cvvTF 123\ntype nameOnCardTF R Sharma\n"), "");
         EXPECT_EQ(screen->payBtn.lock()->isEnabled(), c.payable);
-        EXPECT_EQ(screen->cardVC->isFormComplete(), c.payable);
-        EXPECT_EQ(screen->cardVC->validateCardDetails(), c.payable);
+        EXPECT_EQ(screen->cardFlow().cardVC->isFormComplete(), c.payable);
+        EXPECT_EQ(screen->cardFlow().cardVC->validateCardDetails(), c.payable);
         if (!c.payable) {
             // Pay with the button forced on: the pay-time check refuses the number, nothing posts.
             screen->payBtn.lock()->setEnabled(true);
             EXPECT_EQ(runScript("tap payBtn\n"), "");
             EXPECT_TRUE(gateway.transactions().empty());
-            EXPECT_EQ(screen->cardVC->cardNumberErrorLbl.lock()->text(),
+            EXPECT_EQ(screen->cardFlow().cardVC->cardNumberErrorLbl.lock()->text(),
                       localized("ENTER_VALID_CARD_NUMBER"));
         }
         if (std::string(c.name).starts_with("14-digit Visa")) {
@@ -271,8 +272,8 @@ TEST_F(NewCardCheckoutTest, AStandingInstructionNeedsTheCustomersConsentBeforeAn
     startCheckout(orderWith([&](KorvantaOrder& order) { order.siInfo = si; }));
     ASSERT_TRUE(screen && screen->timer) << "no first step";
     EXPECT_EQ(runScript("select tableView 0\n"), "");
-    ASSERT_TRUE(screen->cardVC);
-    auto card = screen->cardVC;
+    ASSERT_TRUE(screen->cardFlow().cardVC);
+    auto card = screen->cardFlow().cardVC;
     EXPECT_FALSE(card->siHolderV.lock()->isHidden());
     EXPECT_TRUE(card->tokenizeCardHolderV.lock()->isHidden());
     EXPECT_EQ(card->siMsgLbl.lock()->text(),
@@ -370,7 +371,8 @@ TEST_F(NewCardCheckoutTest, NothingWrittenDuringACardCheckoutHoldsTheNumberOrCvv
     // What the screen said on the way; asserted once the capture is over.
     std::string unknownCardError, shortCvvError;
     auto errorOf = [&](std::weak_ptr<kit::Label> CardViewController::*label) {
-        return screen && screen->cardVC ? ((*screen->cardVC).*label).lock()->text() : "<no card screen>";
+        return screen && screen->cardFlow().cardVC ? ((*screen->cardFlow().cardVC).*label).lock()->text()
+                                                   : "<no card screen>";
     };
     {
         LogCapture capture;

@@ -20,8 +20,11 @@
 #include "kit/Window.h"
 #include "korvanta/Card/CardViewController.h"
 #include "korvanta/Card/SavedCardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromoAppliedViewController.h"
@@ -255,7 +258,7 @@ TEST_F(OffersFlowTest, TheAppliedPopupText) {
                                            coupon("WELCOME", "100")};
         context.offers.showPromoApplyPopup = true;
         flow.offers->promoAppliedPopup(c.offerCode, c.couponCode, c.option);
-        const auto& popup = context.screens.promoAppliedVC;
+        const auto& popup = flow.offers->promoAppliedVC;
         ASSERT_EQ(popup != nullptr, c.message.has_value());
         if (!c.message) continue;
         EXPECT_EQ(popup->discountMsgLbl.lock()->text(), *c.message);
@@ -266,7 +269,7 @@ TEST_F(OffersFlowTest, TheAppliedPopupText) {
     flow.context.transaction.selectedPaymentOptn = "OPTWLT";
     flow.context.lists.discountListArray = {coupon("FLAT10", "10.00")};
     flow.offers->promoAppliedPopup("", "FLAT10", "OPTWLT");
-    EXPECT_FALSE(flow.context.screens.promoAppliedVC);
+    EXPECT_FALSE(flow.offers->promoAppliedVC);
 }
 
 // A checkout screen that was never started, its view loaded from the sample order.
@@ -409,7 +412,7 @@ TEST_F(OffersCheckoutTest, PricingAgainAfterAnOfferChange) {
     screen->offersFlow().applyPromotion(screen->session().optionLists().promotionListArray[0]);
     testing::waitUntilSettled(gateway);
     EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, "OPTWLT");
-    ASSERT_TRUE(screen->walletVC);
+    ASSERT_TRUE(screen->walletFlow().walletVC);
     auto sent = bodies();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(field(sent[0], "promoCode"), "PAYTM50");
@@ -422,8 +425,8 @@ TEST_F(OffersCheckoutTest, PricingAgainAfterAnOfferChange) {
     EXPECT_TRUE(screen->selectPromotionBtn.lock()->isHidden());
     EXPECT_EQ(bannerIcon(), "xmark");
     EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 90.00");
-    ASSERT_TRUE(screen->promoAppliedVC);
-    EXPECT_EQ(screen->promoAppliedVC->discountMsgLbl.lock()->text(), "Get \u20B950.00 cashback");
+    ASSERT_TRUE(screen->offersFlow().promoAppliedVC);
+    EXPECT_EQ(screen->offersFlow().promoAppliedVC->discountMsgLbl.lock()->text(), "Get \u20B950.00 cashback");
 
     // Removing it prices the same wallet again without the offer.
     screen->offersFlow().actionForRemovePromotions();
@@ -493,15 +496,15 @@ TEST_F(OffersCheckoutTest, ANetBankingOfferPricesTheBankItNames) {
         SCOPED_TRACE(c.name);
         answerWith({{"OPTNBK", banks}}, {{"promotionList", {offerReply("NB50", "OPTNBK", c.offerNames)}}});
         ASSERT_NO_FATAL_FAILURE(open("OPTNBK"));
-        ASSERT_TRUE(screen->netBankingVC);
+        ASSERT_TRUE(screen->netBankingFlow().netBankingVC);
         const auto& listed = screen->session().optionLists().retailCorpMergedBanksArray;
         ASSERT_EQ(listed.size(), 3u);
         std::optional<CardNameObjectPOJO> chosen;
         for (const auto& b : listed)
             if (b.card_name == c.chosen) chosen = b;
         ASSERT_TRUE(chosen);
-        screen->netBankingVC->selectedAccType = c.kind;
-        screen->netBankingVC->selectBank(chosen);
+        screen->netBankingFlow().netBankingVC->selectedAccType = c.kind;
+        screen->netBankingFlow().netBankingVC->selectBank(chosen);
         testing::waitUntilSettled(gateway);
         gateway.clearRequests();
 
@@ -551,8 +554,8 @@ TEST_F(OffersCheckoutTest, TheChosenSavedCardIsPricedAgainAfterACardAboveItIsDel
     // The customer has both cards saved; the checkout lists them.
     answerWith(testing::plainOptionMap(), {{"vaultSettingList", {cardReply(first), cardReply(second)}}});
     ASSERT_NO_FATAL_FAILURE(open(cardPair));
-    ASSERT_TRUE(screen->savedCardVC);
-    auto& saved = *screen->savedCardVC;
+    ASSERT_TRUE(screen->cardFlow().savedCardVC);
+    auto& saved = *screen->cardFlow().savedCardVC;
     ASSERT_EQ(saved.savedCardArray.size(), 2u);
     // The second card was chosen and found CVV-less; then the first was deleted.
     saved.selectedIndexPath = kit::IndexPath{0, 1};
@@ -586,8 +589,8 @@ TEST_F(OffersCheckoutTest, NothingIsSentWithoutAFullChoice) {
 
     // The card screen: 13 digits while the lookup has not answered, a Luhn failure, then 14 good ones.
     ASSERT_NO_FATAL_FAILURE(open(cardPair));
-    ASSERT_TRUE(screen->cardVC);
-    auto number = screen->cardVC->cardNumberTF.lock();
+    ASSERT_TRUE(screen->cardFlow().cardVC);
+    auto number = screen->cardFlow().cardVC->cardNumberTF.lock();
     ASSERT_TRUE(number);
     for (const char* typed : {"4111 1111 1111 1", "4111 1111 1111 12"}) {
         number->setText(typed);

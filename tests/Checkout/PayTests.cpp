@@ -20,6 +20,7 @@
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
 #include "korvanta/PaymentModes/NetBankingViewController.h"
@@ -95,17 +96,17 @@ class PayTest : public StartFixture {
     // A bank picked on the net-banking screen, paid in its app or on its website.
     void chooseBank(bool inApp) {
         screen->paymentOptionSelected("OPTNBK");
-        screen->netBankingVC = std::make_shared<NetBankingViewController>();
+        screen->netBankingFlow().netBankingVC = std::make_shared<NetBankingViewController>();
         CardNameObjectPOJO bank;
         bank.pay_opt_type = "OPTNBK";
         bank.card_type = "NBK";
         bank.card_name = "HDFC Bank";
         bank.account_data_at = "KORVANTA";
-        screen->netBankingVC->selectedNBKObj = bank;
-        screen->nbblVC = std::make_shared<NBBLViewController>();
+        screen->netBankingFlow().netBankingVC->selectedNBKObj = bank;
+        screen->netBankingFlow().nbblVC = std::make_shared<NBBLViewController>();
         appButton = std::make_shared<kit::Button>();
         appButton->setSelected(inApp);
-        screen->nbblVC->payUsingAppBtn = appButton;
+        screen->netBankingFlow().nbblVC->payUsingAppBtn = appButton;
     }
 
     // The head every transaction form starts with, for this merchant and order.
@@ -205,20 +206,21 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
         cardScreen->details.siConsent = "Y";
         nameField->setText("Asha Rao");
         cardScreen->nameOnCardTF = nameField;
-        screen->cardVC = cardScreen;
+        screen->cardFlow().cardVC = cardScreen;
         screen->cardFlow().payWithCard();
     };
     // The customer picks the wallet, which is priced, and pays.
     auto wallet = [&] {
         screen->paymentOptionSelected("OPTWLT");
-        ASSERT_TRUE(screen->walletVC);
-        screen->walletVC->view()->layoutIfNeeded();
+        ASSERT_TRUE(screen->walletFlow().walletVC);
+        screen->walletFlow().walletVC->view()->layoutIfNeeded();
         kit::MainQueue::shared().runUntilIdle();
-        const auto& rows = screen->walletVC->cardOptionsArray;
+        const auto& rows = screen->walletFlow().walletVC->cardOptionsArray;
         const auto row = std::find_if(rows.begin(), rows.end(),
                                       [](const auto& entry) { return entry.card_name == " PayTM "; });
         ASSERT_NE(row, rows.end());
-        ASSERT_TRUE(screen->walletVC->walletTableView.lock()->selectRow(0, int(row - rows.begin())));
+        ASSERT_TRUE(
+            screen->walletFlow().walletVC->walletTableView.lock()->selectRow(0, int(row - rows.begin())));
         ASSERT_TRUE(waitFor([&] { return screen->payBtn.lock()->isEnabled(); }))
             << "the wallet was not priced";
         ASSERT_TRUE(screen->payBtn.lock()->tap());
@@ -262,7 +264,7 @@ TEST_F(PayTest, EachModeFamilyPostsItsTransactionFormByteForByte) {
              CardNameObjectPOJO app;
              app.schemeUrl = "upiapp://";
              upi->selectedUPIitem = app;
-             screen->upiVC = upi;
+             screen->upiFlow().upiVC = upi;
              screen->upiFlow().payWithUPI();
              EXPECT_EQ(selectedUPIAppScheme, "upiapp://");
          },

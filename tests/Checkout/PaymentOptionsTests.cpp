@@ -9,6 +9,8 @@
 #include "Checkout/StartFixture.h"
 #include "kit/Strings.h"
 #include "kit/URLSession.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Network/ServiceRequest.h"
 
 namespace korvanta {
@@ -284,9 +286,12 @@ TEST_F(PaymentOptionsTest, TheFirstStepFollowsTheMerchantsSettingsAndTheCountdow
         std::function<bool(const MainSBViewController&)> shown;
     };
     const Case cases[] = {
-        {"login", "setting_one_click", "all", [](const auto& s) { return s.loginVC != nullptr; }},
-        {"billing", "settingBillingAddr", "all", [](const auto& s) { return s.billingVC != nullptr; }},
-        {"shipping", "settingShippingAddr", "all", [](const auto& s) { return s.shippingVC != nullptr; }},
+        {"login", "setting_one_click", "all",
+         [](const auto& s) { return s.signInFlow().loginVC != nullptr; }},
+        {"billing", "settingBillingAddr", "all",
+         [](const auto& s) { return s.customerDetailsFlow().billingVC != nullptr; }},
+        {"shipping", "settingShippingAddr", "all",
+         [](const auto& s) { return s.customerDetailsFlow().shippingVC != nullptr; }},
         {"all options", nullptr, "all", [](const auto& s) { return s.paymentOptionVC != nullptr; }},
         {"net banking", nullptr, "Net Banking",
          [](const auto& s) { return s.session().transaction().selectedPaymentOptn == "OPTNBK"; }},

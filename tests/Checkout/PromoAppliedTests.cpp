@@ -157,7 +157,7 @@ TEST_F(PromoAppliedTest, ClosesByItselfOnceTheSparkleHasPlayedAndTheCardHasSlidA
     openCheckout();
     applyCoupon();
     screen->offersFlow().showPromoApplied({"HDFC", "ICICI", "SBI"}, "Get ₹50 discount", false);
-    auto popup = screen->promoAppliedVC;
+    auto popup = screen->offersFlow().promoAppliedVC;
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->bankCardLbl.lock()->text(), "HDFC, ICICI and SBI");
     auto popupView = popup->view();
@@ -166,14 +166,14 @@ TEST_F(PromoAppliedTest, ClosesByItselfOnceTheSparkleHasPlayedAndTheCardHasSlidA
     ASSERT_GT(length, 0);
 
     kit::MainQueue::shared().runFor(length - 0.01);
-    EXPECT_EQ(screen->promoAppliedVC, popup);
+    EXPECT_EQ(screen->offersFlow().promoAppliedVC, popup);
     EXPECT_TRUE(screen->session().offers().showPromoApplyPopup);
     kit::MainQueue::shared().runFor(0.01);
     // Sliding away: the card goes below the popup's bottom edge.
     EXPECT_EQ(popup->containerView.lock()->frame().minY(), popupView->frame().height());
     EXPECT_TRUE(screen->session().offers().showPromoApplyPopup);
     kit::MainQueue::shared().runFor(0.3);
-    EXPECT_FALSE(screen->promoAppliedVC);
+    EXPECT_FALSE(screen->offersFlow().promoAppliedVC);
     EXPECT_FALSE(screen->session().offers().showPromoApplyPopup);
     EXPECT_FALSE(popupView->superview());
 }
@@ -182,7 +182,7 @@ TEST_F(PromoAppliedTest, OnlyATapOnTheDimmedAreaClosesItAndOnlyOnce) {
     openCheckout();
     applyCoupon();
     screen->offersFlow().showPromoApplied({"HDFC"}, "Get ₹50 discount", false);
-    auto popup = screen->promoAppliedVC;
+    auto popup = screen->offersFlow().promoAppliedVC;
     auto popupView = popup->view();
     popupView->layoutIfNeeded();
     kit::MainQueue::shared().runFor(0.5);
@@ -190,14 +190,14 @@ TEST_F(PromoAppliedTest, OnlyATapOnTheDimmedAreaClosesItAndOnlyOnce) {
     EXPECT_FALSE(kit::simulateTap(popup->containerView.lock()));
     EXPECT_FALSE(kit::simulateTap(popup->bankCardLbl.lock()));
     kit::MainQueue::shared().runFor(0.3);
-    EXPECT_EQ(screen->promoAppliedVC, popup);
+    EXPECT_EQ(screen->offersFlow().promoAppliedVC, popup);
 
     EXPECT_TRUE(kit::simulateTap(popupView));
     kit::MainQueue::shared().runFor(0.1);
     // A second tap while the card slides away, and the sparkle ending later, change nothing more.
     kit::simulateTap(popupView);
     kit::MainQueue::shared().runFor(0.2);
-    EXPECT_FALSE(screen->promoAppliedVC);
+    EXPECT_FALSE(screen->offersFlow().promoAppliedVC);
     EXPECT_FALSE(screen->session().offers().showPromoApplyPopup);
     EXPECT_FALSE(popupView->superview());
 

@@ -175,7 +175,7 @@ TEST_F(RequestsTest, VerifyingAVPA) {
         auto upi = std::make_shared<UPIViewController>();
         upi->loadViewIfNeeded();
         upi->upiIDTF.lock()->setText("rahul@okbank");  // an answer applies to the ID still typed
-        screen->upiVC = upi;
+        screen->upiFlow().upiVC = upi;
         screen->upiFlow().verifyVPA("rahul@okbank", "GW7");
         // The UPI screen shows the answer: the verified row, or the message under the field.
         auto verifiedRow = upi->verifyVPAMsgV.lock();
@@ -196,7 +196,7 @@ TEST_F(RequestsTest, VerifyingAVPA) {
         auto upi = std::make_shared<UPIViewController>();
         upi->loadViewIfNeeded();
         upi->upiIDTF.lock()->setText("rahul@okbank");  // an answer applies to the ID still typed
-        screen->upiVC = upi;
+        screen->upiFlow().upiVC = upi;
         screen->upiFlow().verifyVPA("rahul@okbank", "GW7");
         EXPECT_TRUE(kit::MainQueue::shared().runUntil([] { return LoadingOverlay::shared().isShowing; }, 1));
         waitFor([&] { return upi->upiIdErrorLbl.lock()->text() == "late"; });
@@ -207,9 +207,9 @@ TEST_F(RequestsTest, VerifyingAVPA) {
     auto screen = screenFor(sampleOrder());
     auto upi = std::make_shared<UPIViewController>();
     upi->loadViewIfNeeded();
-    screen->upiVC = upi;
+    screen->upiFlow().upiVC = upi;
     screen->upiFlow().verifyVPA("rahul@okbank", "GW7");
-    screen->upiVC.reset();
+    screen->upiFlow().upiVC.reset();
     kit::MainQueue::shared().runUntilIdle();
     waitFor([&] { return !LoadingOverlay::shared().isShowing; });
     EXPECT_TRUE(upi->verifyVPAMsgV.lock()->isHidden());

@@ -10,6 +10,7 @@
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
 #include "korvanta/Card/InternationalCardViewController.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Network/RSAUtils.h"
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -79,7 +80,7 @@ class SavedCardCheckoutTest : public testing::StartFixture {
         const int cards = cardOptionRow();
         ASSERT_GE(cards, 0);
         EXPECT_EQ(runScript("select tableView " + std::to_string(cards) + "\n"), "");
-        ASSERT_TRUE(screen->savedCardVC) << "a returning customer sees the saved cards";
+        ASSERT_TRUE(screen->cardFlow().savedCardVC) << "a returning customer sees the saved cards";
         EXPECT_EQ(runScript("select tableView " + std::to_string(row) + "\n"), "");
         ASSERT_EQ(bodies(api + "/getchargeToCustomer").size(), 1u);
     }
@@ -95,7 +96,7 @@ TEST_F(SavedCardCheckoutTest, ACvvLessCardPaysAtOnceWithItsLastFourDigitsAndNoCv
     EXPECT_EQ(bodies(api + "/checkCvvLessMid").size(), 1u);
     // A CVV-less card's EMI plans are asked for before its charge.
     EXPECT_EQ(bodies(api + "/getEmiPlans").size(), 1u);
-    EXPECT_FALSE(screen->internationalVC) << "no CVV sheet for a CVV-less card";
+    EXPECT_FALSE(screen->cardFlow().internationalVC) << "no CVV sheet for a CVV-less card";
     ASSERT_TRUE(screen->payBtn.lock()->isEnabled());
 
     EXPECT_EQ(runScript("tap payBtn\n"), "");
@@ -119,15 +120,15 @@ TEST_F(SavedCardCheckoutTest, ACardThatNeedsItsCvvPaysThroughTheSheet) {
     // The debit card without a short bank name, a 3-digit CVV.
     chooseSavedCard(1);
     EXPECT_TRUE(bodies(api + "/getEmiPlans").empty());
-    ASSERT_TRUE(screen->internationalVC) << "the sheet opens after the charge";
-    EXPECT_EQ(screen->internationalVC->saveCardName,
+    ASSERT_TRUE(screen->cardFlow().internationalVC) << "the sheet opens after the charge";
+    EXPECT_EQ(screen->cardFlow().internationalVC->saveCardName,
               "ICICI Bank " + localized("DEBIT_CARD") + " \u2022 5100");
 
     // Pay stays disabled until the CVV is whole; a fourth digit is refused.
     EXPECT_EQ(runScript("type cvvTF 12\n"), "");
-    EXPECT_FALSE(screen->internationalVC->payBtn.lock()->isEnabled());
+    EXPECT_FALSE(screen->cardFlow().internationalVC->payBtn.lock()->isEnabled());
     EXPECT_EQ(runScript("type cvvTF 34\n"), "");
-    EXPECT_EQ(screen->internationalVC->cvvTF.lock()->text(), "123");
+    EXPECT_EQ(screen->cardFlow().internationalVC->cvvTF.lock()->text(), "123");
     EXPECT_EQ(runScript("tap inrBtn\ntap holderView/payBtn\n"), "");
     ASSERT_EQ(gateway.transactions().size(), 1u);
     const auto transaction = gateway.transactions().back();

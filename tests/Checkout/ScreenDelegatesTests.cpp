@@ -93,23 +93,24 @@ TEST_F(ScreenDelegatesTest, TheCheckoutScreenIsTheDelegateOfEveryScreenItShows) 
     const Case cases[] = {
         {"UPI", [&] { screen->upiFlow().showUPI(); },
          static_cast<UPIViewControllerDelegate*>(&screen->upiFlow()),
-         [&] { return held(screen->upiVC->delegate); }, [&] { return held(screen->upiVC->commonDelegate); }},
+         [&] { return held(screen->upiFlow().upiVC->delegate); },
+         [&] { return held(screen->upiFlow().upiVC->commonDelegate); }},
         {"card", [&] { screen->cardFlow().showCard(); },
          static_cast<CardViewControllerDelegate*>(&screen->cardFlow()),
-         [&] { return held(screen->cardVC->delegate); },
-         [&] { return held(screen->cardVC->commonDelegate); }},
+         [&] { return held(screen->cardFlow().cardVC->delegate); },
+         [&] { return held(screen->cardFlow().cardVC->commonDelegate); }},
         {"billing", [&] { screen->customerDetailsFlow().showBillingInfo(); },
          static_cast<BillingInfoViewControllerDelegate*>(&screen->customerDetailsFlow()),
-         [&] { return held(screen->billingVC->delegate); },
-         [&] { return held(screen->billingVC->commonDelegate); }},
+         [&] { return held(screen->customerDetailsFlow().billingVC->delegate); },
+         [&] { return held(screen->customerDetailsFlow().billingVC->commonDelegate); }},
         // The wallet screen's own interface is its flow's.
         {"wallet", [&] { screen->walletFlow().showWallet(); },
          static_cast<WalletViewControllerDelegate*>(&screen->walletFlow()),
-         [&] { return held(screen->walletVC->delegate); },
-         [&] { return held(screen->walletVC->commonDelegate); }},
+         [&] { return held(screen->walletFlow().walletVC->delegate); },
+         [&] { return held(screen->walletFlow().walletVC->commonDelegate); }},
         {"EMI", [&] { screen->emiFlow().showEMI(); },
          static_cast<EMIViewControllerDelegate*>(&screen->emiFlow()),
-         [&] { return held(screen->emiVC->delegate); }, nullptr},
+         [&] { return held(screen->emiFlow().emiVC->delegate); }, nullptr},
     };
     for (const Case& c : cases) {
         c.show();
@@ -118,7 +119,7 @@ TEST_F(ScreenDelegatesTest, TheCheckoutScreenIsTheDelegateOfEveryScreenItShows) 
             EXPECT_EQ(c.common(), asCommon.get()) << c.step;
         }
     }
-    EXPECT_EQ(screen->upiVC->commonDelegate.lock()->payBtn.lock(), screen->payBtn.lock());
+    EXPECT_EQ(screen->upiFlow().upiVC->commonDelegate.lock()->payBtn.lock(), screen->payBtn.lock());
 }
 
 // The security footers in `view`'s tree.

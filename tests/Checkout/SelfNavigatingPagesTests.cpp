@@ -51,16 +51,16 @@ class SelfNavigatingPagesTest : public StartFixture {
     // Pays by net banking on the bank's website.
     void payAtTheBank() {
         screen->paymentOptionSelected("OPTNBK");
-        screen->netBankingVC = std::make_shared<NetBankingViewController>();
+        screen->netBankingFlow().netBankingVC = std::make_shared<NetBankingViewController>();
         CardNameObjectPOJO bank;
         bank.pay_opt_type = "OPTNBK";
         bank.card_type = "NBK";
         bank.card_name = "HDFC Bank";
         bank.account_data_at = "KORVANTA";
-        screen->netBankingVC->selectedNBKObj = bank;
-        screen->nbblVC = std::make_shared<NBBLViewController>();
+        screen->netBankingFlow().netBankingVC->selectedNBKObj = bank;
+        screen->netBankingFlow().nbblVC = std::make_shared<NBBLViewController>();
         appButton = std::make_shared<kit::Button>();
-        screen->nbblVC->payUsingAppBtn = appButton;
+        screen->netBankingFlow().nbblVC->payUsingAppBtn = appButton;
         screen->netBankingFlow().payWithNetBanking(false);
     }
 

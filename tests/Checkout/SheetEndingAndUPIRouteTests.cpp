@@ -7,6 +7,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/State/ModuleState.h"
@@ -26,7 +27,7 @@ TEST_F(SheetEndingTest, AnEndingWhileTheOffersSheetIsOpenLeavesTheHostsControlle
         ASSERT_TRUE(screen && screen->timer);
         screen->offersFlow().showPromotions();
         kit::MainQueue::shared().runFor(0.5);
-        auto sheet = screen->promotionVC;
+        auto sheet = screen->offersFlow().promotionVC;
         ASSERT_TRUE(sheet);
         ASSERT_TRUE(sheet->parent() || sheet->presentingViewController());
 
@@ -65,11 +66,11 @@ TEST_F(UPIOnlyOrderTest, WithoutAUPIAppTheUPIScreenShowsTheUPIIdRouteWhenTheMerc
 
         if (screenShown) {
             EXPECT_TRUE(host->responses.empty()) << result();
-            ASSERT_TRUE(screen->upiVC);
-            auto field = screen->upiVC->upiIDTF.lock();
+            ASSERT_TRUE(screen->upiFlow().upiVC);
+            auto field = screen->upiFlow().upiVC->upiIDTF.lock();
             ASSERT_TRUE(field);
             EXPECT_FALSE(field->isHidden());
-            EXPECT_TRUE(screen->upiVC->viewIfLoaded()->superview());
+            EXPECT_TRUE(screen->upiFlow().upiVC->viewIfLoaded()->superview());
             EXPECT_TRUE(screen->session().optionLists().upiOptionArray.empty());
             EXPECT_EQ(upiOptimFlags, (std::vector<std::string>{"N"}));
             EXPECT_EQ(upiCollectAllowed, true);

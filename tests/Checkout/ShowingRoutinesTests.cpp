@@ -19,6 +19,7 @@
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
+#include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
@@ -96,12 +97,43 @@ Routine withASavedCard(Routine r) {
     return r;
 }
 
-template <class Screen>
-Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
+// The checkout or the flow that holds a routine's screen.
+template <class Owner>
+Owner& routineOwner(MainSBViewController& s) {
+    if constexpr (std::is_same_v<Owner, MainSBViewController>)
+        return s;
+    else if constexpr (std::is_same_v<Owner, SignInFlow>)
+        return s.signInFlow();
+    else if constexpr (std::is_same_v<Owner, AddressListFlow>)
+        return s.addressListFlow();
+    else if constexpr (std::is_same_v<Owner, CustomerDetailsFlow>)
+        return s.customerDetailsFlow();
+    else if constexpr (std::is_same_v<Owner, CardFlow>)
+        return s.cardFlow();
+    else if constexpr (std::is_same_v<Owner, EMIFlow>)
+        return s.emiFlow();
+    else if constexpr (std::is_same_v<Owner, NetBankingFlow>)
+        return s.netBankingFlow();
+    else if constexpr (std::is_same_v<Owner, UPIFlow>)
+        return s.upiFlow();
+    else if constexpr (std::is_same_v<Owner, WalletFlow>)
+        return s.walletFlow();
+    else if constexpr (std::is_same_v<Owner, BharatQRFlow>)
+        return s.bharatQRFlow();
+    else if constexpr (std::is_same_v<Owner, InAppUPIFlow>)
+        return s.inAppUPIFlow();
+    else
+        return s.offersFlow();
+}
+
+template <class Owner, class Screen>
+Routine on(std::shared_ptr<Screen> Owner::*holder, Spec spec) {
     Routine r{std::move(spec), {}, {}, {}, {}};
-    r.held = [holder](MainSBViewController& s) -> std::shared_ptr<kit::ViewController> { return s.*holder; };
+    r.held = [holder](MainSBViewController& s) -> std::shared_ptr<kit::ViewController> {
+        return routineOwner<Owner>(s).*holder;
+    };
     r.links = [holder](MainSBViewController& s) {
-        auto screen = s.*holder;
+        auto screen = routineOwner<Owner>(s).*holder;
         bool delegate = false, common = false;
         if constexpr (requires { screen->delegate; }) {
             using D = typename decltype(screen->delegate)::element_type;
@@ -140,78 +172,87 @@ Routine on(std::shared_ptr<Screen> HeldScreens::*holder, Spec spec) {
 }
 
 std::vector<Routine> routines() {
-    using H = HeldScreens;
     const auto none = std::nullopt;
     return {
-        on(&H::loginVC, {"login", [](auto& s) { s.signInFlow().showLogin(); }, 201, Place::container,
-                         "CUSTOMER_INFO", PayState{"PROCEED", false}, false, true}),
-        on(&H::otpVC,
+        on(&SignInFlow::loginVC, {"login", [](auto& s) { s.signInFlow().showLogin(); }, 201, Place::container,
+                                  "CUSTOMER_INFO", PayState{"PROCEED", false}, false, true}),
+        on(&SignInFlow::otpVC,
            {"OTP", [](auto& s) { s.signInFlow().showOTP(OTPType::mobile, "9876543210", "+91", ""); }, 202,
             Place::container, "OTP_VERIFICATION", PayState{"VERIFY", false}, true, true}),
-        on(&H::billingAddressListVC,
+        on(&AddressListFlow::billingAddressListVC,
            {"billing addresses", [](auto& s) { s.addressListFlow().showBillingAddressList(); }, 203,
             Place::container, "ADDRESSES", PayState{"PROCEED", true}, true, false}),
-        on(&H::shippingAddressListVC,
+        on(&AddressListFlow::shippingAddressListVC,
            {"shipping addresses", [](auto& s) { s.addressListFlow().showShippingAddressList(); }, 204,
             Place::container, "SHIPPING_INFORMATION", PayState{"PROCEED", true}, true, false}),
-        on(&H::billingVC, {"billing", [](auto& s) { s.customerDetailsFlow().showBillingInfo(); }, 205,
-                           Place::container, "BILLING", PayState{"PROCEED", true}, true, true}),
-        on(&H::shippingVC, {"shipping", [](auto& s) { s.customerDetailsFlow().showShippingInfo(); }, 206,
-                            Place::container, "SHIPPING", PayState{"PROCEED", true}, true, true}),
-        on(&H::paymentOptionVC, {"options", [](auto& s) { s.showPaymentOptions(); }, 207, Place::container,
-                                 "PAYMENT_OPTIONS", PayState{"PAY_NOW", false}, true, true}),
-        withASavedCard(on(&H::savedCardVC, {"saved cards", [](auto& s) { s.cardFlow().showSavedCards(); },
-                                            208, Place::container, nullptr, none, true, true})),
-        on(&H::cardVC, {"card", [](auto& s) { s.cardFlow().showCard(); }, 209, Place::container, nullptr,
-                        none, true, true}),
-        on(&H::emiVC, {"EMI", [](auto& s) { s.emiFlow().showEMI(); }, 210, Place::container, nullptr,
-                       PayState{"PAY_NOW", false}, true, false}),
-        on(&H::emiPlanVC,
+        on(&CustomerDetailsFlow::billingVC,
+           {"billing", [](auto& s) { s.customerDetailsFlow().showBillingInfo(); }, 205, Place::container,
+            "BILLING", PayState{"PROCEED", true}, true, true}),
+        on(&CustomerDetailsFlow::shippingVC,
+           {"shipping", [](auto& s) { s.customerDetailsFlow().showShippingInfo(); }, 206, Place::container,
+            "SHIPPING", PayState{"PROCEED", true}, true, true}),
+        on(&MainSBViewController::paymentOptionVC,
+           {"options", [](auto& s) { s.showPaymentOptions(); }, 207, Place::container, "PAYMENT_OPTIONS",
+            PayState{"PAY_NOW", false}, true, true}),
+        withASavedCard(
+            on(&CardFlow::savedCardVC, {"saved cards", [](auto& s) { s.cardFlow().showSavedCards(); }, 208,
+                                        Place::container, nullptr, none, true, true})),
+        on(&CardFlow::cardVC, {"card", [](auto& s) { s.cardFlow().showCard(); }, 209, Place::container,
+                               nullptr, none, true, true}),
+        on(&EMIFlow::emiVC, {"EMI", [](auto& s) { s.emiFlow().showEMI(); }, 210, Place::container, nullptr,
+                             PayState{"PAY_NOW", false}, true, false}),
+        on(&EMIFlow::emiPlanVC,
            {"EMI plans", [](auto& s) { s.emiFlow().showEMIPlans(std::nullopt, false, emiCardType::CRDC); },
             211, Place::container, "EMI", PayState{"PAY_NOW", false}, true, true}),
-        on(&H::emiCardVC, {"EMI card", [](auto& s) { s.emiFlow().showEMICard(); }, 212, Place::container,
-                           nullptr, PayState{"PAY_NOW", false}, true, true}),
-        on(&H::netBankingVC, {"net banking", [](auto& s) { s.netBankingFlow().showNetBanking(false); }, 213,
-                              Place::container, nullptr, none, true, true}),
-        on(&H::upiVC,
+        on(&EMIFlow::emiCardVC, {"EMI card", [](auto& s) { s.emiFlow().showEMICard(); }, 212,
+                                 Place::container, nullptr, PayState{"PAY_NOW", false}, true, true}),
+        on(&NetBankingFlow::netBankingVC,
+           {"net banking", [](auto& s) { s.netBankingFlow().showNetBanking(false); }, 213, Place::container,
+            nullptr, none, true, true}),
+        on(&UPIFlow::upiVC,
            {"UPI", [](auto& s) { s.upiFlow().showUPI(); }, 214, Place::container, nullptr, none, true, true}),
-        on(&H::walletVC, {"wallet", [](auto& s) { s.walletFlow().showWallet(); }, 215, Place::container,
-                          nullptr, none, true, true}),
-        on(&H::netBankingVC, {"NEFT/RTGS", [](auto& s) { s.netBankingFlow().showNetBanking(true); }, 216,
-                              Place::container, nullptr, none, true, true}),
-        on(&H::payLaterVC, {"pay later", [](auto& s) { s.walletFlow().showPayLater(); }, 217,
-                            Place::container, nullptr, none, true, true}),
-        on(&H::plOTPVC, {"pay-later OTP", [](auto& s) { s.walletFlow().showPayLaterOTP(); }, 218,
-                         Place::container, nullptr, PayState{"PAY_NOW", true}, true, true}),
+        on(&WalletFlow::walletVC, {"wallet", [](auto& s) { s.walletFlow().showWallet(); }, 215,
+                                   Place::container, nullptr, none, true, true}),
+        on(&NetBankingFlow::netBankingVC,
+           {"NEFT/RTGS", [](auto& s) { s.netBankingFlow().showNetBanking(true); }, 216, Place::container,
+            nullptr, none, true, true}),
+        on(&WalletFlow::payLaterVC, {"pay later", [](auto& s) { s.walletFlow().showPayLater(); }, 217,
+                                     Place::container, nullptr, none, true, true}),
+        on(&WalletFlow::plOTPVC, {"pay-later OTP", [](auto& s) { s.walletFlow().showPayLaterOTP(); }, 218,
+                                  Place::container, nullptr, PayState{"PAY_NOW", true}, true, true}),
         // Bharat QR's panel links back to its flow, not to the checkout screen.
-        on(&H::bharatQRVC, {"Bharat QR", [](auto& s) { s.bharatQRFlow().showBharatQR(); }, 219,
-                            Place::container, nullptr, none, false, true}),
-        on(&H::gstDetailsVC, {"GST", [](auto& s) { s.customerDetailsFlow().showGSTDetails(); }, 220,
-                              Place::container, "GST_INFO", PayState{"PROCEED", false}, false, true}),
-        on(&H::bankListVC, {"bank list", [](auto& s) { s.netBankingFlow().showNetBankingBankList(); }, 221,
-                            Place::container, nullptr, none, true, false}),
-        on(&H::editAddressVC, {"address sheet",
-                               [](auto& s) {
-                                   s.addressListFlow().showEditAddress(AddressType::editShipping,
-                                                                       std::nullopt, CustomerAddressList{});
-                               },
-                               0, Place::sheet, nullptr, none, true, true}),
-        on(&H::viewDetailsVC, {"order summary", [](auto& s) { s.showViewDetails(); }, 0, Place::sheet,
-                               nullptr, none, true, false}),
-        on(&H::accountVC, {"account", [](auto& s) { s.signInFlow().showAccount(); }, 0, Place::sheet, nullptr,
-                           none, true, false}),
-        on(&H::internationalVC,
+        on(&BharatQRFlow::bharatQRVC, {"Bharat QR", [](auto& s) { s.bharatQRFlow().showBharatQR(); }, 219,
+                                       Place::container, nullptr, none, false, true}),
+        on(&CustomerDetailsFlow::gstDetailsVC,
+           {"GST", [](auto& s) { s.customerDetailsFlow().showGSTDetails(); }, 220, Place::container,
+            "GST_INFO", PayState{"PROCEED", false}, false, true}),
+        on(&NetBankingFlow::bankListVC,
+           {"bank list", [](auto& s) { s.netBankingFlow().showNetBankingBankList(); }, 221, Place::container,
+            nullptr, none, true, false}),
+        on(&AddressListFlow::editAddressVC, {"address sheet",
+                                             [](auto& s) {
+                                                 s.addressListFlow().showEditAddress(
+                                                     AddressType::editShipping, std::nullopt,
+                                                     CustomerAddressList{});
+                                             },
+                                             0, Place::sheet, nullptr, none, true, true}),
+        on(&MainSBViewController::viewDetailsVC, {"order summary", [](auto& s) { s.showViewDetails(); }, 0,
+                                                  Place::sheet, nullptr, none, true, false}),
+        on(&SignInFlow::accountVC, {"account", [](auto& s) { s.signInFlow().showAccount(); }, 0, Place::sheet,
+                                    nullptr, none, true, false}),
+        on(&CardFlow::internationalVC,
            {"CVV sheet", [](auto& s) { s.cardFlow().showInternationalCard(VaultSettingList{}, "VISA 1111"); },
             0, Place::sheet, nullptr, none, true, false}),
-        on(&H::nbblVC, {"bank app sheet", [](auto& s) { s.netBankingFlow().showBankAppChoiceSheet(); }, 0,
-                        Place::sheet, nullptr, none, true, false}),
-        on(&H::webViewC,
+        on(&NetBankingFlow::nbblVC,
+           {"bank app sheet", [](auto& s) { s.netBankingFlow().showBankAppChoiceSheet(); }, 0, Place::sheet,
+            nullptr, none, true, false}),
+        on(&SignInFlow::webViewC,
            {"terms page", [](auto& s) { s.signInFlow().showWebPage("https://127.0.0.1/terms", "Terms"); }, 0,
             Place::sheet, nullptr, none, true, false}),
-        on(&H::languageVC, {"language picker", [](auto& s) { s.showLanguagePicker(); }, 0, Place::modal,
-                            nullptr, none, true, false}),
-        on(&H::promotionVC, {"offers sheet", [](auto& s) { s.offersFlow().showPromotions(); }, 0,
-                             Place::modal, nullptr, none, true, false}),
+        on(&MainSBViewController::languageVC, {"language picker", [](auto& s) { s.showLanguagePicker(); }, 0,
+                                               Place::modal, nullptr, none, true, false}),
+        on(&OffersFlow::promotionVC, {"offers sheet", [](auto& s) { s.offersFlow().showPromotions(); }, 0,
+                                      Place::modal, nullptr, none, true, false}),
     };
 }
 
@@ -341,11 +382,11 @@ TEST_F(ModeShowingTest, ThePopularBankGridHoldsTheBanksPlacedBefore20AndACorpora
     for (const auto& c : cases) {
         context.lists.retailCorpMergedBanksArray = c.banks;
         flow->showNetBanking(false);
-        EXPECT_EQ(names(context.screens.netBankingVC->netbankingOptnArray), c.grid);
+        EXPECT_EQ(names(flow->netBankingVC->netbankingOptnArray), c.grid);
         flow->showNetBanking(true);
-        EXPECT_EQ(names(context.screens.netBankingVC->netbankingOptnArray), c.grid);
-        EXPECT_TRUE(context.screens.netBankingVC->isNEFT_RTGS);
-        EXPECT_TRUE(context.screens.netBankingVC->accountStackView.lock()->isHidden());
+        EXPECT_EQ(names(flow->netBankingVC->netbankingOptnArray), c.grid);
+        EXPECT_TRUE(flow->netBankingVC->isNEFT_RTGS);
+        EXPECT_TRUE(flow->netBankingVC->accountStackView.lock()->isHidden());
     }
 }
 
@@ -353,7 +394,7 @@ TEST_F(ModeShowingTest, TheBankListTakesTheNetBankingRowsBanksSortedByName) {
     auto flow = std::make_shared<NetBankingFlow>(context);
     context.lists.retailCorpMergedBanksArray = {bank("Merged", "1")};
     flow->showNetBankingBankList();
-    EXPECT_EQ(names(context.screens.bankListVC->banksNameList), std::vector<std::string>{"Merged"});
+    EXPECT_EQ(names(flow->bankListVC->banksNameList), std::vector<std::string>{"Merged"});
 
     UpdatedPaymentOptions netBanking = optionRow("OPTNBK");
     CardNameObjectPOJO unnamed;
@@ -361,8 +402,8 @@ TEST_F(ModeShowingTest, TheBankListTakesTheNetBankingRowsBanksSortedByName) {
     context.lists.paymentOptnsArray = {optionRow("OPTWLT"), netBanking};
     flow->showNetBankingBankList();
     const std::vector<std::string> sorted{"(none)", "Axis", "HDFC", "Zeta"};
-    EXPECT_EQ(names(context.screens.bankListVC->banksNameList), sorted);
-    EXPECT_EQ(names(context.screens.bankListVC->filterBanksNameList), sorted);
+    EXPECT_EQ(names(flow->bankListVC->banksNameList), sorted);
+    EXPECT_EQ(names(flow->bankListVC->filterBanksNameList), sorted);
 }
 
 TEST_F(ModeShowingTest, ABankChosenOutsideTheGridIsMatchedByDisplayNameWithItsAccountKind) {
@@ -377,15 +418,15 @@ TEST_F(ModeShowingTest, ABankChosenOutsideTheGridIsMatchedByDisplayNameWithItsAc
     chosen.card_display_name = "Sbi";
     chosen.account_corp = "y";
     flow->selectNetBankingBank(chosen);
-    EXPECT_EQ(context.screens.netBankingVC->selectedNBKObj, retail);  // the one match
-    EXPECT_EQ(context.screens.netBankingVC->selectedAccType, AccountType::corporate);
+    EXPECT_EQ(flow->netBankingVC->selectedNBKObj, retail);  // the one match
+    EXPECT_EQ(flow->netBankingVC->selectedAccType, AccountType::corporate);
 
     // Two matches: the chosen bank itself.
     context.lists.retailCorpMergedBanksArray = {retail, corporate};
     chosen.account_corp = "N";
     flow->selectNetBankingBank(chosen);
-    EXPECT_EQ(context.screens.netBankingVC->selectedNBKObj, chosen);
-    EXPECT_EQ(context.screens.netBankingVC->selectedAccType, AccountType::retail);
+    EXPECT_EQ(flow->netBankingVC->selectedNBKObj, chosen);
+    EXPECT_EQ(flow->netBankingVC->selectedAccType, AccountType::retail);
 }
 
 TEST_F(ModeShowingTest, TheModeScreensGetTheirListsAndSettings) {
@@ -405,44 +446,43 @@ TEST_F(ModeShowingTest, TheModeScreensGetTheirListsAndSettings) {
     auto wallets = std::make_shared<WalletFlow>(context);
     auto cards = std::make_shared<CardFlow>(context);
     auto emi = std::make_shared<EMIFlow>(context, *cards);
-    const HeldScreens& s = context.screens;
 
     setUPIOptimFlags(checkoutGeneration(), {"I"});  // apps may pay, so the screen keeps them
     upi->showUPI();
-    EXPECT_EQ(s.upiVC->upiItemArray, std::vector<CardNameObjectPOJO>{app});
-    EXPECT_TRUE(s.upiVC->isSIEnabled);
-    EXPECT_EQ(s.upiVC->allowNonSiTxns, "N");
+    EXPECT_EQ(upi->upiVC->upiItemArray, std::vector<CardNameObjectPOJO>{app});
+    EXPECT_TRUE(upi->upiVC->isSIEnabled);
+    EXPECT_EQ(upi->upiVC->allowNonSiTxns, "N");
     wallets->showWallet();
-    EXPECT_EQ(names(s.walletVC->cardOptionsArray), std::vector<std::string>{"Wallet"});
-    EXPECT_FALSE(s.walletVC->isPayLater);
+    EXPECT_EQ(names(wallets->walletVC->cardOptionsArray), std::vector<std::string>{"Wallet"});
+    EXPECT_FALSE(wallets->walletVC->isPayLater);
     wallets->showPayLater();
-    EXPECT_EQ(names(s.payLaterVC->cardOptionsArray), std::vector<std::string>{"Later"});
-    EXPECT_TRUE(s.payLaterVC->isPayLater);
-    EXPECT_NE(s.payLaterVC, s.walletVC);
+    EXPECT_EQ(names(wallets->payLaterVC->cardOptionsArray), std::vector<std::string>{"Later"});
+    EXPECT_TRUE(wallets->payLaterVC->isPayLater);
+    EXPECT_NE(wallets->payLaterVC, wallets->walletVC);
     cards->showSavedCards();
-    EXPECT_EQ(s.savedCardVC->savedCardArray, std::vector<VaultSettingList>{card});
+    EXPECT_EQ(cards->savedCardVC->savedCardArray, std::vector<VaultSettingList>{card});
     emi->showEMI();
-    EXPECT_TRUE(s.emiVC->emiOptnGroupList);
+    EXPECT_TRUE(emi->emiVC->emiOptnGroupList);
 
     // The plan table by group, then by card; the card screen takes the tabs of the table below it.
     emi->showEMIPlans(std::nullopt, false, emiCardType::DBCRD);
-    EXPECT_TRUE(s.emiPlanVC->emiGroupingListObj);
-    EXPECT_EQ(s.emiPlanVC->amount, "2500.00");
-    s.emiPlanVC->cardTypeArray = {emiCardType::CRDC, emiCardType::DBCRD};
-    s.emiPlanVC->selectedCardTypeIndex = 1;
+    EXPECT_TRUE(emi->emiPlanVC->emiGroupingListObj);
+    EXPECT_EQ(emi->emiPlanVC->amount, "2500.00");
+    emi->emiPlanVC->cardTypeArray = {emiCardType::CRDC, emiCardType::DBCRD};
+    emi->emiPlanVC->selectedCardTypeIndex = 1;
     emi->showEMICard();
-    EXPECT_EQ(s.emiCardVC->cardTypeArray, s.emiPlanVC->cardTypeArray);
-    EXPECT_EQ(s.emiCardVC->selectedCardTypeIndex, 1);
-    EXPECT_EQ(!s.emiCardVC->tokenizeView.lock()->isHidden(), context.isSaveCardAllowed());
+    EXPECT_EQ(emi->emiCardVC->cardTypeArray, emi->emiPlanVC->cardTypeArray);
+    EXPECT_EQ(emi->emiCardVC->selectedCardTypeIndex, 1);
+    EXPECT_EQ(!emi->emiCardVC->tokenizeView.lock()->isHidden(), context.isSaveCardAllowed());
     EXPECT_EQ(stack(), (std::vector<int>{214, 215, 217, 208, 210, 211, 212}));
 
     EMIOptionCardNamePOJO offer;
     emi->showEMIPlans(offer, true, std::nullopt);
-    EXPECT_TRUE(s.emiPlanVC->isPaymentOptionCard);
-    EXPECT_EQ(s.emiPlanVC->filterEMICardDataArray, std::vector<EMIOptionCardNamePOJO>{offer});
-    EXPECT_FALSE(s.emiPlanVC->emiGroupingListObj);
-    EXPECT_TRUE(s.emiPlanVC->isSIEnabled);
-    EXPECT_EQ(s.emiPlanVC->allowNonSiTxns, "N");
+    EXPECT_TRUE(emi->emiPlanVC->isPaymentOptionCard);
+    EXPECT_EQ(emi->emiPlanVC->filterEMICardDataArray, std::vector<EMIOptionCardNamePOJO>{offer});
+    EXPECT_FALSE(emi->emiPlanVC->emiGroupingListObj);
+    EXPECT_TRUE(emi->emiPlanVC->isSIEnabled);
+    EXPECT_EQ(emi->emiPlanVC->allowNonSiTxns, "N");
 }
 
 TEST_F(ShowingRoutinesTest, SheetsGetTheirValuesAndTheTermsPageLoadsUnderTheOverlay) {
@@ -450,18 +490,18 @@ TEST_F(ShowingRoutinesTest, SheetsGetTheirValuesAndTheTermsPageLoadsUnderTheOver
     VaultSettingList card;
     card.customer_card_id = "c-7";
     screen->cardFlow().showInternationalCard(card, "VISA ending 1111");
-    EXPECT_EQ(screen->internationalVC->savedCardData, card);
-    EXPECT_EQ(screen->internationalVC->saveCardName, "VISA ending 1111");
+    EXPECT_EQ(screen->cardFlow().internationalVC->savedCardData, card);
+    EXPECT_EQ(screen->cardFlow().internationalVC->saveCardName, "VISA ending 1111");
 
     CustomerDTO billing;
     billing.customerName = "Asha";
     screen->addressListFlow().showEditAddress(AddressType::editBilling, billing, std::nullopt);
-    EXPECT_EQ(screen->editAddressVC->addrType, AddressType::editBilling);
-    EXPECT_EQ(screen->editAddressVC->nameTF.lock()->text(), "Asha");
+    EXPECT_EQ(screen->addressListFlow().editAddressVC->addrType, AddressType::editBilling);
+    EXPECT_EQ(screen->addressListFlow().editAddressVC->nameTF.lock()->text(), "Asha");
 
     screen->signInFlow().showWebPage("https://127.0.0.1/privacy", "Privacy");
-    EXPECT_EQ(screen->webViewC->pageURL, "https://127.0.0.1/privacy");
-    EXPECT_EQ(screen->webViewC->pageTitle, "Privacy");
+    EXPECT_EQ(screen->signInFlow().webViewC->pageURL, "https://127.0.0.1/privacy");
+    EXPECT_EQ(screen->signInFlow().webViewC->pageTitle, "Privacy");
     EXPECT_EQ(screen->headerView.lock()->backgroundColor(), std::optional(ThemeManager::shared().appColor()));
     EXPECT_TRUE(LoadingOverlay::shared().isShowing);
 }
@@ -500,7 +540,7 @@ TEST_F(ModeShowingTest, TheOffersSheetShowsTheChosenModesOffersAndCountsThemInIt
         context.lists.paymentOptnsArray = {optionRow("OPTNBK"), selectedRow};
         context.transaction.selectedPaymentOptn = c.selected;
         flow->showPromotions();
-        auto sheet = context.screens.promotionVC;
+        auto sheet = flow->promotionVC;
         ASSERT_TRUE(sheet);
         EXPECT_EQ(sheet->promotionDataArray.value_or(std::vector<PromotionList>{}).size(), c.offersShown);
         EXPECT_EQ(sheet->discountDataArray.value_or(std::vector<DiscountCouponList>{}).size(), 1u);

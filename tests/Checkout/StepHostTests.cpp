@@ -2,12 +2,27 @@
 // forgetting an address choice) and when.
 #include <gtest/gtest.h>
 
+#include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/StepHost.h"
 #include "korvanta/Customer/OneClickBillingAddrController.h"
 #include "korvanta/Customer/OneClickShippingAddrController.h"
 
 namespace korvanta {
 namespace {
+
+// The address lists' holders, as their flow keeps them.
+struct HostTestAddressScreens {
+    std::shared_ptr<OneClickBillingAddrController> billingAddressListVC;
+    std::shared_ptr<OneClickShippingAddrController> shippingAddressListVC;
+};
+
+template <class T>
+void releaseHostTestScreen(std::shared_ptr<T>& held) {
+    if (held) {
+        if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
+    }
+    held.reset();
+}
 
 struct HostCalls {
     int startOvers = 0;
@@ -18,7 +33,8 @@ struct HostCalls {
 
 class RecordingStepContext final : public StepHost::Context {
   public:
-    explicit RecordingStepContext(HostCalls& calls) : calls_(calls) {}
+    RecordingStepContext(HostCalls& calls, HostTestAddressScreens& screens)
+        : calls_(calls), screens_(screens) {}
     bool offersModeChoice() const override { return calls_.offersModeChoice; }
     bool inLoginFlow() const override { return false; }
     bool billingAddressOn() const override { return false; }
@@ -26,9 +42,14 @@ class RecordingStepContext final : public StepHost::Context {
     bool cardFormComplete() const override { return false; }
     void startOver() override { ++calls_.startOvers; }
     void forgetAddressChoice(CheckoutStep list) override { calls_.forgotten.push_back(list); }
+    void releaseStep(CheckoutStep step) override {
+        if (step == CheckoutStep::billingAddressList) releaseHostTestScreen(screens_.billingAddressListVC);
+        if (step == CheckoutStep::shippingAddressList) releaseHostTestScreen(screens_.shippingAddressListVC);
+    }
 
   private:
     HostCalls& calls_;
+    HostTestAddressScreens& screens_;
 };
 
 class StepHostTest : public ::testing::Test {
@@ -42,8 +63,8 @@ class StepHostTest : public ::testing::Test {
     }
 
     HostCalls calls;
-    HeldScreens screens;
-    StepHost host{screens, std::make_unique<RecordingStepContext>(calls)};
+    HostTestAddressScreens screens;
+    StepHost host{std::make_unique<RecordingStepContext>(calls, screens)};
     std::shared_ptr<kit::View> container = std::make_shared<kit::View>();
     std::shared_ptr<kit::View> back = std::make_shared<kit::View>();
     std::shared_ptr<kit::Label> title = std::make_shared<kit::Label>();

@@ -21,10 +21,13 @@
 #include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
+#include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromotionViewController.h"
@@ -225,11 +228,13 @@ TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList
         EXPECT_EQ(pay().titleKey, "PAY_NOW");
         EXPECT_FALSE(pay().enabled);
         // Only the saved-card screen outlives its step, without its view.
-        EXPECT_FALSE(screen->cardVC || screen->netBankingVC || screen->upiVC || screen->walletVC ||
-                     screen->payLaterVC || screen->emiVC || screen->bharatQRVC);
-        EXPECT_EQ(static_cast<bool>(screen->savedCardVC), c.savedCards);
-        if (screen->savedCardVC) {
-            EXPECT_FALSE(screen->savedCardVC->isViewLoaded());
+        EXPECT_FALSE(screen->cardFlow().cardVC || screen->netBankingFlow().netBankingVC ||
+                     screen->upiFlow().upiVC || screen->walletFlow().walletVC ||
+                     screen->walletFlow().payLaterVC || screen->emiFlow().emiVC ||
+                     screen->bharatQRFlow().bharatQRVC);
+        EXPECT_EQ(static_cast<bool>(screen->cardFlow().savedCardVC), c.savedCards);
+        if (screen->cardFlow().savedCardVC) {
+            EXPECT_FALSE(screen->cardFlow().savedCardVC->isViewLoaded());
         }
         ASSERT_TRUE(screen->paymentOptionVC);
     }
@@ -298,9 +303,9 @@ const std::map<CheckoutStep, ShowStep>& showingRoutines() {
         {S::bankList, [](auto& s) { s.netBankingFlow().showNetBankingBankList(); }},
         {S::inAppUPIBankList,
          [](auto& s) {
-             s.quivoUPISelectBankVC = std::make_shared<QuivoUPIBankListController>();
-             s.quivoUPISelectBankVC->view()->setTag(222);
-             s.stepHost().embedStepScreen(s.quivoUPISelectBankVC->view());
+             s.inAppUPIFlow().quivoUPISelectBankVC = std::make_shared<QuivoUPIBankListController>();
+             s.inAppUPIFlow().quivoUPISelectBankVC->view()->setTag(222);
+             s.stepHost().embedStepScreen(s.inAppUPIFlow().quivoUPISelectBankVC->view());
          }},
     };
     return routines;
@@ -378,7 +383,7 @@ TEST_F(StepHostingTest, TheHeaderFollowsEveryStepInFront) {
 TEST_F(StepHostingTest, RemovingAStepTakesItsScreenAloneAndReleasesItsHolder) {
     for (const StepRule& rule : checkoutSteps()) {
         const int step = static_cast<int>(rule.step);
-        SCOPED_TRACE(std::string("step ") + std::to_string(step) + ", " + rule.holder.name);
+        SCOPED_TRACE(std::string("step ") + std::to_string(step) + ", " + rule.holder);
         const auto show = showingRoutines().find(rule.step);
         ASSERT_TRUE(show != showingRoutines().end()) << "no showing routine for the step";
         open(orderOfType("all"));
@@ -388,7 +393,7 @@ TEST_F(StepHostingTest, RemovingAStepTakesItsScreenAloneAndReleasesItsHolder) {
         below->setTag(rule.step == CheckoutStep::login ? 202 : 201);
         screen->stepHost().embedStepScreen(below);
         show->second(*screen);
-        auto held = rule.holder.held(*screen);
+        auto held = screen->heldStepScreen(rule.step);
         ASSERT_TRUE(held);
         ASSERT_EQ(stack(), (std::vector<int>{below->tag(), 200 + step}));
         EXPECT_EQ(held->view(), screen->containerView.lock()->subviews().back());
@@ -397,10 +402,10 @@ TEST_F(StepHostingTest, RemovingAStepTakesItsScreenAloneAndReleasesItsHolder) {
         EXPECT_EQ(stack(), std::vector<int>{below->tag()});
         if (rule.step == CheckoutStep::savedCards) {
             // The saved cards keep their screen, without its view.
-            EXPECT_EQ(rule.holder.held(*screen), held);
+            EXPECT_EQ(screen->heldStepScreen(rule.step), held);
             EXPECT_FALSE(held->isViewLoaded());
         } else {
-            EXPECT_FALSE(rule.holder.held(*screen));
+            EXPECT_FALSE(screen->heldStepScreen(rule.step));
         }
     }
 }
@@ -453,7 +458,7 @@ TEST_F(StepHostingTest, WithEveryTypeTheBackButtonShowsOnModeScreensOnlyWhenTher
         screen->emiFlow().showEMIPlans(std::nullopt, true, std::nullopt);
         screen->updateHeaderForCurrentStep();
         EXPECT_FALSE(backHidden());
-        EXPECT_TRUE(screen->emiPlanVC->isPaymentOptionCard);
+        EXPECT_TRUE(screen->emiFlow().emiPlanVC->isPaymentOptionCard);
         screen->emiFlow().showEMICard();
         screen->updateHeaderForCurrentStep();
         EXPECT_FALSE(backHidden());
@@ -470,7 +475,7 @@ TEST_F(StepHostingTest, BackRemovesOnlyTheScreenInFrontAndTheScreensBelowComeBac
     billingAddress.customerName = "Asha";
     screen->addressListFlow().addBillingAddress(billingAddress);
     EXPECT_TRUE(tapPay());
-    ASSERT_TRUE(screen->shippingAddressListVC);
+    ASSERT_TRUE(screen->addressListFlow().shippingAddressListVC);
     CustomerAddressList shippingAddress;
     shippingAddress.addrCustomerName = "Asha";
     screen->addressListFlow().addShippingAddress(shippingAddress);
@@ -482,22 +487,24 @@ TEST_F(StepHostingTest, BackRemovesOnlyTheScreenInFrontAndTheScreensBelowComeBac
     screen->removeAllChildScreens();
     screen->signInFlow().showLogin();
     screen->signInFlow().showOTP(OTPType::email, "", "", "a@b.in");
-    EXPECT_EQ(screen->otpVC->otpType, OTPType::email);
-    EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
-    EXPECT_EQ(screen->otpVC->emailId, "a@b.in");
+    EXPECT_EQ(screen->signInFlow().otpVC->otpType, OTPType::email);
+    EXPECT_TRUE(screen->signInFlow().otpVC->isFirstTimeOTPTriggred);
+    EXPECT_EQ(screen->signInFlow().otpVC->emailId, "a@b.in");
     screen->addressListFlow().showBillingAddressList();
     screen->addressListFlow().showShippingAddressList();
     EXPECT_EQ(stack(), (std::vector<int>{201, 202, 203, 204}));
 
     tapBack();
     EXPECT_EQ(stack(), (std::vector<int>{201, 202, 203}));
-    EXPECT_FALSE(screen->shippingAddressListVC || screen->session().customer().selectedShippingDTO);
+    EXPECT_FALSE(screen->addressListFlow().shippingAddressListVC ||
+                 screen->session().customer().selectedShippingDTO);
     EXPECT_TRUE(screen->session().customer().selectedBillingDTO);
     EXPECT_EQ(title(), localized("ADDRESSES"));
     EXPECT_FALSE(backHidden());  // the login flow leads back
 
     tapBack();
-    EXPECT_FALSE(screen->billingAddressListVC || screen->session().customer().selectedBillingDTO);
+    EXPECT_FALSE(screen->addressListFlow().billingAddressListVC ||
+                 screen->session().customer().selectedBillingDTO);
     EXPECT_EQ(stack(), (std::vector<int>{201, 202}));
     EXPECT_FALSE(backHidden());
     EXPECT_TRUE(accountHidden());
@@ -507,8 +514,8 @@ TEST_F(StepHostingTest, BackRemovesOnlyTheScreenInFrontAndTheScreensBelowComeBac
     EXPECT_EQ(title(), localized("CUSTOMER_INFO"));
     EXPECT_TRUE(backHidden());
     EXPECT_EQ(pay().titleKey, "PROCEED");
-    EXPECT_TRUE(screen->loginVC);
-    EXPECT_FALSE(screen->otpVC);
+    EXPECT_TRUE(screen->signInFlow().loginVC);
+    EXPECT_FALSE(screen->signInFlow().otpVC);
 }
 
 TEST_F(StepHostingTest, BackOnAnEmptyContainerRebuildsTheFirstStepAfterLogin) {
@@ -533,9 +540,9 @@ TEST_F(StepHostingTest, BackOnAnEmptyContainerRebuildsTheFirstStepAfterLogin) {
         screen->actionForBackBtn();
         EXPECT_EQ(stack(), c.stackAfter);
         // Everything went first: the account sheet slides down and goes when its slide ends.
-        EXPECT_TRUE(screen->accountVC);
+        EXPECT_TRUE(screen->signInFlow().accountVC);
         kit::MainQueue::shared().runFor(0.3);
-        EXPECT_FALSE(screen->accountVC);
+        EXPECT_FALSE(screen->signInFlow().accountVC);
     }
 }
 
@@ -544,20 +551,20 @@ TEST_F(StepHostingTest, RemovingEverythingSlidesTheSheetsDownBeforeReleasingThem
     screen->showPaymentOptions();
     screen->paymentOptionSelected("OPTUPI");
     screen->signInFlow().showAccount();
-    auto account = screen->accountVC;
+    auto account = screen->signInFlow().accountVC;
     const double height = account->view()->frame().height();
     screen->actionForLanguageChange();
     ASSERT_TRUE(screen->languageVC);
 
     screen->removeAllChildScreens();
     EXPECT_TRUE(stack().empty());
-    EXPECT_FALSE(screen->upiVC || screen->paymentOptionVC || screen->languageVC);
+    EXPECT_FALSE(screen->upiFlow().upiVC || screen->paymentOptionVC || screen->languageVC);
     EXPECT_DOUBLE_EQ(account->containerView.lock()->frame().origin.y, height);
     kit::MainQueue::shared().runFor(0.29);
-    EXPECT_EQ(screen->accountVC, account);  // still held while it slides
+    EXPECT_EQ(screen->signInFlow().accountVC, account);  // still held while it slides
     EXPECT_TRUE(account->view()->superview());
     kit::MainQueue::shared().runFor(0.02);
-    EXPECT_FALSE(screen->accountVC);
+    EXPECT_FALSE(screen->signInFlow().accountVC);
     EXPECT_FALSE(account->view()->superview());
 }
 
@@ -570,7 +577,7 @@ TEST_F(StepHostingTest, StepNumbersOutsideTheRangeRemoveNothing) {
     // Removing a step that is not in front takes that one alone.
     screen->stepHost().removeStep(7);
     EXPECT_EQ(stack(), std::vector<int>{215});
-    EXPECT_TRUE(screen->walletVC);
+    EXPECT_TRUE(screen->walletFlow().walletVC);
 }
 
 TEST_F(StepHostingTest, TheOffersSheetSlidesInsideInDialogModeAndIsPresentedOtherwise) {
@@ -582,7 +589,7 @@ TEST_F(StepHostingTest, TheOffersSheetSlidesInsideInDialogModeAndIsPresentedOthe
         const bool dialogMode = dialog == "yes";
         screen->promotionView.lock()->setHidden(false);  // the strip as offers show it
         EXPECT_TRUE(screen->selectPromotionBtn.lock()->tap());
-        auto sheet = screen->promotionVC;
+        auto sheet = screen->offersFlow().promotionVC;
         ASSERT_TRUE(sheet);
         kit::MainQueue::shared().runFor(0.3);
         EXPECT_EQ(sheet->parent() == screen, dialogMode);
@@ -597,10 +604,10 @@ TEST_F(StepHostingTest, TheOffersSheetSlidesInsideInDialogModeAndIsPresentedOthe
             kit::MainQueue::shared().runFor(0.25);
             EXPECT_FALSE(sheet->parent());
             EXPECT_FALSE(sheet->view()->superview());
-            EXPECT_EQ(screen->promotionVC, sheet);
+            EXPECT_EQ(screen->offersFlow().promotionVC, sheet);
         } else {
             kit::MainQueue::shared().runFor(0.3);
-            EXPECT_FALSE(screen->promotionVC);
+            EXPECT_FALSE(screen->offersFlow().promotionVC);
             EXPECT_EQ(kit::Window::keyWindow()->topMostViewController(), screen);
         }
     }
@@ -611,8 +618,8 @@ TEST_F(StepHostingTest, LeavingTheCardOrUPIStepUnhooksItsFields) {
     auto watcher = std::make_shared<Watcher>();
     const std::pair<std::string, std::function<std::shared_ptr<UITextFieldX>(MainSBViewController&)>>
         cases[] = {
-            {"OPTCRDC|OPTDBCRD", [](auto& s) { return s.cardVC->cardNumberTF.lock(); }},
-            {"OPTUPI", [](auto& s) { return s.upiVC->upiIDTF.lock(); }},
+            {"OPTCRDC|OPTDBCRD", [](auto& s) { return s.cardFlow().cardVC->cardNumberTF.lock(); }},
+            {"OPTUPI", [](auto& s) { return s.upiFlow().upiVC->upiIDTF.lock(); }},
         };
     for (const auto& [code, fieldOf] : cases) {
         SCOPED_TRACE(code);
@@ -765,11 +772,11 @@ TEST_F(StepHostingTest, TheSheetsLieOverTheWholeScreenAndTheAccountSheetKnowsThe
     screen->removeAllChildScreens();
     ASSERT_TRUE(screen->session().customer().isOTPVerificationSkip);
     EXPECT_TRUE(screen->accountBtn.lock()->tap());
-    ASSERT_TRUE(screen->accountVC);
-    EXPECT_TRUE(screen->accountVC->isOneClickEnabled);
-    EXPECT_TRUE(screen->accountVC->isOTPSKIP);
-    EXPECT_EQ(screen->accountVC->view()->superview(), screen->view());
-    EXPECT_EQ(screen->view()->subviews().back(), screen->accountVC->view());
+    ASSERT_TRUE(screen->signInFlow().accountVC);
+    EXPECT_TRUE(screen->signInFlow().accountVC->isOneClickEnabled);
+    EXPECT_TRUE(screen->signInFlow().accountVC->isOTPSKIP);
+    EXPECT_EQ(screen->signInFlow().accountVC->view()->superview(), screen->view());
+    EXPECT_EQ(screen->view()->subviews().back(), screen->signInFlow().accountVC->view());
     EXPECT_EQ(screen->stepHost().currentStep(), 0);  // a sheet is no step
 
     // The account sheet covers the checkout's buttons: the order summary opens as its button would.

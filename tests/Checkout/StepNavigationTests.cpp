@@ -200,7 +200,7 @@ TEST_F(StepNavigationTest, BillingValidWithShippingAskedPushesTheShippingFormAnd
     tapBack();
     EXPECT_EQ(stack(), std::vector<int>{205});
     EXPECT_EQ(title(), localized("BILLING"));
-    EXPECT_FALSE(screen->shippingVC);
+    EXPECT_FALSE(screen->customerDetailsFlow().shippingVC);
     EXPECT_EQ(pay(), (PayState{"PROCEED", true}));
 
     // Shipping saved without a GST invoice goes to payment, the shipping form removed first.
@@ -208,7 +208,7 @@ TEST_F(StepNavigationTest, BillingValidWithShippingAskedPushesTheShippingFormAnd
     EXPECT_TRUE(tapPay());
     EXPECT_EQ(shipping.saved, 1);
     EXPECT_EQ(stack(), std::vector<int>{207});
-    EXPECT_FALSE(screen->shippingVC);
+    EXPECT_FALSE(screen->customerDetailsFlow().shippingVC);
 }
 
 TEST_F(StepNavigationTest, TheGSTBoxWithoutShippingLeadsToTheGSTStepAndThenToPayment) {
@@ -226,7 +226,7 @@ TEST_F(StepNavigationTest, TheGSTBoxWithoutShippingLeadsToTheGSTStepAndThenToPay
     EXPECT_EQ(screen->session().customer().gstEntityName, "Asha Traders");
     EXPECT_EQ(screen->session().customer().gstEntityAddress, "MG Road");
     EXPECT_EQ(screen->session().customer().gstEmail, "a@b.in");
-    EXPECT_FALSE(screen->gstDetailsVC);
+    EXPECT_FALSE(screen->customerDetailsFlow().gstDetailsVC);
     EXPECT_EQ(stack(), std::vector<int>{207});
 }
 
@@ -296,29 +296,30 @@ TEST_F(StepNavigationTest, TheAddressListsKeepTheChosenEntriesAndLeaveForPayment
     first.customerName = "Asha";
     second.customerName = "Ravi";
     screen->addressListFlow().showBillingAddressList();
-    screen->billingAddressListVC->billingAddressList = {first, second};
-    screen->billingAddressListVC->selectedIndex = 1;
+    screen->addressListFlow().billingAddressListVC->billingAddressList = {first, second};
+    screen->addressListFlow().billingAddressListVC->selectedIndex = 1;
     EXPECT_TRUE(tapPay());
     EXPECT_EQ(screen->session().customer().selectedBillingDTO, second);
     EXPECT_EQ(stack(), (std::vector<int>{203, 204}));
 
     CustomerAddressList home;
     home.addrCity = "Pune";
-    screen->shippingAddressListVC->shippingAddrList = {home};
-    screen->shippingAddressListVC->selectedIndex = 3;  // outside the list: no entry is read
+    screen->addressListFlow().shippingAddressListVC->shippingAddrList = {home};
+    screen->addressListFlow().shippingAddressListVC->selectedIndex = 3;  // outside the list: no entry is read
     EXPECT_TRUE(tapPay());
     EXPECT_FALSE(screen->session().customer().selectedShippingDTO);
-    EXPECT_FALSE(screen->billingAddressListVC || screen->shippingAddressListVC);
+    EXPECT_FALSE(screen->addressListFlow().billingAddressListVC ||
+                 screen->addressListFlow().shippingAddressListVC);
     EXPECT_EQ(stack(), std::vector<int>{207});
 
     // Without shipping the billing list leads straight to payment.
     openWithTwoOptions();
     currentMerchantSettings = settings("N", "N", "Y");
     screen->addressListFlow().showBillingAddressList();
-    screen->billingAddressListVC->billingAddressList = {first};
+    screen->addressListFlow().billingAddressListVC->billingAddressList = {first};
     EXPECT_TRUE(tapPay());
     EXPECT_EQ(screen->session().customer().selectedBillingDTO, first);
-    EXPECT_FALSE(screen->billingAddressListVC);
+    EXPECT_FALSE(screen->addressListFlow().billingAddressListVC);
     EXPECT_EQ(stack(), std::vector<int>{207});
 }
 
@@ -357,13 +358,13 @@ TEST_F(StepNavigationTest, ThePayButtonDoesNothingOnTheStepsWithoutAPayAction) {
         openWithTwoOptions();
         show(*screen);
         const auto before = stack();
-        const auto otpPanel = screen->plOTPVC;
+        const auto otpPanel = screen->walletFlow().plOTPVC;
         setPay("earlier", true);
         EXPECT_TRUE(tapPay());
         EXPECT_EQ(stack(), before);
         EXPECT_EQ(pay(), (PayState{"(other)", true}));
-        EXPECT_FALSE(screen->nbblVC || screen->emiCardVC);
-        EXPECT_EQ(screen->plOTPVC, otpPanel);
+        EXPECT_FALSE(screen->netBankingFlow().nbblVC || screen->emiFlow().emiCardVC);
+        EXPECT_EQ(screen->walletFlow().plOTPVC, otpPanel);
     }
     // An empty container: nothing either.
     openWithTwoOptions();
@@ -401,9 +402,9 @@ TEST_F(StepNavigationTest, ThePayButtonMovesOnFromTheStepsThatOpenAnotherScreen)
         screen->netBankingFlow().showNetBanking(false);
         CardNameObjectPOJO bank;
         bank.account_upiqr = routes;
-        screen->netBankingVC->selectBank(bank);
+        screen->netBankingFlow().netBankingVC->selectBank(bank);
         screen->proceed();
-        EXPECT_EQ(static_cast<bool>(screen->nbblVC), routes != "NQ");
+        EXPECT_EQ(static_cast<bool>(screen->netBankingFlow().nbblVC), routes != "NQ");
         EXPECT_EQ(stack(), std::vector<int>{213});
     }
 }
@@ -418,21 +419,21 @@ TEST_F(StepNavigationTest, SavedCardsAndCardEntryReplaceEachOther) {
     testing::replyOptions(*screen, {row("OPTNBK"), row("OPTWLT")}, testing::vaultListing({card}));
     screen->showPaymentOptions();
     screen->paymentOptionSelected("OPTCRDC|OPTDBCRD");
-    auto savedCards = screen->savedCardVC;
+    auto savedCards = screen->cardFlow().savedCardVC;
     ASSERT_TRUE(savedCards);
 
     setPay("earlier", true);
     screen->cardFlow().showCardEntryFromSavedCards();
     EXPECT_EQ(stack(), (std::vector<int>{207, 209}));
-    EXPECT_EQ(screen->savedCardVC, savedCards);  // the screen stays held without its view
+    EXPECT_EQ(screen->cardFlow().savedCardVC, savedCards);  // the screen stays held without its view
     EXPECT_FALSE(savedCards->isViewLoaded());
     EXPECT_FALSE(pay().enabled);
-    EXPECT_FALSE(screen->cardVC->useSavedCardHolderV.lock()->isHidden());
+    EXPECT_FALSE(screen->cardFlow().cardVC->useSavedCardHolderV.lock()->isHidden());
 
     screen->cardFlow().showSavedCardsFromCardEntry();
     EXPECT_EQ(stack(), (std::vector<int>{207, 208}));
-    EXPECT_FALSE(screen->cardVC);
-    EXPECT_NE(screen->savedCardVC, savedCards);
+    EXPECT_FALSE(screen->cardFlow().cardVC);
+    EXPECT_NE(screen->cardFlow().savedCardVC, savedCards);
 
     // No saved cards: the link does nothing. The gateway's answer to a deletion asked before takes the
     // last card away while card entry is in front.
@@ -473,10 +474,10 @@ TEST_F(StepNavigationTest, ABankFromTheListClosesItAndGoesToTheNetBankingScreen)
     bank.card_name = "Axis";
     bank.account_corp = "Y";
     screen->netBankingFlow().bankListDidSelectBank(bank);
-    EXPECT_FALSE(screen->bankListVC);
+    EXPECT_FALSE(screen->netBankingFlow().bankListVC);
     EXPECT_EQ(stack(), std::vector<int>{213});
-    EXPECT_EQ(screen->netBankingVC->selectedNBKObj, bank);
-    EXPECT_EQ(screen->netBankingVC->selectedAccType, AccountType::corporate);
+    EXPECT_EQ(screen->netBankingFlow().netBankingVC->selectedNBKObj, bank);
+    EXPECT_EQ(screen->netBankingFlow().netBankingVC->selectedAccType, AccountType::corporate);
 }
 
 TEST_F(StepNavigationTest, SkippingTheOTPRemovesItAndEntersTheDataStepsTheSettingsAsk) {
@@ -492,7 +493,7 @@ TEST_F(StepNavigationTest, SkippingTheOTPRemovesItAndEntersTheDataStepsTheSettin
         screen->signInFlow().showOTP(OTPType::mobile, "9876543210", "+91", "");
         screen->signInFlow().didSelectSkipBtn();
         EXPECT_TRUE(screen->session().customer().isOTPVerificationSkip);
-        EXPECT_FALSE(screen->otpVC);
+        EXPECT_FALSE(screen->signInFlow().otpVC);
         EXPECT_EQ(stack(), after);
     }
 }
@@ -526,14 +527,14 @@ TEST_F(StepNavigationTest, TheAccountSheetsActionsSlideItDownThenActOnTheirChoic
         screen->showPaymentOptions();
         screen->paymentOptionSelected("OPTWLT");
         screen->signInFlow().showAccount();
-        auto account = screen->accountVC;
+        auto account = screen->signInFlow().accountVC;
         c.act(*screen);
         EXPECT_EQ(stack(), c.stackAfter);
-        EXPECT_EQ(screen->accountVC, account);  // held while it slides
+        EXPECT_EQ(screen->signInFlow().accountVC, account);  // held while it slides
         kit::MainQueue::shared().runFor(0.31);
-        EXPECT_FALSE(screen->accountVC);
+        EXPECT_FALSE(screen->signInFlow().accountVC);
         EXPECT_FALSE(account->view()->superview());
-        EXPECT_EQ(screen->webViewC ? screen->webViewC->pageURL : "", c.page);
+        EXPECT_EQ(screen->signInFlow().webViewC ? screen->signInFlow().webViewC->pageURL : "", c.page);
         LoadingOverlay::shared().hideOverlay();
     }
 
@@ -542,7 +543,7 @@ TEST_F(StepNavigationTest, TheAccountSheetsActionsSlideItDownThenActOnTheirChoic
     currentMerchantSettings = settings("N", "N");
     screen->signInFlow().didSelectTermsAndCondition();
     screen->signInFlow().didSelectPrivacyPolicy();
-    EXPECT_FALSE(screen->webViewC);
+    EXPECT_FALSE(screen->signInFlow().webViewC);
 }
 
 TEST_F(StepNavigationTest, ThePanelsCloseWithoutTouchingTheHeader) {
@@ -552,10 +553,10 @@ TEST_F(StepNavigationTest, ThePanelsCloseWithoutTouchingTheHeader) {
     screen->walletFlow().showPayLaterOTP();
     screen->titleLbl.lock()->setText("earlier");
     screen->walletFlow().didClosePLOTPViewController();
-    EXPECT_FALSE(screen->plOTPVC);
+    EXPECT_FALSE(screen->walletFlow().plOTPVC);
     EXPECT_EQ(stack(), (std::vector<int>{219, 217}));
     screen->bharatQRFlow().didCloseBharatQRViewController();
-    EXPECT_FALSE(screen->bharatQRVC);
+    EXPECT_FALSE(screen->bharatQRFlow().bharatQRVC);
     EXPECT_EQ(stack(), std::vector<int>{217});
     EXPECT_EQ(title(), "earlier");
 }
@@ -577,7 +578,7 @@ TEST_F(StepNavigationTest, AnOfferOfAnotherModeRebuildsTheStepsAndOneOfTheSameMo
     offer.promoSKUCode = "SKU-9";
     screen->offersFlow().applyPromotion(offer);
     EXPECT_EQ(stack(), (std::vector<int>{207, 213}));  // same mode: the bank list closes
-    EXPECT_FALSE(screen->bankListVC);
+    EXPECT_FALSE(screen->netBankingFlow().bankListVC);
     EXPECT_EQ(screen->session().offers().promoCode, "NB50");
     EXPECT_EQ(screen->session().offers().skuCode, "SKU-9");
     EXPECT_EQ(screen->session().offers().discountCode, "");

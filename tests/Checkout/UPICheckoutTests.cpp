@@ -9,6 +9,7 @@
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
 #include "kit/Application.h"
+#include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/PaymentModes/UPICollectionCell.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 
@@ -32,7 +33,7 @@ class UPICheckoutTest : public testing::StartFixture {
 
     std::vector<std::string> tileLabels() const {
         std::vector<std::string> out;
-        for (const auto& cell : screen->upiVC->upiCollectionView.lock()->visibleCells())
+        for (const auto& cell : screen->upiFlow().upiVC->upiCollectionView.lock()->visibleCells())
             out.push_back(std::dynamic_pointer_cast<UPICollectionCell>(cell)->upiNameLbl.lock()->text());
         return out;
     }
@@ -49,7 +50,7 @@ class UPICheckoutTest : public testing::StartFixture {
 TEST_F(UPICheckoutTest, PayingWithAnInstalledAppHandsThePagesIntentLinkToThatApp) {
     useScenario("upi/apps-and-ids");
     startCheckout(baseOrder());
-    ASSERT_TRUE(screen && screen->upiVC) << "the only option, UPI, is shown at once";
+    ASSERT_TRUE(screen && screen->upiFlow().upiVC) << "the only option, UPI, is shown at once";
     // The merchant's installed apps by priority, then the defaults not listed yet: "GPAY://" is Google
     // Pay's scheme again, Paytm is not installed and Amazon Pay not declared.
     EXPECT_EQ(tileLabels(), (std::vector<std::string>{"GPay", "PhonePe", "BHIM"}));
@@ -80,11 +81,11 @@ TEST_F(UPICheckoutTest, PayingWithAnInstalledAppHandsThePagesIntentLinkToThatApp
 TEST_F(UPICheckoutTest, PayingWithAVerifiedUPIID) {
     useScenario("upi/apps-and-ids");
     startCheckout(baseOrder());
-    ASSERT_TRUE(screen && screen->upiVC);
+    ASSERT_TRUE(screen && screen->upiFlow().upiVC);
 
     // A refused handle is not sent to the gateway.
     EXPECT_EQ(runScript("type upiIDTF me@ABC\ntap verifyVPABtn\n"), "");
-    EXPECT_EQ(screen->upiVC->upiIdErrorLbl.lock()->text(),
+    EXPECT_EQ(screen->upiFlow().upiVC->upiIdErrorLbl.lock()->text(),
               "UPI IDs ending in @ABC are not accepted. Please use another UPI ID.");
     EXPECT_TRUE(gateway.requests(verifyPath).empty());
 
@@ -93,7 +94,7 @@ TEST_F(UPICheckoutTest, PayingWithAVerifiedUPIID) {
     EXPECT_TRUE(verification.ends_with("&allowVPA=UPI001,UPI002&virtualAddress=rahul.s@okaxis"))
         << verification;
     EXPECT_NE(verification.find("&gatewayId=UPI001&"), std::string::npos) << verification;
-    EXPECT_EQ(screen->upiVC->verifyVPAMsgLbl.lock()->text(), "Verified: RAHUL SHARMA");
+    EXPECT_EQ(screen->upiFlow().upiVC->verifyVPAMsgLbl.lock()->text(), "Verified: RAHUL SHARMA");
     ASSERT_TRUE(payEnabled());
 
     EXPECT_EQ(runScript("tap payBtn\n"), "");
@@ -132,9 +133,9 @@ TEST_F(UPICheckoutTest, VerificationAnswersOnTheScreen) {
         if (c.document) useScenario(*c.document);
         if (c.reply) gateway.enqueue(verifyPath, *c.reply);
         startCheckout(baseOrder());
-        ASSERT_TRUE(screen && screen->upiVC);
+        ASSERT_TRUE(screen && screen->upiFlow().upiVC);
         EXPECT_EQ(runScript("type upiIDTF " + c.id + "\ntap verifyVPABtn\n"), "");
-        auto upi = screen->upiVC;
+        auto upi = screen->upiFlow().upiVC;
         EXPECT_EQ(!upi->verifyVPAMsgV.lock()->isHidden(), c.verified);
         EXPECT_EQ(c.verified ? upi->verifyVPAMsgLbl.lock()->text() : upi->upiIdErrorLbl.lock()->text(),
                   c.message);
@@ -152,11 +153,11 @@ TEST_F(UPICheckoutTest, VerificationAnswersOnTheScreen) {
 TEST_F(UPICheckoutTest, WithoutMobileUPIIDsAMobileNumberNeedsTheUPIIDPattern) {
     useScenario("upi/apps-and-ids-no-mobile");
     startCheckout(baseOrder());
-    ASSERT_TRUE(screen && screen->upiVC);
-    EXPECT_EQ(screen->upiVC->paythroughUpiTitle.lock()->text(), "Pay through UPI ID");
+    ASSERT_TRUE(screen && screen->upiFlow().upiVC);
+    EXPECT_EQ(screen->upiFlow().upiVC->paythroughUpiTitle.lock()->text(), "Pay through UPI ID");
     // The UPI ID pattern takes letters only after the "@", so "ybl" passes and "ybl1" does not.
     EXPECT_EQ(runScript("type upiIDTF 9876543210@ybl1\ntap verifyVPABtn\n"), "");
-    EXPECT_EQ(screen->upiVC->upiIdErrorLbl.lock()->text(), "Please enter a valid UPI ID");
+    EXPECT_EQ(screen->upiFlow().upiVC->upiIdErrorLbl.lock()->text(), "Please enter a valid UPI ID");
     EXPECT_TRUE(gateway.requests(verifyPath).empty());
     // Its verification names the UPI ID gateway of the verify list.
     EXPECT_EQ(runScript("clear upiIDTF\ntype upiIDTF 9876543210@ybl\ntap verifyVPABtn\n"), "");

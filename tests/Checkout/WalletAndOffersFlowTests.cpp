@@ -183,10 +183,10 @@ TEST_F(FlowsTest, AnOfferedWalletIsTheChosenOneFirstThenTheFirstListed) {
         context.transaction.selectedPaymentOptn = "OPTWLT";
         context.lists.walletOptnArray = {walletEntry("Amazon Pay"), walletEntry("Paytm Wallet")};
         if (c.screen) {
-            context.screens.walletVC = std::make_shared<WalletViewController>();
-            context.screens.walletVC->delegate = flows.wallets;
-            context.screens.walletVC->cardOptionsArray = context.lists.walletOptnArray;
-            context.screens.walletVC->selectedWalletName = c.chosen;
+            flows.wallets->walletVC = std::make_shared<WalletViewController>();
+            flows.wallets->walletVC->delegate = flows.wallets;
+            flows.wallets->walletVC->cardOptionsArray = context.lists.walletOptnArray;
+            flows.wallets->walletVC->selectedWalletName = c.chosen;
         }
 
         EXPECT_EQ(flows.wallets->selectOfferedWallet(c.names), c.listed);
@@ -196,7 +196,7 @@ TEST_F(FlowsTest, AnOfferedWalletIsTheChosenOneFirstThenTheFirstListed) {
         EXPECT_EQ(context.charges[0].paymentOption, "OPTWLT");
         EXPECT_FALSE(context.charges[0].removePromotion);
         EXPECT_EQ(context.transaction.cardName, *c.priced);
-        EXPECT_EQ(context.screens.walletVC->selectedWalletName, *c.priced);
+        EXPECT_EQ(flows.wallets->walletVC->selectedWalletName, *c.priced);
     }
 }
 
@@ -209,9 +209,9 @@ TEST_F(FlowsTest, AWalletPricedAgainWithoutItsOfferKeepsTheTransactionsValues) {
     wallets->priceAgain(true);
     EXPECT_TRUE(context.charges.empty());  // no wallet screen
 
-    context.screens.walletVC = std::make_shared<WalletViewController>();
-    context.screens.walletVC->cardOptionsArray = {walletEntry("Amazon Pay"), walletEntry("Paytm Wallet")};
-    context.screens.walletVC->selectedWalletName = "Paytm Wallet";
+    flows.wallets->walletVC = std::make_shared<WalletViewController>();
+    flows.wallets->walletVC->cardOptionsArray = {walletEntry("Amazon Pay"), walletEntry("Paytm Wallet")};
+    flows.wallets->walletVC->selectedWalletName = "Paytm Wallet";
     context.transaction.cardName = "earlier";
     wallets->priceAgain(true);
     ASSERT_EQ(context.charges.size(), 1u);

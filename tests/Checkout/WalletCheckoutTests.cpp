@@ -10,6 +10,8 @@
 #include "Checkout/StartFixture.h"
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/WalletFlow.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
 
 namespace korvanta::testing {
@@ -37,7 +39,7 @@ class WalletCheckoutTest : public StartFixture {
     }
     std::string text(const std::weak_ptr<kit::Label>& label) const { return label.lock()->text(); }
     int rowOf(const std::string& name) const {
-        const auto& rows = screen->walletVC->cardOptionsArray;
+        const auto& rows = screen->walletFlow().walletVC->cardOptionsArray;
         for (size_t i = 0; i < rows.size(); ++i)
             if (rows[i].card_name == name) return static_cast<int>(i);
         return -1;
@@ -48,10 +50,10 @@ TEST_F(WalletCheckoutTest, AWalletPaymentEndsWithTheHostsOneResult) {
     startCheckout(baseOrder());
     ASSERT_TRUE(screen && screen->timer) << "no first step";
     screen->paymentOptionSelected("OPTWLT");
-    ASSERT_TRUE(screen->walletVC);
-    screen->walletVC->view()->layoutIfNeeded();
+    ASSERT_TRUE(screen->walletFlow().walletVC);
+    screen->walletFlow().walletVC->view()->layoutIfNeeded();
     kit::MainQueue::shared().runUntilIdle();
-    auto table = screen->walletVC->walletTableView.lock();
+    auto table = screen->walletFlow().walletVC->walletTableView.lock();
     auto payButton = screen->payBtn.lock();
 
     // The wallet that is down shows its message and asks nothing.
@@ -101,8 +103,8 @@ TEST_F(WalletCheckoutTest, AnOfferNamingAWalletIsPaidWithThatWallet) {
     // From the option list, the offers sheet; PayTM's offer is the second row.
     EXPECT_EQ(runScript("tap selectPromotionBtn\nwait 1\ntap tableView#1/applyBtn\n"), "");
     EXPECT_EQ(screen->session().transaction().selectedPaymentOptn, "OPTWLT");
-    ASSERT_TRUE(screen->walletVC);
-    EXPECT_EQ(screen->walletVC->selectedWalletName, "PayTM");
+    ASSERT_TRUE(screen->walletFlow().walletVC);
+    EXPECT_EQ(screen->walletFlow().walletVC->selectedWalletName, "PayTM");
     auto sent = chargeBodies();
     ASSERT_EQ(sent.size(), 1u);
     for (const char* part : {"&paymentOption=OPTWLT&", "&cardName=PayTM&", "&promoCode=PAYTM10&"})
@@ -110,12 +112,12 @@ TEST_F(WalletCheckoutTest, AnOfferNamingAWalletIsPaidWithThatWallet) {
     EXPECT_EQ(text(screen->promoCodeLbl), "PAYTM10");
     EXPECT_FALSE(screen->removePromotionBtn.lock()->isHidden());
     EXPECT_EQ(text(screen->orderAmtLbl), "\u20B9 90.00");
-    ASSERT_TRUE(screen->promoAppliedVC);
+    ASSERT_TRUE(screen->offersFlow().promoAppliedVC);
 
     // The pop-up closes when its animation has played; the customer chooses PayTM, priced with the
     // offer again, and pays.
     EXPECT_EQ(runScript("wait 2\nselect walletTableView 0\n"), "");
-    EXPECT_FALSE(screen->promoAppliedVC);
+    EXPECT_FALSE(screen->offersFlow().promoAppliedVC);
     sent = chargeBodies();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_NE(sent[1].find("&promoCode=PAYTM10&"), std::string::npos) << sent[1];

@@ -5,6 +5,8 @@
 
 #include "Checkout/StartFixture.h"
 #include "gateway/SignInReplies.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Customer/EditOneClickAddrController.h"
 #include "korvanta/Customer/OneClickBillingAddrController.h"
 #include "korvanta/Customer/OneClickShippingAddrController.h"
@@ -18,43 +20,45 @@ class AddressListCheckoutTest : public StartFixture {};
 TEST_F(AddressListCheckoutTest, SignInAddAnAddressPickBothAndPay) {
     useScenario("one-click/saved-addresses");
     startCheckout(baseOrder());
-    ASSERT_TRUE(screen && screen->loginVC)
+    ASSERT_TRUE(screen && screen->signInFlow().loginVC)
         << "no login step: " << (screen ? screen->stepHost().currentStep() : -1) << " "
         << (host->responses.empty() ? std::string("") : result().dump());
     EXPECT_EQ(runScript("tap payBtn\ntype firstTF 1\ntype secondTF 2\ntype thirdTF 3\ntype fourthTF 4\n"
                         "type fifthTF 5\ntype sixthTF 6\ntap payBtn\n"),
               "");
-    ASSERT_TRUE(screen->billingAddressListVC) << "no billing address list after the sign-in";
+    ASSERT_TRUE(screen->addressListFlow().billingAddressListVC)
+        << "no billing address list after the sign-in";
     // The profile (without an e-mail) and three saved addresses.
-    EXPECT_EQ(screen->billingAddressListVC->billingAddressList.size(), 4u);
+    EXPECT_EQ(screen->addressListFlow().billingAddressListVC->billingAddressList.size(), 4u);
 
     // A new billing address: the zip lookup fills city and state.
     EXPECT_EQ(runScript("tap addBtn\ntype nameTF Meera Iyer\ntype addressTF 21 Temple Street\n"
                         "type zipCodeTF 600001\ntap updateBtn\n"),
               "");
     EXPECT_EQ(runScript("tap shippingAddrBtn\ntap payBtn\n"), "");
-    EXPECT_FALSE(screen->editAddressVC);
-    ASSERT_TRUE(screen->shippingAddressListVC) << "no shipping address list";
-    EXPECT_TRUE(screen->shippingAddressListVC->isShippingEditable);
+    EXPECT_FALSE(screen->addressListFlow().editAddressVC);
+    ASSERT_TRUE(screen->addressListFlow().shippingAddressListVC) << "no shipping address list";
+    EXPECT_TRUE(screen->addressListFlow().shippingAddressListVC->isShippingEditable);
     ASSERT_TRUE(screen->session().customer().selectedBillingDTO);
     EXPECT_EQ(screen->session().customer().selectedBillingDTO->customerName, "Meera Iyer");
     EXPECT_EQ(screen->session().customer().selectedBillingDTO->customerCity, "Chennai");
 
     // Back: the billing list is in front again with its rows and choice; PROCEED shows a fresh list.
     EXPECT_EQ(runScript("select shippingTableView 1\ntap backBtn\n"), "");
-    EXPECT_FALSE(screen->shippingAddressListVC);
+    EXPECT_FALSE(screen->addressListFlow().shippingAddressListVC);
     EXPECT_FALSE(screen->session().customer().selectedShippingDTO);
-    ASSERT_TRUE(screen->billingAddressListVC);
+    ASSERT_TRUE(screen->addressListFlow().billingAddressListVC);
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
-    EXPECT_EQ(screen->billingAddressListVC->billingAddressList.size(), 5u);
-    EXPECT_EQ(screen->billingAddressListVC->selectedIndex, 0);
+    EXPECT_EQ(screen->addressListFlow().billingAddressListVC->billingAddressList.size(), 5u);
+    EXPECT_EQ(screen->addressListFlow().billingAddressListVC->selectedIndex, 0);
     EXPECT_EQ(runScript("tap payBtn\n"), "");
-    ASSERT_TRUE(screen->shippingAddressListVC);
-    EXPECT_EQ(screen->shippingAddressListVC->selectedIndex, 0);
+    ASSERT_TRUE(screen->addressListFlow().shippingAddressListVC);
+    EXPECT_EQ(screen->addressListFlow().shippingAddressListVC->selectedIndex, 0);
 
     // The third saved address: no phone and no country.
     EXPECT_EQ(runScript("select shippingTableView 2\ntap payBtn\n"), "");
-    EXPECT_FALSE(screen->billingAddressListVC || screen->shippingAddressListVC);
+    EXPECT_FALSE(screen->addressListFlow().billingAddressListVC ||
+                 screen->addressListFlow().shippingAddressListVC);
     ASSERT_TRUE(screen->session().customer().selectedShippingDTO);
     EXPECT_EQ(screen->session().customer().selectedShippingDTO->addrID, 303);
 

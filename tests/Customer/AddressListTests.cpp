@@ -89,7 +89,9 @@ class AddressListTest : public testing::CheckoutFixture {
         window->addSubview(context.checkout->view());
     }
     void TearDown() override {
-        context.screens = {};
+        flow->billingAddressListVC.reset();
+        flow->shippingAddressListVC.reset();
+        flow->editAddressVC.reset();
         clearModuleState();
     }
     void signIn(std::optional<CustomerDTO> dto, std::optional<std::vector<CustomerAddressList>> addresses) {
@@ -101,11 +103,11 @@ class AddressListTest : public testing::CheckoutFixture {
     }
     OneClickBillingAddrController& billingList() {
         flow->showBillingAddressList();
-        return *context.screens.billingAddressListVC;
+        return *flow->billingAddressListVC;
     }
     OneClickShippingAddrController& shippingList() {
         flow->showShippingAddressList();
-        return *context.screens.shippingAddressListVC;
+        return *flow->shippingAddressListVC;
     }
     // The three lines of each visible row of a list's table.
     template <class Cell>
@@ -123,7 +125,7 @@ class AddressListTest : public testing::CheckoutFixture {
     static std::shared_ptr<Cell> cell(const std::shared_ptr<kit::TableView>& table, int row) {
         return std::dynamic_pointer_cast<Cell>(table->cellForRow({0, row}));
     }
-    EditOneClickAddrController& sheet() { return *context.screens.editAddressVC; }
+    EditOneClickAddrController& sheet() { return *flow->editAddressVC; }
     static void type(const std::weak_ptr<UITextFieldX>& field, const std::string& text) {
         auto f = field.lock();
         f->clear();
@@ -213,7 +215,7 @@ TEST_F(AddressListTest, AnAddressAddedOnTheBillingListBecomesTheSelectedFirstRow
     auto& list = billingList();
     list.selectAddress(1);
     list.addBtn.lock()->sendActions(kit::ControlEvent::touchUpInside);
-    ASSERT_TRUE(context.screens.editAddressVC);
+    ASSERT_TRUE(flow->editAddressVC);
     EXPECT_EQ(sheet().addrType, AddressType::newBilling);
     EXPECT_TRUE(sheet().mobileStackV.lock()->isHidden());
     EXPECT_EQ(sheet().updateBtn.lock()->currentTitle(), localized("SAVE"));
@@ -231,9 +233,9 @@ TEST_F(AddressListTest, AnAddressAddedOnTheBillingListBecomesTheSelectedFirstRow
     CustomerDTO withoutEmail = profile();
     withoutEmail.customerEmail = "";
     EXPECT_EQ(list.billingAddressList[1], withoutEmail);
-    EXPECT_TRUE(context.screens.editAddressVC);
+    EXPECT_TRUE(flow->editAddressVC);
     settleAnimations();
-    EXPECT_FALSE(context.screens.editAddressVC);
+    EXPECT_FALSE(flow->editAddressVC);
 }
 
 TEST_F(AddressListTest, EditingRowZeroOrASavedRowOpensTheMatchingModeAndUpdateReplacesTheRow) {
@@ -282,7 +284,7 @@ TEST_F(AddressListTest, AnInvalidFieldKeepsTheSheetOpenAndTheDimmedAreaClosesItW
     type(sheet().cityTF, "Pune 2");
     tapUpdate();
     settleAnimations();
-    ASSERT_TRUE(context.screens.editAddressVC);
+    ASSERT_TRUE(flow->editAddressVC);
     EXPECT_EQ(sheet().cityErrLbl.lock()->text(), localized("ENTER_VALID_CITY"));
     EXPECT_EQ(list.billingAddressList, before);
 
@@ -290,10 +292,10 @@ TEST_F(AddressListTest, AnInvalidFieldKeepsTheSheetOpenAndTheDimmedAreaClosesItW
     EXPECT_FALSE(kit::simulateTap(sheet().holderView.lock()));
     auto root = sheet().view();
     EXPECT_TRUE(kit::simulateTap(root));
-    ASSERT_TRUE(context.screens.editAddressVC);
+    ASSERT_TRUE(flow->editAddressVC);
     EXPECT_EQ(sheet().holderView.lock()->frame().minY(), root->frame().height());
     settleAnimations();
-    EXPECT_FALSE(context.screens.editAddressVC);
+    EXPECT_FALSE(flow->editAddressVC);
     EXPECT_FALSE(root->superview());
     EXPECT_EQ(list.billingAddressList, before);
 }
@@ -417,13 +419,13 @@ TEST_F(AddressListTest, ProceedStoresTheChosenRowsThenShowsShippingAndRoutesToPa
     flow->proceed(CheckoutStep::billingAddressList);
     ASSERT_TRUE(context.choices.selectedBillingDTO);
     EXPECT_EQ(context.choices.selectedBillingDTO->customerName, "Ravi");
-    ASSERT_TRUE(context.screens.shippingAddressListVC);
-    EXPECT_TRUE(context.screens.billingAddressListVC);  // it stays underneath
+    ASSERT_TRUE(flow->shippingAddressListVC);
+    EXPECT_TRUE(flow->billingAddressListVC);  // it stays underneath
 
-    context.screens.shippingAddressListVC->selectAddress(1);
+    flow->shippingAddressListVC->selectAddress(1);
     flow->proceed(CheckoutStep::shippingAddressList);
     EXPECT_EQ(context.choices.selectedShippingDTO, saved(2, "Meena", "9822222222"));
-    EXPECT_FALSE(context.screens.billingAddressListVC || context.screens.shippingAddressListVC);
+    EXPECT_FALSE(flow->billingAddressListVC || flow->shippingAddressListVC);
     EXPECT_EQ(context.routedToPayment, 1);
 }
 

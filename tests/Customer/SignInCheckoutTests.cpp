@@ -8,6 +8,8 @@
 #include "gateway/ScenarioDocuments.h"
 #include "gateway/SignInReplies.h"
 #include "kit/AlertController.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Customer/AccountViewController.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
@@ -45,7 +47,7 @@ class SignInCheckoutTest : public StartFixture {
         settings["orderReturnUrl"] = gateway.origin() + "/merchant/return";
         gateway.setDefault(settingsPath, gateway::Reply::json(settingsReply(settings)));
         startCheckout(baseOrder());
-        ASSERT_TRUE(screen && screen->loginVC) << "no login step";
+        ASSERT_TRUE(screen && screen->signInFlow().loginVC) << "no login step";
     }
     std::vector<std::string> bodies(const std::string& operation) const {
         std::vector<std::string> out;
@@ -86,8 +88,8 @@ TEST_F(SignInCheckoutTest, AOneStageSignInSendsItsBodiesAndGoesOnToPay) {
         bodies("/validateCustomer"),
         std::vector<std::string>{std::string(signInPrefix) +
                                  "&mobNumber=9820012345&email=rahul.sharma@example.com&countryIsdCode=+91"});
-    ASSERT_TRUE(screen->otpVC);
-    EXPECT_EQ(screen->otpVC->otpType, OTPType::mobile);
+    ASSERT_TRUE(screen->signInFlow().otpVC);
+    EXPECT_EQ(screen->signInFlow().otpVC->otpType, OTPType::mobile);
     EXPECT_FALSE(payButton().isEnabled());
 
     EXPECT_EQ(enterOTP(gateway::signInOTP), "");
@@ -95,7 +97,7 @@ TEST_F(SignInCheckoutTest, AOneStageSignInSendsItsBodiesAndGoesOnToPay) {
               std::vector<std::string>{std::string(signInPrefix) +
                                        "&email=rahul.sharma@example.com&countryIsdCode=+91&otp=123456"
                                        "&mobNumber=9820012345"});
-    EXPECT_FALSE(screen->otpVC);
+    EXPECT_FALSE(screen->signInFlow().otpVC);
     ASSERT_TRUE(oneClickCustomer && oneClickCustomer->customerDTO);
     EXPECT_EQ(oneClickCustomer->customerDTO->customerID, 77120);
     EXPECT_EQ(oneClickCustomer->customerAddressList->size(), 2u);
@@ -114,24 +116,25 @@ TEST_F(SignInCheckoutTest, AOneStageSignInSendsItsBodiesAndGoesOnToPay) {
 TEST_F(SignInCheckoutTest, ATwoStageSignInVerifiesTheEmailWithTheProfilesID) {
     startSignIn("9820054321", "asha.rao@example.com", true);
     EXPECT_EQ(run("tap payBtn\n"), "");
-    ASSERT_TRUE(screen->otpVC);
+    ASSERT_TRUE(screen->signInFlow().otpVC);
     EXPECT_EQ(enterOTP(gateway::signInOTP), "");
     // The e-mail is not verified yet: an e-mail stage on the same screen, counted afresh.
-    ASSERT_TRUE(screen->otpVC);
-    EXPECT_EQ(screen->otpVC->otpType, OTPType::email);
-    EXPECT_EQ(screen->otpVC->verifyOTPCounter, 0);
-    EXPECT_EQ(screen->otpVC->enteredOTP(), "");
+    ASSERT_TRUE(screen->signInFlow().otpVC);
+    EXPECT_EQ(screen->signInFlow().otpVC->otpType, OTPType::email);
+    EXPECT_EQ(screen->signInFlow().otpVC->verifyOTPCounter, 0);
+    EXPECT_EQ(screen->signInFlow().otpVC->enteredOTP(), "");
     EXPECT_FALSE(payButton().isEnabled());
-    EXPECT_NE(label(screen->otpVC->enterOTPMsgLbl).find(" asha.rao@example.com "), std::string::npos);
+    EXPECT_NE(label(screen->signInFlow().otpVC->enterOTPMsgLbl).find(" asha.rao@example.com "),
+              std::string::npos);
 
     // A wrong OTP shows the gateway's text and keeps the stage; the retry still names the profile.
     EXPECT_EQ(enterOTP("654321"), "");
-    ASSERT_TRUE(screen->otpVC);
-    EXPECT_EQ(label(screen->otpVC->errorLbl), "Invalid OTP. Please try again.");
+    ASSERT_TRUE(screen->signInFlow().otpVC);
+    EXPECT_EQ(label(screen->signInFlow().otpVC->errorLbl), "Invalid OTP. Please try again.");
     ASSERT_TRUE(oneClickCustomer && oneClickCustomer->customerDTO);
     run("clear firstTF\n");
-    EXPECT_EQ(label(screen->otpVC->errorLbl), "");
-    screen->otpVC->clearOTPFields();
+    EXPECT_EQ(label(screen->signInFlow().otpVC->errorLbl), "");
+    screen->signInFlow().otpVC->clearOTPFields();
     EXPECT_EQ(enterOTP(gateway::signInOTP), "");
     const std::string later =
         std::string(signInPrefix) +
@@ -139,7 +142,7 @@ TEST_F(SignInCheckoutTest, ATwoStageSignInVerifiesTheEmailWithTheProfilesID) {
     EXPECT_EQ(bodies("/verifyEmail"),
               (std::vector<std::string>{later + "&otp=654321", later + "&otp=123456"}));
     EXPECT_TRUE(bodies("/verifyMobile").empty());
-    EXPECT_FALSE(screen->otpVC);
+    EXPECT_FALSE(screen->signInFlow().otpVC);
     // Asha has no saved address: the billing form, not the address list.
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingForm));
 }
@@ -148,18 +151,18 @@ TEST_F(SignInCheckoutTest, ALaterStageFailingWithoutTextSaysSomethingWentWrong) 
     startSignIn("9820054321", "asha.rao@example.com", true);
     run("tap payBtn\n");
     EXPECT_EQ(enterOTP(gateway::signInOTP), "");
-    ASSERT_TRUE(screen->otpVC);
-    ASSERT_EQ(screen->otpVC->otpType, OTPType::email);
+    ASSERT_TRUE(screen->signInFlow().otpVC);
+    ASSERT_EQ(screen->signInFlow().otpVC->otpType, OTPType::email);
     // A refused connection, then a failure the gateway gave no text for: each press counts.
     const gateway::Reply failures[] = {gateway::Reply::dropped(), gateway::Reply::json(R"({"code":"1"})")};
     int presses = 0;
     for (const auto& reply : failures) {
         gateway.enqueue(std::string(signInAPI) + "/verifyEmail", reply);
-        screen->otpVC->clearOTPFields();
+        screen->signInFlow().otpVC->clearOTPFields();
         EXPECT_EQ(enterOTP(gateway::signInOTP), "");
-        ASSERT_TRUE(screen->otpVC);
-        EXPECT_EQ(label(screen->otpVC->errorLbl), "Something went wrong");
-        EXPECT_EQ(screen->otpVC->verifyOTPCounter, ++presses);
+        ASSERT_TRUE(screen->signInFlow().otpVC);
+        EXPECT_EQ(label(screen->signInFlow().otpVC->errorLbl), "Something went wrong");
+        EXPECT_EQ(screen->signInFlow().otpVC->verifyOTPCounter, ++presses);
     }
 }
 
@@ -167,9 +170,9 @@ TEST_F(SignInCheckoutTest, AMobileStageNamesTheBareNumberAndVerifiesTheMobile) {
     startSignIn("9820077777", "vikram.iyer@example.com", true);
     run("tap payBtn\n");
     enterOTP(gateway::signInOTP);
-    ASSERT_TRUE(screen->otpVC);
-    EXPECT_EQ(screen->otpVC->otpType, OTPType::mobile);
-    const std::string message = label(screen->otpVC->enterOTPMsgLbl);
+    ASSERT_TRUE(screen->signInFlow().otpVC);
+    EXPECT_EQ(screen->signInFlow().otpVC->otpType, OTPType::mobile);
+    const std::string message = label(screen->signInFlow().otpVC->enterOTPMsgLbl);
     EXPECT_NE(message.find(" 9820077777 "), std::string::npos) << message;
     EXPECT_EQ(message.find("+91"), std::string::npos) << message;
     EXPECT_EQ(enterOTP(gateway::signInOTP), "");
@@ -186,14 +189,14 @@ TEST_F(SignInCheckoutTest, ACustomerWithASavedAddressGoesToTheAddressListAndBack
     run("tap payBtn\n");
     // Back from the OTP step: the login step again, and the next PROCEED validates afresh.
     EXPECT_EQ(run("tap backBtn\n"), "");
-    EXPECT_FALSE(screen->otpVC);
+    EXPECT_FALSE(screen->signInFlow().otpVC);
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
     EXPECT_EQ(label(screen->titleLbl), localized("CUSTOMER_INFO"));
     EXPECT_TRUE(payButton().isEnabled());
     run("tap payBtn\n");
     EXPECT_EQ(bodies("/validateCustomer").size(), 2u);
-    ASSERT_TRUE(screen->otpVC);
-    EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
+    ASSERT_TRUE(screen->signInFlow().otpVC);
+    EXPECT_TRUE(screen->signInFlow().otpVC->isFirstTimeOTPTriggred);
     EXPECT_EQ(enterOTP(gateway::signInOTP), "");
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
 }
@@ -202,12 +205,12 @@ TEST_F(SignInCheckoutTest, TheThirdVerifyPressOfAStageSkipsWithoutARequest) {
     startSignIn("9820012345", "rahul.sharma@example.com", true);
     run("tap payBtn\n");
     EXPECT_EQ(enterOTP("111111"), "");
-    EXPECT_EQ(label(screen->otpVC->errorLbl), "Invalid OTP. Please try again.");
+    EXPECT_EQ(label(screen->signInFlow().otpVC->errorLbl), "Invalid OTP. Please try again.");
     run("tap payBtn\n");
     ASSERT_EQ(bodies("/verifyCustomerOneClick").size(), 2u);
     run("tap payBtn\n");
     EXPECT_EQ(bodies("/verifyCustomerOneClick").size(), 2u) << "the third press was sent";
-    EXPECT_FALSE(screen->otpVC);
+    EXPECT_FALSE(screen->signInFlow().otpVC);
     EXPECT_TRUE(screen->session().customer().isOTPVerificationSkip);
     EXPECT_FALSE(oneClickCustomer) << "a failed verification was kept";
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingForm));
@@ -217,22 +220,22 @@ TEST_F(SignInCheckoutTest, ValidationFailuresStayOnTheLoginStepWithTheGatewaysTe
     // A mobile number and an e-mail address of two different customers.
     startSignIn("9820012345", "asha.rao@example.com");
     run("tap payBtn\n");
-    EXPECT_FALSE(screen->otpVC);
-    EXPECT_EQ(label(screen->loginVC->apiErrorLbl),
+    EXPECT_FALSE(screen->signInFlow().otpVC);
+    EXPECT_EQ(label(screen->signInFlow().loginVC->apiErrorLbl),
               "This mobile number and e-mail address belong to different customers");
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
     // The next change of a field empties it; a known e-mail with an unknown number goes by e-mail.
     run("clear mobileNumberTF\ntype mobileNumberTF 9000000001\ntap emailIDTF\n");
-    EXPECT_EQ(label(screen->loginVC->apiErrorLbl), "");
+    EXPECT_EQ(label(screen->signInFlow().loginVC->apiErrorLbl), "");
     run("tap payBtn\n");
-    ASSERT_TRUE(screen->otpVC);
-    EXPECT_EQ(screen->otpVC->otpType, OTPType::email);
+    ASSERT_TRUE(screen->signInFlow().otpVC);
+    EXPECT_EQ(screen->signInFlow().otpVC->otpType, OTPType::email);
 }
 
 TEST_F(SignInCheckoutTest, ResendSendsTheScreensContactsAndAFailureKeepsTheButton) {
     startSignIn("9820012345", "rahul.sharma@example.com");
     run("tap payBtn\n");
-    auto otp = screen->otpVC;
+    auto otp = screen->signInFlow().otpVC;
     ASSERT_TRUE(otp);
     // The countdown has to end before resend is offered.
     otp->timer->stopTimer();
@@ -279,31 +282,31 @@ TEST_F(SignInCheckoutTest, LogoutReturnsToLoginWithTheLastContactsAndForgetsTheC
     const size_t sent = gateway.requests().size();
 
     screen->signInFlow().showAccount();
-    ASSERT_TRUE(screen->accountVC);
-    EXPECT_FALSE(screen->accountVC->logOutMainV.lock()->isHidden());
+    ASSERT_TRUE(screen->signInFlow().accountVC);
+    EXPECT_FALSE(screen->signInFlow().accountVC->logOutMainV.lock()->isHidden());
     EXPECT_EQ(run("tap logoutBtn\nwait 1\n"), "");
     EXPECT_EQ(gateway.requests().size(), sent) << "logout sent a request";
-    EXPECT_FALSE(screen->accountVC);
+    EXPECT_FALSE(screen->signInFlow().accountVC);
     EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
     EXPECT_FALSE(oneClickCustomer);
     EXPECT_FALSE(screen->session().customer().selectedBillingDTO);
     EXPECT_FALSE(screen->session().customer().selectedShippingDTO);
-    const auto details = screen->loginVC->loginDetails();
+    const auto details = screen->signInFlow().loginVC->loginDetails();
     EXPECT_EQ(details.mobileNumber, "9820012345");
     EXPECT_EQ(details.emailId, "rahul.sharma@example.com");
 
     // The next PROCEED starts again at validation, in a first stage.
     run("tap payBtn\n");
     EXPECT_EQ(bodies("/validateCustomer").size(), 2u);
-    ASSERT_TRUE(screen->otpVC);
-    EXPECT_TRUE(screen->otpVC->isFirstTimeOTPTriggred);
+    ASSERT_TRUE(screen->signInFlow().otpVC);
+    EXPECT_TRUE(screen->signInFlow().otpVC->isFirstTimeOTPTriggred);
 }
 
 TEST_F(SignInCheckoutTest, TheTermsViewerLoadsHttpsAndHidesItsOverlayOnEveryFailure) {
     startSignIn("9820012345", "rahul.sharma@example.com");
     auto& overlay = LoadingOverlay::shared();
     const auto pageLoaded = [&] {
-        auto viewer = screen->webViewC;
+        auto viewer = screen->signInFlow().webViewC;
         auto page = viewer ? viewer->webView.lock() : nullptr;
         return page && !page->isLoading() && !overlay.overlayView->superview();
     };
@@ -311,24 +314,27 @@ TEST_F(SignInCheckoutTest, TheTermsViewerLoadsHttpsAndHidesItsOverlayOnEveryFail
     screen->signInFlow().showAccount();
     run("tap termsAndCondBtn\n");
     ASSERT_TRUE(kit::MainQueue::shared().runUntil(pageLoaded, 30)) << "the terms page never came";
-    EXPECT_EQ(screen->webViewC->webView.lock()->url(), gateway.origin() + "/merchant/terms");
-    EXPECT_EQ(label(screen->webViewC->headerLbl), localized("TERMS_AND_CONDITIONS"));
+    EXPECT_EQ(screen->signInFlow().webViewC->webView.lock()->url(), gateway.origin() + "/merchant/terms");
+    EXPECT_EQ(label(screen->signInFlow().webViewC->headerLbl), localized("TERMS_AND_CONDITIONS"));
     EXPECT_FALSE(closeAlert());
     // A link that asks for a new window opens in the same viewer.
-    ASSERT_TRUE(screen->webViewC->webView.lock()->tapElement("privacyLink"));
+    ASSERT_TRUE(screen->signInFlow().webViewC->webView.lock()->tapElement("privacyLink"));
     ASSERT_TRUE(kit::MainQueue::shared().runUntil(
-        [&] { return screen->webViewC->webView.lock()->url() == gateway.origin() + "/merchant/privacy"; },
+        [&] {
+            return screen->signInFlow().webViewC->webView.lock()->url() ==
+                   gateway.origin() + "/merchant/privacy";
+        },
         30));
     run("tap backbtn\n");
-    EXPECT_FALSE(screen->webViewC);
+    EXPECT_FALSE(screen->signInFlow().webViewC);
 
     // A plain-http privacy address is refused: the overlay goes and the alert says so.
     screen->signInFlow().showAccount();
     run("tap privacyPolicyBtn\nwait 1\n");
-    ASSERT_TRUE(screen->webViewC);
+    ASSERT_TRUE(screen->signInFlow().webViewC);
     EXPECT_FALSE(overlay.overlayView->superview());
     EXPECT_TRUE(closeAlert());
-    EXPECT_TRUE(screen->webViewC->webView.lock()->url().empty());
+    EXPECT_TRUE(screen->signInFlow().webViewC->webView.lock()->url().empty());
 
     // A refused connection: the overlay goes too, and the checkout stays usable.
     screen->signInFlow().closeWebPage();
@@ -336,7 +342,7 @@ TEST_F(SignInCheckoutTest, TheTermsViewerLoadsHttpsAndHidesItsOverlayOnEveryFail
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !overlay.overlayView->superview(); }, 30));
     EXPECT_TRUE(closeAlert());
     run("tap backbtn\n");
-    EXPECT_FALSE(screen->webViewC);
+    EXPECT_FALSE(screen->signInFlow().webViewC);
     EXPECT_TRUE(payButton().tap());
     waitUntilSettled(gateway);
     EXPECT_EQ(bodies("/validateCustomer").size(), 1u);
@@ -352,21 +358,21 @@ class TwoCustomersCheckoutTest : public SignInCheckoutTest {
         EXPECT_EQ(run("clear mobileNumberTF\ntype mobileNumberTF " + mobile +
                       "\nclear emailIDTF\ntype emailIDTF " + email + "\ntap payBtn\n"),
                   "");
-        ASSERT_TRUE(screen->otpVC) << "no OTP step for " << mobile;
+        ASSERT_TRUE(screen->signInFlow().otpVC) << "no OTP step for " << mobile;
         for (int stage = 0; stage < stages; ++stage) EXPECT_EQ(enterOTP(gateway::signInOTP), "");
-        EXPECT_FALSE(screen->otpVC) << "still verifying " << mobile;
+        EXPECT_FALSE(screen->signInFlow().otpVC) << "still verifying " << mobile;
     }
     // Customer A (no saved address) types her billing values, asks for a GST invoice and logs out.
     void customerAAsksForAGSTInvoiceAndLogsOut() {
         useScenario("signin/one-click-billing");
         startCheckout(orderWith([](KorvantaOrder& o) { o.accessCode = gateway::gstInvoicingAccessCode; }));
-        ASSERT_TRUE(screen && screen->loginVC);
+        ASSERT_TRUE(screen && screen->signInFlow().loginVC);
         signInAs("9820054321", "asha.rao@example.com", 2);
-        ASSERT_TRUE(screen->billingVC) << "no billing form for customer A";
+        ASSERT_TRUE(screen->customerDetailsFlow().billingVC) << "no billing form for customer A";
         EXPECT_EQ(run("clear nameTF\ntype nameTF Asha Rao\nclear addressTF\ntype addressTF 9 Hill Road\n"
                       "tap gstInvoiceBtn\ntap payBtn\n"),
                   "");
-        ASSERT_TRUE(screen->gstDetailsVC) << "the billing form did not pass";
+        ASSERT_TRUE(screen->customerDetailsFlow().gstDetailsVC) << "the billing form did not pass";
         EXPECT_EQ(run("type gstNumberTF 22ABCDE1234F1Z5\ntype legalEntityNameTF Rao Traders\n"
                       "type businessAddressTF 9 Hill Road\ntype emailIDTF accounts@rao.in\ntap gstNumberTF\n"
                       "tap payBtn\n"),
@@ -398,10 +404,10 @@ class TwoCustomersCheckoutTest : public SignInCheckoutTest {
 TEST_F(TwoCustomersCheckoutTest, AfterALogoutTheNextCustomerPaysWithTheMerchantsValuesAndNoGST) {
     customerAAsksForAGSTInvoiceAndLogsOut();
     signInAs("9820077777", "vikram.iyer@example.com", 2);
-    ASSERT_TRUE(screen->billingVC) << "no billing form for customer B";
-    EXPECT_EQ(fieldText(screen->billingVC->nameTF), "Rahul Sharma");
-    EXPECT_EQ(fieldText(screen->billingVC->addressTF), "12 MG Road");
-    EXPECT_FALSE(screen->billingVC->gstInvoiceBtn.lock()->isSelected());
+    ASSERT_TRUE(screen->customerDetailsFlow().billingVC) << "no billing form for customer B";
+    EXPECT_EQ(fieldText(screen->customerDetailsFlow().billingVC->nameTF), "Rahul Sharma");
+    EXPECT_EQ(fieldText(screen->customerDetailsFlow().billingVC->addressTF), "12 MG Road");
+    EXPECT_FALSE(screen->customerDetailsFlow().billingVC->gstInvoiceBtn.lock()->isSelected());
     EXPECT_EQ(run("tap payBtn\n"), "");
     payAndExpectTheTransaction({
         {"billing_name", "Rahul Sharma"},
@@ -417,7 +423,7 @@ TEST_F(TwoCustomersCheckoutTest, AfterALogoutACustomerPayingFromHisSavedAddresse
     customerAAsksForAGSTInvoiceAndLogsOut();
     signInAs("9820012345", "rahul.sharma@example.com", 1);
     ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::billingAddressList));
-    EXPECT_FALSE(screen->billingVC);
+    EXPECT_FALSE(screen->customerDetailsFlow().billingVC);
     // The office: the profile's own address comes first, then the saved ones.
     EXPECT_EQ(run("select tableView 2\ntap payBtn\n"), "");
     payAndExpectTheTransaction({
@@ -433,7 +439,7 @@ TEST_F(TwoCustomersCheckoutTest, AfterALogoutACustomerPayingFromHisSavedAddresse
 TEST_F(TwoCustomersCheckoutTest, AfterALogoutTheAddressListsShowTheNextCustomersAddresses) {
     startSignIn("9820054321", "asha.rao@example.com", true, true);
     signInAs("9820054321", "asha.rao@example.com", 2);
-    ASSERT_TRUE(screen->billingVC) << "no billing form for 9820054321";
+    ASSERT_TRUE(screen->customerDetailsFlow().billingVC) << "no billing form for 9820054321";
     screen->signInFlow().showAccount();
     EXPECT_EQ(run("tap logoutBtn\nwait 1\n"), "");
     ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
@@ -442,15 +448,16 @@ TEST_F(TwoCustomersCheckoutTest, AfterALogoutTheAddressListsShowTheNextCustomers
                   "type emailIDTF rahul.sharma@example.com\ntap payBtn\n"),
               "");
     EXPECT_EQ(enterOTP(gateway::signInOTP), "");
-    ASSERT_TRUE(screen->billingAddressListVC) << "no billing address list for the second customer";
+    ASSERT_TRUE(screen->addressListFlow().billingAddressListVC)
+        << "no billing address list for the second customer";
     // His profile, then his two saved addresses (not the merchant's delivery values).
-    const auto& billingRows = screen->billingAddressListVC->billingAddressList;
+    const auto& billingRows = screen->addressListFlow().billingAddressListVC->billingAddressList;
     ASSERT_EQ(billingRows.size(), 3u);
     EXPECT_EQ(billingRows[0].customerEmail, "rahul.sharma@example.com");
     EXPECT_EQ(billingRows[2].customerAddress, "4th Floor, Bandra Kurla Complex");
     EXPECT_EQ(run("tap shippingAddrBtn\ntap payBtn\n"), "");
-    ASSERT_TRUE(screen->shippingAddressListVC);
-    const auto& shippingRows = screen->shippingAddressListVC->shippingAddrList;
+    ASSERT_TRUE(screen->addressListFlow().shippingAddressListVC);
+    const auto& shippingRows = screen->addressListFlow().shippingAddressListVC->shippingAddrList;
     ASSERT_EQ(shippingRows.size(), 2u);
     EXPECT_EQ(shippingRows[1].addrID, 302);
 }

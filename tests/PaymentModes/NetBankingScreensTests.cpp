@@ -9,6 +9,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "kit/Dispatch.h"
+#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/PaymentModes/BankListViewController.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
@@ -24,8 +25,8 @@ class NetBankingScreensTest : public StartFixture {
         startCheckout(baseOrder());
         ASSERT_TRUE(screen);
         screen->paymentOptionSelected(option);
-        ASSERT_TRUE(screen->netBankingVC);
-        bankScreen = screen->netBankingVC;
+        ASSERT_TRUE(screen->netBankingFlow().netBankingVC);
+        bankScreen = screen->netBankingFlow().netBankingVC;
         grid = bankScreen->bankCollectionView.lock();
         ASSERT_TRUE(grid);
         grid->reloadData();
@@ -149,7 +150,7 @@ TEST_F(NetBankingScreensTest, InNEFTModeABankIsPricedAsNEFTAndNothingPays) {
         EXPECT_FALSE(payEnabled());
         screen->proceed();
         waitUntilSettled(gateway);
-        EXPECT_FALSE(screen->nbblVC);
+        EXPECT_FALSE(screen->netBankingFlow().nbblVC);
         EXPECT_TRUE(gateway.requests("/transaction/initTrans").empty());
     }
 }
@@ -157,7 +158,7 @@ TEST_F(NetBankingScreensTest, InNEFTModeABankIsPricedAsNEFTAndNothingPays) {
 TEST_F(NetBankingScreensTest, TheBankListSearchesUntrimmedAndHandsTheFilteredBankBack) {
     openNetBanking();
     bankScreen->bankSelectionView.lock()->tap();
-    auto list = screen->bankListVC;
+    auto list = screen->netBankingFlow().bankListVC;
     ASSERT_TRUE(list);
     auto names = [&] {
         std::vector<std::string> out;
@@ -191,7 +192,7 @@ TEST_F(NetBankingScreensTest, TheBankListSearchesUntrimmedAndHandsTheFilteredBan
     gateway.clearRequests();
     ASSERT_TRUE(list->bankListTableView.lock()->selectRow(kit::IndexPath{0, 1}));
     waitUntilSettled(gateway);
-    EXPECT_FALSE(screen->bankListVC);
+    EXPECT_FALSE(screen->netBankingFlow().bankListVC);
     ASSERT_TRUE(bankScreen->selectedNBKObj);
     EXPECT_EQ(bankScreen->bankNameForAccountType(), "Yes Corporate Bank");
     EXPECT_EQ(chargedBanks(), std::vector<std::string>{"Yes%20Corporate%20Bank"});
@@ -202,7 +203,7 @@ TEST_F(NetBankingScreensTest, TheBankListSearchesUntrimmedAndHandsTheFilteredBan
 TEST_F(NetBankingScreensTest, TheBankListShowsEveryRowItHolds) {
     openNetBanking();
     bankScreen->bankSelectionView.lock()->tap();
-    auto list = screen->bankListVC;
+    auto list = screen->netBankingFlow().bankListVC;
     ASSERT_TRUE(list);
     auto table = list->bankListTableView.lock();
     auto field = list->searchTF.lock();
@@ -225,7 +226,7 @@ TEST_F(NetBankingScreensTest, TheBankAppSheetStartsOnTheAppAndClosesOnlyFromOuts
     openNetBanking();
     tapGridBank("SBI");
     screen->proceed();
-    auto sheet = screen->nbblVC;
+    auto sheet = screen->netBankingFlow().nbblVC;
     ASSERT_TRUE(sheet);
     auto app = sheet->payUsingAppBtn.lock();
     auto site = sheet->redirectWebsiteBtn.lock();
@@ -242,17 +243,17 @@ TEST_F(NetBankingScreensTest, TheBankAppSheetStartsOnTheAppAndClosesOnlyFromOuts
     EXPECT_TRUE(sheet->isTouchOnOwnView(sheet->view().get()));
     sheet->close();
     kit::MainQueue::shared().runFor(0.5);  // the slide-down
-    EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !screen->nbblVC; }, 5));
+    EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !screen->netBankingFlow().nbblVC; }, 5));
 
     // A fresh sheet starts on the app again.
     screen->proceed();
-    ASSERT_TRUE(screen->nbblVC);
-    EXPECT_NE(screen->nbblVC, sheet);
-    EXPECT_TRUE(screen->nbblVC->payUsingAppBtn.lock()->isSelected());
+    ASSERT_TRUE(screen->netBankingFlow().nbblVC);
+    EXPECT_NE(screen->netBankingFlow().nbblVC, sheet);
+    EXPECT_TRUE(screen->netBankingFlow().nbblVC->payUsingAppBtn.lock()->isSelected());
 
     // The website chosen: the bank-app field goes with nothing after it.
-    screen->nbblVC->redirectWebsiteBtn.lock()->tap();
-    screen->nbblVC->payNowBtn.lock()->tap();
+    screen->netBankingFlow().nbblVC->redirectWebsiteBtn.lock()->tap();
+    screen->netBankingFlow().nbblVC->payNowBtn.lock()->tap();
     ASSERT_TRUE(kit::MainQueue::shared().runUntil(
         [&] { return !gateway.requests("/transaction/initTrans").empty(); }, 30));
     const std::string body = gateway.requests("/transaction/initTrans").back().body;

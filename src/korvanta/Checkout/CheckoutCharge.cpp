@@ -11,12 +11,10 @@
 #include "kit/SensitiveString.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
-#include "korvanta/Checkout/Flows/CardFlow.h"
-#include "korvanta/Checkout/Flows/EMIFlow.h"
+#include "korvanta/Checkout/Flows/CheckoutFlows.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
-#include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
-#include "korvanta/Checkout/Flows/WalletFlow.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Models/ChargeToCustomerModel.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/RSAUtils.h"
@@ -51,14 +49,6 @@ void takeCode(const std::optional<std::string>& from, std::string& into) {
     }
 }
 
-// UPI is priced unless collect is closed and no intent app can be used instead.
-bool upiMayBePriced(const std::vector<CardNameObjectPOJO>& upiOptions) {
-    if (!upiCollectAllowed || *upiCollectAllowed) return true;
-    const bool intent = std::any_of(upiOptimFlags.begin(), upiOptimFlags.end(),
-                                    [](const std::string& f) { return f == "I" || f == "B"; });
-    return intent && !upiOptions.empty();
-}
-
 }  // namespace
 
 // ---- The request ----
@@ -84,7 +74,7 @@ FormBody CheckoutCharge::chargeRequestBody(const kit::SensitiveString& cardNumbe
         .add("settingSeamlessIntegration", "N")
         .add("settingFeeCharged", orderValues.isChargeToCustomer ? "customer" : "merchant")
         .add("customerToken", customerToken)
-        .add("promoCode", flows_.offers.promoParameters(paymentOption, cardName))
+        .add("promoCode", offers_.promoParameters(paymentOption, cardName))
         .add("display_promo", displayPromo ? "Y" : "N")
         .add("cvvLessMid", cvvLessMid)
         .add("promoSkuCode", offers.skuCode)
@@ -120,7 +110,7 @@ void CheckoutCharge::handleChargeResult(bool ok, const std::string& paymentOptio
                                         const ChargeToCustomer& charge, const std::string& message) {
     std::string& gstInvoiceEnabled = context_.transactionValues().gstInvoiceEnabled;
     if (!ok) {
-        flows_.offers.refreshPromotionBanner();
+        offers_.refreshPromotionBanner();
         context_.resetFees();
         showChargeError(message);
         gstInvoiceEnabled.clear();
@@ -134,7 +124,7 @@ void CheckoutCharge::handleChargeResult(bool ok, const std::string& paymentOptio
         const std::string allowed = MainModel::shared().optionCode(paymentType);
         const bool restricted = allowed == optionCode::creditCard || allowed == optionCode::debitCard;
         if (restricted && (!charge.paymentOption || kit::uppercased(*charge.paymentOption) != allowed)) {
-            flows_.offers.refreshPromotionBanner();
+            offers_.refreshPromotionBanner();
             context_.resetFees();
             const bool debit = kit::uppercased(kit::valueOrEmpty(charge.cardType)) == "DBCRD";
             showChargeError(kit::valueOrEmpty(charge.cardName) + " " +
@@ -159,45 +149,35 @@ void CheckoutCharge::handleChargeResult(bool ok, const std::string& paymentOptio
         offers.discountCode.clear();
         takeCode(charge.promoCode, offers.promoCode);
         takeCode(charge.promoSkuCode, offers.skuCode);
-        flows_.offers.updatePromotionBanner();
-        flows_.offers.promoAppliedPopup(offers.promoCode, "", paymentOption);
+        offers_.updatePromotionBanner();
+        offers_.promoAppliedPopup(offers.promoCode, "", paymentOption);
     } else if (charge.discountCouponValue && *charge.discountCouponValue > 0) {
         offers.promoCode.clear();
         takeCode(charge.discountCoupon, offers.discountCode);
-        flows_.offers.updatePromotionBanner();
-        flows_.offers.promoAppliedPopup("", offers.discountCode, paymentOption);
+        offers_.updatePromotionBanner();
+        offers_.promoAppliedPopup("", offers.discountCode, paymentOption);
     } else {
-        flows_.offers.refreshPromotionBanner();
+        offers_.refreshPromotionBanner();
     }
 
-    const std::string& selected = context_.transactionValues().selectedPaymentOptn;
-    if (selected == optionCode::cardPair) {
-        flows_.card.cardCharged(kit::valueOrEmpty(charge.cardName));
-    } else if (selected == optionCode::emi) {
-        flows_.emi.emiCardCharged(kit::valueOrEmpty(charge.cardName));
-    }
+    if (PaymentFlow* flow = chosenFlow())
+        flow->priced(context_.transactionValues().selectedPaymentOptn, kit::valueOrEmpty(charge.cardName));
+}
+
+PaymentFlow* CheckoutCharge::chosenFlow() const {
+    return flows_.flowForOption(context_.transactionValues().selectedPaymentOptn);
 }
 
 void CheckoutCharge::updatePayButtonAfterCharges() {
-    const std::string& selected = context_.transactionValues().selectedPaymentOptn;
-    if (selected == optionCode::netBanking) {
-        flows_.netBanking.chargeDidComplete();
-    } else if (selected == optionCode::wallet) {
-        flows_.wallet.applyChargeResult();
-    }
+    if (PaymentFlow* flow = chosenFlow())
+        flow->payButtonAfterPrice(context_.transactionValues().selectedPaymentOptn);
 }
 
 void CheckoutCharge::showChargeError(const std::string& message) {
     context_.setPayButtonEnabled(false);
-    const std::string& selected = context_.transactionValues().selectedPaymentOptn;
-    if (selected == optionCode::cardPair) {
-        flows_.card.cardChargeRefused(message.empty() ? "Please enter valid debit/credit card number"
-                                                      : message);
-    } else if (selected == optionCode::emi) {
-        flows_.emi.emiCardChargeRefused(message.empty() ? "Please enter valid data" : message);
-    } else {
+    PaymentFlow* flow = chosenFlow();
+    if (!flow || !flow->priceRefused(context_.transactionValues().selectedPaymentOptn, message))
         context_.showToast(message, ToastPosition::Center);
-    }
 }
 
 // ---- The figures ----
@@ -243,60 +223,14 @@ void CheckoutCharge::showFees(const ChargeToCustomer& charge) {
 // ---- Pricing again after an offer change ----
 
 void CheckoutCharge::priceSelectedModeAgain(bool removePromotion) {
-    if (removePromotion)
-        priceAgainWithoutOffer();
-    else
-        priceAgain();
+    // A copy: pricing again may choose again.
+    const std::string option = context_.transactionValues().selectedPaymentOptn;
+    if (PaymentFlow* flow = chosenFlow()) flow->priceChosenAgain(option, removePromotion);
 }
 
 bool CheckoutCharge::selectOfferedInstrument(const std::vector<std::string>& names) {
-    const std::string& selected = context_.transactionValues().selectedPaymentOptn;
-    if (selected == optionCode::wallet) return flows_.wallet.selectOfferedWallet(names);
-    if (selected == optionCode::netBanking) return flows_.netBanking.selectOfferedBank(names);
-    return false;
-}
-
-void CheckoutCharge::priceAgain() {
-    const std::string option = context_.transactionValues().selectedPaymentOptn;
-    const bool emiPlansShown = context_.heldScreens().emiPlanVC != nullptr;
-
-    if (option == optionCode::cardPair) {
-        if (emiPlansShown) {
-            flows_.emi.priceCardPlanAgain(false);
-        } else {
-            flows_.card.chargeCardAgain(false);
-        }
-    } else if (option == optionCode::netBanking) {
-        flows_.netBanking.priceChosenBank();
-    } else if (option == optionCode::wallet) {
-        flows_.wallet.priceAgain(false);
-    } else if (option == optionCode::upi) {
-        if (!upiMayBePriced(context_.optionLists().upiOptionArray)) return;
-        getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, false);
-    } else if (option == optionCode::emi) {
-        flows_.emi.chargeEMICardAgain(false);
-    }
-}
-
-void CheckoutCharge::priceAgainWithoutOffer() {
-    const std::string option = context_.transactionValues().selectedPaymentOptn;
-    HeldScreens& screens = context_.heldScreens();
-    if (option == optionCode::cardPair) {
-        if (screens.emiPlanVC) {
-            flows_.emi.priceCardPlanAgain(true);
-        } else {
-            flows_.card.chargeCardAgain(true);
-        }
-    } else if (option == optionCode::netBanking) {
-        flows_.netBanking.priceChosenBankWithoutOffer();
-    } else if (option == optionCode::wallet) {
-        flows_.wallet.priceAgain(true);
-    } else if (option == optionCode::upi) {
-        if (!upiMayBePriced(context_.optionLists().upiOptionArray)) return;
-        getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, true);
-    } else if (option == optionCode::emi) {
-        if (!flows_.emi.chargeEMICardAgain(true)) flows_.emi.showSelectedPlanAmount();
-    }
+    PaymentFlow* flow = chosenFlow();
+    return flow && flow->selectOffered(context_.transactionValues().selectedPaymentOptn, names);
 }
 
 // ---- A card's EMI plans ----

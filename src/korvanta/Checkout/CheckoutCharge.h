@@ -24,24 +24,16 @@ namespace kit {
 class SensitiveString;
 }
 struct ChargeToCustomer;
-class CardFlow;
-class EMIFlow;
+struct CheckoutFlows;
 class FlowContext;
-class NetBankingFlow;
 class OffersFlow;
-class WalletFlow;
+class PaymentFlow;
 
 class CheckoutCharge {
   public:
-    // The flows whose screens a charge answer or a new price reaches.
-    struct Flows {
-        OffersFlow& offers;
-        NetBankingFlow& netBanking;
-        WalletFlow& wallet;
-        CardFlow& card;
-        EMIFlow& emi;
-    };
-    CheckoutCharge(FlowContext& context, Flows flows) : context_(context), flows_(flows) {}
+    // A charge answer or a new price reaches the offers and the flow of the chosen option.
+    CheckoutCharge(FlowContext& context, OffersFlow& offers, const CheckoutFlows& flows)
+        : context_(context), offers_(offers), flows_(flows) {}
 
     // Asks the gateway what the mode costs; the overlay covers the screen until the answer. The card
     // number (clear, or a saved card's stored number; empty without a card) is encrypted for the
@@ -82,12 +74,12 @@ class CheckoutCharge {
     void getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion);
 
   private:
-    // priceSelectedModeAgain() as a new choice, and with the offer removed.
-    void priceAgain();
-    void priceAgainWithoutOffer();
+    // The flow of the option chosen; null when no flow shows it.
+    PaymentFlow* chosenFlow() const;
 
     FlowContext& context_;
-    Flows flows_;
+    OffersFlow& offers_;
+    const CheckoutFlows& flows_;
 };
 
 }  // namespace korvanta

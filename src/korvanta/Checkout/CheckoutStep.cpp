@@ -1,110 +1,61 @@
 // The step table of the checkout screen.
 #include "korvanta/Checkout/CheckoutStep.h"
 
-#include <algorithm>
-
-#include "kit/Image.h"
-#include "kit/ImageView.h"
-#include "kit/Label.h"
-#include "korvanta/Checkout/Flows/CardFlow.h"
-#include "korvanta/Checkout/Flows/EMIFlow.h"
-#include "korvanta/Checkout/Flows/OffersFlow.h"
-#include "korvanta/Checkout/Flows/SignInFlow.h"
-#include "korvanta/Checkout/Flows/UPIFlow.h"
-#include "korvanta/Checkout/MainSBViewController.h"
-#include "korvanta/Models/OptionCodes.h"
-#include "korvanta/Toolkit/KRVUtilities.h"
+#include <iterator>
 
 namespace korvanta {
 
 namespace {
-
-// The common holder of a member; its functions are instantiated beside the flow owning the screen.
-template <auto member>
-constexpr ScreenHolder holder(const char* name) {
-    return {name, &HeldScreen<member>::held, &HeldScreen<member>::release};
-}
-
-// A holder whose screen goes by its flow's own rule when the step is removed.
-template <auto member>
-constexpr ScreenHolder holder(const char* name, void (*release)(HeldScreens&)) {
-    return {name, &HeldScreen<member>::held, release};
-}
-
-void loginToFront(MainSBViewController& s) { s.signInFlow().loginCameToFront(); }
-
-void paymentOptionsToFront(MainSBViewController& s) { s.paymentOptionsCameToFront(); }
-
-void cardsToFront(MainSBViewController& s) { s.cardFlow().cardsCameToFront(); }
-
-// Back on card entry with a full number (from the EMI plans, say): its fees are asked for again.
-void cardEntryToFront(MainSBViewController& s) {
-    cardsToFront(s);
-    s.cardFlow().cardEntryCameToFront();
-}
-
-void emiPlansToFront(MainSBViewController& s) { s.emiFlow().plansCameToFront(); }
-
-// The UPI logo stands in for the title.
-void upiToFront(MainSBViewController& s) {
-    if (auto title = s.titleLbl.lock()) title->setHidden(true);
-    if (auto logo = s.upiTitleImageV.lock()) {
-        logo->setHidden(false);
-        logo->setImage(KRVUtilities::image("UPI", std::nullopt, kit::RenderingMode::alwaysTemplate));
-    }
-}
 
 using S = CheckoutStep;
 using F = StepFlow;
 using B = BackRule;
 using P = PayRule;
 using R = Removal;
-using H = HeldScreens;
 
-// On coming to the front again: titleKey, back, hidesAccount, pay, onFront; on show: titleKeyOnShow,
+// On coming to the front again: titleKey, back, hidesAccount, pay, logoTitle; on show: titleKeyOnShow,
 // buttonsOnShow, payOnShow.
 constexpr StepRule rules[] = {
     {.step = S::login,
-     .flow = F::customer,
+     .flow = F::signIn,
      .titleKey = "CUSTOMER_INFO",
      .back = B::hidden,
      .hidesAccount = true,
      .pay = P::proceed,
-     .onFront = loginToFront,
      .titleKeyOnShow = "CUSTOMER_INFO",
      .buttonsOnShow = true,
      .payOnShow = P::proceed,
-     .holder = holder<&H::loginVC>("loginVC")},
+     .holder = "loginVC"},
     {.step = S::otp,
-     .flow = F::customer,
+     .flow = F::signIn,
      .back = B::shown,
      .hidesAccount = true,
      .titleKeyOnShow = "OTP_VERIFICATION",
      .buttonsOnShow = true,
      .payOnShow = P::verifyDisabled,
-     .holder = holder<&H::otpVC>("otpVC")},
+     .holder = "otpVC"},
     {.step = S::billingAddressList,
-     .flow = F::customer,
+     .flow = F::addressList,
      .titleKey = "ADDRESSES",
      .back = B::shownInLoginFlow,
      .hidesAccount = true,
      .titleKeyOnShow = "ADDRESSES",
      .buttonsOnShow = true,
      .payOnShow = P::proceedEnabled,
-     .holder = holder<&H::billingAddressListVC>("billingAddressListVC"),
+     .holder = "billingAddressListVC",
      .removal = R::releaseBillingChoice},
     {.step = S::shippingAddressList,
-     .flow = F::customer,
+     .flow = F::addressList,
      .titleKey = "SHIPPING_INFORMATION",
      .back = B::shownAfterBilling,
      .hidesAccount = true,
      .titleKeyOnShow = "SHIPPING_INFORMATION",
      .buttonsOnShow = true,
      .payOnShow = P::proceedEnabled,
-     .holder = holder<&H::shippingAddressListVC>("shippingAddressListVC"),
+     .holder = "shippingAddressListVC",
      .removal = R::releaseShippingChoice},
     {.step = S::billingForm,
-     .flow = F::customer,
+     .flow = F::customerDetails,
      .titleKey = "BILLING",
      .back = B::shownInLoginFlow,
      .hidesAccount = true,
@@ -112,9 +63,9 @@ constexpr StepRule rules[] = {
      .titleKeyOnShow = "BILLING",
      .buttonsOnShow = true,
      .payOnShow = P::proceedEnabled,
-     .holder = holder<&H::billingVC>("billingVC")},
+     .holder = "billingVC"},
     {.step = S::shippingForm,
-     .flow = F::customer,
+     .flow = F::customerDetails,
      .titleKey = "SHIPPING",
      .back = B::shownAfterBilling,
      .hidesAccount = true,
@@ -122,100 +73,71 @@ constexpr StepRule rules[] = {
      .titleKeyOnShow = "SHIPPING",
      .buttonsOnShow = true,
      .payOnShow = P::proceedEnabled,
-     .holder = holder<&H::shippingVC>("shippingVC")},
+     .holder = "shippingVC"},
     {.step = S::paymentOptions,
      .flow = F::checkout,
      .titleKey = "PAYMENT_OPTIONS",
      .back = B::hidden,
      .pay = P::payNowDisabled,
-     .onFront = paymentOptionsToFront,
      .titleKeyOnShow = "PAYMENT_OPTIONS",
      .buttonsOnShow = true,
      .payOnShow = P::payNowDisabled,
-     .holder = holder<&H::paymentOptionVC>("paymentOptionVC")},
+     .holder = "paymentOptionVC"},
     {.step = S::savedCards,
      .flow = F::cards,
      .titleKey = "CARD",
-     .onFront = cardsToFront,
-     .holder = holder<&H::savedCardVC>("savedCardVC", &CardFlow::putAwaySavedCards),
+     .holder = "savedCardVC",
      .removal = R::dropViewKeepScreen},
     {.step = S::card,
      .flow = F::cards,
      .titleKey = "CARD",
      .pay = P::payNowWhenCardComplete,
-     .onFront = cardEntryToFront,
-     .holder = holder<&H::cardVC>("cardVC", &CardFlow::releaseCardEntry),
+     .holder = "cardVC",
      .removal = R::releaseCard},
     {.step = S::emi,
      .flow = F::emi,
      .titleKey = "EMI",
      .pay = P::payNowDisabled,
      .payOnShow = P::payNowDisabled,
-     .holder = holder<&H::emiVC>("emiVC")},
+     .holder = "emiVC"},
     {.step = S::emiPlans,
      .flow = F::emi,
      .titleKey = "EMI",
      .back = B::shown,
-     .onFront = emiPlansToFront,
      .titleKeyOnShow = "EMI",
      .payOnShow = P::payNowDisabled,
-     .holder = holder<&H::emiPlanVC>("emiPlanVC")},
+     .holder = "emiPlanVC"},
     {.step = S::emiCard,
      .flow = F::emi,
      .titleKey = "EMI",
      .back = B::shown,
      .payOnShow = P::payNowDisabled,
-     .holder = holder<&H::emiCardVC>("emiCardVC")},
-    {.step = S::netBanking,
-     .flow = F::netBanking,
-     .titleKey = "NETBANKING",
-     .holder = holder<&H::netBankingVC>("netBankingVC")},
-    {.step = S::upi,
-     .flow = F::upi,
-     .onFront = upiToFront,
-     .holder = holder<&H::upiVC>("upiVC", &UPIFlow::releaseUPIEntry),
-     .removal = R::releaseUPI},
-    {.step = S::wallet,
-     .flow = F::walletsAndPayLater,
-     .titleKey = "WALLET",
-     .holder = holder<&H::walletVC>("walletVC")},
+     .holder = "emiCardVC"},
+    {.step = S::netBanking, .flow = F::netBanking, .titleKey = "NETBANKING", .holder = "netBankingVC"},
+    {.step = S::upi, .flow = F::upi, .logoTitle = true, .holder = "upiVC", .removal = R::releaseUPI},
+    {.step = S::wallet, .flow = F::walletsAndPayLater, .titleKey = "WALLET", .holder = "walletVC"},
     // NEFT/RTGS is the net-banking screen without its account choice.
-    {.step = S::neftRTGS,
-     .flow = F::netBanking,
-     .titleKey = "NEFT_RTGS",
-     .holder = holder<&H::netBankingVC>("netBankingVC")},
-    {.step = S::payLater,
-     .flow = F::walletsAndPayLater,
-     .titleKey = "PAYLATER",
-     .holder = holder<&H::payLaterVC>("payLaterVC")},
-    {.step = S::payLaterOTP,
-     .flow = F::walletsAndPayLater,
-     .payOnShow = P::payNow,
-     .holder = holder<&H::plOTPVC>("plOTPVC")},
-    {.step = S::bharatQR,
-     .flow = F::bharatQR,
-     .titleKey = "BHARATQR",
-     .holder = holder<&H::bharatQRVC>("bharatQRVC")},
+    {.step = S::neftRTGS, .flow = F::netBanking, .titleKey = "NEFT_RTGS", .holder = "netBankingVC"},
+    {.step = S::payLater, .flow = F::walletsAndPayLater, .titleKey = "PAYLATER", .holder = "payLaterVC"},
+    {.step = S::payLaterOTP, .flow = F::walletsAndPayLater, .payOnShow = P::payNow, .holder = "plOTPVC"},
+    {.step = S::bharatQR, .flow = F::bharatQR, .titleKey = "BHARATQR", .holder = "bharatQRVC"},
     {.step = S::gstDetails,
-     .flow = F::customer,
+     .flow = F::customerDetails,
      .titleKey = "GST_INFO",
      .back = B::shownWithBilling,
      .hidesAccount = true,
      .titleKeyOnShow = "GST_INFO",
      .buttonsOnShow = true,
      .payOnShow = P::proceedDisabled,
-     .holder = holder<&H::gstDetailsVC>("gstDetailsVC")},
-    {.step = S::bankList,
-     .flow = F::netBanking,
-     .titleKey = "NETBANKING",
-     .holder = holder<&H::bankListVC>("bankListVC")},
+     .holder = "gstDetailsVC"},
+    {.step = S::bankList, .flow = F::netBanking, .titleKey = "NETBANKING", .holder = "bankListVC"},
     {.step = S::inAppUPIBankList,
      .flow = F::inAppUPI,
      .titleKey = "CHOOSE_YOUR_BANK",
      .back = B::shown,
      .titleKeyOnShow = "CHOOSE_YOUR_BANK",
      .buttonsOnShow = true,
-     .holder = holder<&H::quivoUPISelectBankVC>("quivoUPISelectBankVC")},
+     .holder = "quivoUPISelectBankVC"},
 };
 
 constexpr bool inStepOrder() {

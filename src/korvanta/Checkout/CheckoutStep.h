@@ -4,130 +4,15 @@
 //
 // A step screen's root view carries the tag 200 + step; the step in front is the last tagged view
 // in the step host's container (StepHost). Adding a step is one row in the table (CheckoutStep.cpp) and
-// one showing routine on the checkout screen.
+// one showing routine on the flow that owns it; the step host tells that flow when the step comes to
+// the front again.
 #pragma once
 
-#include <memory>
 #include <span>
 
+#include "korvanta/Checkout/StepKeys.h"
+
 namespace korvanta {
-
-namespace kit {
-class ViewController;
-}
-
-class LoginViewController;
-class OTPViewController;
-class BillingInfoViewController;
-class ShippingInfoViewController;
-class PaymentOptionsViewController;
-class ViewDetailsController;
-class AccountViewController;
-class OneClickBillingAddrController;
-class OneClickShippingAddrController;
-class EditOneClickAddrController;
-class SavedCardViewController;
-class CardViewController;
-class EMIViewController;
-class EMIPlanViewController;
-class EMICardViewController;
-class NetBankingViewController;
-class UPIViewController;
-class WalletViewController;
-class PLOTPViewController;
-class BharatQRViewController;
-class PromotionViewController;
-class PromoAppliedViewController;
-class GSTDetailsViewController;
-class WebViewController;
-class InternationalCardViewController;
-class NBBLViewController;
-class LanguageViewController;
-class BankListViewController;
-class BHIMMobileVerificationController;
-class QuivoUPIBankListController;
-class QuivoUPIAccountListController;
-class MainSBViewController;
-
-// The numbers are part of the view tags (200 + step) and must not change.
-enum class CheckoutStep : int {
-    none = 0,
-    login = 1,
-    otp = 2,
-    billingAddressList = 3,
-    shippingAddressList = 4,
-    billingForm = 5,
-    shippingForm = 6,
-    paymentOptions = 7,
-    savedCards = 8,
-    card = 9,
-    emi = 10,
-    emiPlans = 11,
-    emiCard = 12,
-    netBanking = 13,
-    upi = 14,
-    wallet = 15,
-    neftRTGS = 16,
-    payLater = 17,
-    payLaterOTP = 18,
-    bharatQR = 19,
-    gstDetails = 20,
-    bankList = 21,
-    inAppUPIBankList = 22,
-};
-
-constexpr int stepTagBase = 200;
-constexpr int tagOf(CheckoutStep step) { return stepTagBase + static_cast<int>(step); }
-
-// Every step screen and sheet the checkout screen may hold, absent until shown. Creating a screen
-// for a holder releases whatever the holder held.
-struct HeldScreens {
-    // Steps
-    std::shared_ptr<LoginViewController> loginVC;
-    std::shared_ptr<OTPViewController> otpVC;
-    std::shared_ptr<OneClickBillingAddrController> billingAddressListVC;
-    std::shared_ptr<OneClickShippingAddrController> shippingAddressListVC;
-    std::shared_ptr<BillingInfoViewController> billingVC;
-    std::shared_ptr<ShippingInfoViewController> shippingVC;
-    std::shared_ptr<PaymentOptionsViewController> paymentOptionVC;
-    std::shared_ptr<SavedCardViewController> savedCardVC;
-    std::shared_ptr<CardViewController> cardVC;
-    std::shared_ptr<EMIViewController> emiVC;
-    std::shared_ptr<EMIPlanViewController> emiPlanVC;
-    std::shared_ptr<EMICardViewController> emiCardVC;
-    std::shared_ptr<NetBankingViewController> netBankingVC;
-    std::shared_ptr<UPIViewController> upiVC;
-    std::shared_ptr<WalletViewController> walletVC;
-    std::shared_ptr<WalletViewController> payLaterVC;
-    std::shared_ptr<PLOTPViewController> plOTPVC;
-    std::shared_ptr<BharatQRViewController> bharatQRVC;
-    std::shared_ptr<GSTDetailsViewController> gstDetailsVC;
-    std::shared_ptr<BankListViewController> bankListVC;
-    std::shared_ptr<QuivoUPIBankListController> quivoUPISelectBankVC;
-
-    // Sheets and pages
-    std::shared_ptr<PromotionViewController> promotionVC;
-    std::shared_ptr<PromoAppliedViewController> promoAppliedVC;
-    std::shared_ptr<ViewDetailsController> viewDetailsVC;
-    std::shared_ptr<AccountViewController> accountVC;
-    std::shared_ptr<EditOneClickAddrController> editAddressVC;
-    std::shared_ptr<InternationalCardViewController> internationalVC;
-    std::shared_ptr<NBBLViewController> nbblVC;
-    std::shared_ptr<LanguageViewController> languageVC;
-    std::shared_ptr<WebViewController> webViewC;
-    std::shared_ptr<BHIMMobileVerificationController> bhimMobileVC;
-    std::shared_ptr<QuivoUPIAccountListController> quivoUPIBankAccountVC;
-};
-
-// Takes a held sheet's view out of the view tree and releases the sheet.
-template <class T>
-void removeChildScreen(HeldScreens& screens, std::shared_ptr<T> HeldScreens::*holder) {
-    auto& held = screens.*holder;
-    if (held) {
-        if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
-    }
-    held.reset();
-}
 
 // The back button when the step comes to the front again (header update). `login` is the one-click
 // login flow; `billing` the merchant's billing-address setting.
@@ -164,38 +49,6 @@ enum class Removal {
     releaseUPI,             // UPI-id field unhooked and the UPI logo hidden first
 };
 
-// The member of HeldScreens that holds a step's screen. `release` is what removing the step does to
-// the screen (most take its view out of the tree and release the holder; the owning flow may add to
-// that or keep the screen).
-struct ScreenHolder {
-    const char* name = nullptr;
-    std::shared_ptr<kit::ViewController> (*held)(const HeldScreens&) = nullptr;
-    void (*release)(HeldScreens&) = nullptr;
-};
-
-// The common holder functions of a HeldScreens member. They are defined in HeldScreen.h and
-// instantiated beside the flow that owns the screen, so the step table needs no screen's type.
-template <auto member>
-struct HeldScreen {
-    static std::shared_ptr<kit::ViewController> held(const HeldScreens& screens);
-    // View out of the tree, holder released.
-    static void release(HeldScreens& screens);
-};
-
-// The flow (one payment mode, or the customer's details, or the checkout itself) that owns a step.
-enum class StepFlow {
-    checkout,
-    customer,
-    cards,
-    emi,
-    netBanking,
-    upi,
-    walletsAndPayLater,
-    bharatQR,
-    inAppUPI,
-    offers,
-};
-
 // A row of the step table; a field left out of a row takes the default here.
 struct StepRule {
     CheckoutStep step = CheckoutStep::none;
@@ -205,14 +58,13 @@ struct StepRule {
     BackRule back = BackRule::asBefore;
     bool hidesAccount = false;  // else the account button is left as the common part set it
     PayRule pay = PayRule::kept;
-    // Anything else the step does then; may be null.
-    void (*onFront)(MainSBViewController&) = nullptr;
+    bool logoTitle = false;  // the UPI logo stands in for the title
     // When its showing routine shows it.
     const char* titleKeyOnShow = nullptr;  // null: the title is left as it was
     bool buttonsOnShow = false;            // back and account buttons set by the rules above (account
                                            // shown unless hidesAccount); else left alone
     PayRule payOnShow = PayRule::kept;
-    ScreenHolder holder = {};
+    const char* holder = nullptr;  // the name of the member that holds its screen, on its flow
     Removal removal = Removal::release;
 };
 

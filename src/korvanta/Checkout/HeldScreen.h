@@ -1,28 +1,27 @@
-// The holder functions of HeldScreens members and the storyboard registration of a screen, for the
-// file that owns the screens (it includes their headers and instantiates the holders it owns:
-// `template struct HeldScreen<&HeldScreens::cardVC>;`).
+// Helpers for the screens a flow or the checkout holds: releasing a held screen and registering a
+// screen under its storyboard.
 #pragma once
 
 #include <memory>
 
 #include "kit/Storyboard.h"
 #include "kit/ViewController.h"
-#include "korvanta/Checkout/CheckoutStep.h"
 
 namespace korvanta {
 
-template <auto member>
-std::shared_ptr<kit::ViewController> HeldScreen<member>::held(const HeldScreens& screens) {
-    return screens.*member;
+// Takes a held screen's view out of the view tree and releases the screen.
+template <class T>
+void releaseHeldScreen(std::shared_ptr<T>& held) {
+    if (held) {
+        if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
+    }
+    held.reset();
 }
 
-template <auto member>
-void HeldScreen<member>::release(HeldScreens& screens) {
-    auto& screen = screens.*member;
-    if (screen) {
-        if (auto v = screen->viewIfLoaded()) v->removeFromSuperview();
-    }
-    screen.reset();
+// The same for the holder `holder` of `owner` (a flow or the checkout screen).
+template <class Owner, class T>
+void removeChildScreen(Owner& owner, std::shared_ptr<T> Owner::*holder) {
+    releaseHeldScreen(owner.*holder);
 }
 
 // Registers T under its storyboard name and identifier.

@@ -1,10 +1,19 @@
-// MainSBViewController: the themed header and bottom bar and their fonts.
+// MainSBViewController: the themed header and bottom bar and their fonts, the figures a charge answer
+// puts in the amount bar and the order summary, and the plain alert and toast the step screens share.
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "kit/AlertController.h"
+#include "kit/Dispatch.h"
+#include "kit/Label.h"
 #include "kit/StackView.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
+#include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
@@ -26,7 +35,7 @@ HeaderColors headerColors(const std::optional<KorvantaOrder>& order) {
 }
 
 template <class T>
-void with(const std::weak_ptr<T>& outlet, auto&& change) {
+void withHeaderOutlet(const std::weak_ptr<T>& outlet, auto&& change) {
     if (auto view = outlet.lock()) change(*view);
 }
 
@@ -35,64 +44,66 @@ void with(const std::weak_ptr<T>& outlet, auto&& change) {
 void MainSBViewController::setupHeader() {
     const HeaderColors c = headerColors(session_.order().korvantaOrder());
 
-    with(viewDetailsLbl, [&](kit::Label& l) {
+    withHeaderOutlet(viewDetailsLbl, [&](kit::Label& l) {
         l.setText(localized("VIEW_DETAILS"));
         l.setTextColor(c.app);
     });
-    with(headerView, [&](kit::View& v) { v.setBackgroundColor(c.app.withAlphaComponent(0.7)); });
-    with(stopwatchIcon, [&](kit::ImageView& v) { v.setTintColor(c.textOnApp); });
-    with(languageView, [&](kit::View& v) {
+    withHeaderOutlet(headerView, [&](kit::View& v) { v.setBackgroundColor(c.app.withAlphaComponent(0.7)); });
+    withHeaderOutlet(stopwatchIcon, [&](kit::ImageView& v) { v.setTintColor(c.textOnApp); });
+    withHeaderOutlet(languageView, [&](kit::View& v) {
         v.setBackgroundColor(c.app.withAlphaComponent(0.3));
         v.setCornerRadius(4);
     });
-    with(currLanguageName, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
-    with(languageDropDownIcon, [&](kit::ImageView& v) { v.setTintColor(c.textOnApp); });
-    with(MerchantDetailsView, [&](kit::View& v) { v.setBackgroundColor(c.app); });
-    with(logoImageNameLbl, [&](kit::Label& l) {
+    withHeaderOutlet(currLanguageName, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
+    withHeaderOutlet(languageDropDownIcon, [&](kit::ImageView& v) { v.setTintColor(c.textOnApp); });
+    withHeaderOutlet(MerchantDetailsView, [&](kit::View& v) { v.setBackgroundColor(c.app); });
+    withHeaderOutlet(logoImageNameLbl, [&](kit::Label& l) {
         if (c.text) l.setTextColor(*c.text);
     });
-    with(legalEntityName, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
-    with(orderIdNumber, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
-    with(closeBtnImageV, [&](kit::ImageView& v) {
+    withHeaderOutlet(legalEntityName, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
+    withHeaderOutlet(orderIdNumber, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
+    withHeaderOutlet(closeBtnImageV, [&](kit::ImageView& v) {
         v.setImage(kit::Image::systemNamed("xmark"));
         v.setTintColor(c.textOnApp);
     });
-    with(titleLbl, [&](kit::Label& l) {
+    withHeaderOutlet(titleLbl, [&](kit::Label& l) {
         if (c.text) l.setTextColor(*c.text);
     });
-    with(merchantParamDisplayedLbl, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
-    with(promoHolderStackV, [&](kit::StackView& v) { v.setBackgroundColor(c.app); });
-    with(promotionView,
-         [&](kit::View& v) { v.setBackgroundColor(kit::Color::black().withAlphaComponent(0.2)); });
-    with(bottomView, [&](kit::View& v) { v.setBackgroundColor(kit::Color::white()); });
-    with(promoCodeLbl, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
-    with(orderAmtLbl, [&](kit::Label& l) {
+    withHeaderOutlet(merchantParamDisplayedLbl, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
+    withHeaderOutlet(promoHolderStackV, [&](kit::StackView& v) { v.setBackgroundColor(c.app); });
+    withHeaderOutlet(promotionView, [&](kit::View& v) {
+        v.setBackgroundColor(kit::Color::black().withAlphaComponent(0.2));
+    });
+    withHeaderOutlet(bottomView, [&](kit::View& v) { v.setBackgroundColor(kit::Color::white()); });
+    withHeaderOutlet(promoCodeLbl, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
+    withHeaderOutlet(orderAmtLbl, [&](kit::Label& l) {
         if (c.text) l.setTextColor(*c.text);
     });
-    with(viewDetailsImageV, [&](kit::ImageView& v) { v.setTintColor(c.app); });
-    with(payBtn, [&](kit::Button& b) {
+    withHeaderOutlet(viewDetailsImageV, [&](kit::ImageView& v) { v.setTintColor(c.app); });
+    withHeaderOutlet(payBtn, [&](kit::Button& b) {
         b.setBackgroundColor(c.app);
         b.titleLabel()->setTintColor(c.textOnApp);
     });
-    with(offersImageView, [&](kit::ImageView& v) {
+    withHeaderOutlet(offersImageView, [&](kit::ImageView& v) {
         v.setTintColor(c.textOnApp);
         v.setImage(KRVUtilities::tintedImage("offer", c.textOnApp));
     });
-    with(accountBtnImageV,
-         [&](kit::ImageView& v) { v.setImage(kit::Image::systemNamed("person.fill").withTintColor(c.app)); });
-    with(removePromotionsImageV, [&](kit::ImageView& v) {
+    withHeaderOutlet(accountBtnImageV, [&](kit::ImageView& v) {
+        v.setImage(kit::Image::systemNamed("person.fill").withTintColor(c.app));
+    });
+    withHeaderOutlet(removePromotionsImageV, [&](kit::ImageView& v) {
         v.setImage(kit::Image::systemNamed("chevron.forward"));
         v.setTintColor(c.textOnApp);
     });
-    with(timerLbl, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
-    with(backBtnImageV, [&](kit::ImageView& v) {
+    withHeaderOutlet(timerLbl, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
+    withHeaderOutlet(backBtnImageV, [&](kit::ImageView& v) {
         v.setImage(kit::Image::systemNamed("arrow.left").withTintColor(c.text.value_or(kit::Color::black())));
     });
 }
 
 void MainSBViewController::setupFonts() {
     auto font = [](const auto& outlet, AppFontWeight weight, double size) {
-        with(outlet, [&](kit::Label& l) { l.setFont(openSansFont(weight, size)); });
+        withHeaderOutlet(outlet, [&](kit::Label& l) { l.setFont(openSansFont(weight, size)); });
     };
     font(legalEntityName, AppFontWeight::bold, 16);
     font(orderIdNumber, AppFontWeight::regular, 13);
@@ -100,10 +111,54 @@ void MainSBViewController::setupFonts() {
     font(merchantParamDisplayedLbl, AppFontWeight::regular, 13);
     font(promoCodeLbl, AppFontWeight::semibold, 14);
     font(viewDetailsLbl, AppFontWeight::regular, 13);
-    with(payBtn, [](kit::Button& b) { b.setFont(openSansFont(AppFontWeight::bold, 16)); });
+    withHeaderOutlet(payBtn, [](kit::Button& b) { b.setFont(openSansFont(AppFontWeight::bold, 16)); });
     font(titleLbl, AppFontWeight::bold, 16);
     font(timerLbl, AppFontWeight::semibold, 12);
     font(logoImageNameLbl, AppFontWeight::semibold, 28);
+}
+
+namespace {
+
+constexpr std::string_view rupeePrefix = "\u20B9 ";
+
+}  // namespace
+
+void MainSBViewController::setNetAmount(const std::map<std::string, std::string>& figures) {
+    auto net = figures.find("netAmt");
+    if (net == figures.end()) return;
+    // Queued, so that it lands after the main queue's current work (a reset made meanwhile included).
+    kit::MainQueue::shared().async(
+        [weak = weakSelf(), figures, text = std::string(rupeePrefix) + net->second] {
+            auto self = weak.lock();
+            if (!self) return;
+            if (auto label = self->orderAmtLbl.lock()) label->setText(text);
+            self->session_.setViewDetailsDict(figures);
+        });
+}
+
+// ---- The alert and the toast the step screens share ----
+
+void MainSBViewController::showAlert(const std::string& title, const std::optional<std::string>& message,
+                                     const std::string& buttonTitle) {
+    auto alert =
+        std::make_shared<kit::AlertController>(title, message.value_or(""), kit::AlertControllerStyle::alert);
+    alert->addAction({buttonTitle, kit::AlertActionStyle::defaultStyle, {}});
+    alert->setActionTitleTextColor(0, kit::Color::systemBlue());
+    std::shared_ptr<kit::ViewController> presenter = topMostViewController();
+    if (!presenter) presenter = shared_from_this();
+    presenter->present(alert, false);
+}
+
+void MainSBViewController::showToast(const std::optional<std::string>& message, ToastPosition position) {
+    auto root = viewIfLoaded();
+    if (!root) return;
+    ToastStyle style;
+    style.backgroundColor = kit::Color::black().withAlphaComponent(0.8);
+    style.messageColor = kit::Color::white();
+    auto toast = toastViewForMessage(*root, message, std::nullopt, std::nullopt, style);
+    if (!toast) return;  // nothing to show is not worth a report
+    auto view = toast.value();
+    korvanta::showToast(root, view, 1.0, centerPoint(*root, position, *view));
 }
 
 }  // namespace korvanta

@@ -5,8 +5,10 @@
 #include "kit/Layout.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Card/InternationalCardViewController.h"
+#include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CheckoutFlows.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/EMIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
@@ -14,6 +16,7 @@
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
 #include "korvanta/Customer/AccountViewController.h"
@@ -21,6 +24,7 @@
 #include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
 #include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
 #include "korvanta/PaymentModes/NBBLViewController.h"
+#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
@@ -59,7 +63,12 @@ class StepHostContext final : public StepHost::Context {
     }
     bool inLoginFlow() const override { return screen_.shouldShowLogin(); }
     bool billingAddressOn() const override { return billingOn(); }
-    void stepCameToFront(const StepRule& rule) override { rule.onFront(screen_); }
+    void stepCameToFront(const StepRule& rule) override {
+        if (PaymentFlow* flow = screen_.flows().flow(rule.flow))
+            flow->cameToFront(rule.step);
+        else if (rule.flow == StepFlow::checkout)
+            screen_.paymentOptionsCameToFront();
+    }
     bool cardFormComplete() const override { return screen_.cardFlow().cardFormComplete(); }
     void startOver() override {
         screen_.removeAllChildScreens();
@@ -74,6 +83,7 @@ class StepHostContext final : public StepHost::Context {
         if (list == CheckoutStep::billingAddressList) session_.customer().selectedBillingDTO.reset();
         if (list == CheckoutStep::shippingAddressList) session_.customer().selectedShippingDTO.reset();
     }
+    void releaseStep(CheckoutStep step) override { screen_.releaseStepScreen(step); }
     void payingStepShown() override { preparePayment_(); }
 
   private:
@@ -106,68 +116,30 @@ void drop(std::shared_ptr<T>& holder) {
 
 }  // namespace
 
+std::shared_ptr<kit::ViewController> MainSBViewController::heldStepScreen(CheckoutStep step) const {
+    const StepRule* rule = stepRule(step);
+    if (!rule) return nullptr;
+    if (PaymentFlow* flow = flows_->flow(rule->flow)) return flow->heldScreen(step);
+    if (rule->flow == StepFlow::checkout) return paymentOptionVC;
+    return nullptr;
+}
+
+void MainSBViewController::releaseStepScreen(CheckoutStep step) {
+    const StepRule* rule = stepRule(step);
+    if (!rule) return;
+    if (PaymentFlow* flow = flows_->flow(rule->flow))
+        flow->release(step);
+    else if (rule->flow == StepFlow::checkout)
+        releaseHeldScreen(paymentOptionVC);
+}
+
 void MainSBViewController::proceed() {
-    using S = CheckoutStep;
-    const S step = static_cast<S>(stepHost_.currentStep());
-    switch (step) {
-        case S::login:
-            if (shouldShowLogin())
-                signInFlow().proceedFromLogin();
-            else if (billingOn())
-                customerDetailsFlow().showBillingInfo();
-            else if (shippingOn())
-                customerDetailsFlow().showShippingInfo();
-            else
-                routeByPaymentType();
-            break;
-        case S::otp:
-            signInFlow().verifyOTP();
-            break;
-        case S::billingAddressList:
-        case S::shippingAddressList:
-            addressListFlow().proceed(step);
-            break;
-        case S::billingForm:
-        case S::shippingForm:
-        case S::gstDetails:
-            customerDetailsFlow().proceed(step);
-            break;
-        case S::paymentOptions:
-            setPayButtonEnabled(false);
-            break;
-        case S::savedCards:
-            cardFlow().payWithSavedCard();
-            break;
-        case S::card:
-            cardFlow().payWithCard();
-            break;
-        case S::emiPlans:
-            emiFlow().proceedFromPlans();
-            break;
-        case S::emiCard:
-            emiFlow().payWithEMICard();
-            break;
-        case S::netBanking:
-            netBankingFlow().proceed();
-            break;
-        case S::upi:
-            upiFlow().payWithUPI();
-            break;
-        case S::wallet:
-        case S::payLater:
-            walletFlow().proceed(step);
-            break;
-        // The EMI chooser and the bank lists move on by their own rows; NEFT/RTGS, the pay-later
-        // OTP panel and Bharat QR have no pay action.
-        case S::emi:
-        case S::bankList:
-        case S::inAppUPIBankList:
-        case S::neftRTGS:
-        case S::payLaterOTP:
-        case S::bharatQR:
-        case S::none:
-            break;
-    }
+    const StepRule* rule = stepRule(static_cast<CheckoutStep>(stepHost_.currentStep()));
+    if (!rule) return;
+    if (PaymentFlow* flow = flows_->flow(rule->flow))
+        flow->proceedFrom(rule->step);
+    else if (rule->flow == StepFlow::checkout)
+        setPayButtonEnabled(false);  // the option list: nothing is chosen yet
 }
 
 void MainSBViewController::actionForPayBtn() { proceed(); }
@@ -176,35 +148,36 @@ void MainSBViewController::removeAllChildScreens() {
     stepHost_.removeAllSteps();
     offersFlow().dismissPromotions();
 
-    auto weakSelf = this->weakSelf();
-    // Slides a sheet's panel down for 0.3 s and releases the sheet when the slide ends; the holder
-    // stays set until then.
-    auto slideDownAndRemove = [&](auto holder, auto slide) {
-        auto& sheet = this->*holder;
-        if (!sheet) return;
-        auto held = sheet;
+    // Slides a sheet's panel down for 0.3 s and releases the sheet when the slide ends; the holder on
+    // its owner (the checkout or a flow) stays set until then.
+    auto slideDownAndRemove = [](const auto& owner, auto holder, auto slide) {
+        auto held = (*owner).*holder;
+        if (!held) return;
+        std::weak_ptr<typename std::decay_t<decltype(owner)>::element_type> weakOwner = owner;
         kit::animate(
             0.3, 0, kit::animationCurveEaseIn, [held, slide] { ((*held).*slide)(); },
-            [weakSelf, holder](bool) {
-                if (auto self = weakSelf.lock()) removeChildScreen(*self, holder);
+            [weakOwner, holder](bool) {
+                if (auto owner = weakOwner.lock()) removeChildScreen(*owner, holder);
             });
     };
-    slideDownAndRemove(&MainSBViewController::viewDetailsVC, &ViewDetailsController::moveContainerOffScreen);
-    slideDownAndRemove(&MainSBViewController::accountVC, &AccountViewController::slideDown);
-    slideDownAndRemove(&MainSBViewController::nbblVC, &NBBLViewController::slideDown);
+    slideDownAndRemove(self(), &MainSBViewController::viewDetailsVC,
+                       &ViewDetailsController::moveContainerOffScreen);
+    slideDownAndRemove(flows_->signIn, &SignInFlow::accountVC, &AccountViewController::slideDown);
+    slideDownAndRemove(flows_->netBanking, &NetBankingFlow::nbblVC, &NBBLViewController::slideDown);
 
     if (languageVC) {
         languageVC->dismiss(true);
         languageVC.reset();
     }
 
-    slideDownAndRemove(&MainSBViewController::internationalVC, &InternationalCardViewController::slideDown);
-    slideDownAndRemove(&MainSBViewController::editAddressVC, &EditOneClickAddrController::slideDown);
+    slideDownAndRemove(flows_->card, &CardFlow::internationalVC, &InternationalCardViewController::slideDown);
+    slideDownAndRemove(flows_->addressList, &AddressListFlow::editAddressVC,
+                       &EditOneClickAddrController::slideDown);
 
     resetFees();
 
-    removeChildScreen(*this, &MainSBViewController::bhimMobileVC);
-    removeChildScreen(*this, &MainSBViewController::quivoUPIBankAccountVC);
+    releaseHeldScreen(inAppUPIFlow().bhimMobileVC);
+    releaseHeldScreen(inAppUPIFlow().quivoUPIBankAccountVC);
 }
 
 void MainSBViewController::showCancelTransactionAlert(std::function<void()> onConfirm) {

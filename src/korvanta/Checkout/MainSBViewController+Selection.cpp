@@ -16,9 +16,12 @@
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/OptionRules.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
+#include "korvanta/Checkout/HeldScreen.h"
 #include "korvanta/Checkout/MainSBViewController+StepParts.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
@@ -33,29 +36,6 @@ namespace korvanta {
 using namespace steps;
 
 namespace {
-
-// What an option code sets before its screen shows: card type and payment option (and card name
-// where it has one). Codes compare exactly; a code without a row sets nothing.
-struct OptionValues {
-    std::string_view code;
-    const char* cardType;   // null: left as it is
-    const char* payOption;  // null: left as it is
-    const char* cardName;   // null: left as it is
-};
-
-constexpr OptionValues optionValues[] = {
-    {optionCode::cardPair, "", "", nullptr},
-    {optionCode::netBanking, "NBK", "OPTNBK", nullptr},
-    {optionCode::cashCard, "CASHC", "OPTCASHC", nullptr},
-    {optionCode::mobilePayments, "MOBP", "OPTMOBP", nullptr},
-    {"OPTPTM", nullptr, nullptr, nullptr},
-    {optionCode::wallet, "WLT", "OPTWLT", nullptr},
-    {optionCode::upi, "UPI", "OPTUPI", "UPI"},
-    {optionCode::emi, "EMI", "OPTEMI", nullptr},
-    {optionCode::payLater, "PL", "OPTPL", nullptr},
-    {optionCode::bharatQR, "BQR", "OPTBQR", nullptr},
-    {optionCode::neft, "NEFT", "OPTNEFT", nullptr},
-};
 
 const char* titleKey(PayButtonTitleKind kind) {
     switch (kind) {
@@ -81,31 +61,13 @@ void MainSBViewController::paymentOptionSelected(const std::string& code) {
     transaction.selectedPaymentOptn = code;
     offersFlow().updatePromotionBanner();
 
-    for (const auto& values : optionValues) {
-        if (code != values.code) continue;
-        if (values.cardType) transaction.cardType = values.cardType;
-        if (values.payOption) transaction.payOption = values.payOption;
-        if (values.cardName) transaction.cardName = values.cardName;
-        break;
+    const OptionRule* rule = optionRule(code);
+    if (rule) {
+        if (rule->cardType) transaction.cardType = rule->cardType;
+        if (rule->payOption) transaction.payOption = rule->payOption;
+        if (rule->cardName) transaction.cardName = rule->cardName;
     }
-
-    if (code == optionCode::cardPair) {
-        cardFlow().showCards();
-    } else if (code == optionCode::netBanking) {
-        netBankingFlow().showNetBanking(false);
-    } else if (code == optionCode::neft) {
-        netBankingFlow().showNetBanking(true);
-    } else if (code == optionCode::wallet) {
-        walletFlow().paymentOptionSelected(code);
-    } else if (code == optionCode::upi) {
-        upiFlow().paymentOptionSelected();
-    } else if (code == optionCode::emi) {
-        emiFlow().showEMI();
-    } else if (code == optionCode::payLater) {
-        walletFlow().paymentOptionSelected(code);
-    } else if (code == optionCode::bharatQR) {
-        bharatQRFlow().showBharatQR();
-    }
+    if (PaymentFlow* flow = rule ? flows_->flow(rule->flow) : nullptr) flow->show(code);
     updateHeaderForCurrentStep();
 }
 
@@ -116,7 +78,7 @@ namespace {
 // Slides a held sheet's panel just below its bottom edge for 0.3 s; the sheet is released when the
 // slide ends. A sheet that is not held is left alone.
 template <class Sheet>
-bool slideDownAndRelease(MainSBViewController& checkout, std::shared_ptr<Sheet> HeldScreens::*holder,
+bool slideDownAndRelease(MainSBViewController& checkout, std::shared_ptr<Sheet> MainSBViewController::*holder,
                          void (Sheet::*slide)()) {
     auto sheet = checkout.*holder;
     if (!sheet) return false;
@@ -133,7 +95,8 @@ bool slideDownAndRelease(MainSBViewController& checkout, std::shared_ptr<Sheet> 
 }  // namespace
 
 void MainSBViewController::didTappedOnCloseViewDetails() {
-    slideDownAndRelease(*this, &HeldScreens::viewDetailsVC, &ViewDetailsController::moveContainerOffScreen);
+    slideDownAndRelease(*this, &MainSBViewController::viewDetailsVC,
+                        &ViewDetailsController::moveContainerOffScreen);
 }
 
 namespace {
@@ -144,7 +107,6 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     ScreenFlowContext(MainSBViewController& screen, CheckoutSession& session)
         : screen_(screen), session_(session) {}
 
-    HeldScreens& heldScreens() override { return screen_; }
     std::weak_ptr<CommonDelegate> commonDelegate() override {
         return std::dynamic_pointer_cast<MainSBViewController>(screen_.shared_from_this());
     }
@@ -291,17 +253,17 @@ std::unique_ptr<FlowContext> MainSBViewController::makeFlowContext() {
     return std::make_unique<ScreenFlowContext>(*this, session_);
 }
 
-WalletFlow& MainSBViewController::walletFlow() { return *flows_->wallet; }
-OffersFlow& MainSBViewController::offersFlow() { return *flows_->offers; }
-NetBankingFlow& MainSBViewController::netBankingFlow() { return *flows_->netBanking; }
-UPIFlow& MainSBViewController::upiFlow() { return *flows_->upi; }
-CardFlow& MainSBViewController::cardFlow() { return *flows_->card; }
-CustomerDetailsFlow& MainSBViewController::customerDetailsFlow() { return *flows_->customerDetails; }
-AddressListFlow& MainSBViewController::addressListFlow() { return *flows_->addressList; }
-SignInFlow& MainSBViewController::signInFlow() { return *flows_->signIn; }
-InAppUPIFlow& MainSBViewController::inAppUPIFlow() { return *flows_->inAppUPI; }
-EMIFlow& MainSBViewController::emiFlow() { return *flows_->emi; }
-BharatQRFlow& MainSBViewController::bharatQRFlow() { return *flows_->bharatQR; }
+WalletFlow& MainSBViewController::walletFlow() const { return *flows_->wallet; }
+OffersFlow& MainSBViewController::offersFlow() const { return *flows_->offers; }
+NetBankingFlow& MainSBViewController::netBankingFlow() const { return *flows_->netBanking; }
+UPIFlow& MainSBViewController::upiFlow() const { return *flows_->upi; }
+CardFlow& MainSBViewController::cardFlow() const { return *flows_->card; }
+CustomerDetailsFlow& MainSBViewController::customerDetailsFlow() const { return *flows_->customerDetails; }
+AddressListFlow& MainSBViewController::addressListFlow() const { return *flows_->addressList; }
+SignInFlow& MainSBViewController::signInFlow() const { return *flows_->signIn; }
+InAppUPIFlow& MainSBViewController::inAppUPIFlow() const { return *flows_->inAppUPI; }
+EMIFlow& MainSBViewController::emiFlow() const { return *flows_->emi; }
+BharatQRFlow& MainSBViewController::bharatQRFlow() const { return *flows_->bharatQR; }
 CheckoutCharge& MainSBViewController::checkoutCharge() { return flows_->charge; }
 
 void MainSBViewController::startQuivoUPI() { inAppUPIFlow().startQuivoUPI(); }

@@ -190,9 +190,6 @@ void MainSBViewController::showViewDetails() {
 
 // ---- The screens of the "MainSB" storyboard ----
 
-// The option list is the checkout's own step.
-template struct HeldScreen<&HeldScreens::paymentOptionVC>;
-
 void registerMainSBScreens() {
     kit::Storyboard::registerFactory("MainSB", "MainSBViewController",
                                      [] { return std::make_shared<MainSBViewController>(); });

@@ -23,10 +23,10 @@
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/CheckoutHeaderOutlets.h"
 #include "korvanta/Checkout/CheckoutSession.h"
-#include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
 #include "korvanta/Checkout/PaymentWebViewHost.h"
 #include "korvanta/Checkout/StepHost.h"
+#include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Checkout/ViewDetailsDelegate.h"
 #include "korvanta/PaymentModes/PaymentOptionsControllerDelegate.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
@@ -48,16 +48,18 @@ class CustomerDetailsFlow;
 class EMIFlow;
 class FlowContext;
 class InAppUPIFlow;
+class LanguageViewController;
 class NetBankingFlow;
 class OffersFlow;
+class PaymentOptionsViewController;
 class SignInFlow;
 class UPIFlow;
+class ViewDetailsController;
 class WalletFlow;
 
 class MainSBViewController : public kit::ViewController,
                              public KRTimerModelDelegate,
                              public LanguageViewControllerDelegate,
-                             public HeldScreens,
                              public CheckoutHeaderOutlets,
                              public CommonDelegate,
                              public PaymentOptionsControllerDelegate,
@@ -71,6 +73,11 @@ class MainSBViewController : public kit::ViewController,
     ~MainSBViewController() override;
 
     std::weak_ptr<MainSBViewControllerDelegate> delegate;
+    // The checkout's own step and sheets (the option list, the order summary, the language picker);
+    // the flows hold theirs. Absent until shown.
+    std::shared_ptr<PaymentOptionsViewController> paymentOptionVC;
+    std::shared_ptr<ViewDetailsController> viewDetailsVC;
+    std::shared_ptr<LanguageViewController> languageVC;
     // The payment web view's holder: made with the screen, white, placed by constraints.
     const std::shared_ptr<kit::View> webViewHolderView;
     // What each payment web view is made with; an empty CA file means gatewayCAFile().
@@ -165,21 +172,28 @@ class MainSBViewController : public kit::ViewController,
     void embedChildScreen(const std::shared_ptr<kit::View>& view, bool belowSafeArea = false);
     // The header parts and pay button a step's showing routine sets (its row in checkoutSteps()).
     void setHeaderOnShow(CheckoutStep step);
+    // The screen held for a step by the flow its row names (the option list is the checkout's own);
+    // null when none is held. Releasing it goes by that flow's rule.
+    std::shared_ptr<kit::ViewController> heldStepScreen(CheckoutStep step) const;
+    void releaseStepScreen(CheckoutStep step);
 
     // ---- The flows, the charge and the start-up, which own the checkout's operations ----
-    WalletFlow& walletFlow();
-    OffersFlow& offersFlow();
-    NetBankingFlow& netBankingFlow();
-    UPIFlow& upiFlow();
-    CardFlow& cardFlow();
-    CustomerDetailsFlow& customerDetailsFlow();
-    AddressListFlow& addressListFlow();
-    SignInFlow& signInFlow();
-    InAppUPIFlow& inAppUPIFlow();
-    EMIFlow& emiFlow();
-    BharatQRFlow& bharatQRFlow();
+    // The flows are the checkout's parts, not its state: a const screen still reaches them.
+    WalletFlow& walletFlow() const;
+    OffersFlow& offersFlow() const;
+    NetBankingFlow& netBankingFlow() const;
+    UPIFlow& upiFlow() const;
+    CardFlow& cardFlow() const;
+    CustomerDetailsFlow& customerDetailsFlow() const;
+    AddressListFlow& addressListFlow() const;
+    SignInFlow& signInFlow() const;
+    InAppUPIFlow& inAppUPIFlow() const;
+    EMIFlow& emiFlow() const;
+    BharatQRFlow& bharatQRFlow() const;
     CheckoutCharge& checkoutCharge();
     CheckoutStart& checkoutStart() { return *checkoutStart_; }
+    // The flows by the step table's flow key.
+    CheckoutFlows& flows() { return *flows_; }
 
     // ---- Header actions, wired to the header's buttons when the view loads ----
     void connectHeaderActions();
@@ -233,7 +247,7 @@ class MainSBViewController : public kit::ViewController,
 
     // First, so that everything made over it finds it and it outlives them.
     CheckoutSession session_;
-    StepHost stepHost_{*this, makeStepHostContext()};
+    StepHost stepHost_{makeStepHostContext()};
     std::unique_ptr<FlowContext> flowContext_;
     // After their context, so that they go first.
     std::unique_ptr<CheckoutFlows> flows_;

@@ -1,15 +1,17 @@
 // StepHost: placing and removing step screens and the header from the step table.
 #include "korvanta/Checkout/StepHost.h"
 
+#include "kit/Image.h"
 #include "kit/Layout.h"
-#include "korvanta/Checkout/MainSBViewController+StepParts.h"
+#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/HeaderParts.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 
 namespace korvanta {
 
 using namespace steps;
 
-StepHost::StepHost(HeldScreens& screens, std::unique_ptr<Context> context)
-    : screens_(screens), context_(std::move(context)) {}
+StepHost::StepHost(std::unique_ptr<Context> context) : context_(std::move(context)) {}
 
 void StepHost::attach(std::weak_ptr<kit::View> container, Header header) {
     container_ = std::move(container);
@@ -62,16 +64,16 @@ void StepHost::removeStep(int step) {
     if (!rule) return;
     switch (rule->removal) {
         case Removal::release:
-            rule->holder.release(screens_);
+            context_->releaseStep(rule->step);
             break;
         case Removal::releaseBillingChoice:
         case Removal::releaseShippingChoice:
             context_->forgetAddressChoice(rule->step);
-            rule->holder.release(screens_);
+            context_->releaseStep(rule->step);
             break;
         case Removal::dropViewKeepScreen:
             // The saved cards' holder keeps its screen; a new view is built when it shows again.
-            rule->holder.release(screens_);
+            context_->releaseStep(rule->step);
             break;
         case Removal::releaseCard:
             removeCardScreen();
@@ -93,11 +95,11 @@ void StepHost::removeAllSteps() {
 }
 
 // The card and UPI holders detach their screens' field delegates before releasing them.
-void StepHost::removeCardScreen() { stepRule(CheckoutStep::card)->holder.release(screens_); }
+void StepHost::removeCardScreen() { context_->releaseStep(CheckoutStep::card); }
 
 void StepHost::removeUPIScreen() {
     setHidden(header_.upiTitleImageV, true);
-    stepRule(CheckoutStep::upi)->holder.release(screens_);
+    context_->releaseStep(CheckoutStep::upi);
 }
 
 void StepHost::goBack() {
@@ -172,7 +174,14 @@ void StepHost::updateHeaderForCurrentStep() {
     applyBackRule(rule->back);
     if (rule->hidesAccount) setHidden(header_.accountBtnV, true);
     applyPayRule(rule->pay);
-    if (rule->onFront) context_->stepCameToFront(*rule);
+    if (rule->logoTitle) {
+        setHidden(header_.titleLbl, true);
+        if (auto logo = header_.upiTitleImageV.lock()) {
+            logo->setHidden(false);
+            logo->setImage(KRVUtilities::image("UPI", std::nullopt, kit::RenderingMode::alwaysTemplate));
+        }
+    }
+    context_->stepCameToFront(*rule);
 }
 
 void StepHost::setHeaderOnShow(CheckoutStep step) {

@@ -6,8 +6,8 @@
 // web view lie elsewhere and are no step.
 //
 // Threading: main queue only. Ownership: the checkout screen owns its host; the host holds the
-// container and the header parts weakly (they are outlets of the checkout screen's view), refers to
-// the screen holders it was made with, which must outlive it, and owns its context.
+// container and the header parts weakly (they are outlets of the checkout screen's view) and owns its
+// context; the flows hold the step screens.
 #pragma once
 
 #include <memory>
@@ -16,9 +16,13 @@
 #include "kit/ImageView.h"
 #include "kit/Label.h"
 #include "kit/View.h"
-#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/StepKeys.h"
 
 namespace korvanta {
+
+struct StepRule;
+enum class BackRule;
+enum class PayRule;
 
 class StepHost {
   public:
@@ -32,7 +36,7 @@ class StepHost {
         virtual bool inLoginFlow() const = 0;
         // Whether the merchant asks for a billing address.
         virtual bool billingAddressOn() const = 0;
-        // The row's own effects (its onFront) when its step comes to the front again.
+        // The step came to the front again and the header followed its row; the flow owning it is told.
         virtual void stepCameToFront(const StepRule& rule) = 0;
         // Whether the card entry form is complete (the card step's pay button follows it).
         virtual bool cardFormComplete() const = 0;
@@ -40,6 +44,8 @@ class StepHost {
         virtual void startOver() = 0;
         // A removed address list (billingAddressList or shippingAddressList) forgets its choice.
         virtual void forgetAddressChoice(CheckoutStep list) = 0;
+        // The screen of a removed step goes as the flow that holds it says.
+        virtual void releaseStep(CheckoutStep step) = 0;
         // A step of a paying mode (cards, EMI, net banking, UPI, wallets and pay later) was placed.
         virtual void payingStepShown() {}
     };
@@ -53,7 +59,7 @@ class StepHost {
         std::weak_ptr<kit::Button> payBtn;
     };
 
-    StepHost(HeldScreens& screens, std::unique_ptr<Context> context);
+    explicit StepHost(std::unique_ptr<Context> context);
 
     // Once the checkout screen's view is built: where steps go and the header they set.
     void attach(std::weak_ptr<kit::View> container, Header header);
@@ -85,7 +91,6 @@ class StepHost {
     void applyBackRule(BackRule rule);
     void applyPayRule(PayRule rule);
 
-    HeldScreens& screens_;
     std::unique_ptr<Context> context_;
     std::weak_ptr<kit::View> container_;
     Header header_;

@@ -36,14 +36,6 @@ bool createAddressScreen(std::shared_ptr<T>& holder, CheckoutStep step, AddressL
 }
 
 template <class T>
-void releaseAddressScreen(std::shared_ptr<T>& holder) {
-    if (holder) {
-        if (auto v = holder->viewIfLoaded()) v->removeFromSuperview();
-    }
-    holder.reset();
-}
-
-template <class T>
 std::optional<T> listEntryAt(const std::vector<T>& list, int64_t index) {
     if (index < 0 || static_cast<size_t>(index) >= list.size()) return std::nullopt;
     return list[static_cast<size_t>(index)];
@@ -54,7 +46,7 @@ std::optional<T> listEntryAt(const std::vector<T>& list, int64_t index) {
 AddressListFlow::AddressListFlow(FlowContext& context) : context_(context) {}
 
 void AddressListFlow::showBillingAddressList() {
-    auto& list = context_.heldScreens().billingAddressListVC;
+    auto& list = billingAddressListVC;
     list = instantiateScreen<OneClickBillingAddrController>();
     if (!list) return;
     list->delegate = weak_from_this();
@@ -67,19 +59,16 @@ void AddressListFlow::showBillingAddressList() {
 }
 
 void AddressListFlow::showShippingAddressList() {
-    auto& screens = context_.heldScreens();
-    if (!createAddressScreen(screens.shippingAddressListVC, CheckoutStep::shippingAddressList, *this,
-                             context_))
+    if (!createAddressScreen(shippingAddressListVC, CheckoutStep::shippingAddressList, *this, context_))
         return;
-    context_.embedStepScreen(screens.shippingAddressListVC->view());
-    screens.shippingAddressListVC->configure(!screens.billingAddressListVC ||
-                                             screens.billingAddressListVC->isShippingDifferent());
+    context_.embedStepScreen(shippingAddressListVC->view());
+    shippingAddressListVC->configure(!billingAddressListVC || billingAddressListVC->isShippingDifferent());
     context_.setHeaderOnShow(CheckoutStep::shippingAddressList);
 }
 
 void AddressListFlow::showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
                                       const std::optional<CustomerAddressList>& shippingAddress) {
-    auto& sheet = context_.heldScreens().editAddressVC;
+    auto& sheet = editAddressVC;
     sheet = instantiateScreen<EditOneClickAddrController>();
     if (!sheet) return;
     sheet->delegate = weak_from_this();
@@ -92,25 +81,24 @@ void AddressListFlow::showEditAddress(AddressType type, const std::optional<Cust
 }
 
 void AddressListFlow::proceed(CheckoutStep step) {
-    auto& screens = context_.heldScreens();
     auto& choices = context_.customerChoices();
     if (step == CheckoutStep::billingAddressList) {
-        const auto& list = screens.billingAddressListVC;
+        const auto& list = billingAddressListVC;
         // An index outside the list reads no row.
         choices.selectedBillingDTO =
             list ? listEntryAt(list->billingAddressList, list->selectedIndex) : std::nullopt;
         if (shippingListAsked()) {
             showShippingAddressList();
         } else {
-            releaseAddressScreen(screens.billingAddressListVC);
+            releaseHeldScreen(billingAddressListVC);
             context_.routeByPaymentType();
         }
     } else if (step == CheckoutStep::shippingAddressList) {
-        const auto& list = screens.shippingAddressListVC;
+        const auto& list = shippingAddressListVC;
         choices.selectedShippingDTO =
             list ? listEntryAt(list->shippingAddrList, list->selectedIndex) : std::nullopt;
-        releaseAddressScreen(screens.billingAddressListVC);
-        releaseAddressScreen(screens.shippingAddressListVC);
+        releaseHeldScreen(billingAddressListVC);
+        releaseHeldScreen(shippingAddressListVC);
         context_.routeByPaymentType();
     }
 }
@@ -119,37 +107,47 @@ void AddressListFlow::fetchZipDetails(const std::string& zipCode, ZipLookupCompl
     context_.fetchZipDetails(zipCode, std::move(completion));
 }
 
-bool AddressListFlow::holdsEditAddressSheet() const {
-    return context_.heldScreens().editAddressVC != nullptr;
-}
+bool AddressListFlow::holdsEditAddressSheet() const { return editAddressVC != nullptr; }
 
-void AddressListFlow::removeEditAddressSheet() { releaseAddressScreen(context_.heldScreens().editAddressVC); }
+void AddressListFlow::removeEditAddressSheet() { releaseHeldScreen(editAddressVC); }
 
 void AddressListFlow::addBillingAddress(const CustomerDTO& address) {
-    if (auto& list = context_.heldScreens().billingAddressListVC) list->addAddress(address);
+    if (auto& list = billingAddressListVC) list->addAddress(address);
 }
 
 void AddressListFlow::replaceBillingAddress(const CustomerDTO& address) {
-    if (auto& list = context_.heldScreens().billingAddressListVC) list->replaceAddress(address);
+    if (auto& list = billingAddressListVC) list->replaceAddress(address);
 }
 
 void AddressListFlow::addShippingAddress(const CustomerAddressList& address) {
-    if (auto& list = context_.heldScreens().shippingAddressListVC) list->addAddress(address);
+    if (auto& list = shippingAddressListVC) list->addAddress(address);
 }
 
 void AddressListFlow::replaceShippingAddress(const CustomerAddressList& address) {
-    if (auto& list = context_.heldScreens().shippingAddressListVC) list->replaceAddress(address);
+    if (auto& list = shippingAddressListVC) list->replaceAddress(address);
 }
 
 // ---- Its screens ----
-
-template struct HeldScreen<&HeldScreens::billingAddressListVC>;
-template struct HeldScreen<&HeldScreens::shippingAddressListVC>;
 
 void AddressListFlow::registerScreens() {
     registerScreen<OneClickBillingAddrController>();
     registerScreen<OneClickShippingAddrController>();
     registerScreen<EditOneClickAddrController>();
+}
+
+// ---- Its screens ----
+
+std::shared_ptr<kit::ViewController> AddressListFlow::heldScreen(CheckoutStep step) const {
+    if (step == CheckoutStep::billingAddressList) return billingAddressListVC;
+    if (step == CheckoutStep::shippingAddressList) return shippingAddressListVC;
+    return nullptr;
+}
+
+void AddressListFlow::release(CheckoutStep step) {
+    if (step == CheckoutStep::billingAddressList)
+        releaseHeldScreen(billingAddressListVC);
+    else if (step == CheckoutStep::shippingAddressList)
+        releaseHeldScreen(shippingAddressListVC);
 }
 
 }  // namespace korvanta

@@ -11,7 +11,8 @@
 #include <optional>
 #include <string>
 
-#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
+#include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Customer/EditOneClickAddrDelegate.h"
 #include "korvanta/Customer/OneClickBillingAddrDelegate.h"
 #include "korvanta/Customer/OneClickShippingAddrDelegate.h"
@@ -20,7 +21,12 @@ namespace korvanta {
 
 class FlowContext;
 
-class AddressListFlow : public OneClickBillingAddrDelegate,
+class EditOneClickAddrController;
+class OneClickBillingAddrController;
+class OneClickShippingAddrController;
+
+class AddressListFlow : public PaymentFlow,
+                        public OneClickBillingAddrDelegate,
                         public OneClickShippingAddrDelegate,
                         public EditOneClickAddrDelegate,
                         public std::enable_shared_from_this<AddressListFlow> {
@@ -31,6 +37,13 @@ class AddressListFlow : public OneClickBillingAddrDelegate,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<OneClickBillingAddrController> billingAddressListVC;
+    std::shared_ptr<OneClickShippingAddrController> shippingAddressListVC;
+    std::shared_ptr<EditOneClickAddrController> editAddressVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
 
     // The billing list as the step in front, with the shipping box when shipping data is asked for.
     void showBillingAddressList();
@@ -45,6 +58,7 @@ class AddressListFlow : public OneClickBillingAddrDelegate,
     // when shipping data is asked for, else payment. On the shipping list: its chosen row becomes the
     // shipping choice, both lists go and payment follows.
     void proceed(CheckoutStep step);
+    void proceedFrom(CheckoutStep step) override { proceed(step); }
 
     // ---- EditOneClickAddrDelegate ----
     void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override;

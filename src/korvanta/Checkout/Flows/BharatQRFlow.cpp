@@ -12,7 +12,7 @@ namespace korvanta {
 BharatQRFlow::BharatQRFlow(FlowContext& context) : context_(context) {}
 
 void BharatQRFlow::showBharatQR() {
-    auto& held = context_.heldScreens().bharatQRVC;
+    auto& held = bharatQRVC;
     held = instantiateScreen<BharatQRViewController>();
     if (!held) return;
     held->view()->setTag(tagOf(CheckoutStep::bharatQR));
@@ -22,7 +22,7 @@ void BharatQRFlow::showBharatQR() {
 }
 
 void BharatQRFlow::didCloseBharatQRViewController() {
-    auto& held = context_.heldScreens().bharatQRVC;
+    auto& held = bharatQRVC;
     if (held) {
         if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
     }
@@ -31,8 +31,17 @@ void BharatQRFlow::didCloseBharatQRViewController() {
 
 // ---- Its screens ----
 
-template struct HeldScreen<&HeldScreens::bharatQRVC>;
-
 void BharatQRFlow::registerScreens() { registerScreen<BharatQRViewController>(); }
+
+// ---- Its screens ----
+
+std::shared_ptr<kit::ViewController> BharatQRFlow::heldScreen(CheckoutStep step) const {
+    if (step == CheckoutStep::bharatQR) return bharatQRVC;
+    return nullptr;
+}
+
+void BharatQRFlow::release(CheckoutStep step) {
+    if (step == CheckoutStep::bharatQR) releaseHeldScreen(bharatQRVC);
+}
 
 }  // namespace korvanta

@@ -8,13 +8,17 @@
 
 #include <memory>
 
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/PaymentModes/BharatQRViewControllerDelegate.h"
 
 namespace korvanta {
 
 class FlowContext;
 
-class BharatQRFlow : public BharatQRViewControllerDelegate,
+class BharatQRViewController;
+
+class BharatQRFlow : public PaymentFlow,
+                     public BharatQRViewControllerDelegate,
                      public std::enable_shared_from_this<BharatQRFlow> {
   public:
     explicit BharatQRFlow(FlowContext& context);
@@ -23,10 +27,16 @@ class BharatQRFlow : public BharatQRViewControllerDelegate,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<BharatQRViewController> bharatQRVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
 
     // Shows the panel as the step in front, in place of an earlier one. Nothing happens when the
     // storyboard yields no panel.
     void showBharatQR();
+    void show(const std::string&) override { showBharatQR(); }
 
     // The panel's back button: its view leaves the view tree and the panel is released.
     void didCloseBharatQRViewController() override;

@@ -34,18 +34,10 @@ std::string lastFour(const std::optional<std::string>& number) {
     return text.size() <= 4 ? text : text.substr(text.size() - 4);
 }
 
-// Takes a held screen's view out of the view tree and releases the screen.
-template <class T>
-void release(std::shared_ptr<T>& held) {
-    if (held) {
-        if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
-    }
-    held.reset();
-}
-
 }  // namespace
 
-CardFlow::CardFlow(FlowContext& context) : context_(context) {}
+CardFlow::CardFlow(FlowContext& context, std::function<bool(bool)> pricePlanAgain)
+    : context_(context), pricePlanAgain_(std::move(pricePlanAgain)) {}
 
 // ---- Showing ----
 
@@ -57,7 +49,7 @@ void CardFlow::showCards() {
 }
 
 void CardFlow::showCard() {
-    auto& held = context_.heldScreens().cardVC;
+    auto& held = cardVC;
     held = instantiateScreen<CardViewController>();
     if (!held) return;
     held->merchantCardSettings = merchantCardSettings();
@@ -72,7 +64,7 @@ void CardFlow::showCard() {
 }
 
 void CardFlow::showSavedCards() {
-    auto& held = context_.heldScreens().savedCardVC;
+    auto& held = savedCardVC;
     held = instantiateScreen<SavedCardViewController>();
     if (!held) return;
     held->view()->setTag(tagOf(CheckoutStep::savedCards));
@@ -83,7 +75,7 @@ void CardFlow::showSavedCards() {
 }
 
 void CardFlow::showInternationalCard(const VaultSettingList& card, const std::string& label) {
-    auto& held = context_.heldScreens().internationalVC;
+    auto& held = internationalVC;
     held = instantiateScreen<InternationalCardViewController>();
     if (!held) return;
     held->delegate = weak_from_this();
@@ -93,19 +85,19 @@ void CardFlow::showInternationalCard(const VaultSettingList& card, const std::st
 }
 
 void CardFlow::didCloseInternationalCard() {
-    auto sheet = context_.heldScreens().internationalVC;
+    auto sheet = internationalVC;
     if (!sheet) return;
     std::weak_ptr<CardFlow> weak = weak_from_this();
     kit::animate(
         0.3, 0, kit::animationCurveEaseIn, [sheet] { sheet->slideDown(); },
         [weak](bool) {
-            if (auto self = weak.lock()) release(self->context_.heldScreens().internationalVC);
+            if (auto self = weak.lock()) releaseHeldScreen(self->internationalVC);
         });
 }
 
 void CardFlow::showCardEntryFromSavedCards() {
     context_.setPayButtonEnabled(false);
-    if (auto& list = context_.heldScreens().savedCardVC) list->putAway();
+    if (auto& list = savedCardVC) list->putAway();
     showCard();
     context_.resetFees();
     context_.refreshPromotionBanner();
@@ -123,7 +115,7 @@ void CardFlow::showSavedCardsFromCardEntry() {
 // ---- Paying ----
 
 void CardFlow::payWithCard() {
-    const auto& screen = context_.heldScreens().cardVC;
+    const auto& screen = cardVC;
     if (!screen || !screen->validateCardDetails()) return;
     CardViewController::CardDetails details = screen->cardDetails();
     TransactionValues& t = context_.transactionValues();
@@ -142,7 +134,7 @@ void CardFlow::payWithCard() {
 }
 
 void CardFlow::payWithSavedCard() {
-    const auto& list = context_.heldScreens().savedCardVC;
+    const auto& list = savedCardVC;
     if (!list || !list->selectedIndexPath) return;
     const auto& cards = list->savedCardArray;
     const VaultSettingList* card = nullptr;
@@ -170,7 +162,7 @@ void CardFlow::payWithSavedCard() {
 }
 
 void CardFlow::payWithInternationalCard() {
-    const auto& sheet = context_.heldScreens().internationalVC;
+    const auto& sheet = internationalVC;
     if (!sheet || !sheet->savedCardData) return;
     const VaultSettingList& card = *sheet->savedCardData;
     TransactionValues& t = context_.transactionValues();
@@ -202,7 +194,7 @@ void CardFlow::getChargeForSavedCard(const VaultSettingList& card, const std::st
 }
 
 void CardFlow::chargeCardAgain(bool removePromotion) {
-    if (const auto& screen = context_.heldScreens().cardVC) {
+    if (const auto& screen = cardVC) {
         if (auto digits = screen->wholeCardNumber())
             context_.getChargeToCustomer(*digits, "", "", "", "N",
                                          context_.transactionValues().selectedPaymentOptn, removePromotion);
@@ -212,7 +204,7 @@ void CardFlow::chargeCardAgain(bool removePromotion) {
 }
 
 bool CardFlow::chargeSavedCardAgain(bool removePromotion) {
-    const auto& list = context_.heldScreens().savedCardVC;
+    const auto& list = savedCardVC;
     if (!list) return false;
     // By the chosen card's id: a card deleted since the choice may have moved its row.
     const auto chosen = list->selectedCard();
@@ -305,7 +297,7 @@ void CardFlow::deleteCardDidComplete(bool ok, const std::string& cardId, const s
     // The card is gone at the gateway: it leaves the list whether or not the list is shown.
     auto& cards = context_.optionLists().saveCardArray;
     std::erase_if(cards, [&](const VaultSettingList& card) { return card.customer_card_id == cardId; });
-    const auto& list = context_.heldScreens().savedCardVC;
+    const auto& list = savedCardVC;
     if (!list || !list->viewIfLoaded()) return;
     if (cards.empty())
         showCardEntryFromSavedCards();
@@ -388,57 +380,88 @@ void CardFlow::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOptio
 }
 
 void CardFlow::cardCharged(const std::string& cardName) {
-    HeldScreens& screens = context_.heldScreens();
-    if (screens.cardVC) {
-        screens.cardVC->markCardNumberValid(cardName);
-    } else if (screens.savedCardVC) {
-        screens.savedCardVC->showCvvSheetForSelectedCard();
+    if (cardVC) {
+        cardVC->markCardNumberValid(cardName);
+    } else if (savedCardVC) {
+        savedCardVC->showCvvSheetForSelectedCard();
     }
 }
 
 void CardFlow::cardChargeRefused(const std::string& message) {
-    HeldScreens& screens = context_.heldScreens();
-    if (screens.cardVC) {
-        screens.cardVC->rejectCardNumber(message);
-    } else if (screens.savedCardVC) {
-        screens.savedCardVC->showMessage(message);
+    if (cardVC) {
+        cardVC->rejectCardNumber(message);
+    } else if (savedCardVC) {
+        savedCardVC->showMessage(message);
     }
 }
 
 // ---- Its screens ----
 
-void CardFlow::releaseCardEntry(HeldScreens& screens) {
-    if (screens.cardVC) screens.cardVC->detachTextFieldDelegates();
-    HeldScreen<&HeldScreens::cardVC>::release(screens);
+void CardFlow::releaseCardEntry() {
+    if (cardVC) cardVC->detachTextFieldDelegates();
+    releaseHeldScreen(cardVC);
 }
 
-void CardFlow::putAwaySavedCards(HeldScreens& screens) {
-    if (screens.savedCardVC) screens.savedCardVC->putAway();
+void CardFlow::putAwaySavedCards() {
+    if (savedCardVC) savedCardVC->putAway();
 }
 
-void CardFlow::cardsCameToFront() {
+void CardFlow::cameToFront(CheckoutStep step) {
     context_.transactionValues().selectedPaymentOptn = std::string(optionCode::cardPair);
-}
-
-void CardFlow::cardEntryCameToFront() {
-    const auto& card = context_.heldScreens().cardVC;
+    if (step != CheckoutStep::card) return;
+    const auto& card = cardVC;
     if (!card) return;
     if (auto digits = card->wholeCardNumber())
         context_.getChargeToCustomer(*digits, "", "", "", "N", selectedPaymentOption(), false);
 }
 
 bool CardFlow::cardFormComplete() const {
-    const auto& card = context_.heldScreens().cardVC;
+    const auto& card = cardVC;
     return card && card->isFormComplete();
 }
-
-template struct HeldScreen<&HeldScreens::savedCardVC>;
-template struct HeldScreen<&HeldScreens::cardVC>;
 
 void CardFlow::registerScreens() {
     registerScreen<SavedCardViewController>();
     registerScreen<CardViewController>();
     registerScreen<InternationalCardViewController>();
+}
+
+// ---- As a PaymentFlow ----
+
+void CardFlow::show(const std::string&) { showCards(); }
+
+void CardFlow::proceedFrom(CheckoutStep step) {
+    if (step == CheckoutStep::savedCards)
+        payWithSavedCard();
+    else if (step == CheckoutStep::card)
+        payWithCard();
+}
+
+void CardFlow::priced(const std::string&, const std::string& cardName) { cardCharged(cardName); }
+
+bool CardFlow::priceRefused(const std::string&, const std::string& message) {
+    cardChargeRefused(message.empty() ? "Please enter valid debit/credit card number" : message);
+    return true;
+}
+
+void CardFlow::priceChosenAgain(const std::string&, bool removePromotion) {
+    if (pricePlanAgain_ && pricePlanAgain_(removePromotion)) return;
+    chargeCardAgain(removePromotion);
+}
+
+// ---- Its screens ----
+
+std::shared_ptr<kit::ViewController> CardFlow::heldScreen(CheckoutStep step) const {
+    if (step == CheckoutStep::savedCards) return savedCardVC;
+    if (step == CheckoutStep::card) return cardVC;
+    return nullptr;
+}
+
+void CardFlow::release(CheckoutStep step) {
+    if (step == CheckoutStep::savedCards)
+        putAwaySavedCards();
+    else if (step == CheckoutStep::card)
+        releaseCardEntry();
 }
 
 }  // namespace korvanta

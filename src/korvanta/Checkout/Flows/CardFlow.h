@@ -19,6 +19,7 @@
 #include "korvanta/Card/CardViewControllerDelegate.h"
 #include "korvanta/Card/InternationalCardDelegate.h"
 #include "korvanta/Card/SavedCardVCDelegate.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/ValidateCardModel.h"
 #include "korvanta/Models/VaultSettingList.h"
@@ -27,30 +28,41 @@
 
 namespace korvanta {
 
-struct HeldScreens;
 class CardScannerController;
 class FlowContext;
 class SavedCardViewController;
 
-class CardFlow : public CardViewControllerDelegate,
+class CardViewController;
+class InternationalCardViewController;
+
+class CardFlow : public PaymentFlow,
+                 public CardViewControllerDelegate,
                  public SavedCardVCDelegate,
                  public InternationalCardDelegate,
                  public std::enable_shared_from_this<CardFlow> {
   public:
-    explicit CardFlow(FlowContext& context);
+    // `pricePlanAgain` prices the EMI plan shown for the typed card again (the EMI flow's), true when
+    // there is one.
+    explicit CardFlow(FlowContext& context, std::function<bool(bool removePromotion)> pricePlanAgain = {});
     ~CardFlow() override = default;
 
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<SavedCardViewController> savedCardVC;
+    std::shared_ptr<CardViewController> cardVC;
+    std::shared_ptr<InternationalCardViewController> internationalVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
     // The card steps' removal: card entry detaches its field delegates before it is released; the
     // saved cards drop their view and keep their screen.
-    static void releaseCardEntry(HeldScreens& screens);
-    static void putAwaySavedCards(HeldScreens& screens);
-    // A card step in front again: the card pair is the chosen option.
-    void cardsCameToFront();
-    // Card entry in front again: a whole number typed is priced again under the chosen option.
-    void cardEntryCameToFront();
+    void releaseCardEntry();
+    void putAwaySavedCards();
+    // A card step in front again: the card pair is the chosen option; on card entry a whole number
+    // typed is priced again under it.
+    void cameToFront(CheckoutStep step) override;
     // Whether card entry is held and its form complete.
     bool cardFormComplete() const;
 
@@ -140,8 +152,17 @@ class CardFlow : public CardViewControllerDelegate,
     void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                       const std::optional<std::string>& cardType) override;
 
+    // ---- As a PaymentFlow ----
+    void show(const std::string& code) override;
+    void proceedFrom(CheckoutStep step) override;
+    void priced(const std::string& option, const std::string& cardName) override;
+    bool priceRefused(const std::string& option, const std::string& message) override;
+    // The EMI plan shown for the card when there is one, else the card.
+    void priceChosenAgain(const std::string& option, bool removePromotion) override;
+
   private:
     FlowContext& context_;
+    std::function<bool(bool)> pricePlanAgain_;
 };
 
 }  // namespace korvanta

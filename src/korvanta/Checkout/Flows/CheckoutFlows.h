@@ -5,7 +5,9 @@
 // with, so the flows go before their context.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <string_view>
 
 #include "korvanta/Checkout/CheckoutCharge.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
@@ -17,6 +19,8 @@
 #include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/OptionRules.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
@@ -30,15 +34,33 @@ struct CheckoutFlows {
           offers(std::make_shared<OffersFlow>(context)),
           netBanking(std::make_shared<NetBankingFlow>(context)),
           upi(std::make_shared<UPIFlow>(context)),
-          card(std::make_shared<CardFlow>(context)),
+          // The plan table over card entry is the EMI flow's.
+          card(std::make_shared<CardFlow>(
+              context, [this](bool removePromotion) { return emi->priceCardPlanIfShown(removePromotion); })),
           customerDetails(std::make_shared<CustomerDetailsFlow>(context)),
           addressList(std::make_shared<AddressListFlow>(context)),
           signIn(std::make_shared<SignInFlow>(context)),
           inAppUPI(std::make_shared<InAppUPIFlow>(context)),
           emi(std::make_shared<EMIFlow>(context, *card)),
-          charge(
-              context,
-              {.offers = *offers, .netBanking = *netBanking, .wallet = *wallet, .card = *card, .emi = *emi}) {
+          charge(context, *offers, *this) {
+        byKey_[key(StepFlow::signIn)] = signIn.get();
+        byKey_[key(StepFlow::addressList)] = addressList.get();
+        byKey_[key(StepFlow::customerDetails)] = customerDetails.get();
+        byKey_[key(StepFlow::cards)] = card.get();
+        byKey_[key(StepFlow::emi)] = emi.get();
+        byKey_[key(StepFlow::netBanking)] = netBanking.get();
+        byKey_[key(StepFlow::upi)] = upi.get();
+        byKey_[key(StepFlow::walletsAndPayLater)] = wallet.get();
+        byKey_[key(StepFlow::bharatQR)] = bharatQR.get();
+        byKey_[key(StepFlow::inAppUPI)] = inAppUPI.get();
+    }
+
+    // The flow that owns the steps of `flow` in the step table; null for the checkout's own steps.
+    PaymentFlow* flow(StepFlow flow) const { return byKey_[key(flow)]; }
+    // The flow that shows the option `code` (see OptionRules.h); null when no flow does.
+    PaymentFlow* flowForOption(std::string_view code) const {
+        const OptionRule* rule = optionRule(code);
+        return rule ? flow(rule->flow) : nullptr;
     }
 
     const std::shared_ptr<BharatQRFlow> bharatQR;
@@ -52,8 +74,12 @@ struct CheckoutFlows {
     const std::shared_ptr<SignInFlow> signIn;            // login, OTP, the account sheet and the page viewer
     const std::shared_ptr<InAppUPIFlow> inAppUPI;        // device binding and the linked accounts
     const std::shared_ptr<EMIFlow> emi;  // the group chooser, the plan table and the EMI card entry
-    // Goes first, before the flows it holds by reference.
+    // Goes first, before the flows it reaches.
     CheckoutCharge charge;
+
+  private:
+    static constexpr size_t key(StepFlow flow) { return static_cast<size_t>(flow); }
+    std::array<PaymentFlow*, stepFlowCount> byKey_{};
 };
 
 }  // namespace korvanta

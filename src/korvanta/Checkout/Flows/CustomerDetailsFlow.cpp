@@ -39,15 +39,6 @@ bool createForm(std::shared_ptr<T>& holder, CheckoutStep step, FlowContext& cont
     return true;
 }
 
-// The held form's view out of the view tree, and the form released.
-template <class T>
-void releaseForm(std::shared_ptr<T>& holder) {
-    if (holder) {
-        if (auto v = holder->viewIfLoaded()) v->removeFromSuperview();
-    }
-    holder.reset();
-}
-
 }  // namespace
 
 CustomerDetailsFlow::CustomerDetailsFlow(FlowContext& context) : context_(context) {}
@@ -55,7 +46,7 @@ CustomerDetailsFlow::CustomerDetailsFlow(FlowContext& context) : context_(contex
 void CustomerDetailsFlow::showBillingInfo() {
     context_.setHeaderOnShow(CheckoutStep::billingForm);
     context_.showFormHeader();
-    auto& held = context_.heldScreens().billingVC;
+    auto& held = billingVC;
     if (!createForm(held, CheckoutStep::billingForm, context_)) return;
     held->delegate = weak_from_this();
     context_.embedStepScreen(held->view());
@@ -73,33 +64,31 @@ void CustomerDetailsFlow::showBillingInfo() {
 void CustomerDetailsFlow::showShippingInfo() {
     context_.setHeaderOnShow(CheckoutStep::shippingForm);
     context_.showFormHeader();
-    auto& screens = context_.heldScreens();
-    if (!createForm(screens.shippingVC, CheckoutStep::shippingForm, context_)) return;
-    screens.shippingVC->delegate = weak_from_this();
-    context_.embedStepScreen(screens.shippingVC->view());
+    if (!createForm(shippingVC, CheckoutStep::shippingForm, context_)) return;
+    shippingVC->delegate = weak_from_this();
+    context_.embedStepScreen(shippingVC->view());
     std::optional<CustomerAddressList> savedAddress;
     if (oneClickCustomer && oneClickCustomer->customerAddressList &&
         !oneClickCustomer->customerAddressList->empty())
         savedAddress = oneClickCustomer->customerAddressList->front();
     const CustomerChoices& choices = context_.customerChoices();
-    screens.shippingVC->configure(!screens.billingVC || screens.billingVC->isShippingDifferent(),
-                                  choices.billing, choices.delivery, savedAddress);
+    shippingVC->configure(!billingVC || billingVC->isShippingDifferent(), choices.billing, choices.delivery,
+                          savedAddress);
 }
 
 void CustomerDetailsFlow::showGSTDetails() {
     context_.setHeaderOnShow(CheckoutStep::gstDetails);
     context_.offerBanner().setBannerHidden(true);
-    auto& held = context_.heldScreens().gstDetailsVC;
+    auto& held = gstDetailsVC;
     if (!createForm(held, CheckoutStep::gstDetails, context_)) return;
     context_.embedStepScreen(held->view());
 }
 
 void CustomerDetailsFlow::proceed(CheckoutStep step) {
-    auto& screens = context_.heldScreens();
     auto& choices = context_.customerChoices();
     switch (step) {
         case CheckoutStep::billingForm: {
-            auto form = screens.billingVC;
+            auto form = billingVC;
             // The form marks its own faulty fields.
             if (!form || !form->validateAllFields()) return;
             form->saveBillingDetails();
@@ -112,28 +101,28 @@ void CustomerDetailsFlow::proceed(CheckoutStep step) {
             } else if (choices.isGSTInvoiceRequired == true) {
                 showGSTDetails();
             } else {
-                releaseForm(screens.billingVC);
+                releaseHeldScreen(billingVC);
                 context_.routeByPaymentType();
             }
             break;
         }
         case CheckoutStep::shippingForm: {
-            auto form = screens.shippingVC;
+            auto form = shippingVC;
             if (!form || !form->validateAllFields()) return;
             form->saveShippingDetails();
             if (choices.isGSTInvoiceRequired == true) {
                 showGSTDetails();
             } else {
-                releaseForm(screens.shippingVC);
+                releaseHeldScreen(shippingVC);
                 context_.routeByPaymentType();
             }
             break;
         }
         case CheckoutStep::gstDetails:
             // A field changed since its editing ended is tested again; a faulty one keeps the form.
-            if (screens.gstDetailsVC && !screens.gstDetailsVC->validateAllFields()) return;
-            if (screens.gstDetailsVC) {
-                const auto details = screens.gstDetailsVC->gstDetails();
+            if (gstDetailsVC && !gstDetailsVC->validateAllFields()) return;
+            if (gstDetailsVC) {
+                const auto details = gstDetailsVC->gstDetails();
                 choices.gstId = details.gstNumber;
                 choices.gstEntityName = details.legalEntityName;
                 choices.gstEntityAddress = details.businessAddress;
@@ -142,7 +131,7 @@ void CustomerDetailsFlow::proceed(CheckoutStep step) {
                 choices.gstId = choices.gstEntityName = choices.gstEntityAddress = choices.gstEmail =
                     std::nullopt;
             }
-            releaseForm(screens.gstDetailsVC);
+            releaseHeldScreen(gstDetailsVC);
             context_.routeByPaymentType();
             break;
         default:
@@ -188,14 +177,28 @@ void CustomerDetailsFlow::fetchZipDetails(const std::string& zipCode, ZipLookupC
 
 // ---- Its screens ----
 
-template struct HeldScreen<&HeldScreens::billingVC>;
-template struct HeldScreen<&HeldScreens::shippingVC>;
-template struct HeldScreen<&HeldScreens::gstDetailsVC>;
-
 void CustomerDetailsFlow::registerScreens() {
     registerScreen<BillingInfoViewController>();
     registerScreen<ShippingInfoViewController>();
     registerScreen<GSTDetailsViewController>();
+}
+
+// ---- Its screens ----
+
+std::shared_ptr<kit::ViewController> CustomerDetailsFlow::heldScreen(CheckoutStep step) const {
+    if (step == CheckoutStep::billingForm) return billingVC;
+    if (step == CheckoutStep::shippingForm) return shippingVC;
+    if (step == CheckoutStep::gstDetails) return gstDetailsVC;
+    return nullptr;
+}
+
+void CustomerDetailsFlow::release(CheckoutStep step) {
+    if (step == CheckoutStep::billingForm)
+        releaseHeldScreen(billingVC);
+    else if (step == CheckoutStep::shippingForm)
+        releaseHeldScreen(shippingVC);
+    else if (step == CheckoutStep::gstDetails)
+        releaseHeldScreen(gstDetailsVC);
 }
 
 }  // namespace korvanta

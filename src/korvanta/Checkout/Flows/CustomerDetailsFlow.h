@@ -9,7 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
+#include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Customer/BillingInfoViewControllerDelegate.h"
 #include "korvanta/Customer/ShippingInfoViewControllerDelegate.h"
 
@@ -17,7 +18,12 @@ namespace korvanta {
 
 class FlowContext;
 
-class CustomerDetailsFlow : public BillingInfoViewControllerDelegate,
+class BillingInfoViewController;
+class GSTDetailsViewController;
+class ShippingInfoViewController;
+
+class CustomerDetailsFlow : public PaymentFlow,
+                            public BillingInfoViewControllerDelegate,
                             public ShippingInfoViewControllerDelegate,
                             public std::enable_shared_from_this<CustomerDetailsFlow> {
   public:
@@ -27,6 +33,13 @@ class CustomerDetailsFlow : public BillingInfoViewControllerDelegate,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<BillingInfoViewController> billingVC;
+    std::shared_ptr<ShippingInfoViewController> shippingVC;
+    std::shared_ptr<GSTDetailsViewController> gstDetailsVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
 
     // The billing form as the step in front: the shipping box when shipping data is asked for, mobile
     // and e-mail hidden when the login step gave them.
@@ -42,6 +55,7 @@ class CustomerDetailsFlow : public BillingInfoViewControllerDelegate,
     // else to the GST form when an invoice is wanted, else to payment; shipping to the GST form or to
     // payment; the GST form hands its four values over and goes on to payment.
     void proceed(CheckoutStep step);
+    void proceedFrom(CheckoutStep step) override { proceed(step); }
 
     // ---- BillingInfoViewControllerDelegate, ShippingInfoViewControllerDelegate ----
     // Looks a postal code of six ASCII digits up; any other code is not sent and fails. The completion

@@ -42,7 +42,7 @@ EMIFlow::EMIFlow(FlowContext& context, CardFlow& cards) : context_(context), car
 // ---- Showing ----
 
 void EMIFlow::showEMI() {
-    auto& screen = context_.heldScreens().emiVC;
+    auto& screen = emiVC;
     if (!createEMIScreen(screen, CheckoutStep::emi, *this, context_)) return;
     screen->configure(context_.optionLists().emiOptionGroupingList);
     context_.embedStepScreen(screen->view());
@@ -52,7 +52,7 @@ void EMIFlow::showEMI() {
 void EMIFlow::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                            const std::optional<emiCardType>& cardType) {
     context_.setHeaderOnShow(CheckoutStep::emiPlans);
-    auto& screen = context_.heldScreens().emiPlanVC;
+    auto& screen = emiPlanVC;
     if (!createEMIScreen(screen, CheckoutStep::emiPlans, *this, context_)) return;
     screen->isPaymentOptionCard = isPaymentOptionCard;
     context_.embedStepScreen(screen->view());
@@ -65,10 +65,9 @@ void EMIFlow::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption
 
 void EMIFlow::showEMICard() {
     context_.setHeaderOnShow(CheckoutStep::emiCard);
-    auto& held = context_.heldScreens();
     // The plan table stays below; its tabs and choice go with the card.
-    auto plans = held.emiPlanVC;
-    auto& screen = held.emiCardVC;
+    auto plans = emiPlanVC;
+    auto& screen = emiCardVC;
     if (!createEMIScreen(screen, CheckoutStep::emiCard, *this, context_)) return;
     screen->cardTypeArray = plans ? plans->cardTypeArray : std::vector<emiCardType>{};
     screen->selectedCardTypeIndex = plans ? plans->selectedCardTypeIndex : 0;
@@ -84,7 +83,7 @@ bool EMIFlow::shouldShowTokenize() const { return context_.isSaveCardAllowed(); 
 // ---- Paying ----
 
 void EMIFlow::proceedFromPlans() {
-    auto plans = context_.heldScreens().emiPlanVC;
+    auto plans = emiPlanVC;
     if (plans && plans->isPaymentOptionCard)
         payWithEMIPlan();
     else
@@ -92,9 +91,9 @@ void EMIFlow::proceedFromPlans() {
 }
 
 void EMIFlow::payWithEMIPlan() {
-    auto plans = context_.heldScreens().emiPlanVC;
+    auto plans = emiPlanVC;
     if (!plans || !plans->checkSIConsent()) return;
-    auto card = context_.heldScreens().cardVC;
+    auto card = cards_.cardVC;
     CardViewController::CardDetails details = card ? card->cardDetails() : CardViewController::CardDetails{};
     const EMIPlanViewController::PlanInfo info = plans->selectedPlanInfo();
     TransactionValues& t = context_.transactionValues();
@@ -114,7 +113,7 @@ void EMIFlow::payWithEMIPlan() {
 }
 
 void EMIFlow::payWithEMICard() {
-    auto screen = context_.heldScreens().emiCardVC;
+    auto screen = emiCardVC;
     if (!screen || !screen->validateCardForm()) return;
     EMICardViewController::CardDetails details = screen->cardDetails();
     const auto& bank = screen->emiOptionObj;
@@ -138,7 +137,7 @@ void EMIFlow::payWithEMICard() {
 // ---- Pricing again ----
 
 bool EMIFlow::chargeEMICardAgain(bool removePromotion) {
-    auto screen = context_.heldScreens().emiCardVC;
+    auto screen = emiCardVC;
     if (!screen) return false;
     const auto details = screen->cardDetails();
     if (details.number.size() < 7 || details.cardName.empty()) return false;
@@ -153,13 +152,13 @@ bool EMIFlow::chargeEMICardAgain(bool removePromotion) {
 }
 
 void EMIFlow::priceCardPlanAgain(bool removePromotion) {
-    auto plans = context_.heldScreens().emiPlanVC;
+    auto plans = emiPlanVC;
     if (!plans || !plans->selectedEmiPlanDetail) return;
     const auto info = plans->selectedPlanInfo();
     TransactionValues& t = context_.transactionValues();
     t.emiPlanId = info.planId;
     t.emiTenureId = plans->selectedEmiPlanDetail->tenureID;
-    auto card = context_.heldScreens().cardVC;
+    auto card = cards_.cardVC;
     const auto details = card ? card->cardDetails() : CardViewController::CardDetails{};
     context_.getChargeToCustomer(details.number, cardBrandDisplayName(kit::lowercased(details.brandName)),
                                  info.cardType, "", "N", std::string(optionCode::emi), removePromotion);
@@ -173,7 +172,7 @@ void EMIFlow::didSelectEMIPlan(const std::optional<std::string>& emiPlanId,
     t.emiPlanId = emiPlanId;
     t.emiTenureId = planDetail ? planDetail->tenureID : std::nullopt;
     // The table was opened from card entry: the typed card is priced with the plan.
-    auto card = context_.heldScreens().cardVC;
+    auto card = cards_.cardVC;
     const auto details = card ? card->cardDetails() : CardViewController::CardDetails{};
     context_.getChargeToCustomer(details.number, cardBrandDisplayName(kit::lowercased(details.brandName)),
                                  cardType, "", "N", std::string(optionCode::emi), false);
@@ -221,7 +220,7 @@ void EMIFlow::getChargeToCustomer(const kit::SensitiveString& cardNumber, const 
 void EMIFlow::didSelectEMIGroup(emiCardType group) {
     // The plan table underneath shows the tapped group, its plan dropped before it comes to the front
     // again: coming to the front re-applies a chosen plan's price.
-    auto plans = context_.heldScreens().emiPlanVC;
+    auto plans = emiPlanVC;
     if (plans)
         plans->configure(context_.optionLists().emiOptionGroupingList, group, context_.orderValues().amount);
     context_.removeStep(CheckoutStep::emiCard);
@@ -230,35 +229,78 @@ void EMIFlow::didSelectEMIGroup(emiCardType group) {
 }
 
 void EMIFlow::emiCardCharged(const std::string& cardName) {
-    if (auto& card = context_.heldScreens().emiCardVC) card->showCardNumberError(cardName, "");
+    if (auto& card = emiCardVC) card->showCardNumberError(cardName, "");
 }
 
 void EMIFlow::emiCardChargeRefused(const std::string& message) {
-    if (auto& card = context_.heldScreens().emiCardVC) card->showCardNumberError(std::nullopt, message);
+    if (auto& card = emiCardVC) card->showCardNumberError(std::nullopt, message);
     showSelectedPlanAmount();
 }
 
 void EMIFlow::showSelectedPlanAmount() {
-    if (auto& plans = context_.heldScreens().emiPlanVC) plans->applySelectedPlanAmount();
+    if (auto& plans = emiPlanVC) plans->applySelectedPlanAmount();
 }
 
 // ---- Its screens ----
 
-void EMIFlow::plansCameToFront() {
-    if (auto& plans = context_.heldScreens().emiPlanVC) {
+void EMIFlow::cameToFront(CheckoutStep step) {
+    if (step != CheckoutStep::emiPlans) return;
+    if (auto& plans = emiPlanVC) {
         plans->updatePayButton();
         plans->applySelectedPlanAmount();
     }
 }
 
-template struct HeldScreen<&HeldScreens::emiVC>;
-template struct HeldScreen<&HeldScreens::emiPlanVC>;
-template struct HeldScreen<&HeldScreens::emiCardVC>;
-
 void EMIFlow::registerScreens() {
     registerScreen<EMIViewController>();
     registerScreen<EMIPlanViewController>();
     registerScreen<EMICardViewController>();
+}
+
+bool EMIFlow::priceCardPlanIfShown(bool removePromotion) {
+    if (!emiPlanVC) return false;
+    priceCardPlanAgain(removePromotion);
+    return true;
+}
+
+// ---- As a PaymentFlow ----
+
+void EMIFlow::show(const std::string&) { showEMI(); }
+
+void EMIFlow::proceedFrom(CheckoutStep step) {
+    if (step == CheckoutStep::emiPlans)
+        proceedFromPlans();
+    else if (step == CheckoutStep::emiCard)
+        payWithEMICard();
+}
+
+void EMIFlow::priced(const std::string&, const std::string& cardName) { emiCardCharged(cardName); }
+
+bool EMIFlow::priceRefused(const std::string&, const std::string& message) {
+    emiCardChargeRefused(message.empty() ? "Please enter valid data" : message);
+    return true;
+}
+
+void EMIFlow::priceChosenAgain(const std::string&, bool removePromotion) {
+    if (!chargeEMICardAgain(removePromotion) && removePromotion) showSelectedPlanAmount();
+}
+
+// ---- Its screens ----
+
+std::shared_ptr<kit::ViewController> EMIFlow::heldScreen(CheckoutStep step) const {
+    if (step == CheckoutStep::emi) return emiVC;
+    if (step == CheckoutStep::emiPlans) return emiPlanVC;
+    if (step == CheckoutStep::emiCard) return emiCardVC;
+    return nullptr;
+}
+
+void EMIFlow::release(CheckoutStep step) {
+    if (step == CheckoutStep::emi)
+        releaseHeldScreen(emiVC);
+    else if (step == CheckoutStep::emiPlans)
+        releaseHeldScreen(emiPlanVC);
+    else if (step == CheckoutStep::emiCard)
+        releaseHeldScreen(emiCardVC);
 }
 
 }  // namespace korvanta

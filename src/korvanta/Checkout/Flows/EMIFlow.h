@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/EMI/EMICardViewControllerDelegate.h"
 #include "korvanta/EMI/EMIFigures.h"
 #include "korvanta/EMI/EMIPlanViewControllerDelegate.h"
@@ -22,7 +23,12 @@ namespace korvanta {
 class CardFlow;
 class FlowContext;
 
-class EMIFlow : public EMIViewControllerDelegate,
+class EMICardViewController;
+class EMIPlanViewController;
+class EMIViewController;
+
+class EMIFlow : public PaymentFlow,
+                public EMIViewControllerDelegate,
                 public EMIPlanViewControllerDelegate,
                 public EMICardViewControllerDelegate,
                 public std::enable_shared_from_this<EMIFlow> {
@@ -33,8 +39,15 @@ class EMIFlow : public EMIViewControllerDelegate,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<EMIViewController> emiVC;
+    std::shared_ptr<EMIPlanViewController> emiPlanVC;
+    std::shared_ptr<EMICardViewController> emiCardVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
     // The plan table in front again: its pay button and the chosen plan's amount are set again.
-    void plansCameToFront();
+    void cameToFront(CheckoutStep step) override;
 
     // ---- Showing ----
     // The EMI option was chosen: the group chooser as the step in front, pay disabled.
@@ -87,6 +100,17 @@ class EMIFlow : public EMIViewControllerDelegate,
                              const std::string& cvvLessMid, const std::string& paymentOption,
                              bool removePromotion) override;
     void didSelectEMIGroup(emiCardType group) override;
+
+    // Prices the plan shown for the typed card again; false when no plan table is held.
+    bool priceCardPlanIfShown(bool removePromotion);
+
+    // ---- As a PaymentFlow ----
+    void show(const std::string& code) override;
+    void proceedFrom(CheckoutStep step) override;
+    void priced(const std::string& option, const std::string& cardName) override;
+    bool priceRefused(const std::string& option, const std::string& message) override;
+    // The EMI card again; without the offer, the chosen plan's amount when the card is not complete.
+    void priceChosenAgain(const std::string& option, bool removePromotion) override;
 
   private:
     FlowContext& context_;

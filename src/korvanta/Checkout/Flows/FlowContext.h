@@ -19,7 +19,7 @@
 #include "kit/ViewController.h"
 #include "kit/web/WebView.h"
 #include "korvanta/Checkout/CheckoutState.h"
-#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
@@ -38,9 +38,6 @@ class FlowContext {
   public:
     virtual ~FlowContext() = default;
 
-    // The holders of the step screens and sheets; the step table's rows release a step's screen
-    // from here, so a flow keeps its step screen in its holder.
-    virtual HeldScreens& heldScreens() = 0;
     // What every screen asks of the checkout (errors, the loading overlay), for a new screen's link.
     virtual std::weak_ptr<CommonDelegate> commonDelegate() = 0;
 

@@ -172,7 +172,7 @@ void InAppUPIFlow::handleCreateDevice(bool success, const std::optional<BhimRes>
 }
 
 void InAppUPIFlow::showMobileVerification() {
-    auto& held = context_.heldScreens().bhimMobileVC;
+    auto& held = bhimMobileVC;
     removeMobileVerification();
     held = instantiateScreen<BHIMMobileVerificationController>();
     if (!held) return;
@@ -181,7 +181,7 @@ void InAppUPIFlow::showMobileVerification() {
 }
 
 void InAppUPIFlow::removeMobileVerification() {
-    auto& held = context_.heldScreens().bhimMobileVC;
+    auto& held = bhimMobileVC;
     if (held) {
         if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
     }
@@ -210,16 +210,16 @@ void InAppUPIFlow::verificationSMSSent() {
 
 void InAppUPIFlow::verificationSMSCancelled() {
     std::fprintf(stderr, "User cancelled SMS\n");
-    if (const auto& sheet = context_.heldScreens().bhimMobileVC) sheet->showMessage(kUnableToVerify);
+    if (const auto& sheet = bhimMobileVC) sheet->showMessage(kUnableToVerify);
 }
 
 void InAppUPIFlow::verificationSMSFailed() {
     std::fprintf(stderr, "SMS sending failed\n");
-    if (const auto& sheet = context_.heldScreens().bhimMobileVC) sheet->showMessage(kUnableToVerify);
+    if (const auto& sheet = bhimMobileVC) sheet->showMessage(kUnableToVerify);
 }
 
 void InAppUPIFlow::startDeviceValidation(const std::string& registrationId) {
-    if (const auto& sheet = context_.heldScreens().bhimMobileVC) sheet->setMessage("Validating Device...");
+    if (const auto& sheet = bhimMobileVC) sheet->setMessage("Validating Device...");
     auto run = std::make_shared<ValidationRun>();
     run->registrationId = registrationId;
     validateDevice(run);
@@ -240,7 +240,7 @@ void InAppUPIFlow::validateDevice(const std::shared_ptr<ValidationRun>& run) {
 
 void InAppUPIFlow::handleValidateDevice(const std::shared_ptr<ValidationRun>& run, bool success,
                                         const std::optional<BhimRes>& reply, const std::string& message) {
-    const auto& sheet = context_.heldScreens().bhimMobileVC;
+    const auto& sheet = bhimMobileVC;
     if (!success) {
         if (sheet) sheet->showError(message);
         return;
@@ -276,8 +276,7 @@ void InAppUPIFlow::handleValidateDevice(const std::shared_ptr<ValidationRun>& ru
 
 void InAppUPIFlow::repeatValidation(const std::shared_ptr<ValidationRun>& run) {
     if (run->attempts >= maximumValidationRepeats) {
-        if (const auto& sheet = context_.heldScreens().bhimMobileVC)
-            sheet->showError("Device Validation failed.");
+        if (const auto& sheet = bhimMobileVC) sheet->showError("Device Validation failed.");
         return;
     }
     ++run->attempts;
@@ -288,7 +287,7 @@ void InAppUPIFlow::repeatValidation(const std::shared_ptr<ValidationRun>& run) {
 
 void InAppUPIFlow::fetchToken(const std::string& registrationId) {
     listKeys(registrationId);
-    if (const auto& sheet = context_.heldScreens().bhimMobileVC) sheet->setMessage("fetching token...");
+    if (const auto& sheet = bhimMobileVC) sheet->setMessage("fetching token...");
     const nlohmann::json body = {{"type", "initial"},
                                  {"newDeviceId", deviceId()},
                                  {"clVersion", ""},
@@ -344,7 +343,7 @@ void InAppUPIFlow::handleListKeys(bool success, const std::optional<BhimRes>& re
 void InAppUPIFlow::handleFetchToken(bool success, const kit::SensitiveString& token,
                                     const std::string& message) {
     if (!success) {
-        if (const auto& sheet = context_.heldScreens().bhimMobileVC) sheet->showError(message);
+        if (const auto& sheet = bhimMobileVC) sheet->showError(message);
         return;
     }
     removeMobileVerification();
@@ -428,9 +427,9 @@ void InAppUPIFlow::handleListBanks(const std::optional<ListBanksModel>& model) {
 }
 
 void InAppUPIFlow::showBankList(const std::vector<Bank>& banks) {
-    auto& held = context_.heldScreens().quivoUPISelectBankVC;
+    auto& held = quivoUPISelectBankVC;
     // Shown again (the accounts reloaded after a change), the list replaces the one held.
-    HeldScreen<&HeldScreens::quivoUPISelectBankVC>::release(context_.heldScreens());
+    releaseHeldScreen(held);
     held = instantiateScreen<QuivoUPIBankListController>();
     if (!held) return;
     held->delegate = weak_from_this();
@@ -465,7 +464,7 @@ void InAppUPIFlow::handleAddAccount(bool success, const std::optional<BhimRes>& 
 
 void InAppUPIFlow::showAccountList(const std::optional<std::vector<Account>>& accounts) {
     if (!accounts) return;
-    auto& held = context_.heldScreens().quivoUPIBankAccountVC;
+    auto& held = quivoUPIBankAccountVC;
     if (held) {
         if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
     }
@@ -477,7 +476,7 @@ void InAppUPIFlow::showAccountList(const std::optional<std::vector<Account>>& ac
 }
 
 void InAppUPIFlow::closeAccountList() {
-    auto& held = context_.heldScreens().quivoUPIBankAccountVC;
+    auto& held = quivoUPIBankAccountVC;
     if (held) {
         if (auto v = held->viewIfLoaded()) v->removeFromSuperview();
     }
@@ -657,12 +656,21 @@ void InAppUPIFlow::localizedErrorAlert(const std::string& message) {
 
 // ---- Its screens ----
 
-template struct HeldScreen<&HeldScreens::quivoUPISelectBankVC>;
-
 void InAppUPIFlow::registerScreens() {
     registerScreen<QuivoUPIBankListController>();
     registerScreen<BHIMMobileVerificationController>();
     registerScreen<QuivoUPIAccountListController>();
+}
+
+// ---- Its screens ----
+
+std::shared_ptr<kit::ViewController> InAppUPIFlow::heldScreen(CheckoutStep step) const {
+    if (step == CheckoutStep::inAppUPIBankList) return quivoUPISelectBankVC;
+    return nullptr;
+}
+
+void InAppUPIFlow::release(CheckoutStep step) {
+    if (step == CheckoutStep::inAppUPIBankList) releaseHeldScreen(quivoUPISelectBankVC);
 }
 
 }  // namespace korvanta

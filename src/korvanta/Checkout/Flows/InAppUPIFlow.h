@@ -21,6 +21,7 @@
 
 #include "kit/Result.h"
 #include "kit/SensitiveString.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/InAppUPI/QuivoUPIBankAccountDelegate.h"
 #include "korvanta/InAppUPI/QuivoUPIBankListControllerDelegate.h"
 #include "korvanta/InAppUPI/QuivoUPIMobileNumberDelegate.h"
@@ -77,7 +78,12 @@ struct UPIActionFacts {
     std::string amount;
 };
 
-class InAppUPIFlow : public QuivoUPIMobileNumberDelegate,
+class BHIMMobileVerificationController;
+class QuivoUPIAccountListController;
+class QuivoUPIBankListController;
+
+class InAppUPIFlow : public PaymentFlow,
+                     public QuivoUPIMobileNumberDelegate,
                      public UPIDeviceBindingDelegate,
                      public QuivoUPIBankListControllerDelegate,
                      public QuivoUPIBankAccountDelegate,
@@ -99,6 +105,13 @@ class InAppUPIFlow : public QuivoUPIMobileNumberDelegate,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<QuivoUPIBankListController> quivoUPISelectBankVC;
+    std::shared_ptr<BHIMMobileVerificationController> bhimMobileVC;
+    std::shared_ptr<QuivoUPIAccountListController> quivoUPIBankAccountVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
 
     // ---- Device registration ----
     // The in-app UPI block was tapped: without a kept NPCI token the device is registered; with one

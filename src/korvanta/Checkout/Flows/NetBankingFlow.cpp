@@ -35,15 +35,6 @@ bool createBankScreen(std::shared_ptr<T>& holder, CheckoutStep step, NetBankingF
     return true;
 }
 
-// The held screen's view out of the view tree, and the screen released.
-template <class T>
-void releaseBankScreen(std::shared_ptr<T>& holder) {
-    if (holder) {
-        if (auto v = holder->viewIfLoaded()) v->removeFromSuperview();
-    }
-    holder.reset();
-}
-
 // The banks of the popular-bank grid: those placed before 20, and a bank placed there only by its
 // corporate entry once per display name.
 std::vector<CardNameObjectPOJO> popularBanks(const std::vector<CardNameObjectPOJO>& banks) {
@@ -85,7 +76,7 @@ const std::vector<CardNameObjectPOJO>& netBankingRowBanks(const OptionLists& lis
 NetBankingFlow::NetBankingFlow(FlowContext& context) : context_(context) {}
 
 void NetBankingFlow::showNetBanking(bool isNEFT) {
-    auto& screen = context_.heldScreens().netBankingVC;
+    auto& screen = netBankingVC;
     if (!createBankScreen(screen, isNEFT ? CheckoutStep::neftRTGS : CheckoutStep::netBanking, *this,
                           context_))
         return;
@@ -102,7 +93,7 @@ void NetBankingFlow::selectNetBankingBank(const CardNameObjectPOJO& bank) {
         if (kit::lowercased(candidate.card_display_name.value_or("")) != name) continue;
         if (++matches == 1) match = &candidate;
     }
-    auto& screen = context_.heldScreens().netBankingVC;
+    auto& screen = netBankingVC;
     if (!screen) return;
     screen->selectedAccType =
         kit::uppercased(bank.account_corp.value_or("")) == "Y" ? AccountType::corporate : AccountType::retail;
@@ -110,7 +101,7 @@ void NetBankingFlow::selectNetBankingBank(const CardNameObjectPOJO& bank) {
 }
 
 void NetBankingFlow::showNetBankingBankList() {
-    auto& list = context_.heldScreens().bankListVC;
+    auto& list = bankListVC;
     if (!createBankScreen(list, CheckoutStep::bankList, *this, context_)) return;
     context_.embedStepScreen(list->view());
     const OptionLists& lists = context_.optionLists();
@@ -129,22 +120,22 @@ void NetBankingFlow::showNetBankingBankList() {
 }
 
 void NetBankingFlow::bankListDidSelectBank(const CardNameObjectPOJO& bank) {
-    releaseBankScreen(context_.heldScreens().bankListVC);
-    if (context_.heldScreens().netBankingVC) selectNetBankingBank(bank);
+    releaseHeldScreen(bankListVC);
+    if (netBankingVC) selectNetBankingBank(bank);
 }
 
 void NetBankingFlow::showBankAppChoiceSheet() {
-    auto& sheet = context_.heldScreens().nbblVC;
+    auto& sheet = nbblVC;
     if (!createBankScreen(sheet, CheckoutStep::none, *this, context_)) return;
     context_.embedChildScreen(sheet->view());
 }
 
-bool NetBankingFlow::holdsBankAppSheet() const { return context_.heldScreens().nbblVC != nullptr; }
+bool NetBankingFlow::holdsBankAppSheet() const { return nbblVC != nullptr; }
 
-void NetBankingFlow::removeBankAppSheet() { releaseBankScreen(context_.heldScreens().nbblVC); }
+void NetBankingFlow::removeBankAppSheet() { releaseHeldScreen(nbblVC); }
 
 void NetBankingFlow::proceed() {
-    const auto& screen = context_.heldScreens().netBankingVC;
+    const auto& screen = netBankingVC;
     if (!screen || !screen->selectedNBKObj) return;
     const std::string routes = screen->selectedNBKObj->account_upiqr.value_or("");
     // A bank with an app route lets the customer choose between its app and its website.
@@ -155,9 +146,8 @@ void NetBankingFlow::proceed() {
 }
 
 void NetBankingFlow::payWithNetBanking(bool fromBankAppSheet) {
-    const HeldScreens& held = context_.heldScreens();
     const NetBankingViewController::PaymentValues values =
-        held.netBankingVC ? held.netBankingVC->paymentValues() : NetBankingViewController::PaymentValues{};
+        netBankingVC ? netBankingVC->paymentValues() : NetBankingViewController::PaymentValues{};
     TransactionValues& transaction = context_.transactionValues();
     transaction.cardName = values.cardName;
     transaction.payOption = values.payOption;
@@ -165,17 +155,17 @@ void NetBankingFlow::payWithNetBanking(bool fromBankAppSheet) {
     transaction.dataAcceptedAt =
         KRVUtilities::equalsIgnoringCase(values.dataAcceptedAt, "Korvanta") ? "Y" : "N";
     transaction.nbblUPIQR.clear();
-    if (fromBankAppSheet && held.nbblVC && held.nbblVC->paysInBankApp()) transaction.nbblUPIQR = "I";
+    if (fromBankAppSheet && nbblVC && nbblVC->paysInBankApp()) transaction.nbblUPIQR = "I";
     context_.openPaymentWebView();
 }
 
 void NetBankingFlow::chargeDidComplete() {
-    if (auto& screen = context_.heldScreens().netBankingVC) screen->updatePayButton();
+    if (auto& screen = netBankingVC) screen->updatePayButton();
 }
 
 bool NetBankingFlow::selectOfferedBank(const std::vector<std::string>& names) {
     const std::vector<CardNameObjectPOJO>& banks = netBankingRowBanks(context_.optionLists());
-    if (const auto& screen = context_.heldScreens().netBankingVC) {
+    if (const auto& screen = netBankingVC) {
         // The name of the account kind chosen: a corporate account goes by its own name.
         const std::string chosen = kit::uppercased(screen->bankNameForAccountType());
         for (const auto& name : names) {
@@ -196,7 +186,7 @@ bool NetBankingFlow::selectOfferedBank(const std::vector<std::string>& names) {
 }
 
 void NetBankingFlow::priceChosenBank() {
-    const auto& screen = context_.heldScreens().netBankingVC;
+    const auto& screen = netBankingVC;
     if (!screen || !screen->selectedNBKObj) return;
     const auto& bank = *screen->selectedNBKObj;
     context_.getChargeToCustomer(kit::SensitiveString(), bank.card_name.value_or(""),
@@ -205,7 +195,7 @@ void NetBankingFlow::priceChosenBank() {
 }
 
 void NetBankingFlow::priceChosenBankWithoutOffer() {
-    const auto& screen = context_.heldScreens().netBankingVC;
+    const auto& screen = netBankingVC;
     if (!screen) return;
     const std::string name = screen->bankNameForAccountType();
     const auto& bank = screen->selectedNBKObj;
@@ -228,13 +218,51 @@ std::string NetBankingFlow::netBankingPaymentOption() const {
 
 // ---- Its screens ----
 
-template struct HeldScreen<&HeldScreens::netBankingVC>;
-template struct HeldScreen<&HeldScreens::bankListVC>;
-
 void NetBankingFlow::registerScreens() {
     registerScreen<NetBankingViewController>();
     registerScreen<BankListViewController>();
     registerScreen<NBBLViewController>();
+}
+
+// ---- As a PaymentFlow ----
+
+void NetBankingFlow::show(const std::string& code) { showNetBanking(code == optionCode::neft); }
+
+void NetBankingFlow::proceedFrom(CheckoutStep step) {
+    if (step == CheckoutStep::netBanking) proceed();
+}
+
+void NetBankingFlow::payButtonAfterPrice(const std::string& option) {
+    if (option == optionCode::netBanking) chargeDidComplete();
+}
+
+void NetBankingFlow::priceChosenAgain(const std::string& option, bool removePromotion) {
+    if (option != optionCode::netBanking) return;
+    if (removePromotion)
+        priceChosenBankWithoutOffer();
+    else
+        priceChosenBank();
+}
+
+bool NetBankingFlow::selectOffered(const std::string& option, const std::vector<std::string>& names) {
+    return option == optionCode::netBanking && selectOfferedBank(names);
+}
+
+// ---- Its screens ----
+
+std::shared_ptr<kit::ViewController> NetBankingFlow::heldScreen(CheckoutStep step) const {
+    if (step == CheckoutStep::netBanking || step == CheckoutStep::neftRTGS) return netBankingVC;
+    if (step == CheckoutStep::bankList) return bankListVC;
+    return nullptr;
+}
+
+void NetBankingFlow::release(CheckoutStep step) {
+    if (step == CheckoutStep::netBanking)
+        releaseHeldScreen(netBankingVC);
+    else if (step == CheckoutStep::neftRTGS)
+        releaseHeldScreen(netBankingVC);
+    else if (step == CheckoutStep::bankList)
+        releaseHeldScreen(bankListVC);
 }
 
 }  // namespace korvanta

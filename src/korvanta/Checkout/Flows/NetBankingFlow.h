@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/PaymentModes/BankListViewControllerDelegate.h"
 #include "korvanta/PaymentModes/NBBLViewControllerDelegate.h"
@@ -20,7 +21,12 @@ namespace korvanta {
 
 class FlowContext;
 
-class NetBankingFlow : public NetBankingViewControllerDelegate,
+class BankListViewController;
+class NBBLViewController;
+class NetBankingViewController;
+
+class NetBankingFlow : public PaymentFlow,
+                       public NetBankingViewControllerDelegate,
                        public BankListViewControllerDelegate,
                        public NBBLViewControllerDelegate,
                        public std::enable_shared_from_this<NetBankingFlow> {
@@ -31,6 +37,13 @@ class NetBankingFlow : public NetBankingViewControllerDelegate,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<NetBankingViewController> netBankingVC;
+    std::shared_ptr<BankListViewController> bankListVC;
+    std::shared_ptr<NBBLViewController> nbblVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
 
     // The bank screen as the step in front, with the popular banks; NEFT/RTGS hides the account choice.
     void showNetBanking(bool isNEFT);
@@ -73,6 +86,13 @@ class NetBankingFlow : public NetBankingViewControllerDelegate,
     // ---- NBBLViewControllerDelegate ----
     bool holdsBankAppSheet() const override;
     void removeBankAppSheet() override;
+
+    // ---- As a PaymentFlow: NEFT/RTGS has no pay action and is not priced ----
+    void show(const std::string& code) override;
+    void proceedFrom(CheckoutStep step) override;
+    void payButtonAfterPrice(const std::string& option) override;
+    void priceChosenAgain(const std::string& option, bool removePromotion) override;
+    bool selectOffered(const std::string& option, const std::vector<std::string>& names) override;
 
   private:
     FlowContext& context_;

@@ -87,7 +87,7 @@ void OffersFlow::showPromotions() {
     }
     const int64_t count = promoCountOf(lists.paymentOptnsArray, selected);
 
-    auto& sheet = context_.heldScreens().promotionVC;
+    auto& sheet = promotionVC;
     sheet = instantiateScreen<PromotionViewController>();
     if (!sheet) return;
     sheet->delegate = weak_from_this();
@@ -123,7 +123,7 @@ void OffersFlow::showPromotions() {
 }
 
 void OffersFlow::dismissPromotions() {
-    auto& held = context_.heldScreens().promotionVC;
+    auto& held = promotionVC;
     if (!held) return;
     // Goes by how the sheet is shown, not by the order: tear-down clears the order first, and a
     // dismiss from a child would reach the host's presentation.
@@ -239,7 +239,7 @@ void OffersFlow::promoAppliedPopup(const std::string& offerCode, const std::stri
 
 void OffersFlow::showPromoApplied(const std::vector<std::string>& names, const std::string& message,
                                   bool isCoupon) {
-    auto& popup = context_.heldScreens().promoAppliedVC;
+    auto& popup = promoAppliedVC;
     // A pop-up still showing gives way to the new one.
     if (popup) {
         if (auto old = popup->viewIfLoaded()) old->removeFromSuperview();
@@ -257,7 +257,7 @@ void OffersFlow::showPromoApplied(const std::vector<std::string>& names, const s
 // A pop-up closes once: its report is dropped when the closing starts, so a tap during the slide or
 // the animation ending after a tap changes nothing more.
 void OffersFlow::closePromoApplied() {
-    auto popup = context_.heldScreens().promoAppliedVC;
+    auto popup = promoAppliedVC;
     if (!popup || !popup->animationCompleted) return;
     popup->animationCompleted = nullptr;
     std::weak_ptr<PromoAppliedViewController> closing = popup;
@@ -270,13 +270,13 @@ void OffersFlow::closePromoApplied() {
             auto self = weak.lock();
             if (!self) return;
             // A newer pop-up that took this one's place is not the one to remove.
-            const auto& held = self->context_.heldScreens().promoAppliedVC;
+            const auto& held = self->promoAppliedVC;
             if (held && held == closing.lock()) self->removePromoApplied();
         });
 }
 
 void OffersFlow::removePromoApplied() {
-    auto& popup = context_.heldScreens().promoAppliedVC;
+    auto& popup = promoAppliedVC;
     if (popup) {
         if (auto v = popup->viewIfLoaded()) v->removeFromSuperview();
     }

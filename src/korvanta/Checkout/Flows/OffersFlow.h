@@ -21,6 +21,9 @@ namespace korvanta {
 
 class FlowContext;
 
+class PromoAppliedViewController;
+class PromotionViewController;
+
 class OffersFlow : public PromotionViewControllerDelegate, public std::enable_shared_from_this<OffersFlow> {
   public:
     explicit OffersFlow(FlowContext& context);
@@ -29,6 +32,9 @@ class OffersFlow : public PromotionViewControllerDelegate, public std::enable_sh
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<PromotionViewController> promotionVC;
+    std::shared_ptr<PromoAppliedViewController> promoAppliedVC;
 
     // ---- The offers sheet ----
     // The chosen mode's offers (all of them before a mode is chosen) and the coupons, counted in the

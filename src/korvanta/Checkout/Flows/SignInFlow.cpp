@@ -16,6 +16,7 @@
 #include "korvanta/Customer/LoginViewController.h"
 #include "korvanta/Customer/OTPViewController.h"
 #include "korvanta/Customer/WebViewController.h"
+#include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/State/ModuleState.h"
@@ -44,14 +45,6 @@ std::string oneClickCustomerID() {
     return "0";
 }
 
-template <class T>
-void releaseScreen(std::shared_ptr<T>& holder) {
-    if (holder) {
-        if (auto v = holder->viewIfLoaded()) v->removeFromSuperview();
-    }
-    holder.reset();
-}
-
 }  // namespace
 
 SignInFlow::SignInFlow(FlowContext& context) : context_(context) {}
@@ -61,7 +54,7 @@ SignInFlow::SignInFlow(FlowContext& context) : context_(context) {}
 void SignInFlow::showLogin() {
     context_.setHeaderOnShow(CheckoutStep::login);
     context_.offerBanner().setBannerHidden(true);
-    auto& login = context_.heldScreens().loginVC;
+    auto& login = loginVC;
     login = instantiateScreen<LoginViewController>();
     if (!login) return;
     login->commonDelegate = context_.commonDelegate();
@@ -76,7 +69,7 @@ void SignInFlow::showOTP(OTPType otpType, const std::string& mobileNumber, const
                          const std::string& emailId) {
     context_.setHeaderOnShow(CheckoutStep::otp);
     context_.offerBanner().setBannerHidden(true);
-    auto& otp = context_.heldScreens().otpVC;
+    auto& otp = otpVC;
     otp = instantiateScreen<OTPViewController>();
     if (!otp) return;
     otp->delegate = weak_from_this();
@@ -94,9 +87,9 @@ void SignInFlow::showOTP(OTPType otpType, const std::string& mobileNumber, const
 }
 
 void SignInFlow::showAccount() {
-    auto& sheet = context_.heldScreens().accountVC;
+    auto& sheet = accountVC;
     // One sheet at a time: one still sliding away goes at once.
-    releaseScreen(sheet);
+    releaseHeldScreen(sheet);
     sheet = instantiateScreen<AccountViewController>();
     if (!sheet) return;
     sheet->delegate = weak_from_this();
@@ -110,8 +103,8 @@ void SignInFlow::showAccount() {
 
 void SignInFlow::showWebPage(const std::string& url, const std::string& title) {
     context_.setHeaderOpaque(true);
-    auto& viewer = context_.heldScreens().webViewC;
-    releaseScreen(viewer);
+    auto& viewer = webViewC;
+    releaseHeldScreen(viewer);
     viewer = instantiateScreen<WebViewController>();
     if (!viewer) return;
     viewer->delegate = weak_from_this();
@@ -125,7 +118,7 @@ void SignInFlow::showWebPage(const std::string& url, const std::string& title) {
 
 void SignInFlow::proceedFromLogin() {
     LoginViewController::LoginDetails details;
-    if (auto& login = context_.heldScreens().loginVC) details = login->loginDetails();
+    if (auto& login = loginVC) details = login->loginDetails();
     CustomerChoices& choices = context_.customerChoices();
     choices.billingTel = details.mobileNumber;
     choices.billing.tel = details.mobileNumber;
@@ -150,7 +143,7 @@ void SignInFlow::handleValidateCustomer(bool success, const ValidateCustomerMode
                                         const std::string& emailId) {
     if (!success) {
         const std::string message = model.messageDesc.value_or(somethingWentWrongText);
-        if (auto& login = context_.heldScreens().loginVC)
+        if (auto& login = loginVC)
             login->showAPIError(message);
         else
             context_.showAlert("", message, localized("OKAY"));
@@ -165,7 +158,7 @@ void SignInFlow::handleValidateCustomer(bool success, const ValidateCustomerMode
 // ---- Verification ----
 
 void SignInFlow::verifyOTP() {
-    auto& otp = context_.heldScreens().otpVC;
+    auto& otp = otpVC;
     if (otp && ++otp->verifyOTPCounter > 2) {
         didSelectSkipBtn();
         return;
@@ -216,7 +209,7 @@ void SignInFlow::handleVerifyCustomerOneClick(bool success, VerifyOneClickModel 
     }
     const std::optional<CustomerDTO> profile = reply.customerDTO;
     context_.keepOneClickCustomer(std::move(reply));
-    auto& otp = context_.heldScreens().otpVC;
+    auto& otp = otpVC;
     if (otp) otp->isFirstTimeOTPTriggred = false;
 
     std::optional<OTPType> stage;
@@ -252,7 +245,7 @@ void SignInFlow::handleVerifyOTP(bool success, VerifyOneClickModel reply) {
 }
 
 void SignInFlow::showOTPError(const std::string& message) {
-    if (auto& otp = context_.heldScreens().otpVC)
+    if (auto& otp = otpVC)
         otp->showError(message);
     else
         context_.showAlert("", message, localized("OKAY"));
@@ -278,7 +271,7 @@ void SignInFlow::showStepAfterVerification() {
 // ---- Resend and skip ----
 
 void SignInFlow::resendOTP(OTPType otpType, std::function<void(bool)> completion) {
-    auto& otp = context_.heldScreens().otpVC;
+    auto& otp = otpVC;
     FormBody fields;
     fields.add("mobNumber", otp ? otp->mobileNumber : "")
         .add("email", otp ? otp->emailId : "")
@@ -299,7 +292,7 @@ void SignInFlow::showResendResult(bool sent, const std::string& message,
 }
 
 void SignInFlow::resendOTPWithCompletionHandler(std::function<void(bool)> completion) {
-    const auto& otp = context_.heldScreens().otpVC;
+    const auto& otp = otpVC;
     resendOTP(otp ? otp->otpType : OTPType::email, std::move(completion));
 }
 
@@ -314,12 +307,12 @@ void SignInFlow::didSelectSkipBtn() {
         context_.routeByPaymentType();
 }
 
-void SignInFlow::removeLoginScreen() { releaseScreen(context_.heldScreens().otpVC); }
+void SignInFlow::removeLoginScreen() { releaseHeldScreen(otpVC); }
 
 // ---- The account sheet ----
 
 void SignInFlow::closeAccountSheet(std::function<void()> then) {
-    auto sheet = context_.heldScreens().accountVC;
+    auto sheet = accountVC;
     if (sheet) {
         std::weak_ptr<SignInFlow> weakFlow = weak_from_this();
         kit::animate(
@@ -327,8 +320,7 @@ void SignInFlow::closeAccountSheet(std::function<void()> then) {
             [weakFlow, sheet](bool) {
                 auto flow = weakFlow.lock();
                 // Released only while it is still the held sheet: a newer one stays.
-                if (flow && flow->context_.heldScreens().accountVC == sheet)
-                    releaseScreen(flow->context_.heldScreens().accountVC);
+                if (flow && flow->accountVC == sheet) releaseHeldScreen(flow->accountVC);
             });
     }
     if (then) then();
@@ -373,7 +365,7 @@ void SignInFlow::openPrivacyPage() {
 
 void SignInFlow::closeWebPage() {
     context_.setHeaderOpaque(false);
-    releaseScreen(context_.heldScreens().webViewC);
+    releaseHeldScreen(webViewC);
 }
 
 void SignInFlow::webPageDidFail(const std::string& message) {
@@ -382,18 +374,49 @@ void SignInFlow::webPageDidFail(const std::string& message) {
 
 // ---- Its screens ----
 
-void SignInFlow::loginCameToFront() {
-    if (auto& login = context_.heldScreens().loginVC) login->updateProceedButton();
+void SignInFlow::cameToFront(CheckoutStep step) {
+    if (step != CheckoutStep::login) return;
+    if (auto& login = loginVC) login->updateProceedButton();
 }
-
-template struct HeldScreen<&HeldScreens::loginVC>;
-template struct HeldScreen<&HeldScreens::otpVC>;
 
 void SignInFlow::registerScreens() {
     registerScreen<LoginViewController>();
     registerScreen<OTPViewController>();
     registerScreen<AccountViewController>();
     registerScreen<WebViewController>();
+}
+
+// ---- As a PaymentFlow ----
+
+void SignInFlow::proceedFrom(CheckoutStep step) {
+    if (step == CheckoutStep::otp) {
+        verifyOTP();
+        return;
+    }
+    if (step != CheckoutStep::login) return;
+    if (context_.shouldShowLogin())
+        proceedFromLogin();
+    else if (merchantSettingIsY(&MerchantSettings::settingBillingAddr))
+        context_.showBillingInfo();
+    else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
+        context_.showShippingInfo();
+    else
+        context_.routeByPaymentType();
+}
+
+// ---- Its screens ----
+
+std::shared_ptr<kit::ViewController> SignInFlow::heldScreen(CheckoutStep step) const {
+    if (step == CheckoutStep::login) return loginVC;
+    if (step == CheckoutStep::otp) return otpVC;
+    return nullptr;
+}
+
+void SignInFlow::release(CheckoutStep step) {
+    if (step == CheckoutStep::login)
+        releaseHeldScreen(loginVC);
+    else if (step == CheckoutStep::otp)
+        releaseHeldScreen(otpVC);
 }
 
 }  // namespace korvanta

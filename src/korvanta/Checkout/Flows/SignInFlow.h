@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kit/SensitiveString.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Customer/AccountViewControllerDelegate.h"
 #include "korvanta/Customer/OTPViewControllerDelegate.h"
 #include "korvanta/Customer/WebViewControllerDelegate.h"
@@ -24,7 +25,13 @@ namespace korvanta {
 
 class FlowContext;
 
-class SignInFlow : public OTPViewControllerDelegate,
+class AccountViewController;
+class LoginViewController;
+class OTPViewController;
+class WebViewController;
+
+class SignInFlow : public PaymentFlow,
+                   public OTPViewControllerDelegate,
                    public AccountViewControllerDelegate,
                    public WebViewControllerDelegate,
                    public std::enable_shared_from_this<SignInFlow> {
@@ -35,8 +42,16 @@ class SignInFlow : public OTPViewControllerDelegate,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<LoginViewController> loginVC;
+    std::shared_ptr<OTPViewController> otpVC;
+    std::shared_ptr<AccountViewController> accountVC;
+    std::shared_ptr<WebViewController> webViewC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
     // Login in front again: its proceed button follows its fields.
-    void loginCameToFront();
+    void cameToFront(CheckoutStep step) override;
 
     // ---- Showing the flow's screens ----
     // The login step in front: "CUSTOMER_INFO", PROCEED, no back or account button, no offers strip.
@@ -100,6 +115,11 @@ class SignInFlow : public OTPViewControllerDelegate,
     void closeWebPage() override;
     // An alert with the failure's text and "OKAY"; the viewer stays open.
     void webPageDidFail(const std::string& message) override;
+
+    // ---- As a PaymentFlow ----
+    // PROCEED on login: the sign-in when it is in use, else the billing form, the shipping form or the
+    // payment step, as the merchant's settings ask; VERIFY on the OTP step.
+    void proceedFrom(CheckoutStep step) override;
 
   private:
     // The answer of the first verification, and of a later one (/verifyEmail, /verifyMobile).

@@ -41,7 +41,7 @@ std::string grossAmountOf(const std::optional<std::map<std::string, std::string>
 UPIFlow::UPIFlow(FlowContext& context) : context_(context) {}
 
 void UPIFlow::showUPI() {
-    auto& screen = context_.heldScreens().upiVC;
+    auto& screen = upiVC;
     screen = instantiateScreen<UPIViewController>();
     if (!screen) return;
     screen->screenValues = upiScreenValues();
@@ -54,7 +54,7 @@ void UPIFlow::showUPI() {
                       order.allowNonSiTxns);
 }
 
-void UPIFlow::paymentOptionSelected() {
+void UPIFlow::show(const std::string&) {
     showUPI();
     // Apps that may carry a fee are priced at once; a typed UPI ID always may.
     const bool intentOpen = hasLetter(upiOptimFlags, "I") || hasLetter(upiOptimFlags, "B");
@@ -66,7 +66,7 @@ void UPIFlow::paymentOptionSelected() {
 }
 
 void UPIFlow::payWithUPI() {
-    const auto& screen = context_.heldScreens().upiVC;
+    const auto& screen = upiVC;
     if (!screen) return;
     const auto parameters = screen->paymentParameters();
     if (!parameters) return;
@@ -114,8 +114,7 @@ void UPIFlow::verifyVPA(const std::string& virtualAddress, const std::string& ga
         [flow = weak_from_this(), virtualAddress](kit::ViewController&, bool verified, std::string message) {
             auto self = flow.lock();
             if (!self) return;
-            if (const auto& screen = self->context_.heldScreens().upiVC)
-                screen->showVerifyResult(virtualAddress, verified, message);
+            if (const auto& screen = self->upiVC) screen->showVerifyResult(virtualAddress, verified, message);
         });
 }
 
@@ -126,13 +125,30 @@ void UPIFlow::showAlert(const std::string& title, const std::optional<std::strin
 
 // ---- Its screens ----
 
-void UPIFlow::releaseUPIEntry(HeldScreens& screens) {
-    if (screens.upiVC) screens.upiVC->detachTextFieldDelegates();
-    HeldScreen<&HeldScreens::upiVC>::release(screens);
+void UPIFlow::releaseUPIEntry() {
+    if (upiVC) upiVC->detachTextFieldDelegates();
+    releaseHeldScreen(upiVC);
 }
 
-template struct HeldScreen<&HeldScreens::upiVC>;
-
 void UPIFlow::registerScreens() { registerScreen<UPIViewController>(); }
+
+void UPIFlow::priceChosenAgain(const std::string& option, bool removePromotion) {
+    const bool intent = hasLetter(upiOptimFlags, "I") || hasLetter(upiOptimFlags, "B");
+    const bool mayBePriced = !upiCollectAllowed || *upiCollectAllowed ||
+                             (intent && !context_.optionLists().upiOptionArray.empty());
+    if (!mayBePriced) return;
+    context_.getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, removePromotion);
+}
+
+// ---- Its screens ----
+
+std::shared_ptr<kit::ViewController> UPIFlow::heldScreen(CheckoutStep step) const {
+    if (step == CheckoutStep::upi) return upiVC;
+    return nullptr;
+}
+
+void UPIFlow::release(CheckoutStep step) {
+    if (step == CheckoutStep::upi) releaseUPIEntry();
+}
 
 }  // namespace korvanta

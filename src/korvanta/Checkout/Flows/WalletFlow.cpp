@@ -41,7 +41,7 @@ const CardNameObjectPOJO* walletNamed(const std::vector<CardNameObjectPOJO>& lis
 
 WalletFlow::WalletFlow(FlowContext& context) : context_(context) {}
 
-void WalletFlow::paymentOptionSelected(const std::string& code) {
+void WalletFlow::show(const std::string& code) {
     if (code == optionCode::wallet) {
         showWallet();
     } else if (code == optionCode::payLater) {
@@ -51,14 +51,14 @@ void WalletFlow::paymentOptionSelected(const std::string& code) {
 }
 
 void WalletFlow::showWallet() {
-    auto& held = context_.heldScreens().walletVC;
+    auto& held = walletVC;
     if (!makeWalletScreen(held, CheckoutStep::wallet, shared_from_this(), context_)) return;
     held->cardOptionsArray = context_.optionLists().walletOptnArray;
     context_.embedStepScreen(held->view());
 }
 
 void WalletFlow::showPayLater() {
-    auto& held = context_.heldScreens().payLaterVC;
+    auto& held = payLaterVC;
     if (!makeWalletScreen(held, CheckoutStep::payLater, shared_from_this(), context_)) return;
     held->isPayLater = true;
     held->cardOptionsArray = context_.optionLists().payLaterOptnArray;
@@ -66,7 +66,7 @@ void WalletFlow::showPayLater() {
 }
 
 void WalletFlow::showPayLaterOTP() {
-    auto& held = context_.heldScreens().plOTPVC;
+    auto& held = plOTPVC;
     if (!makeWalletScreen(held, CheckoutStep::payLaterOTP, shared_from_this(), context_)) return;
     context_.setHeaderOnShow(CheckoutStep::payLaterOTP);
     context_.embedStepScreen(held->view());
@@ -97,11 +97,11 @@ void WalletFlow::setPayButtonTitle(PayButtonTitleKind kind) { context_.setPayBut
 void WalletFlow::didClosePLOTPViewController() { context_.removeStep(CheckoutStep::payLaterOTP); }
 
 void WalletFlow::applyChargeResult() {
-    if (context_.heldScreens().walletVC) context_.setPayButtonEnabled(true);
+    if (walletVC) context_.setPayButtonEnabled(true);
 }
 
 std::optional<CardNameObjectPOJO> WalletFlow::chosenWallet() const {
-    const auto& screen = context_.heldScreens().walletVC;
+    const auto& screen = walletVC;
     return screen ? screen->selectedOption() : std::nullopt;
 }
 
@@ -119,7 +119,7 @@ void WalletFlow::priceAgain(bool removePromotion) {
 
 bool WalletFlow::selectOfferedWallet(const std::vector<std::string>& names) {
     const auto& wallets = context_.optionLists().walletOptnArray;
-    const auto& screen = context_.heldScreens().walletVC;
+    const auto& screen = walletVC;
     if (screen) {
         const auto chosen = screen->selectedOption();
         const std::string chosenName = chosen ? kit::uppercased(chosen->card_name.value_or("")) : "";
@@ -142,13 +142,41 @@ bool WalletFlow::selectOfferedWallet(const std::vector<std::string>& names) {
 
 // ---- Its screens ----
 
-template struct HeldScreen<&HeldScreens::walletVC>;
-template struct HeldScreen<&HeldScreens::payLaterVC>;
-template struct HeldScreen<&HeldScreens::plOTPVC>;
-
 void WalletFlow::registerScreens() {
     registerScreen<WalletViewController>();
     registerScreen<PLOTPViewController>();
+}
+
+// ---- As a PaymentFlow ----
+
+void WalletFlow::payButtonAfterPrice(const std::string& option) {
+    if (option == optionCode::wallet) applyChargeResult();
+}
+
+void WalletFlow::priceChosenAgain(const std::string& option, bool removePromotion) {
+    if (option == optionCode::wallet) priceAgain(removePromotion);
+}
+
+bool WalletFlow::selectOffered(const std::string& option, const std::vector<std::string>& names) {
+    return option == optionCode::wallet && selectOfferedWallet(names);
+}
+
+// ---- Its screens ----
+
+std::shared_ptr<kit::ViewController> WalletFlow::heldScreen(CheckoutStep step) const {
+    if (step == CheckoutStep::wallet) return walletVC;
+    if (step == CheckoutStep::payLater) return payLaterVC;
+    if (step == CheckoutStep::payLaterOTP) return plOTPVC;
+    return nullptr;
+}
+
+void WalletFlow::release(CheckoutStep step) {
+    if (step == CheckoutStep::wallet)
+        releaseHeldScreen(walletVC);
+    else if (step == CheckoutStep::payLater)
+        releaseHeldScreen(payLaterVC);
+    else if (step == CheckoutStep::payLaterOTP)
+        releaseHeldScreen(plOTPVC);
 }
 
 }  // namespace korvanta

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "korvanta/Checkout/CheckoutStep.h"
+#include "korvanta/Checkout/Flows/PaymentFlow.h"
+#include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Models/PaymentOptions.h"
 #include "korvanta/PaymentModes/PLOTPViewControllerDelegate.h"
 #include "korvanta/PaymentModes/WalletViewControllerDelegate.h"
@@ -21,7 +22,11 @@ namespace korvanta {
 
 class FlowContext;
 
-class WalletFlow : public WalletViewControllerDelegate,
+class PLOTPViewController;
+class WalletViewController;
+
+class WalletFlow : public PaymentFlow,
+                   public WalletViewControllerDelegate,
                    public PLOTPViewControllerDelegate,
                    public std::enable_shared_from_this<WalletFlow> {
   public:
@@ -31,9 +36,16 @@ class WalletFlow : public WalletViewControllerDelegate,
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
     static void registerScreens();
+    // Its screens and sheets, absent until shown. Making a screen for a holder releases what it held.
+    std::shared_ptr<WalletViewController> walletVC;
+    std::shared_ptr<WalletViewController> payLaterVC;
+    std::shared_ptr<PLOTPViewController> plOTPVC;
+    // The screen held for one of its steps, and the step's removal.
+    std::shared_ptr<kit::ViewController> heldScreen(CheckoutStep step) const override;
+    void release(CheckoutStep step) override;
 
     // The customer chose the wallet or the pay-later option: its list becomes the step in front.
-    void paymentOptionSelected(const std::string& code);
+    void show(const std::string& code) override;
     // Each shows its screen as the step in front; nothing when the storyboard yields no screen.
     void showWallet();
     void showPayLater();
@@ -41,6 +53,7 @@ class WalletFlow : public WalletViewControllerDelegate,
     // The pay button on the flow's steps: a priced wallet opens the payment web view (its values were
     // kept when it was priced); pay later asks for its OTP. Other steps are not the flow's.
     void proceed(CheckoutStep step);
+    void proceedFrom(CheckoutStep step) override { proceed(step); }
 
     // ---- WalletViewControllerDelegate ----
     // Keeps the chosen wallet or pay-later provider as the transaction's values and prices it.
@@ -63,6 +76,11 @@ class WalletFlow : public WalletViewControllerDelegate,
     // Selects the wallet an offer names (the chosen one first), which prices it. False when none of
     // `names` is in the wallet list.
     bool selectOfferedWallet(const std::vector<std::string>& names);
+
+    // ---- As a PaymentFlow: the charge of the wallet option (pay later has none of these) ----
+    void payButtonAfterPrice(const std::string& option) override;
+    void priceChosenAgain(const std::string& option, bool removePromotion) override;
+    bool selectOffered(const std::string& option, const std::vector<std::string>& names) override;
 
   private:
     FlowContext& context_;

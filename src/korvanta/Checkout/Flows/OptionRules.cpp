@@ -1,0 +1,34 @@
+// The option table.
+#include "korvanta/Checkout/Flows/OptionRules.h"
+
+#include "korvanta/Models/OptionCodes.h"
+
+namespace korvanta {
+
+namespace {
+
+using F = StepFlow;
+
+constexpr OptionRule optionRules[] = {
+    {optionCode::cardPair, F::cards, "", "", nullptr},
+    {optionCode::netBanking, F::netBanking, "NBK", "OPTNBK", nullptr},
+    {optionCode::cashCard, F::checkout, "CASHC", "OPTCASHC", nullptr},
+    {optionCode::mobilePayments, F::checkout, "MOBP", "OPTMOBP", nullptr},
+    {"OPTPTM", F::checkout, nullptr, nullptr, nullptr},
+    {optionCode::wallet, F::walletsAndPayLater, "WLT", "OPTWLT", nullptr},
+    {optionCode::upi, F::upi, "UPI", "OPTUPI", "UPI"},
+    {optionCode::emi, F::emi, "EMI", "OPTEMI", nullptr},
+    {optionCode::payLater, F::walletsAndPayLater, "PL", "OPTPL", nullptr},
+    {optionCode::bharatQR, F::bharatQR, "BQR", "OPTBQR", nullptr},
+    {optionCode::neft, F::netBanking, "NEFT", "OPTNEFT", nullptr},
+};
+
+}  // namespace
+
+const OptionRule* optionRule(std::string_view code) {
+    for (const auto& rule : optionRules)
+        if (rule.code == code) return &rule;
+    return nullptr;
+}
+
+}  // namespace korvanta
