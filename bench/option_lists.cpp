@@ -8,6 +8,7 @@
 
 #include "BenchSupport.h"
 #include "host/ScriptRunner.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 
 namespace korvanta::bench {
 namespace {
@@ -98,7 +99,7 @@ void BM_SavedCardList(benchmark::State& state) {
             const auto start = Clock::now();
             runLine("select tableView 0");
             times[i].push_back(secondsSince(start));
-            if (!driver.screen()->savedCardVC) throw std::runtime_error("no saved-card list");
+            if (!driver.screen()->cardFlow().savedCardVC) throw std::runtime_error("no saved-card list");
             driver.close();
         }
         state.SetIterationTime(times.back().back());
