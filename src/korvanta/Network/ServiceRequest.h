@@ -20,9 +20,9 @@
 #include "kit/Result.h"
 #include "kit/URLRequest.h"
 #include "kit/URLSession.h"
+#include "korvanta/Models/GatewayAddress.h"  // the addresses the client sends to
 #include "korvanta/Network/APIEndpoint.h"
 #include "korvanta/Network/FormBody.h"
-#include "korvanta/Toolkit/GatewayAddress.h"  // the addresses the client sends to
 
 namespace korvanta {
 
