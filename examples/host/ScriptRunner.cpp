@@ -460,9 +460,12 @@ std::optional<std::string> ScriptRunner::perform(std::string_view line, bool& wa
             if (auto top = topMost()) {
                 auto found = findPath(top->view(), path, verb == "tap");
                 if (auto* view = std::get_if<Found>(&found)) {
-                    if (auto cover = coverName(*view->view); !cover.empty())
-                        return quoted(path) + " was still covered by " + cover + " when its wait ran out (" +
-                               bound;
+                    if (auto cover = coverName(*view->view); !cover.empty()) {
+                        std::string text = quoted(path);
+                        text.append(" was still covered by ").append(cover);
+                        text.append(" when its wait ran out (").append(bound);
+                        return text;
+                    }
                 }
             }
             return failure->reason + " (waited " + bound;

@@ -187,7 +187,8 @@ void TextField::describeAttributes(std::vector<std::string>& out) const {
         out.push_back(quotedText(text()));
     }
     if (text_.empty() && !placeholder_.empty()) out.push_back("placeholder=" + quotedText(placeholder_));
-    View::describeAttributes(out);
+    // Not Control's: a field's words come in its own order (secure and focus before disabled).
+    View::describeAttributes(out);  // NOLINT(bugprone-parent-virtual-call)
     if (secure_) out.push_back("secure");
     if (isFirstResponder()) out.push_back("first-responder");
     if (!isEnabled()) out.push_back("disabled");
