@@ -71,7 +71,7 @@ std::optional<std::string> readGatewayPublicKey(const std::string& path, std::st
         return std::nullopt;
     }
     // A public key's PEM is well under a kilobyte for any usable size; more is not a key file.
-    constexpr size_t limit = 64 * 1024;
+    constexpr size_t limit = size_t{64} * 1024;
     std::string text(limit + 1, '\0');
     file.read(text.data(), std::streamsize(text.size()));
     text.resize(size_t(file.gcount()));

@@ -120,7 +120,8 @@ bool readFields(const nlohmann::json& object, T& target,
         auto field =
             std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == key; });
         if (field == fields.end()) {
-            error = where + ": unknown field '" + key + "'";
+            error = where;
+            error.append(": unknown field '").append(key).append("'");
             return false;
         }
         if (value.is_null()) {
@@ -128,7 +129,8 @@ bool readFields(const nlohmann::json& object, T& target,
         } else if (value.is_string()) {
             target.*(field->second) = value.template get<std::string>();
         } else {
-            error = where + ": '" + key + "' is not a text";
+            error = where;
+            error.append(": '").append(key).append("' is not a text");
             return false;
         }
     }
@@ -214,7 +216,8 @@ bool declareUPIApps(std::string_view list) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// An exception that escapes ends the demo through std::terminate, which its callers see as a crash.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     using namespace korvanta;
     std::string scriptPath;
     std::string orderPath;

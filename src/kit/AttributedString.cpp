@@ -39,8 +39,8 @@ AttributedString& AttributedString::append(std::string text, std::optional<Font>
     return append(TextRun{std::move(text), std::move(font), color, false});
 }
 
-bool AttributedString::addAttributes(TextRange range, std::optional<Font> font, std::optional<Color> color,
-                                     std::optional<bool> underline) {
+bool AttributedString::addAttributes(TextRange range, const std::optional<Font>& font,
+                                     std::optional<Color> color, std::optional<bool> underline) {
     auto whole = toUtf16(string());
     if (range.end() > whole.size() || range.end() < range.location) return false;
     if (splitsSurrogatePair(whole, range.location) || splitsSurrogatePair(whole, range.end())) return false;

@@ -57,11 +57,11 @@ class AttributedString {
 
     // Sets font and/or colour on a UTF-16 range, splitting runs at its ends. A range that does not
     // fit the text, or that cuts a surrogate pair, changes nothing and answers false.
-    bool addAttributes(TextRange range, std::optional<Font> font, std::optional<Color> color,
+    bool addAttributes(TextRange range, const std::optional<Font>& font, std::optional<Color> color,
                        std::optional<bool> underline = std::nullopt);
 
     const std::optional<ParagraphStyle>& paragraphStyle() const { return paragraphStyle_; }
-    void setParagraphStyle(std::optional<ParagraphStyle> style) { paragraphStyle_ = std::move(style); }
+    void setParagraphStyle(std::optional<ParagraphStyle> style) { paragraphStyle_ = style; }
 
     // The same text with the holder's defaults filled into runs that lack them.
     AttributedString withDefaults(const Font& font, const Color& color) const;

@@ -55,6 +55,8 @@ std::optional<Bytes> base64Decoded(std::string_view text) {
         for (size_t k = 0; k < 4; ++k) {
             int value = 0;
             if (k < symbols) {
+                // The table's -1 marks a symbol outside the alphabet: its sign is meant.
+                // NOLINTNEXTLINE(bugprone-signed-char-misuse)
                 value = kValues[static_cast<unsigned char>(text[i + k])];
                 if (value < 0) return std::nullopt;
             }

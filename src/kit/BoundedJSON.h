@@ -9,7 +9,7 @@
 
 namespace korvanta::kit {
 
-inline constexpr size_t maximumJSONBytes = 8 * 1024 * 1024;
+inline constexpr size_t maximumJSONBytes = size_t{8} * 1024 * 1024;
 // Arrays and objects inside one another; a scalar has depth 0, "[]" and "{}" depth 1.
 inline constexpr size_t maximumJSONDepth = 64;
 

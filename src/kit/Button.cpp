@@ -88,9 +88,7 @@ void Button::describeAttributes(std::vector<std::string>& out) const {
         out.push_back("image=" + i->snapshotName());
         if (i->renderingMode() == RenderingMode::alwaysTemplate) out.push_back("template");
     }
-    View::describeAttributes(out);
-    if (!isEnabled()) out.push_back("disabled");
-    if (isSelected()) out.push_back("selected");
+    Control::describeAttributes(out);
 }
 
 std::shared_ptr<Button> findButton(View& root, std::string_view title) {

@@ -153,8 +153,7 @@ class CaptureVideoPreviewView : public View {
   public:
     enum class VideoGravity { resizeAspect, resizeAspectFill, resize };
 
-    explicit CaptureVideoPreviewView(std::shared_ptr<CaptureSession> session)
-        : session_(std::move(session)) {}
+    explicit CaptureVideoPreviewView(const std::shared_ptr<CaptureSession>& session) : session_(session) {}
     std::string kindName() const override { return "CaptureVideoPreview"; }
 
     std::shared_ptr<CaptureSession> session() const { return session_.lock(); }

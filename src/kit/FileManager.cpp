@@ -69,7 +69,7 @@ bool isPrivateFolder(const fs::path& folder) {
 // The private folder inside `base`; called with tempMutex() held.
 fs::path privateFolderIn(const fs::path& base) {
     const std::string owner = "korvanta-" + std::to_string(::geteuid());
-    const fs::path named = base / owner;
+    fs::path named = base / owner;
     if ((::mkdir(named.c_str(), 0700) == 0 || errno == EEXIST) && isPrivateFolder(named)) return named;
 
     // Refused (or impossible): a folder made for this process alone, the same for every later call.

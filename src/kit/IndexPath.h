@@ -11,7 +11,8 @@ struct IndexPath {
     // Collections call the row an item.
     int item() const { return row; }
     static IndexPath forItem(int item, int section) { return IndexPath{section, item}; }
-    auto operator<=>(const IndexPath&) const = default;
+    // The defaulted comparison's own code compares with a literal 0; no pointer is involved.
+    auto operator<=>(const IndexPath&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 }  // namespace korvanta::kit

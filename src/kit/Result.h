@@ -37,10 +37,12 @@ class [[nodiscard]] Result {
     static_assert(!std::is_same_v<std::remove_cv_t<T>, Error>, "Result<Error> is ambiguous");
 
   public:
+    // The requires-clause keeps Result and Error out, so copies and moves reach their own
+    // constructors.
     template <typename U = T>
     requires std::is_constructible_v<T, U&&> &&
         (!std::is_same_v<std::remove_cvref_t<U>, Result>)&&(!std::is_same_v<std::remove_cvref_t<U>, Error>)
-            Result(U&& value)
+            Result(U&& value)  // NOLINT(bugprone-forwarding-reference-overload)
         : state_(std::in_place_index<0>, std::forward<U>(value)) {}
     Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
 

@@ -106,7 +106,7 @@ bool TextField::ensureFocus() { return isFirstResponder() || focus(); }
 
 // --- Edits ---
 
-bool TextField::edit(TextRange range, std::u16string replacement) {
+bool TextField::edit(TextRange range, const std::u16string& replacement) {
     auto keep = shared_from_this();
     if (auto d = delegate()) {
         if (!d->textFieldShouldChangeCharacters(*this, range, toUtf8(replacement))) return false;
@@ -128,7 +128,7 @@ size_t TextField::type(std::string_view text) {
     for (size_t i = 1; i < bounds.size(); ++i) {
         if (!isFirstResponder()) break;  // a handler ended the editing
         std::u16string key = typed.substr(bounds[i - 1], bounds[i] - bounds[i - 1]);
-        if (edit(TextRange{text_.size(), 0}, std::move(key))) ++accepted;
+        if (edit(TextRange{text_.size(), 0}, key)) ++accepted;
     }
     return accepted;
 }
@@ -187,7 +187,8 @@ void TextField::describeAttributes(std::vector<std::string>& out) const {
         out.push_back(quotedText(text()));
     }
     if (text_.empty() && !placeholder_.empty()) out.push_back("placeholder=" + quotedText(placeholder_));
-    View::describeAttributes(out);
+    // Not Control's: a field's words come in its own order (secure and focus before disabled).
+    View::describeAttributes(out);  // NOLINT(bugprone-parent-virtual-call)
     if (secure_) out.push_back("secure");
     if (isFirstResponder()) out.push_back("first-responder");
     if (!isEnabled()) out.push_back("disabled");

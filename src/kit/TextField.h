@@ -152,7 +152,7 @@ class TextField : public Control {
 
   private:
     bool ensureFocus();
-    bool edit(TextRange range, std::u16string replacement);
+    bool edit(TextRange range, const std::u16string& replacement);
 
     std::u16string text_;
     std::string placeholder_;

@@ -265,7 +265,7 @@ struct URLSessionTask::Impl {
     // Room for the whole body the reply declares, so it is not copied as it grows; a declaration is
     // only believed up to the size limit, and never beyond a few megabytes.
     void reserveDeclaredLength(size_t limit) {
-        constexpr curl_off_t kMostReserved = 8 * 1024 * 1024;
+        constexpr curl_off_t kMostReserved = curl_off_t{8} * 1024 * 1024;
         curl_off_t declared = -1;
         if (curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &declared) != CURLE_OK ||
             declared <= 0)
@@ -338,7 +338,10 @@ struct URLSessionTask::Impl {
                 return makeError(URLError::Code::badURL, "invalid header field");
             }
             // libcurl drops a header given as "Name:"; "Name;" sends it with an empty value.
-            append(value.empty() ? name + ";" : name + ": " + value);
+            std::string line = name;
+            line += value.empty() ? ";" : ": ";
+            line += value;
+            append(line);
         }
         // No "Expect: 100-continue" round trip before larger bodies.
         if (!request.value("Expect")) append("Expect:");

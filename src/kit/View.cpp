@@ -27,7 +27,8 @@ void View::addSubview(const std::shared_ptr<View>& view) { insertSubview(view, s
 void View::insertSubview(const std::shared_ptr<View>& view, size_t index) {
     if (!view || view.get() == this) return;
     // Re-adding a subview moves it (to the front when appended), as a view has one superview.
-    auto keep = view;
+    // Held by value: `view` may be the old superview's own entry, which the removal below destroys.
+    auto keep = view;  // NOLINT(performance-unnecessary-copy-initialization)
     keep->removeFromSuperview();
     index = std::min(index, subviews_.size());
     subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(index), keep);

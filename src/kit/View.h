@@ -123,7 +123,7 @@ class View : public std::enable_shared_from_this<View> {
     const std::optional<Color>& borderColor() const { return borderColor_; }
     void setBorderColor(std::optional<Color> color) { borderColor_ = color; }
     const Shadow& shadow() const { return shadow_; }
-    void setShadow(Shadow shadow) { shadow_ = std::move(shadow); }
+    void setShadow(Shadow shadow) { shadow_ = shadow; }
     const std::vector<Layer>& sublayers() const { return sublayers_; }
     void insertSublayer(Layer layer, size_t index);
     void addSublayer(Layer layer) { insertSublayer(std::move(layer), sublayers_.size()); }

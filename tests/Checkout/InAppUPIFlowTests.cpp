@@ -20,9 +20,9 @@
 #include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
 #include "korvanta/InAppUPI/QuivoUPIBankListController.h"
 #include "korvanta/InAppUPI/UPIDeviceBindingManager.h"
+#include "korvanta/Models/GatewayAddress.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/State/InAppUPIStore.h"
-#include "korvanta/Toolkit/GatewayAddress.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 

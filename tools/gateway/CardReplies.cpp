@@ -178,7 +178,7 @@ Reply lookup(const std::string& body) {
 }
 
 Reply emiPlans(const std::string& body, const CardFieldDecryptor& decrypt, OfferedEMIPlans* offered) {
-    const Reply none = Reply::json(R"({"code": 1, "message": "No EMI plans for this card"})");
+    Reply none = Reply::json(R"({"code": 1, "message": "No EMI plans for this card"})");
     const std::optional<std::string> number = decrypt(field(body, "cardNumber"));
     if (!number || number->size() < 6) return none;
 

@@ -419,7 +419,7 @@ std::string Gateway::cardPublicKeyPEM() {
     return impl_->pages.cardPublicKeyPEM();
 }
 
-std::optional<std::string> Gateway::decryptCardField(std::string escapedBase64) {
+std::optional<std::string> Gateway::decryptCardField(const std::string& escapedBase64) {
     auto base64 = unescapedCardField(escapedBase64);
     if (!base64) return std::nullopt;
     std::lock_guard lock(impl_->mutex);

@@ -83,7 +83,7 @@ class Gateway {
     std::string cardPublicKeyPEM();
     // A card field as the client puts it into a body (Base64 of the card key's blocks, escaped),
     // decrypted; none when it is not escaped as the client must, or does not decrypt.
-    std::optional<std::string> decryptCardField(std::string escapedBase64);
+    std::optional<std::string> decryptCardField(const std::string& escapedBase64);
 
   private:
     struct Impl;

@@ -1,8 +1,8 @@
 // WebViewController: the header, the page load and its failures.
 #include "korvanta/Customer/WebViewController.h"
 
+#include "korvanta/Models/GatewayAddress.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
-#include "korvanta/Toolkit/GatewayAddress.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/StepScreenView.h"

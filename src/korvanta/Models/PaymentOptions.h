@@ -155,7 +155,10 @@ class SharedInstruments {
     explicit operator bool() const { return has_value(); }
     const List& operator*() const { return *list_; }
     const List* operator->() const { return list_.get(); }
-    List value_or(List fallback) const { return list_ ? *list_ : std::move(fallback); }
+    List value_or(List fallback) const {
+        if (list_) return *list_;
+        return fallback;
+    }
 
     // Equal lists, or both absent.
     bool operator==(const SharedInstruments& other) const {

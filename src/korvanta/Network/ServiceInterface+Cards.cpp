@@ -20,8 +20,10 @@ bool codeIsZero(const nlohmann::json& object) {
 
 }  // namespace
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleValidateCardResponse(bool success, const nlohmann::json& json,
                                                   const std::optional<kit::Bytes>& data,
+                                                  // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                                   ValidateCardCompletion completion) const {
     if (!success || !data) {
         completion(false, ValidateCardModel{});
@@ -35,8 +37,10 @@ void ServiceInterface::handleValidateCardResponse(bool success, const nlohmann::
     completion(true, std::move(decoded).value());
 }
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleEmiPlansResponse(bool success, const nlohmann::json& json,
                                               const std::optional<kit::Bytes>& data,
+                                              // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                               EmiPlansCompletion completion) const {
     if (!success || !data) {
         completion(false, std::nullopt);
@@ -52,8 +56,10 @@ void ServiceInterface::handleEmiPlansResponse(bool success, const nlohmann::json
     completion(true, std::move(offer));
 }
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleCvvLessMidResponse(bool success, const nlohmann::json& json,
                                                 const std::optional<kit::Bytes>& /*data*/,
+                                                // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                                 CvvLessMidCompletion completion) const {
     if (!success || !json.is_object() || !codeIsZero(json)) {
         completion(false, "N");
@@ -72,8 +78,10 @@ void ServiceInterface::handleCvvLessMidResponse(bool success, const nlohmann::js
     completion(true, allocated->is_string() ? allocated->get<std::string>() : "N");
 }
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleDeleteCardResponse(bool success, const nlohmann::json& json,
                                                 const std::optional<kit::Bytes>& /*data*/,
+                                                // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                                 DeleteCardCompletion completion) const {
     if (!success || !json.is_object()) {
         completion(false, std::string(deleteFailedText));

@@ -5,8 +5,10 @@
 
 namespace korvanta {
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleChargeToCustomerResponse(bool success, const nlohmann::json& json,
                                                       const std::optional<kit::Bytes>& data,
+                                                      // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                                       ChargeToCustomerCompletion completion) const {
     static constexpr std::string_view unavailable = "Unable to fetch payment charge info";
     if (!success) {

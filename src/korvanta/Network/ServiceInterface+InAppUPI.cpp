@@ -18,8 +18,10 @@ std::optional<BhimRes> payloadOf(QuivoUPIBHIMModel& envelope) {
 
 }  // namespace
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleInAppUPIResponse(bool success, const nlohmann::json& json,
                                               const std::optional<kit::Bytes>& data,
+                                              // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                               InAppUPICompletion completion) const {
     if (!success) {
         std::string message(kInvalidResponse);
@@ -48,8 +50,10 @@ void ServiceInterface::handleInAppUPIResponse(bool success, const nlohmann::json
     completion(false, payloadOf(*envelope), std::move(message));
 }
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleBHIMResponse(bool success, const nlohmann::json& json,
                                           const std::optional<kit::Bytes>& data,
+                                          // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                           ListKeysContinuation continuation) const {
     if (!success || !data) return dispatchListKeysResult(false, std::nullopt, continuation);
     auto envelope = QuivoUPIBHIMModel::decode(json);

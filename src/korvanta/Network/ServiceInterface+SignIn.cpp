@@ -23,22 +23,28 @@ std::pair<bool, Model> readCodedReply(bool success, const nlohmann::json& json,
 
 }  // namespace
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleValidateCustomerResponse(bool success, const nlohmann::json& json,
                                                       const std::optional<kit::Bytes>& data,
+                                                      // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                                       ValidateCustomerCompletion completion) const {
     auto [ok, model] = readCodedReply<ValidateCustomerModel>(success, json, data);
     completion(ok, std::move(model));
 }
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleVerifyOneClickResponse(bool success, const nlohmann::json& json,
                                                     const std::optional<kit::Bytes>& data,
+                                                    // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                                     VerifyOneClickCompletion completion) const {
     auto [ok, model] = readCodedReply<VerifyOneClickModel>(success, json, data);
     completion(ok, std::move(model));
 }
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleSendOtpResponse(bool success, const nlohmann::json& json,
                                              const std::optional<kit::Bytes>& /*data*/,
+                                             // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                              SendOtpCompletion completion) const {
     if (!json.is_object()) {
         completion(false, std::string(somethingWentWrongText));

@@ -67,8 +67,10 @@ const std::shared_ptr<ServiceInterface>& ServiceInterface::shared() {
     return *instance;
 }
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleMerchantSettingResponse(bool success, const nlohmann::json& json,
                                                      const std::optional<kit::Bytes>& data,
+                                                     // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                                      MerchantSettingCompletion completion) const {
     if (!success || !data) {
         std::string message = "Unable to fetch merchant details";
@@ -94,8 +96,10 @@ void ServiceInterface::handleMerchantSettingResponse(bool success, const nlohman
     completion(std::move(settings), true, "");
 }
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handlePaymentOptionsResponse(bool success, const nlohmann::json& json,
                                                     const std::optional<kit::Bytes>& data,
+                                                    // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                                     PaymentOptionsCompletion completion) const {
     if (!success || !data) {
         std::string message = "Unable to fetch payment options";
@@ -131,8 +135,10 @@ void ServiceInterface::handlePaymentOptionsResponse(bool success, const nlohmann
                std::move(letters));
 }
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleVerifyVPAResponse(bool success, const nlohmann::json& json,
                                                const std::optional<kit::Bytes>& /*data*/,
+                                               // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                                VerifyVPACompletion completion) const {
     const std::string invalid = "Invalid VPA";
     if (!json.is_object()) {
@@ -155,8 +161,10 @@ void ServiceInterface::handleVerifyVPAResponse(bool success, const nlohmann::jso
     completion(false, message != json.end() && message->is_string() ? message->get<std::string>() : invalid);
 }
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleZipDetailsResponse(bool success, const nlohmann::json& json,
                                                 const std::optional<kit::Bytes>& data,
+                                                // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                                 ZipDetailsCompletion completion) const {
     if (!success || !data) {
         completion(false, std::nullopt);
@@ -170,8 +178,10 @@ void ServiceInterface::handleZipDetailsResponse(bool success, const nlohmann::js
     completion(true, std::move(decoded).value());
 }
 
+// Its completion by value: the one shape the checkout's gateway calls every handler through.
 void ServiceInterface::handleInitiateAbortResponse(bool success, const nlohmann::json& json,
                                                    const std::optional<kit::Bytes>& /*data*/,
+                                                   // NOLINTNEXTLINE(performance-unnecessary-value-param)
                                                    InitiateAbortCompletion completion) const {
     if (!success) {
         // The client's own failures carry their message; a gateway error page may carry one too.

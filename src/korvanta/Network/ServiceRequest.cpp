@@ -170,8 +170,8 @@ void ServiceRequest::execute(kit::Result<kit::URLRequest> request, Completion co
     session
         ->dataTask(std::move(*request),
                    [completion = std::move(completion)](std::optional<kit::Bytes> data,
-                                                        std::optional<kit::HTTPURLResponse> response,
-                                                        std::optional<kit::URLError> error) {
+                                                        const std::optional<kit::HTTPURLResponse>& response,
+                                                        const std::optional<kit::URLError>& error) {
                        handleReply(std::move(data), response, error, completion);
                        mergeFreedBlocks();
                    })

@@ -20,9 +20,9 @@
 #include "kit/Result.h"
 #include "kit/URLRequest.h"
 #include "kit/URLSession.h"
+#include "korvanta/Models/GatewayAddress.h"  // the addresses the client sends to
 #include "korvanta/Network/APIEndpoint.h"
 #include "korvanta/Network/FormBody.h"
-#include "korvanta/Toolkit/GatewayAddress.h"  // the addresses the client sends to
 
 namespace korvanta {
 
@@ -48,7 +48,7 @@ class ServiceRequest {
     static constexpr double totalTimeoutInterval = 120;
     // A reply is read as JSON only up to this size (and kit::maximumJSONDepth levels of nesting); the
     // transfer of a larger one stops as soon as it passes the size.
-    static constexpr size_t maximumReplyBytes = 8 * 1024 * 1024;
+    static constexpr size_t maximumReplyBytes = size_t{8} * 1024 * 1024;
 
     ServiceRequest() = default;
     virtual ~ServiceRequest() = default;

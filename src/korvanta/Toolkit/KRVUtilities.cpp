@@ -16,7 +16,7 @@
 #include "kit/NoDestructor.h"
 #include "kit/PercentEncoding.h"
 #include "kit/Strings.h"
-#include "korvanta/Toolkit/GatewayAddress.h"
+#include "korvanta/Models/GatewayAddress.h"
 
 namespace korvanta {
 namespace {

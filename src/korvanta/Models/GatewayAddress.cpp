@@ -1,5 +1,5 @@
 // GatewayAddress: the address rule.
-#include "korvanta/Toolkit/GatewayAddress.h"
+#include "korvanta/Models/GatewayAddress.h"
 
 #include <arpa/inet.h>
 
