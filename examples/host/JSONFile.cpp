@@ -62,7 +62,8 @@ std::optional<nlohmann::json> readJSONFile(const std::string& path, std::string&
                                   : parseWithinDepth(text);
     if (!document.is_discarded()) return document;
     if (text.size() > maximumJSONFileBytes) {
-        error = path + " is larger than " + std::to_string(maximumJSONFileBytes / (size_t{1024} * 1024)) + " MB";
+        error =
+            path + " is larger than " + std::to_string(maximumJSONFileBytes / (size_t{1024} * 1024)) + " MB";
         return std::nullopt;
     }
     // Read again for the place of the fault; the callback keeps no value, so nothing deep is built.
