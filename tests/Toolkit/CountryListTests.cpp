@@ -21,7 +21,7 @@ std::vector<std::string> names(const std::vector<Country>& list) {
     return out;
 }
 
-struct RecordingDelegate : CountryListDelegate {
+struct CountryListRecordingDelegate : CountryListDelegate {
     std::vector<Country> picked;
     void didSelectCountry(const Country& c) override { picked.push_back(c); }
 };
@@ -53,7 +53,7 @@ TEST(CountryListTest, RowsShowFlagCodeAndNameAndATapReportsTheCountry) {
     auto picker = std::make_shared<CountryListViewController>(
         std::vector<Country>{country("India", "91", "IN"), country("Ruzed", std::nullopt, std::nullopt),
                              country("Nepal", "977", "NP")});
-    auto delegate = std::make_shared<RecordingDelegate>();
+    auto delegate = std::make_shared<CountryListRecordingDelegate>();
     picker->delegate = delegate;
     picker->view()->layoutIfNeeded();
     auto table = picker->countryTableView();
@@ -105,7 +105,7 @@ class CountryPickerPresentationTest : public ::testing::Test {
     std::shared_ptr<kit::Window> window;
     std::shared_ptr<kit::ViewController> screen;
     std::shared_ptr<kit::View> source;
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<CountryListRecordingDelegate> delegate = std::make_shared<CountryListRecordingDelegate>();
 };
 
 TEST_F(CountryPickerPresentationTest, ScreensListCountriesWithACodeByNameAsAPopoverAtTheTappedControl) {

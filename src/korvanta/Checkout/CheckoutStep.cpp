@@ -1,7 +1,10 @@
 // The step table of the checkout screen.
 #include "korvanta/Checkout/CheckoutStep.h"
 
+#include <deque>
 #include <iterator>
+
+#include "kit/NoDestructor.h"
 
 namespace korvanta {
 
@@ -147,13 +150,29 @@ constexpr bool inStepOrder() {
 }
 static_assert(inStepOrder(), "one row per step, in step order");
 
+// The rows added after the built-in ones; a deque, so that a row found once stays where it is.
+std::deque<StepRule>& addedRules() {
+    static kit::NoDestructor<std::deque<StepRule>> added;
+    return *added;
+}
+
 }  // namespace
 
 std::span<const StepRule> checkoutSteps() { return rules; }
 
 const StepRule* stepRule(CheckoutStep step) {
     const int n = static_cast<int>(step);
-    return n >= 1 && n <= static_cast<int>(std::size(rules)) ? &rules[n - 1] : nullptr;
+    if (n >= 1 && n <= static_cast<int>(std::size(rules))) return &rules[n - 1];
+    for (const StepRule& rule : addedRules())
+        if (rule.step == step) return &rule;
+    return nullptr;
+}
+
+bool addStepRule(const StepRule& rule) {
+    if (static_cast<int>(rule.step) <= static_cast<int>(std::size(rules)) || stepRule(rule.step))
+        return false;
+    addedRules().push_back(rule);
+    return true;
 }
 
 }  // namespace korvanta

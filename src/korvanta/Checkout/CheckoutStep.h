@@ -68,9 +68,16 @@ struct StepRule {
     Removal removal = Removal::release;
 };
 
-// One row per step, in step order (1...22).
+// One row per built-in step, in step order (1...22).
 std::span<const StepRule> checkoutSteps();
-// The row of `step`; null for `none` and numbers outside 1...22.
+// The row of `step`: a built-in one, or one added with addStepRule; null for `none` and any other
+// number.
 const StepRule* stepRule(CheckoutStep step);
+
+// Adds the row of a step beyond the built-in ones (a number above 22), for a payment mode made
+// outside the framework; its flow is a key added to CheckoutFlows. Rows are added before the first
+// checkout starts and stay for the process. False, with nothing added, when the number is 22 or less
+// or already has a row. Its texts must outlive every checkout (literals).
+bool addStepRule(const StepRule& rule);
 
 }  // namespace korvanta

@@ -1,9 +1,9 @@
 // StepHost: the step screens of the checkout screen's container, the step in front and the header
 // parts that follow it.
 //
-// A step screen's root view is tagged 200 + its step (1...22) and lies in the container; the last
-// one is the step in front. Each step's rules are its row in checkoutSteps(). Sheets and the payment
-// web view lie elsewhere and are no step.
+// A step screen's root view is tagged 200 + its step (1...22, or an added one) and lies in the
+// container; the last one is the step in front. Each step's rules are its row (see stepRule). Sheets
+// and the payment web view lie elsewhere and are no step.
 //
 // Threading: main queue only. Ownership: the checkout screen owns its host; the host holds the
 // container and the header parts weakly (they are outlets of the checkout screen's view) and owns its
@@ -64,7 +64,7 @@ class StepHost {
     // Once the checkout screen's view is built: where steps go and the header they set.
     void attach(std::weak_ptr<kit::View> container, Header header);
 
-    // The step of a view tag: tag - 200 when that lies in 1...22, else 0 (no step).
+    // The step of a view tag: tag - 200 when that step has a row, else 0 (no step).
     static int stepForTag(int tag);
     // The step of the last view in the container; 0 when it is empty or has no step tag.
     int currentStep() const;
@@ -72,7 +72,7 @@ class StepHost {
     // Places a step screen's view as the last view of the container, pinned to its four edges.
     void embedStepScreen(const std::shared_ptr<kit::View>& view);
 
-    // Removes the screen of one step (1...22) as its row says; step 0 starts over (see Context).
+    // Removes the screen of one step as its row says; step 0 starts over (see Context).
     // Any other number changes nothing. The screens below are left alone.
     void removeStep(int step);
     // Removes every step screen in the container, front to back as they lie.

@@ -1,9 +1,26 @@
 // PaymentOptions: decoding of the payment-options reply, field by field in the gateway's order.
 #include "korvanta/Models/PaymentOptions.h"
 
+#include <algorithm>
+
+#include "kit/NoDestructor.h"
 #include "korvanta/Models/Decoding.h"
 
 namespace korvanta {
+
+namespace {
+
+std::vector<std::string>& keptFamilyCodes() {
+    static kit::NoDestructor<std::vector<std::string>> codes;
+    return *codes;
+}
+
+}  // namespace
+
+void keepOptionFamily(std::string code) {
+    auto& codes = keptFamilyCodes();
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(std::move(code));
+}
 
 void decodeRecord(KeyedDecodingContainer& container, CorpNBKObjectPOJO& out) {
     container.decodeIfPresent("card_name", out.card_name);
@@ -52,6 +69,11 @@ void decodeRecord(KeyedDecodingContainer& container, PayOptionMap& out) {
     container.decodeIfPresent("OPTNEFT", out.OPTNEFT);
     container.decodeIfPresent("OPTCRDC", out.OPTCRDC);
     container.decodeIfPresent("OPTPL", out.OPTPL);
+    for (const std::string& code : keptFamilyCodes()) {
+        std::optional<std::vector<CardNameObjectPOJO>> instruments;
+        container.decodeIfPresent(code, instruments);
+        if (instruments) out.keptFamilies.emplace_back(code, std::move(*instruments));
+    }
 }
 
 void decodeRecord(KeyedDecodingContainer& container, PaymentOptions& out) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "kit/Result.h"
@@ -72,8 +73,9 @@ struct CardNameObjectPOJO {
     bool operator==(const CardNameObjectPOJO&) const = default;
 };
 
-// The instruments by option code: ten fixed keys, not an open map. Other codes in the reply
-// (OPTEMI, OPTBQR, ...) are ignored; the EMI offers come from emiOptionGroupingList.
+// The instruments by option code: ten fixed keys, not an open map, and the codes kept with
+// keepOptionFamily (none in the framework itself). Other codes in the reply (OPTEMI, OPTBQR, ...) are
+// ignored; the EMI offers come from emiOptionGroupingList.
 struct PayOptionMap {
     std::optional<std::vector<CardNameObjectPOJO>> OPTMOBP;   // mobile payments
     std::optional<std::vector<CardNameObjectPOJO>> OPTWLT;    // wallets
@@ -85,9 +87,16 @@ struct PayOptionMap {
     std::optional<std::vector<CardNameObjectPOJO>> OPTNEFT;   // NEFT/RTGS
     std::optional<std::vector<CardNameObjectPOJO>> OPTCRDC;   // credit-card types
     std::optional<std::vector<CardNameObjectPOJO>> OPTPL;     // pay-later services
+    // The kept codes the reply lists, in the order they were kept, each with its instruments.
+    std::vector<std::pair<std::string, std::vector<CardNameObjectPOJO>>> keptFamilies;
 
     bool operator==(const PayOptionMap&) const = default;
 };
+
+// Keeps the instruments of an option code beyond the ten above, for a payment mode made outside the
+// framework: each reply decoded afterwards holds them in keptFamilies, and they make a row of the
+// option list. Called before the first checkout starts; a code kept twice is kept once.
+void keepOptionFamily(std::string code);
 
 // The payload.
 struct PaymentOptions {

@@ -2,6 +2,7 @@
 #include "korvanta/Network/ServiceInterface.h"
 
 #include <algorithm>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "kit/NoDestructor.h"
@@ -40,7 +41,7 @@ std::optional<UpdatedPaymentOptions> familyRow(std::optional<Instruments>& list,
     return row;
 }
 
-// The rows take the five families' instruments out of the payload: a bank is copied nowhere on its way
+// The rows take the families' instruments out of the payload: a bank is copied nowhere on its way
 // to the option list.
 std::vector<UpdatedPaymentOptions> buildRows(PaymentOptions& payload) {
     std::vector<UpdatedPaymentOptions> rows;
@@ -56,6 +57,12 @@ std::vector<UpdatedPaymentOptions> buildRows(PaymentOptions& payload) {
     add(familyRow(map.OPTDBCRD, "OPTDBCRD", "Debit Card", 903, promotions));
     add(familyRow(map.OPTNBK, "OPTNBK", "Net Banking", 904, promotions));
     add(familyRow(map.OPTCRDC, "OPTCRDC", "Credit Card", 901, promotions));
+    // The families kept for modes made outside the framework, titled by their code and placed last
+    // unless their instruments say otherwise.
+    for (auto& [code, instruments] : map.keptFamilies) {
+        std::optional<Instruments> list(std::move(instruments));
+        add(familyRow(list, code.c_str(), code.c_str(), std::numeric_limits<int64_t>::max(), promotions));
+    }
     return rows;
 }
 

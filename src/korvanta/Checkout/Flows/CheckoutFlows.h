@@ -6,8 +6,11 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "korvanta/Checkout/CheckoutCharge.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
@@ -53,10 +56,24 @@ struct CheckoutFlows {
         byKey_[key(StepFlow::walletsAndPayLater)] = wallet.get();
         byKey_[key(StepFlow::bharatQR)] = bharatQR.get();
         byKey_[key(StepFlow::inAppUPI)] = inAppUPI.get();
+        makeAddedFlows(context);
     }
 
+    // Makes the flow of an added key over the checkout's context.
+    using FlowMaker = std::function<std::shared_ptr<PaymentFlow>(FlowContext&)>;
+    // Adds the flow of a key beyond the built-in ones (stepFlowCount and above), for a payment mode
+    // made outside the framework: every checkout made afterwards makes it, after the built-in flows,
+    // and the step and option rows that name the key reach it. Added before the first checkout
+    // starts, for the process. False, with nothing added, for a built-in key or one already added.
+    static bool addFlow(StepFlow key, FlowMaker make);
+
     // The flow that owns the steps of `flow` in the step table; null for the checkout's own steps.
-    PaymentFlow* flow(StepFlow flow) const { return byKey_[key(flow)]; }
+    PaymentFlow* flow(StepFlow flow) const {
+        if (key(flow) < byKey_.size()) return byKey_[key(flow)];
+        for (const auto& [addedKey, added] : added_)
+            if (addedKey == flow) return added.get();
+        return nullptr;
+    }
     // The flow that shows the option `code` (see OptionRules.h); null when no flow does.
     PaymentFlow* flowForOption(std::string_view code) const {
         const OptionRule* rule = optionRule(code);
@@ -74,11 +91,18 @@ struct CheckoutFlows {
     const std::shared_ptr<SignInFlow> signIn;            // login, OTP, the account sheet and the page viewer
     const std::shared_ptr<InAppUPIFlow> inAppUPI;        // device binding and the linked accounts
     const std::shared_ptr<EMIFlow> emi;  // the group chooser, the plan table and the EMI card entry
+
+  private:
+    // The flows of the added keys, in the order they were added.
+    std::vector<std::pair<StepFlow, std::shared_ptr<PaymentFlow>>> added_;
+
+  public:
     // Goes first, before the flows it reaches.
     CheckoutCharge charge;
 
   private:
     static constexpr size_t key(StepFlow flow) { return static_cast<size_t>(flow); }
+    void makeAddedFlows(FlowContext& context);
     std::array<PaymentFlow*, stepFlowCount> byKey_{};
 };
 

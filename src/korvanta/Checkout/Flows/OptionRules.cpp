@@ -1,7 +1,11 @@
 // The option table.
 #include "korvanta/Checkout/Flows/OptionRules.h"
 
+#include <deque>
+
+#include "kit/NoDestructor.h"
 #include "korvanta/Models/OptionCodes.h"
+#include "korvanta/Models/PaymentOptions.h"
 
 namespace korvanta {
 
@@ -23,12 +27,27 @@ constexpr OptionRule optionRules[] = {
     {optionCode::neft, F::netBanking, "NEFT", "OPTNEFT", nullptr},
 };
 
+// The rows added after the built-in ones; a deque, so that a row found once stays where it is.
+std::deque<OptionRule>& addedOptionRules() {
+    static kit::NoDestructor<std::deque<OptionRule>> added;
+    return *added;
+}
+
 }  // namespace
 
 const OptionRule* optionRule(std::string_view code) {
     for (const auto& rule : optionRules)
         if (rule.code == code) return &rule;
+    for (const auto& rule : addedOptionRules())
+        if (rule.code == code) return &rule;
     return nullptr;
+}
+
+bool addOptionRule(const OptionRule& rule) {
+    if (optionRule(rule.code)) return false;
+    addedOptionRules().push_back(rule);
+    keepOptionFamily(std::string(rule.code));
+    return true;
 }
 
 }  // namespace korvanta
