@@ -57,7 +57,11 @@ class RecordingContext final : public FakeFlowContext {
         calls.push_back("sheet");
     }
     void resetFees() override { calls.push_back("resetFees"); }
-    void refreshPromotionBanner() override { calls.push_back("refreshPromotionBanner"); }
+    CardFlow::Links cardLinks() {
+        CardFlow::Links links = FakeFlowContext::cardLinks();
+        links.refreshPromotionBanner = [this] { calls.push_back("refreshPromotionBanner"); };
+        return links;
+    }
 };
 
 // A card form whose check refuses it.
@@ -106,7 +110,7 @@ class CardFlowTest : public CheckoutFixture {
 
     std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
     RecordingContext context;
-    std::shared_ptr<CardFlow> flow = std::make_shared<CardFlow>(context);
+    std::shared_ptr<CardFlow> flow = std::make_shared<CardFlow>(context, context.cardLinks());
 };
 
 TEST_F(CardFlowTest, APayRoutineWhoseCheckFailsPaysNothingAndLeavesTheTransactionAsItWas) {

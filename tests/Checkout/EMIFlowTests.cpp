@@ -46,7 +46,7 @@ class EMIFlowTest : public ::testing::Test {
 
     std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
     FakeFlowContext context;
-    std::shared_ptr<CardFlow> cards = std::make_shared<CardFlow>(context);
+    std::shared_ptr<CardFlow> cards = std::make_shared<CardFlow>(context, context.cardLinks());
     std::shared_ptr<EMIFlow> flow = std::make_shared<EMIFlow>(context, *cards);
 };
 

@@ -13,8 +13,11 @@
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 
@@ -89,23 +92,9 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
     void removeAllChildScreens() override {}
     void showPaymentOptions() override {}
     void paymentOptionSelected(const std::string& code) override { transaction.selectedPaymentOptn = code; }
-    void priceSelectedModeAgain(bool removePromotion) override { pricedAgain.push_back(removePromotion); }
-    bool selectOfferedInstrument(const std::vector<std::string>& names) override {
-        offeredNames.push_back(names);
-        return offeredInstrumentListed;
-    }
 
-    void refreshPromotionBanner() override {}
     bool isSaveCardAllowed() const override { return true; }
-    void getEmiPlans(const kit::SensitiveString&,
-                     std::function<void(bool, const std::optional<EMIOptionCardNamePOJO>&)>) override {}
-    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>&, bool,
-                      const std::optional<std::string>&) override {}
 
-    // ---- SignInFlow ----
-    void showBillingInfo() override { shownSteps.push_back(CheckoutStep::billingForm); }
-    void showShippingInfo() override { shownSteps.push_back(CheckoutStep::shippingForm); }
-    void showBillingAddressList() override { shownSteps.push_back(CheckoutStep::billingAddressList); }
     void embedChildScreenBelowSafeArea(const std::shared_ptr<kit::View>& view) override {
         checkout->view()->addSubview(view);
     }
@@ -119,8 +108,30 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
     void showFormHeader() override {}
     bool shouldShowLogin() const override { return inLoginFlow; }
     void routeByPaymentType() override { ++routedToPayment; }
-    void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override {
-        zipLookups.push_back({zipCode, std::move(completion)});
+
+    // What the flows ask of each other, recorded here (see each flow's Links).
+    OffersFlow::Links offersLinks() {
+        return {[this](bool removePromotion) { pricedAgain.push_back(removePromotion); },
+                [this](const std::vector<std::string>& names) {
+                    offeredNames.push_back(names);
+                    return offeredInstrumentListed;
+                }};
+    }
+    CardFlow::Links cardLinks() {
+        return {[] {},
+                [](const kit::SensitiveString&, auto) {},
+                [](const std::optional<EMIOptionCardNamePOJO>&, bool, const std::optional<std::string>&) {},
+                {}};
+    }
+    std::function<void(const std::string&, ZipLookupCompletion)> zipLookup() {
+        return [this](const std::string& zipCode, ZipLookupCompletion completion) {
+            zipLookups.push_back({zipCode, std::move(completion)});
+        };
+    }
+    SignInFlow::Links signInLinks() {
+        return {[this] { shownSteps.push_back(CheckoutStep::billingForm); },
+                [this] { shownSteps.push_back(CheckoutStep::shippingForm); },
+                [this] { shownSteps.push_back(CheckoutStep::billingAddressList); }};
     }
 
     OrderValues order;

@@ -189,26 +189,9 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     void removeAllChildScreens() override { screen_.removeAllChildScreens(); }
     void showPaymentOptions() override { screen_.showPaymentOptions(); }
     void paymentOptionSelected(const std::string& code) override { screen_.paymentOptionSelected(code); }
-    void priceSelectedModeAgain(bool removePromotion) override {
-        screen_.checkoutCharge().priceSelectedModeAgain(removePromotion);
-    }
-    bool selectOfferedInstrument(const std::vector<std::string>& names) override {
-        return screen_.checkoutCharge().selectOfferedInstrument(names);
-    }
 
     // ---- CardFlow ----
-    void refreshPromotionBanner() override { screen_.offersFlow().refreshPromotionBanner(); }
     bool isSaveCardAllowed() const override { return screen_.isSaveCardAllowed(); }
-    void getEmiPlans(
-        const kit::SensitiveString& cardNumber,
-        std::function<void(bool, const std::optional<EMIOptionCardNamePOJO>&)> completion) override {
-        screen_.checkoutCharge().getEmiPlans(cardNumber, std::move(completion));
-    }
-    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
-                      const std::optional<std::string>& cardType) override {
-        screen_.emiFlow().showEMIPlans(emiOption, isPaymentOptionCard,
-                                       cardType ? emiCardTypeFromRawValue(*cardType) : std::nullopt);
-    }
 
     // ---- CustomerDetailsFlow ----
     void showFormHeader() override {
@@ -219,15 +202,7 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     bool shouldShowLogin() const override { return screen_.shouldShowLogin(); }
     void routeByPaymentType() override { screen_.routeByPaymentType(); }
 
-    // ---- AddressListFlow ----
-    void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override {
-        screen_.customerDetailsFlow().fetchZipDetails(zipCode, std::move(completion));
-    }
-
     // ---- SignInFlow ----
-    void showBillingInfo() override { screen_.customerDetailsFlow().showBillingInfo(); }
-    void showShippingInfo() override { screen_.customerDetailsFlow().showShippingInfo(); }
-    void showBillingAddressList() override { screen_.addressListFlow().showBillingAddressList(); }
     void embedChildScreenBelowSafeArea(const std::shared_ptr<kit::View>& view) override {
         screen_.embedChildScreen(view, true);
     }

@@ -43,7 +43,9 @@ std::optional<T> listEntryAt(const std::vector<T>& list, int64_t index) {
 
 }  // namespace
 
-AddressListFlow::AddressListFlow(FlowContext& context) : context_(context) {}
+AddressListFlow::AddressListFlow(FlowContext& context,
+                                 std::function<void(const std::string&, ZipLookupCompletion)> fetchZipDetails)
+    : context_(context), fetchZipDetails_(std::move(fetchZipDetails)) {}
 
 void AddressListFlow::showBillingAddressList() {
     auto& list = billingAddressListVC;
@@ -104,7 +106,7 @@ void AddressListFlow::proceed(CheckoutStep step) {
 }
 
 void AddressListFlow::fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) {
-    context_.fetchZipDetails(zipCode, std::move(completion));
+    fetchZipDetails_(zipCode, std::move(completion));
 }
 
 bool AddressListFlow::holdsEditAddressSheet() const { return editAddressVC != nullptr; }

@@ -7,6 +7,7 @@
 // its screens in the context's held screens, where the step table's rows release them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "korvanta/Customer/EditOneClickAddrDelegate.h"
 #include "korvanta/Customer/OneClickBillingAddrDelegate.h"
 #include "korvanta/Customer/OneClickShippingAddrDelegate.h"
+#include "korvanta/Models/ZipLookupModel.h"
 
 namespace korvanta {
 
@@ -31,7 +33,10 @@ class AddressListFlow : public PaymentFlow,
                         public EditOneClickAddrDelegate,
                         public std::enable_shared_from_this<AddressListFlow> {
   public:
-    explicit AddressListFlow(FlowContext& context);
+    // `fetchZipDetails` looks a postal code up for the address sheet (the customer forms' lookup).
+    AddressListFlow(
+        FlowContext& context,
+        std::function<void(const std::string& zipCode, ZipLookupCompletion completion)> fetchZipDetails);
     ~AddressListFlow() override = default;
 
     // ---- Its screens ----
@@ -71,6 +76,7 @@ class AddressListFlow : public PaymentFlow,
 
   private:
     FlowContext& context_;
+    std::function<void(const std::string&, ZipLookupCompletion)> fetchZipDetails_;
 };
 
 }  // namespace korvanta

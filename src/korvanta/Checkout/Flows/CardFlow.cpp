@@ -36,8 +36,7 @@ std::string lastFour(const std::optional<std::string>& number) {
 
 }  // namespace
 
-CardFlow::CardFlow(FlowContext& context, std::function<bool(bool)> pricePlanAgain)
-    : context_(context), pricePlanAgain_(std::move(pricePlanAgain)) {}
+CardFlow::CardFlow(FlowContext& context, Links links) : context_(context), links_(std::move(links)) {}
 
 // ---- Showing ----
 
@@ -100,7 +99,7 @@ void CardFlow::showCardEntryFromSavedCards() {
     if (auto& list = savedCardVC) list->putAway();
     showCard();
     context_.resetFees();
-    context_.refreshPromotionBanner();
+    links_.refreshPromotionBanner();
 }
 
 void CardFlow::showSavedCardsFromCardEntry() {
@@ -109,7 +108,7 @@ void CardFlow::showSavedCardsFromCardEntry() {
     context_.removeStep(CheckoutStep::card);
     showSavedCards();
     context_.resetFees();
-    context_.refreshPromotionBanner();
+    links_.refreshPromotionBanner();
 }
 
 // ---- Paying ----
@@ -371,12 +370,12 @@ void CardFlow::setPayButtonTitle(PayButtonTitleKind kind) { context_.setPayButto
 void CardFlow::getEmiPlans(
     const kit::SensitiveString& cardNumber,
     std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)> completion) {
-    context_.getEmiPlans(cardNumber, std::move(completion));
+    links_.getEmiPlans(cardNumber, std::move(completion));
 }
 
 void CardFlow::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                             const std::optional<std::string>& cardType) {
-    context_.showEMIPlans(emiOption, isPaymentOptionCard, cardType);
+    links_.showEMIPlans(emiOption, isPaymentOptionCard, cardType);
 }
 
 void CardFlow::cardCharged(const std::string& cardName) {
@@ -445,7 +444,7 @@ bool CardFlow::priceRefused(const std::string&, const std::string& message) {
 }
 
 void CardFlow::priceChosenAgain(const std::string&, bool removePromotion) {
-    if (pricePlanAgain_ && pricePlanAgain_(removePromotion)) return;
+    if (links_.pricePlanAgain && links_.pricePlanAgain(removePromotion)) return;
     chargeCardAgain(removePromotion);
 }
 

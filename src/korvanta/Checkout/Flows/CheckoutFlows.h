@@ -24,6 +24,7 @@
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
+#include "korvanta/EMI/EMIFigures.h"
 
 namespace korvanta {
 
@@ -31,15 +32,39 @@ struct CheckoutFlows {
     explicit CheckoutFlows(FlowContext& context)
         : bharatQR(std::make_shared<BharatQRFlow>(context)),
           wallet(std::make_shared<WalletFlow>(context)),
-          offers(std::make_shared<OffersFlow>(context)),
+          offers(std::make_shared<OffersFlow>(
+              context, OffersFlow::Links{
+                           [this](bool removePromotion) { charge.priceSelectedModeAgain(removePromotion); },
+                           [this](const std::vector<std::string>& names) {
+                               return charge.selectOfferedInstrument(names);
+                           }})),
           netBanking(std::make_shared<NetBankingFlow>(context)),
           upi(std::make_shared<UPIFlow>(context)),
-          // The plan table over card entry is the EMI flow's.
           card(std::make_shared<CardFlow>(
-              context, [this](bool removePromotion) { return emi->priceCardPlanIfShown(removePromotion); })),
+              context,
+              CardFlow::Links{
+                  [this] { offers->refreshPromotionBanner(); },
+                  [this](const kit::SensitiveString& cardNumber,
+                         CheckoutCharge::EmiPlansCompletion completion) {
+                      charge.getEmiPlans(cardNumber, std::move(completion));
+                  },
+                  [this](const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
+                         const std::optional<std::string>& cardType) {
+                      emi->showEMIPlans(emiOption, isPaymentOptionCard,
+                                        cardType ? emiCardTypeFromRawValue(*cardType) : std::nullopt);
+                  },
+                  // The plan table over card entry is the EMI flow's.
+                  [this](bool removePromotion) { return emi->priceCardPlanIfShown(removePromotion); }})),
           customerDetails(std::make_shared<CustomerDetailsFlow>(context)),
-          addressList(std::make_shared<AddressListFlow>(context)),
-          signIn(std::make_shared<SignInFlow>(context)),
+          addressList(std::make_shared<AddressListFlow>(
+              context,
+              [this](const std::string& zipCode, ZipLookupCompletion completion) {
+                  customerDetails->fetchZipDetails(zipCode, std::move(completion));
+              })),
+          signIn(std::make_shared<SignInFlow>(
+              context, SignInFlow::Links{[this] { customerDetails->showBillingInfo(); },
+                                         [this] { customerDetails->showShippingInfo(); },
+                                         [this] { addressList->showBillingAddressList(); }})),
           inAppUPI(std::make_shared<InAppUPIFlow>(context)),
           emi(std::make_shared<EMIFlow>(context, *card)),
           charge(context, *offers, *this) {

@@ -107,24 +107,10 @@ class FlowContext {
     virtual void removeAllChildScreens() = 0;
     virtual void showPaymentOptions() = 0;
     virtual void paymentOptionSelected(const std::string& code) = 0;
-    // Prices the chosen mode again from what its step screen holds, the request marked as removing the
-    // offer when `removePromotion`; nothing is sent when the screen holds no full choice.
-    virtual void priceSelectedModeAgain(bool removePromotion) = 0;
-    // Selects again the bank or wallet of the chosen mode that one of `names` names (the customer's own
-    // choice first), which prices it. False when none of the names is in the mode's list.
-    virtual bool selectOfferedInstrument(const std::vector<std::string>& names) = 0;
 
     // ---- CardFlow ----
-    // Drops the applied offer and coupon and redraws the offer banner.
-    virtual void refreshPromotionBanner() = 0;
     // Whether saving a card may be offered.
     virtual bool isSaveCardAllowed() const = 0;
-    // The card screens' EMI operations, which the checkout answers.
-    virtual void getEmiPlans(
-        const kit::SensitiveString& cardNumber,
-        std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)> completion) = 0;
-    virtual void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
-                              const std::optional<std::string>& cardType) = 0;
 
     // ---- CustomerDetailsFlow ----
     // The header as the address forms show it: the title shown, the UPI picture and the offers strip
@@ -135,14 +121,7 @@ class FlowContext {
     // Goes on with the payment step the order's payment type leads to.
     virtual void routeByPaymentType() = 0;
 
-    // ---- AddressListFlow ----
-    // Looks a postal code up for the address sheet (see CustomerDetailsFlow::fetchZipDetails).
-    virtual void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) = 0;
     // ---- SignInFlow ----
-    // The billing form, the shipping form and the billing-address list as the step in front.
-    virtual void showBillingInfo() = 0;
-    virtual void showShippingInfo() = 0;
-    virtual void showBillingAddressList() = 0;
     // Places a sheet's view over the checkout screen, its top on the safe area's top.
     virtual void embedChildScreenBelowSafeArea(const std::shared_ptr<kit::View>& view) = 0;
     // The header's background: the app colour, opaque while the page viewer is open, else at 0.7.

@@ -69,7 +69,7 @@ std::string twoDecimals(double value) {
 
 }  // namespace
 
-OffersFlow::OffersFlow(FlowContext& context) : context_(context) {}
+OffersFlow::OffersFlow(FlowContext& context, Links links) : context_(context), links_(std::move(links)) {}
 
 // ---- The offers sheet ----
 
@@ -430,13 +430,13 @@ void OffersFlow::reapplySelectedOption(const std::string& offerCardNames, bool i
     // Net-banking and wallet offers name their banks or wallets: one of those is chosen instead.
     const bool namesInstrument = option == optionCode::netBanking || option == optionCode::wallet;
     if (namesInstrument && !offerCardNames.empty() && !isCoupon) {
-        if (!context_.selectOfferedInstrument(splitNames(offerCardNames))) refreshPromotionBanner();
+        if (!links_.selectOfferedInstrument(splitNames(offerCardNames))) refreshPromotionBanner();
         return;
     }
-    context_.priceSelectedModeAgain(false);
+    links_.priceSelectedModeAgain(false);
 }
 
-void OffersFlow::removePromotion() { context_.priceSelectedModeAgain(true); }
+void OffersFlow::removePromotion() { links_.priceSelectedModeAgain(true); }
 
 // ---- Its screens ----
 

@@ -47,7 +47,7 @@ std::string oneClickCustomerID() {
 
 }  // namespace
 
-SignInFlow::SignInFlow(FlowContext& context) : context_(context) {}
+SignInFlow::SignInFlow(FlowContext& context, Links links) : context_(context), links_(std::move(links)) {}
 
 // ---- Showing the screens ----
 
@@ -259,11 +259,11 @@ void SignInFlow::showStepAfterVerification() {
                               oneClickCustomer->customerDTO->customerAddress.value_or("x") != "";
     const bool billing = merchantSettingIsY(&MerchantSettings::settingBillingAddr);
     if (billing && editable && savedAddress)
-        context_.showBillingAddressList();
+        links_.showBillingAddressList();
     else if (billing)
-        context_.showBillingInfo();
+        links_.showBillingInfo();
     else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
-        context_.showShippingInfo();
+        links_.showShippingInfo();
     else
         context_.routeByPaymentType();
 }
@@ -300,9 +300,9 @@ void SignInFlow::didSelectSkipBtn() {
     context_.customerChoices().isOTPVerificationSkip = true;
     removeLoginScreen();
     if (merchantSettingIsY(&MerchantSettings::settingBillingAddr))
-        context_.showBillingInfo();
+        links_.showBillingInfo();
     else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
-        context_.showShippingInfo();
+        links_.showShippingInfo();
     else
         context_.routeByPaymentType();
 }
@@ -397,9 +397,9 @@ void SignInFlow::proceedFrom(CheckoutStep step) {
     if (context_.shouldShowLogin())
         proceedFromLogin();
     else if (merchantSettingIsY(&MerchantSettings::settingBillingAddr))
-        context_.showBillingInfo();
+        links_.showBillingInfo();
     else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
-        context_.showShippingInfo();
+        links_.showShippingInfo();
     else
         context_.routeByPaymentType();
 }

@@ -36,7 +36,14 @@ class SignInFlow : public PaymentFlow,
                    public WebViewControllerDelegate,
                    public std::enable_shared_from_this<SignInFlow> {
   public:
-    explicit SignInFlow(FlowContext& context);
+    // The steps a signed-in customer goes on to, the customer forms' and the address lists', handed to
+    // the flow when it is made.
+    struct Links {
+        std::function<void()> showBillingInfo;
+        std::function<void()> showShippingInfo;
+        std::function<void()> showBillingAddressList;
+    };
+    SignInFlow(FlowContext& context, Links links);
     ~SignInFlow() override = default;
 
     // ---- Its screens ----
@@ -134,6 +141,7 @@ class SignInFlow : public PaymentFlow,
     void openPage(const std::string& url, const std::string& titleKey);
 
     FlowContext& context_;
+    Links links_;
 };
 
 }  // namespace korvanta
