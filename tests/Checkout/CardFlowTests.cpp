@@ -151,7 +151,7 @@ TEST_F(CardFlowTest, APayRoutineWhoseCheckFailsPaysNothingAndLeavesTheTransactio
         context.transaction.cardType = "NBK";
         context.transaction.cardName = "AXIS";
         context.transaction.nameOnCard = "Earlier Name";
-        context.order.currency = "USD";
+        context.setUpOrder([](OrderValues& order) { order.currency = "USD"; });
         c.arrange();
 
         ((*flow).*c.pay)();
@@ -180,7 +180,7 @@ TEST_F(CardFlowTest, TheChosenSavedCardIsTheOneItsIdNamesAndPaysByItsLastFourDig
 
     // A card that needs its CVV opens the sheet; the sheet pays in the order's currency.
     context.calls.clear();
-    context.order.currency = "USD";
+    context.setUpOrder([](OrderValues& order) { order.currency = "USD"; });
     flow->savedCardVC = listWithChoice(cards, 0, "C2", false);
     flow->payWithSavedCard();
     EXPECT_EQ(context.calls, std::vector<std::string>{"sheet"});
@@ -198,7 +198,7 @@ TEST_F(CardFlowTest, TheChosenSavedCardIsTheOneItsIdNamesAndPaysByItsLastFourDig
 }
 
 TEST_F(CardFlowTest, ADeletedCardLeavesTheCheckoutsCardsAndTheLastOneLeadsToCardEntry) {
-    context.order.isVaultEnabled = "Y";
+    context.setUpOrder([](OrderValues& order) { order.isVaultEnabled = "Y"; });
     context.lists.saveCardArray = {savedCard("C1", "4111111111111111"), savedCard("C2", "5555555555554444"),
                                    savedCard("C3", "378282246310005")};
 

@@ -42,33 +42,13 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
     std::weak_ptr<CommonDelegate> commonDelegate() override { return common; }
     void embedStepScreen(const std::shared_ptr<kit::View>& view) override { container->addSubview(view); }
     void removeStep(CheckoutStep step) override { removedSteps.push_back(step); }
-    const OrderValues& orderValues() const override { return order; }
-    void takeCurrencyOfCurrentOrder() override {
-        const auto& current = currentOrder();
-        if (current && current->currency) order.currency = *current->currency;
+    // The session of the current checkout generation, so its module-wide writes land.
+    CheckoutSession& session() override {
+        session_.setGeneration(checkoutGeneration());
+        return session_;
     }
-    const StandingInstructionValues& standingInstructionValues() const override {
-        return standingInstruction;
-    }
-    TransactionValues& transactionValues() override { return transaction; }
-    OfferValues& offerValues() override { return offers; }
-    CustomerChoices& customerChoices() override { return choices; }
-    OptionLists& optionLists() override { return lists; }
-    const std::optional<std::map<std::string, std::string>>& viewDetailsDict() const override {
-        return summary;
-    }
-    // The module-wide values, written as the current checkout's.
-    bool setSelectedUPIAppScheme(std::optional<std::string> scheme) override {
-        return korvanta::setSelectedUPIAppScheme(checkoutGeneration(), std::move(scheme));
-    }
-    bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) override {
-        return korvanta::keepOneClickCustomer(checkoutGeneration(), std::move(reply));
-    }
-    bool clearOneClickCustomer() override { return korvanta::clearOneClickCustomer(checkoutGeneration()); }
     CheckoutGateway& gateway() override { return gateway_; }
-    FormBody commonRequestParameters() const override { return gateway_.commonFields(); }
     std::shared_ptr<kit::ViewController> checkoutScreen() override { return checkout; }
-    bool hasEnded() const override { return false; }
     void setPayButtonEnabled(bool enabled) override { common->setPayButtonEnabled(enabled); }
     void setPayButtonTitle(PayButtonTitleKind) override {}
     void showAlert(const std::string& title, const std::optional<std::string>& message,
@@ -134,13 +114,38 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
                 [this] { shownSteps.push_back(CheckoutStep::billingAddressList); }};
     }
 
-    OrderValues order;
-    TransactionValues transaction;
-    StandingInstructionValues standingInstruction;
-    OfferValues offers;
-    CustomerChoices choices;
-    OptionLists lists;
-    std::optional<std::map<std::string, std::string>> summary;
+    // The session's record as the test set it up; the rest of its values, written in place.
+    void setUpOrder(const std::function<void(OrderValues&)>& change) {
+        OrderValues changed = session_.order();
+        change(changed);
+        restart(std::move(changed), session_.standingInstruction());
+    }
+    void setUpStandingInstruction(const std::function<void(StandingInstructionValues&)>& change) {
+        StandingInstructionValues changed = session_.standingInstruction();
+        change(changed);
+        restart(session_.order(), std::move(changed));
+    }
+
+  private:
+    CheckoutSession session_{checkoutGeneration()};
+
+    // Starts the session again on another record, its own state kept.
+    void restart(OrderValues order, StandingInstructionValues standingInstruction) {
+        CheckoutSession started(checkoutGeneration(), std::move(order), std::move(standingInstruction));
+        started.transaction() = session_.transaction();
+        started.offers() = session_.offers();
+        started.customer() = session_.customer();
+        started.optionLists() = session_.optionLists();
+        session_ = std::move(started);
+    }
+
+  public:
+    const OrderValues& order = session_.order();
+    const StandingInstructionValues& standingInstruction = session_.standingInstruction();
+    TransactionValues& transaction = session_.transaction();
+    OfferValues& offers = session_.offers();
+    CustomerChoices& choices = session_.customer();
+    OptionLists& lists = session_.optionLists();
     std::shared_ptr<Common> common = std::make_shared<Common>();
     std::shared_ptr<kit::Button> payButton = std::make_shared<kit::Button>();
     std::shared_ptr<kit::ViewController> checkout = std::make_shared<kit::ViewController>();

@@ -430,9 +430,11 @@ TEST_F(ModeShowingTest, ABankChosenOutsideTheGridIsMatchedByDisplayNameWithItsAc
 }
 
 TEST_F(ModeShowingTest, TheModeScreensGetTheirListsAndSettings) {
-    context.order.saveSiDetails = "on";
-    context.order.allowNonSiTxns = "N";
-    context.order.amount = "2500.00";
+    context.setUpOrder([](OrderValues& order) {
+        order.saveSiDetails = "on";
+        order.allowNonSiTxns = "N";
+        order.amount = "2500.00";
+    });
     CardNameObjectPOJO app = bank("GPay", "1");
     context.lists.upiOptionArray = {app};
     context.lists.walletOptnArray = {bank("Wallet", "1")};

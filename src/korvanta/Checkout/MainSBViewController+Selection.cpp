@@ -115,30 +115,10 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     }
     void removeStep(CheckoutStep step) override { screen_.stepHost().removeStep(static_cast<int>(step)); }
 
-    const OrderValues& orderValues() const override { return session_.order(); }
-    void takeCurrencyOfCurrentOrder() override { session_.takeCurrencyOfCurrentOrder(); }
-    const StandingInstructionValues& standingInstructionValues() const override {
-        return session_.standingInstruction();
-    }
-    TransactionValues& transactionValues() override { return session_.transaction(); }
-    OfferValues& offerValues() override { return session_.offers(); }
-    CustomerChoices& customerChoices() override { return session_.customer(); }
-    OptionLists& optionLists() override { return session_.optionLists(); }
-    const std::optional<std::map<std::string, std::string>>& viewDetailsDict() const override {
-        return session_.viewDetailsDict();
-    }
-    bool setSelectedUPIAppScheme(std::optional<std::string> scheme) override {
-        return session_.setSelectedUPIAppScheme(std::move(scheme));
-    }
-    bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) override {
-        return session_.keepOneClickCustomer(std::move(reply));
-    }
-    bool clearOneClickCustomer() override { return session_.clearOneClickCustomer(); }
+    CheckoutSession& session() override { return session_; }
 
     CheckoutGateway& gateway() override { return screen_.checkoutGateway(); }
-    FormBody commonRequestParameters() const override { return screen_.commonRequestParameters(); }
     std::shared_ptr<kit::ViewController> checkoutScreen() override { return screen_.shared_from_this(); }
-    bool hasEnded() const override { return screen_.hasEnded(); }
 
     void setPayButtonEnabled(bool enabled) override { screen_.setPayButtonEnabled(enabled); }
     void setPayButtonTitle(PayButtonTitleKind kind) override { screen_.setPayButtonTitle(kind); }

@@ -83,7 +83,7 @@ void AddressListFlow::showEditAddress(AddressType type, const std::optional<Cust
 }
 
 void AddressListFlow::proceed(CheckoutStep step) {
-    auto& choices = context_.customerChoices();
+    auto& choices = context_.session().customer();
     if (step == CheckoutStep::billingAddressList) {
         const auto& list = billingAddressListVC;
         // An index outside the list reads no row.

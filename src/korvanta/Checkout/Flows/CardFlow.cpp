@@ -41,7 +41,8 @@ CardFlow::CardFlow(FlowContext& context, Links links) : context_(context), links
 // ---- Showing ----
 
 void CardFlow::showCards() {
-    if (!context_.optionLists().saveCardArray.empty() && context_.orderValues().isVaultEnabled == "Y")
+    if (!context_.session().optionLists().saveCardArray.empty() &&
+        context_.session().order().isVaultEnabled == "Y")
         showSavedCards();
     else
         showCard();
@@ -56,8 +57,8 @@ void CardFlow::showCard() {
     held->delegate = weak_from_this();
     held->commonDelegate = context_.commonDelegate();
     context_.embedStepScreen(held->view());
-    const OrderValues& order = context_.orderValues();
-    held->setSavedCardsLinkShown(!context_.optionLists().saveCardArray.empty() &&
+    const OrderValues& order = context_.session().order();
+    held->setSavedCardsLinkShown(!context_.session().optionLists().saveCardArray.empty() &&
                                  order.isVaultEnabled == "Y");
     held->configure(order.saveSiDetails == "on", context_.isSaveCardAllowed(), order.allowNonSiTxns);
 }
@@ -70,7 +71,7 @@ void CardFlow::showSavedCards() {
     held->delegate = weak_from_this();
     held->commonDelegate = context_.commonDelegate();
     context_.embedStepScreen(held->view());
-    held->setSavedCards(context_.optionLists().saveCardArray);
+    held->setSavedCards(context_.session().optionLists().saveCardArray);
 }
 
 void CardFlow::showInternationalCard(const VaultSettingList& card, const std::string& label) {
@@ -103,7 +104,7 @@ void CardFlow::showCardEntryFromSavedCards() {
 }
 
 void CardFlow::showSavedCardsFromCardEntry() {
-    if (context_.optionLists().saveCardArray.empty()) return;
+    if (context_.session().optionLists().saveCardArray.empty()) return;
     context_.setPayButtonEnabled(false);
     context_.removeStep(CheckoutStep::card);
     showSavedCards();
@@ -117,7 +118,7 @@ void CardFlow::payWithCard() {
     const auto& screen = cardVC;
     if (!screen || !screen->validateCardDetails()) return;
     CardViewController::CardDetails details = screen->cardDetails();
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.cardNumber = std::move(details.number);
     t.cardCVV = std::move(details.cvv);
     t.expiryMonth = std::move(details.expiryMonth);
@@ -148,7 +149,7 @@ void CardFlow::payWithSavedCard() {
     }
     if (!card) return;
     if (chosen && chosen->cvvLess == true) {
-        TransactionValues& t = context_.transactionValues();
+        TransactionValues& t = context_.session().transaction();
         t.cardName = card->customer_card_name.value_or("");
         t.cardType = card->customer_card_type.value_or("");
         t.payOption = card->customer_pay_opt_type.value_or("");
@@ -164,14 +165,14 @@ void CardFlow::payWithInternationalCard() {
     const auto& sheet = internationalVC;
     if (!sheet || !sheet->savedCardData) return;
     const VaultSettingList& card = *sheet->savedCardData;
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.cardName = card.customer_card_name.value_or("");
     t.cardType = card.customer_card_type.value_or("");
     t.payOption = card.customer_pay_opt_type.value_or("");
     t.cardNumber.assign(lastFour(card.customer_card_no));
     t.cardCVV = sheet->typedCVV();
     // The sheet pays in the order's currency, not a fixed one.
-    context_.takeCurrencyOfCurrentOrder();
+    context_.session().takeCurrencyOfCurrentOrder();
     context_.openPaymentWebView();
 }
 
@@ -196,7 +197,8 @@ void CardFlow::chargeCardAgain(bool removePromotion) {
     if (const auto& screen = cardVC) {
         if (auto digits = screen->wholeCardNumber())
             context_.getChargeToCustomer(*digits, "", "", "", "N",
-                                         context_.transactionValues().selectedPaymentOptn, removePromotion);
+                                         context_.session().transaction().selectedPaymentOptn,
+                                         removePromotion);
     } else {
         chargeSavedCardAgain(removePromotion);
     }
@@ -245,7 +247,7 @@ void CardFlow::checkCvvLessMid(const VaultSettingList& card, std::weak_ptr<Saved
         answer("N");
         return;
     }
-    const OrderValues& order = context_.orderValues();
+    const OrderValues& order = context_.session().order();
     FormBody fields;
     fields.add("regId", order.merchantId)
         .add("orderId", order.orderId)
@@ -269,9 +271,9 @@ void CardFlow::sendCvvLessMidCheck(const FormBody& fields, CvvLessMidCompletion 
 }
 
 void CardFlow::deleteCustomerCard(const std::string& customerCardId) {
-    const auto& order = context_.orderValues().korvantaOrder();
+    const auto& order = context_.session().order().korvantaOrder();
     FormBody fields;
-    fields.add("regId", context_.orderValues().merchantId)
+    fields.add("regId", context_.session().order().merchantId)
         .add("customerCardId", customerCardId)
         .add("customerIdVault", order ? order->customerId.value_or("") : "");
     // Strong on the checkout: the deletion must come back to hide its overlay and update the saved
@@ -294,7 +296,7 @@ void CardFlow::deleteCardDidComplete(bool ok, const std::string& cardId, const s
         return;
     }
     // The card is gone at the gateway: it leaves the list whether or not the list is shown.
-    auto& cards = context_.optionLists().saveCardArray;
+    auto& cards = context_.session().optionLists().saveCardArray;
     std::erase_if(cards, [&](const VaultSettingList& card) { return card.customer_card_id == cardId; });
     const auto& list = savedCardVC;
     if (!list || !list->viewIfLoaded()) return;
@@ -350,11 +352,11 @@ void CardFlow::handleCameraDenied(const std::shared_ptr<CardScannerController>& 
 // ---- What the card screens read of the checkout ----
 
 std::string CardFlow::selectedPaymentOption() const {
-    return context_.transactionValues().selectedPaymentOptn;
+    return context_.session().transaction().selectedPaymentOptn;
 }
 
 CardViewControllerDelegate::StandingInstruction CardFlow::standingInstruction() const {
-    const StandingInstructionValues& si = context_.standingInstructionValues();
+    const StandingInstructionValues& si = context_.session().standingInstruction();
     return {si.siType, si.siFrequencyType, si.siBillCycle, si.siAmount};
 }
 
@@ -406,7 +408,7 @@ void CardFlow::putAwaySavedCards() {
 }
 
 void CardFlow::cameToFront(CheckoutStep step) {
-    context_.transactionValues().selectedPaymentOptn = std::string(optionCode::cardPair);
+    context_.session().transaction().selectedPaymentOptn = std::string(optionCode::cardPair);
     if (step != CheckoutStep::card) return;
     const auto& card = cardVC;
     if (!card) return;

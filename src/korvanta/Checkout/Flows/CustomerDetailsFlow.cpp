@@ -51,7 +51,7 @@ void CustomerDetailsFlow::showBillingInfo() {
     held->delegate = weak_from_this();
     context_.embedStepScreen(held->view());
     // A signed-in customer's saved profile, when it has an address, stands for the checkout's values.
-    BillingValues shown = context_.customerChoices().billing;
+    BillingValues shown = context_.session().customer().billing;
     if (oneClickCustomer && oneClickCustomer->customerDTO &&
         oneClickCustomer->customerDTO->customerAddress.value_or("x") != "") {
         const CustomerDTO& dto = *oneClickCustomer->customerDTO;
@@ -71,7 +71,7 @@ void CustomerDetailsFlow::showShippingInfo() {
     if (oneClickCustomer && oneClickCustomer->customerAddressList &&
         !oneClickCustomer->customerAddressList->empty())
         savedAddress = oneClickCustomer->customerAddressList->front();
-    const CustomerChoices& choices = context_.customerChoices();
+    const CustomerChoices& choices = context_.session().customer();
     shippingVC->configure(!billingVC || billingVC->isShippingDifferent(), choices.billing, choices.delivery,
                           savedAddress);
 }
@@ -85,7 +85,7 @@ void CustomerDetailsFlow::showGSTDetails() {
 }
 
 void CustomerDetailsFlow::proceed(CheckoutStep step) {
-    auto& choices = context_.customerChoices();
+    auto& choices = context_.session().customer();
     switch (step) {
         case CheckoutStep::billingForm: {
             auto form = billingVC;
@@ -140,11 +140,11 @@ void CustomerDetailsFlow::proceed(CheckoutStep step) {
 }
 
 void CustomerDetailsFlow::didBillingDetailsChange(const BillingValues& values) {
-    context_.customerChoices().billing = values;
+    context_.session().customer().billing = values;
 }
 
 void CustomerDetailsFlow::didShippingDetailsChange(const DeliveryValues& values) {
-    context_.customerChoices().delivery = values;
+    context_.session().customer().delivery = values;
 }
 
 void CustomerDetailsFlow::fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) {

@@ -44,7 +44,7 @@ EMIFlow::EMIFlow(FlowContext& context, CardFlow& cards) : context_(context), car
 void EMIFlow::showEMI() {
     auto& screen = emiVC;
     if (!createEMIScreen(screen, CheckoutStep::emi, *this, context_)) return;
-    screen->configure(context_.optionLists().emiOptionGroupingList);
+    screen->configure(context_.session().optionLists().emiOptionGroupingList);
     context_.embedStepScreen(screen->view());
     context_.setHeaderOnShow(CheckoutStep::emi);
 }
@@ -56,11 +56,11 @@ void EMIFlow::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption
     if (!createEMIScreen(screen, CheckoutStep::emiPlans, *this, context_)) return;
     screen->isPaymentOptionCard = isPaymentOptionCard;
     context_.embedStepScreen(screen->view());
-    const OrderValues& order = context_.orderValues();
+    const OrderValues& order = context_.session().order();
     if (isPaymentOptionCard)
         screen->configure(emiOption, order.amount, order.saveSiDetails == "on", order.allowNonSiTxns);
     else
-        screen->configure(context_.optionLists().emiOptionGroupingList, cardType, order.amount);
+        screen->configure(context_.session().optionLists().emiOptionGroupingList, cardType, order.amount);
 }
 
 void EMIFlow::showEMICard() {
@@ -96,7 +96,7 @@ void EMIFlow::payWithEMIPlan() {
     auto card = cards_.cardVC;
     CardViewController::CardDetails details = card ? card->cardDetails() : CardViewController::CardDetails{};
     const EMIPlanViewController::PlanInfo info = plans->selectedPlanInfo();
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.emiPlanId = info.planId;
     t.emiTenureId = info.tenureId;
     t.cardType = info.cardType;
@@ -117,7 +117,7 @@ void EMIFlow::payWithEMICard() {
     if (!screen || !screen->validateCardForm()) return;
     EMICardViewController::CardDetails details = screen->cardDetails();
     const auto& bank = screen->emiOptionObj;
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.cardNumber = std::move(details.number);
     t.cardName = details.cardName;
     t.cardCVV = std::move(details.cvv);
@@ -143,7 +143,7 @@ bool EMIFlow::chargeEMICardAgain(bool removePromotion) {
     if (details.number.size() < 7 || details.cardName.empty()) return false;
     const auto& bank = screen->emiOptionObj;
     const auto& plan = screen->selectedPlanDetail;
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.emiPlanId = bank ? bank->emiPlanID : std::nullopt;
     t.emiTenureId = plan ? plan->tenureID : std::nullopt;
     context_.getChargeToCustomer(details.number, details.cardName, bank ? bank->emiCardType.value_or("") : "",
@@ -155,7 +155,7 @@ void EMIFlow::priceCardPlanAgain(bool removePromotion) {
     auto plans = emiPlanVC;
     if (!plans || !plans->selectedEmiPlanDetail) return;
     const auto info = plans->selectedPlanInfo();
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.emiPlanId = info.planId;
     t.emiTenureId = plans->selectedEmiPlanDetail->tenureID;
     auto card = cards_.cardVC;
@@ -168,7 +168,7 @@ void EMIFlow::priceCardPlanAgain(bool removePromotion) {
 
 void EMIFlow::didSelectEMIPlan(const std::optional<std::string>& emiPlanId,
                                const std::optional<EmiPlanDetail>& planDetail, const std::string& cardType) {
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.emiPlanId = emiPlanId;
     t.emiTenureId = planDetail ? planDetail->tenureID : std::nullopt;
     // The table was opened from card entry: the typed card is priced with the plan.
@@ -179,7 +179,7 @@ void EMIFlow::didSelectEMIPlan(const std::optional<std::string>& emiPlanId,
 }
 
 EMIPlanViewControllerDelegate::StandingInstruction EMIFlow::standingInstruction() const {
-    const StandingInstructionValues& si = context_.standingInstructionValues();
+    const StandingInstructionValues& si = context_.session().standingInstruction();
     return {si.siType, si.siFrequencyType, si.siBillCycle, si.siAmount};
 }
 
@@ -204,7 +204,7 @@ void EMIFlow::validateCard(const std::string& cardNumber,
 }
 
 void EMIFlow::setEMIPlanIds(const std::string& emiPlanId, const std::string& emiTenureId) {
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.emiPlanId = emiPlanId;
     t.emiTenureId = emiTenureId;
 }
@@ -222,7 +222,8 @@ void EMIFlow::didSelectEMIGroup(emiCardType group) {
     // again: coming to the front re-applies a chosen plan's price.
     auto plans = emiPlanVC;
     if (plans)
-        plans->configure(context_.optionLists().emiOptionGroupingList, group, context_.orderValues().amount);
+        plans->configure(context_.session().optionLists().emiOptionGroupingList, group,
+                         context_.session().order().amount);
     context_.removeStep(CheckoutStep::emiCard);
     context_.resetFees();
     if (plans) plans->updatePayButton();

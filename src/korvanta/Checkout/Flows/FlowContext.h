@@ -18,6 +18,7 @@
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "kit/web/WebView.h"
+#include "korvanta/Checkout/CheckoutSession.h"
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/StepKeys.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
@@ -46,31 +47,14 @@ class FlowContext {
     // Removes the screen of one step as its row says (see StepHost::removeStep).
     virtual void removeStep(CheckoutStep step) = 0;
 
-    // The checkout's values, held by its CheckoutSession. The order and merchant values and the
-    // standing instruction are fixed when the checkout starts and loads (read-only here).
-    virtual const OrderValues& orderValues() const = 0;
-    // The order values' currency becomes the host's current order's (see CheckoutSession).
-    virtual void takeCurrencyOfCurrentOrder() = 0;
-    virtual const StandingInstructionValues& standingInstructionValues() const = 0;
-    virtual TransactionValues& transactionValues() = 0;
-    virtual OfferValues& offerValues() = 0;
-    virtual CustomerChoices& customerChoices() = 0;
-    virtual OptionLists& optionLists() = 0;
-    // The order-summary figures (changed only through resetFees() and setNetAmount()).
-    virtual const std::optional<std::map<std::string, std::string>>& viewDetailsDict() const = 0;
-    // This checkout's writes of the module-wide UPI app and one-click record; each is refused
-    // (false) once a newer order has replaced this checkout's.
-    virtual bool setSelectedUPIAppScheme(std::optional<std::string> scheme) = 0;
-    virtual bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) = 0;
-    virtual bool clearOneClickCustomer() = 0;
+    // The checkout's values; the record is read-only and the values with a rule change only through
+    // the members that keep it (the order summary through resetFees() and setNetAmount()).
+    virtual CheckoutSession& session() = 0;
 
     // Every gateway request of the checkout goes through it (ending check, sequences, overlay).
     virtual CheckoutGateway& gateway() = 0;
-    // The fields every form request on the API base starts with.
-    virtual FormBody commonRequestParameters() const = 0;
     // The checkout screen as the screen sheets and alerts are presented from and overlays cover.
     virtual std::shared_ptr<kit::ViewController> checkoutScreen() = 0;
-    virtual bool hasEnded() const = 0;
 
     // The pay button's verbs.
     virtual void setPayButtonEnabled(bool enabled) = 0;

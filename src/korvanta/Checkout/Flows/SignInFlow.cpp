@@ -58,8 +58,8 @@ void SignInFlow::showLogin() {
     login = instantiateScreen<LoginViewController>();
     if (!login) return;
     login->commonDelegate = context_.commonDelegate();
-    login->prefilledTel = context_.customerChoices().billing.tel.value_or("");
-    login->prefilledEmail = context_.customerChoices().billing.email.value_or("");
+    login->prefilledTel = context_.session().customer().billing.tel.value_or("");
+    login->prefilledEmail = context_.session().customer().billing.email.value_or("");
     login->screenValues = customerScreenValues();
     login->view()->setTag(tagOf(CheckoutStep::login));
     context_.embedStepScreen(login->view());
@@ -93,9 +93,10 @@ void SignInFlow::showAccount() {
     sheet = instantiateScreen<AccountViewController>();
     if (!sheet) return;
     sheet->delegate = weak_from_this();
-    sheet->isOneClickEnabled = context_.shouldShowLogin() && !context_.customerChoices().billingTel.empty();
-    sheet->isOTPSKIP = context_.customerChoices().isOTPVerificationSkip;
-    sheet->loggedInNumber = context_.customerChoices().billing.tel.value_or("");
+    sheet->isOneClickEnabled =
+        context_.shouldShowLogin() && !context_.session().customer().billingTel.empty();
+    sheet->isOTPSKIP = context_.session().customer().isOTPVerificationSkip;
+    sheet->loggedInNumber = context_.session().customer().billing.tel.value_or("");
     sheet->settingShowTermCondition =
         currentMerchantSettings ? currentMerchantSettings->setting_show_term_condition : std::nullopt;
     context_.embedChildScreenBelowSafeArea(sheet->view());
@@ -119,7 +120,7 @@ void SignInFlow::showWebPage(const std::string& url, const std::string& title) {
 void SignInFlow::proceedFromLogin() {
     LoginViewController::LoginDetails details;
     if (auto& login = loginVC) details = login->loginDetails();
-    CustomerChoices& choices = context_.customerChoices();
+    CustomerChoices& choices = context_.session().customer();
     choices.billingTel = details.mobileNumber;
     choices.billing.tel = details.mobileNumber;
     choices.billing.email = details.emailId;
@@ -208,7 +209,7 @@ void SignInFlow::handleVerifyCustomerOneClick(bool success, VerifyOneClickModel 
         return;
     }
     const std::optional<CustomerDTO> profile = reply.customerDTO;
-    context_.keepOneClickCustomer(std::move(reply));
+    context_.session().keepOneClickCustomer(std::move(reply));
     auto& otp = otpVC;
     if (otp) otp->isFirstTimeOTPTriggred = false;
 
@@ -239,7 +240,7 @@ void SignInFlow::handleVerifyOTP(bool success, VerifyOneClickModel reply) {
         showOTPError(text && !text->empty() ? *text : somethingWentWrongText);
         return;
     }
-    context_.keepOneClickCustomer(std::move(reply));
+    context_.session().keepOneClickCustomer(std::move(reply));
     removeLoginScreen();
     showStepAfterVerification();
 }
@@ -297,7 +298,7 @@ void SignInFlow::resendOTPWithCompletionHandler(std::function<void(bool)> comple
 }
 
 void SignInFlow::didSelectSkipBtn() {
-    context_.customerChoices().isOTPVerificationSkip = true;
+    context_.session().customer().isOTPVerificationSkip = true;
     removeLoginScreen();
     if (merchantSettingIsY(&MerchantSettings::settingBillingAddr))
         links_.showBillingInfo();
@@ -334,8 +335,8 @@ void SignInFlow::logOut() {
     closeAccountSheet([this] {
         // Nothing the signed-out customer typed or chose (profile, addresses, billing and delivery
         // values, GST choice) serves the next customer.
-        context_.clearOneClickCustomer();
-        context_.customerChoices().forgetCustomer();
+        context_.session().clearOneClickCustomer();
+        context_.session().customer().forgetCustomer();
         context_.removeAllChildScreens();
         showLogin();
     });

@@ -53,7 +53,7 @@ void WalletFlow::show(const std::string& code) {
 void WalletFlow::showWallet() {
     auto& held = walletVC;
     if (!makeWalletScreen(held, CheckoutStep::wallet, shared_from_this(), context_)) return;
-    held->cardOptionsArray = context_.optionLists().walletOptnArray;
+    held->cardOptionsArray = context_.session().optionLists().walletOptnArray;
     context_.embedStepScreen(held->view());
 }
 
@@ -61,7 +61,7 @@ void WalletFlow::showPayLater() {
     auto& held = payLaterVC;
     if (!makeWalletScreen(held, CheckoutStep::payLater, shared_from_this(), context_)) return;
     held->isPayLater = true;
-    held->cardOptionsArray = context_.optionLists().payLaterOptnArray;
+    held->cardOptionsArray = context_.session().optionLists().payLaterOptnArray;
     context_.embedStepScreen(held->view());
 }
 
@@ -82,7 +82,7 @@ void WalletFlow::proceed(CheckoutStep step) {
 void WalletFlow::getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) {
     const CardNameObjectPOJO none;
     const CardNameObjectPOJO& o = option ? *option : none;
-    auto& transaction = context_.transactionValues();
+    auto& transaction = context_.session().transaction();
     transaction.cardName = o.card_name.value_or("");
     transaction.cardType = o.card_type.value_or("");
     transaction.payOption = o.pay_opt_type.value_or("");
@@ -114,11 +114,11 @@ void WalletFlow::priceAgain(bool removePromotion) {
     }
     context_.getChargeToCustomer(kit::SensitiveString(), wallet->card_name.value_or(""),
                                  wallet->card_type.value_or(""), "", "N",
-                                 context_.transactionValues().selectedPaymentOptn, true);
+                                 context_.session().transaction().selectedPaymentOptn, true);
 }
 
 bool WalletFlow::selectOfferedWallet(const std::vector<std::string>& names) {
-    const auto& wallets = context_.optionLists().walletOptnArray;
+    const auto& wallets = context_.session().optionLists().walletOptnArray;
     const auto& screen = walletVC;
     if (screen) {
         const auto chosen = screen->selectedOption();
