@@ -13,9 +13,10 @@
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
-#include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/State/ModuleState.h"
@@ -30,7 +31,7 @@ struct AskedCharge {
     bool operator==(const AskedCharge&) const = default;
 };
 
-class FakeFlowContext : public FlowContext, public OfferBanner {
+class FakeFlowContext : public FlowContext, public CheckoutHeader, public StepStage, public CheckoutPricing {
   public:
     struct Common : CommonDelegate {};
 
@@ -39,16 +40,17 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
         checkout->view()->addSubview(container);
     }
 
-    std::weak_ptr<CommonDelegate> commonDelegate() override { return common; }
-    void embedStepScreen(const std::shared_ptr<kit::View>& view) override { container->addSubview(view); }
-    void removeStep(CheckoutStep step) override { removedSteps.push_back(step); }
     // The session of the current checkout generation, so its module-wide writes land.
     CheckoutSession& session() override {
         session_.setGeneration(checkoutGeneration());
         return session_;
     }
     CheckoutGateway& gateway() override { return gateway_; }
+    CheckoutPricing& pricing() override { return *this; }
+    StepStage& stage() override { return *this; }
+    CheckoutHeader& header() override { return *this; }
     std::shared_ptr<kit::ViewController> checkoutScreen() override { return checkout; }
+    std::weak_ptr<CommonDelegate> commonDelegate() override { return common; }
     void setPayButtonEnabled(bool enabled) override { common->setPayButtonEnabled(enabled); }
     void setPayButtonTitle(PayButtonTitleKind) override {}
     void showAlert(const std::string& title, const std::optional<std::string>& message,
@@ -56,62 +58,67 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
         alerts.push_back(title + ": " + message.value_or(""));
     }
     void showToast(const std::optional<std::string>&, ToastPosition) override {}
+    void openPaymentWebView() override { ++paymentsOpened; }
+
     void getChargeToCustomer(const kit::SensitiveString&, const std::string& cardName,
                              const std::string& cardType, const std::string&, const std::string&,
                              const std::string& paymentOption, bool removePromotion) override {
         charges.push_back({cardName, cardType, paymentOption, removePromotion});
     }
-    void openPaymentWebView() override { ++paymentsOpened; }
-    void setHeaderOnShow(CheckoutStep) override {}
-    OfferBanner& offerBanner() override { return *this; }
+    void resetFees() override { ++feeResets; }
+    void setNetAmount(const std::map<std::string, std::string>&) override {}
+
+    void embedStepScreen(const std::shared_ptr<kit::View>& view) override { container->addSubview(view); }
+    void removeStep(CheckoutStep step) override { removedSteps.push_back(step); }
     void embedChildScreen(const std::shared_ptr<kit::View>& view) override {
         checkout->view()->addSubview(view);
     }
-    void resetFees() override { ++feeResets; }
-    void setNetAmount(const std::map<std::string, std::string>&) override {}
-    void removeAllChildScreens() override {}
-    void showPaymentOptions() override {}
-    void paymentOptionSelected(const std::string& code) override { transaction.selectedPaymentOptn = code; }
-
-    bool isSaveCardAllowed() const override { return true; }
-
     void embedChildScreenBelowSafeArea(const std::shared_ptr<kit::View>& view) override {
         checkout->view()->addSubview(view);
     }
-    void setHeaderOpaque(bool opaque) override { headerOpaque = opaque; }
-    kit::WebViewConfiguration pageViewerConfiguration() const override { return {}; }
+    void removeAllChildScreens() override {}
 
+    void setHeaderOnShow(CheckoutStep) override {}
+    void showFormHeader() override {}
+    void setHeaderOpaque(bool opaque) override { headerOpaque = opaque; }
     void setBannerHidden(bool hidden) override { bannerHidden = hidden; }
     void setBannerText(const std::string& text) override { bannerText = text; }
     void setBannerEnd(End end) override { bannerEnd = end; }
 
-    void showFormHeader() override {}
-    bool shouldShowLogin() const override { return inLoginFlow; }
-    void routeByPaymentType() override { ++routedToPayment; }
+    bool isSaveCardAllowed() const { return true; }
 
-    // What the flows ask of each other, recorded here (see each flow's Links).
+    // What the flows ask of each other and of the checkout screen, recorded here (see each flow's Links).
     OffersFlow::Links offersLinks() {
         return {[this](bool removePromotion) { pricedAgain.push_back(removePromotion); },
                 [this](const std::vector<std::string>& names) {
                     offeredNames.push_back(names);
                     return offeredInstrumentListed;
-                }};
+                },
+                [] {}, [this](const std::string& code) { transaction.selectedPaymentOptn = code; }};
     }
     CardFlow::Links cardLinks() {
         return {[] {},
                 [](const kit::SensitiveString&, auto) {},
                 [](const std::optional<EMIOptionCardNamePOJO>&, bool, const std::optional<std::string>&) {},
-                {}};
+                {},
+                [this] { return isSaveCardAllowed(); }};
     }
-    std::function<void(const std::string&, ZipLookupCompletion)> zipLookup() {
-        return [this](const std::string& zipCode, ZipLookupCompletion completion) {
-            zipLookups.push_back({zipCode, std::move(completion)});
-        };
+    CustomerDetailsFlow::Links customerDetailsLinks() {
+        return {[this] { return inLoginFlow; }, [this] { ++routedToPayment; }};
+    }
+    AddressListFlow::Links addressListLinks() {
+        return {[this](const std::string& zipCode, ZipLookupCompletion completion) {
+                    zipLookups.push_back({zipCode, std::move(completion)});
+                },
+                [this] { ++routedToPayment; }};
     }
     SignInFlow::Links signInLinks() {
         return {[this] { shownSteps.push_back(CheckoutStep::billingForm); },
                 [this] { shownSteps.push_back(CheckoutStep::shippingForm); },
-                [this] { shownSteps.push_back(CheckoutStep::billingAddressList); }};
+                [this] { shownSteps.push_back(CheckoutStep::billingAddressList); },
+                [this] { return inLoginFlow; },
+                [this] { ++routedToPayment; },
+                [] { return kit::WebViewConfiguration{}; }};
     }
 
     // The session's record as the test set it up; the rest of its values, written in place.

@@ -111,7 +111,7 @@ void CheckoutCharge::handleChargeResult(bool ok, const std::string& paymentOptio
     std::string& gstInvoiceEnabled = context_.session().transaction().gstInvoiceEnabled;
     if (!ok) {
         offers_.refreshPromotionBanner();
-        context_.resetFees();
+        context_.pricing().resetFees();
         showChargeError(message);
         gstInvoiceEnabled.clear();
         return;
@@ -125,7 +125,7 @@ void CheckoutCharge::handleChargeResult(bool ok, const std::string& paymentOptio
         const bool restricted = allowed == optionCode::creditCard || allowed == optionCode::debitCard;
         if (restricted && (!charge.paymentOption || kit::uppercased(*charge.paymentOption) != allowed)) {
             offers_.refreshPromotionBanner();
-            context_.resetFees();
+            context_.pricing().resetFees();
             const bool debit = kit::uppercased(kit::valueOrEmpty(charge.cardType)) == "DBCRD";
             showChargeError(kit::valueOrEmpty(charge.cardName) + " " +
                             (debit ? "debit card" : "credit card") +
@@ -218,7 +218,7 @@ void CheckoutCharge::showFees(const ChargeToCustomer& charge) {
         !charge.message->empty())
         figures["surChargeMessage"] = *charge.message;
 
-    context_.setNetAmount(figures);
+    context_.pricing().setNetAmount(figures);
 }
 
 // ---- Pricing again after an offer change ----

@@ -33,10 +33,14 @@ class AddressListFlow : public PaymentFlow,
                         public EditOneClickAddrDelegate,
                         public std::enable_shared_from_this<AddressListFlow> {
   public:
-    // `fetchZipDetails` looks a postal code up for the address sheet (the customer forms' lookup).
-    AddressListFlow(
-        FlowContext& context,
-        std::function<void(const std::string& zipCode, ZipLookupCompletion completion)> fetchZipDetails);
+    // What the lists ask of the checkout and the customer forms, handed to the flow when it is made.
+    struct Links {
+        // Looks a postal code up for the address sheet (the customer forms' lookup).
+        std::function<void(const std::string& zipCode, ZipLookupCompletion completion)> fetchZipDetails;
+        // Goes on with the payment step the order's payment type leads to.
+        std::function<void()> routeByPaymentType;
+    };
+    AddressListFlow(FlowContext& context, Links links);
     ~AddressListFlow() override = default;
 
     // ---- Its screens ----
@@ -76,7 +80,7 @@ class AddressListFlow : public PaymentFlow,
 
   private:
     FlowContext& context_;
-    std::function<void(const std::string&, ZipLookupCompletion)> fetchZipDetails_;
+    Links links_;
 };
 
 }  // namespace korvanta

@@ -56,11 +56,11 @@ void CardFlow::showCard() {
     held->view()->setTag(tagOf(CheckoutStep::card));
     held->delegate = weak_from_this();
     held->commonDelegate = context_.commonDelegate();
-    context_.embedStepScreen(held->view());
+    context_.stage().embedStepScreen(held->view());
     const OrderValues& order = context_.session().order();
     held->setSavedCardsLinkShown(!context_.session().optionLists().saveCardArray.empty() &&
                                  order.isVaultEnabled == "Y");
-    held->configure(order.saveSiDetails == "on", context_.isSaveCardAllowed(), order.allowNonSiTxns);
+    held->configure(order.saveSiDetails == "on", links_.isSaveCardAllowed(), order.allowNonSiTxns);
 }
 
 void CardFlow::showSavedCards() {
@@ -70,7 +70,7 @@ void CardFlow::showSavedCards() {
     held->view()->setTag(tagOf(CheckoutStep::savedCards));
     held->delegate = weak_from_this();
     held->commonDelegate = context_.commonDelegate();
-    context_.embedStepScreen(held->view());
+    context_.stage().embedStepScreen(held->view());
     held->setSavedCards(context_.session().optionLists().saveCardArray);
 }
 
@@ -81,7 +81,7 @@ void CardFlow::showInternationalCard(const VaultSettingList& card, const std::st
     held->delegate = weak_from_this();
     held->savedCardData = card;
     held->saveCardName = label;
-    context_.embedChildScreen(held->view());
+    context_.stage().embedChildScreen(held->view());
 }
 
 void CardFlow::didCloseInternationalCard() {
@@ -99,16 +99,16 @@ void CardFlow::showCardEntryFromSavedCards() {
     context_.setPayButtonEnabled(false);
     if (auto& list = savedCardVC) list->putAway();
     showCard();
-    context_.resetFees();
+    context_.pricing().resetFees();
     links_.refreshPromotionBanner();
 }
 
 void CardFlow::showSavedCardsFromCardEntry() {
     if (context_.session().optionLists().saveCardArray.empty()) return;
     context_.setPayButtonEnabled(false);
-    context_.removeStep(CheckoutStep::card);
+    context_.stage().removeStep(CheckoutStep::card);
     showSavedCards();
-    context_.resetFees();
+    context_.pricing().resetFees();
     links_.refreshPromotionBanner();
 }
 
@@ -182,23 +182,23 @@ void CardFlow::getChargeToCustomer(const kit::SensitiveString& cardNumber, const
                                    const std::string& cardType, const std::string& customerToken,
                                    const std::string& cvvLessMid, const std::string& paymentOption,
                                    bool removePromotion) {
-    context_.getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid, paymentOption,
-                                 removePromotion);
+    context_.pricing().getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid,
+                                           paymentOption, removePromotion);
 }
 
 void CardFlow::getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) {
-    context_.getChargeToCustomer(kit::SensitiveString(card.customer_card_no.value_or("")),
-                                 card.customer_card_name.value_or(""), card.customer_card_type.value_or(""),
-                                 card.customer_token.value_or(""), cvvLessMid,
-                                 card.customer_pay_opt_type.value_or(""), false);
+    context_.pricing().getChargeToCustomer(
+        kit::SensitiveString(card.customer_card_no.value_or("")), card.customer_card_name.value_or(""),
+        card.customer_card_type.value_or(""), card.customer_token.value_or(""), cvvLessMid,
+        card.customer_pay_opt_type.value_or(""), false);
 }
 
 void CardFlow::chargeCardAgain(bool removePromotion) {
     if (const auto& screen = cardVC) {
         if (auto digits = screen->wholeCardNumber())
-            context_.getChargeToCustomer(*digits, "", "", "", "N",
-                                         context_.session().transaction().selectedPaymentOptn,
-                                         removePromotion);
+            context_.pricing().getChargeToCustomer(*digits, "", "", "", "N",
+                                                   context_.session().transaction().selectedPaymentOptn,
+                                                   removePromotion);
     } else {
         chargeSavedCardAgain(removePromotion);
     }
@@ -214,10 +214,10 @@ bool CardFlow::chargeSavedCardAgain(bool removePromotion) {
     const auto filled = [](const std::optional<std::string>& v) { return v && !v->empty(); };
     if (!filled(card.customer_card_no) || !filled(card.customer_card_name) || !filled(card.customer_token))
         return false;
-    context_.getChargeToCustomer(kit::SensitiveString(*card.customer_card_no), *card.customer_card_name,
-                                 card.customer_card_type.value_or(""), *card.customer_token,
-                                 cvvLess ? "Y" : "N", card.customer_pay_opt_type.value_or(""),
-                                 removePromotion);
+    context_.pricing().getChargeToCustomer(kit::SensitiveString(*card.customer_card_no),
+                                           *card.customer_card_name, card.customer_card_type.value_or(""),
+                                           *card.customer_token, cvvLess ? "Y" : "N",
+                                           card.customer_pay_opt_type.value_or(""), removePromotion);
     return true;
 }
 
@@ -413,7 +413,7 @@ void CardFlow::cameToFront(CheckoutStep step) {
     const auto& card = cardVC;
     if (!card) return;
     if (auto digits = card->wholeCardNumber())
-        context_.getChargeToCustomer(*digits, "", "", "", "N", selectedPaymentOption(), false);
+        context_.pricing().getChargeToCustomer(*digits, "", "", "", "N", selectedPaymentOption(), false);
 }
 
 bool CardFlow::cardFormComplete() const {

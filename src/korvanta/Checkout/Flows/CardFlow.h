@@ -55,8 +55,13 @@ class CardFlow : public PaymentFlow,
             showEMIPlans;
         // Prices the EMI plan shown for the typed card again, true when there is one.
         std::function<bool(bool removePromotion)> pricePlanAgain;
+        // Whether saving a card may be offered.
+        std::function<bool()> isSaveCardAllowed;
     };
     CardFlow(FlowContext& context, Links links);
+
+    // Whether saving a card may be offered (the card and EMI card forms).
+    bool isSaveCardAllowed() const { return links_.isSaveCardAllowed(); }
     ~CardFlow() override = default;
 
     // ---- Its screens ----

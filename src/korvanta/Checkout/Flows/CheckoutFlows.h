@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -29,7 +30,17 @@
 namespace korvanta {
 
 struct CheckoutFlows {
-    explicit CheckoutFlows(FlowContext& context)
+    // What the flows ask of the checkout screen beyond their context: its routes and its rules.
+    struct ScreenLinks {
+        std::function<void()> routeByPaymentType;
+        std::function<void()> showPaymentOptions;
+        std::function<void(const std::string& code)> paymentOptionSelected;
+        std::function<bool()> shouldShowLogin;
+        std::function<bool()> isSaveCardAllowed;
+        std::function<kit::WebViewConfiguration()> pageViewerConfiguration;
+    };
+
+    CheckoutFlows(FlowContext& context, ScreenLinks screen)
         : bharatQR(std::make_shared<BharatQRFlow>(context)),
           wallet(std::make_shared<WalletFlow>(context)),
           offers(std::make_shared<OffersFlow>(
@@ -37,7 +48,8 @@ struct CheckoutFlows {
                            [this](bool removePromotion) { charge.priceSelectedModeAgain(removePromotion); },
                            [this](const std::vector<std::string>& names) {
                                return charge.selectOfferedInstrument(names);
-                           }})),
+                           },
+                           screen.showPaymentOptions, screen.paymentOptionSelected})),
           netBanking(std::make_shared<NetBankingFlow>(context)),
           upi(std::make_shared<UPIFlow>(context)),
           card(std::make_shared<CardFlow>(
@@ -54,17 +66,22 @@ struct CheckoutFlows {
                                         cardType ? emiCardTypeFromRawValue(*cardType) : std::nullopt);
                   },
                   // The plan table over card entry is the EMI flow's.
-                  [this](bool removePromotion) { return emi->priceCardPlanIfShown(removePromotion); }})),
-          customerDetails(std::make_shared<CustomerDetailsFlow>(context)),
+                  [this](bool removePromotion) { return emi->priceCardPlanIfShown(removePromotion); },
+                  screen.isSaveCardAllowed})),
+          customerDetails(std::make_shared<CustomerDetailsFlow>(
+              context, CustomerDetailsFlow::Links{screen.shouldShowLogin, screen.routeByPaymentType})),
           addressList(std::make_shared<AddressListFlow>(
               context,
-              [this](const std::string& zipCode, ZipLookupCompletion completion) {
-                  customerDetails->fetchZipDetails(zipCode, std::move(completion));
-              })),
+              AddressListFlow::Links{[this](const std::string& zipCode, ZipLookupCompletion completion) {
+                                         customerDetails->fetchZipDetails(zipCode, std::move(completion));
+                                     },
+                                     screen.routeByPaymentType})),
           signIn(std::make_shared<SignInFlow>(
-              context, SignInFlow::Links{[this] { customerDetails->showBillingInfo(); },
-                                         [this] { customerDetails->showShippingInfo(); },
-                                         [this] { addressList->showBillingAddressList(); }})),
+              context,
+              SignInFlow::Links{[this] { customerDetails->showBillingInfo(); },
+                                [this] { customerDetails->showShippingInfo(); },
+                                [this] { addressList->showBillingAddressList(); }, screen.shouldShowLogin,
+                                screen.routeByPaymentType, screen.pageViewerConfiguration})),
           inAppUPI(std::make_shared<InAppUPIFlow>(context)),
           emi(std::make_shared<EMIFlow>(context, *card)),
           charge(context, *offers, *this) {

@@ -45,17 +45,17 @@ void EMIFlow::showEMI() {
     auto& screen = emiVC;
     if (!createEMIScreen(screen, CheckoutStep::emi, *this, context_)) return;
     screen->configure(context_.session().optionLists().emiOptionGroupingList);
-    context_.embedStepScreen(screen->view());
-    context_.setHeaderOnShow(CheckoutStep::emi);
+    context_.stage().embedStepScreen(screen->view());
+    context_.header().setHeaderOnShow(CheckoutStep::emi);
 }
 
 void EMIFlow::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                            const std::optional<emiCardType>& cardType) {
-    context_.setHeaderOnShow(CheckoutStep::emiPlans);
+    context_.header().setHeaderOnShow(CheckoutStep::emiPlans);
     auto& screen = emiPlanVC;
     if (!createEMIScreen(screen, CheckoutStep::emiPlans, *this, context_)) return;
     screen->isPaymentOptionCard = isPaymentOptionCard;
-    context_.embedStepScreen(screen->view());
+    context_.stage().embedStepScreen(screen->view());
     const OrderValues& order = context_.session().order();
     if (isPaymentOptionCard)
         screen->configure(emiOption, order.amount, order.saveSiDetails == "on", order.allowNonSiTxns);
@@ -64,21 +64,21 @@ void EMIFlow::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption
 }
 
 void EMIFlow::showEMICard() {
-    context_.setHeaderOnShow(CheckoutStep::emiCard);
+    context_.header().setHeaderOnShow(CheckoutStep::emiCard);
     // The plan table stays below; its tabs and choice go with the card.
     auto plans = emiPlanVC;
     auto& screen = emiCardVC;
     if (!createEMIScreen(screen, CheckoutStep::emiCard, *this, context_)) return;
     screen->cardTypeArray = plans ? plans->cardTypeArray : std::vector<emiCardType>{};
     screen->selectedCardTypeIndex = plans ? plans->selectedCardTypeIndex : 0;
-    context_.embedStepScreen(screen->view());
+    context_.stage().embedStepScreen(screen->view());
     const auto [bank, plan] =
         plans ? plans->selectedBankAndPlan()
               : std::pair<std::optional<EMIOptionCardNamePOJO>, std::optional<EmiPlanDetail>>{};
     screen->configure(bank, plan, shouldShowTokenize());
 }
 
-bool EMIFlow::shouldShowTokenize() const { return context_.isSaveCardAllowed(); }
+bool EMIFlow::shouldShowTokenize() const { return cards_.isSaveCardAllowed(); }
 
 // ---- Paying ----
 
@@ -146,8 +146,9 @@ bool EMIFlow::chargeEMICardAgain(bool removePromotion) {
     TransactionValues& t = context_.session().transaction();
     t.emiPlanId = bank ? bank->emiPlanID : std::nullopt;
     t.emiTenureId = plan ? plan->tenureID : std::nullopt;
-    context_.getChargeToCustomer(details.number, details.cardName, bank ? bank->emiCardType.value_or("") : "",
-                                 "", "N", std::string(optionCode::emi), removePromotion);
+    context_.pricing().getChargeToCustomer(details.number, details.cardName,
+                                           bank ? bank->emiCardType.value_or("") : "", "", "N",
+                                           std::string(optionCode::emi), removePromotion);
     return true;
 }
 
@@ -160,8 +161,9 @@ void EMIFlow::priceCardPlanAgain(bool removePromotion) {
     t.emiTenureId = plans->selectedEmiPlanDetail->tenureID;
     auto card = cards_.cardVC;
     const auto details = card ? card->cardDetails() : CardViewController::CardDetails{};
-    context_.getChargeToCustomer(details.number, cardBrandDisplayName(kit::lowercased(details.brandName)),
-                                 info.cardType, "", "N", std::string(optionCode::emi), removePromotion);
+    context_.pricing().getChargeToCustomer(
+        details.number, cardBrandDisplayName(kit::lowercased(details.brandName)), info.cardType, "", "N",
+        std::string(optionCode::emi), removePromotion);
 }
 
 // ---- The plan table ----
@@ -174,8 +176,9 @@ void EMIFlow::didSelectEMIPlan(const std::optional<std::string>& emiPlanId,
     // The table was opened from card entry: the typed card is priced with the plan.
     auto card = cards_.cardVC;
     const auto details = card ? card->cardDetails() : CardViewController::CardDetails{};
-    context_.getChargeToCustomer(details.number, cardBrandDisplayName(kit::lowercased(details.brandName)),
-                                 cardType, "", "N", std::string(optionCode::emi), false);
+    context_.pricing().getChargeToCustomer(details.number,
+                                           cardBrandDisplayName(kit::lowercased(details.brandName)), cardType,
+                                           "", "N", std::string(optionCode::emi), false);
 }
 
 EMIPlanViewControllerDelegate::StandingInstruction EMIFlow::standingInstruction() const {
@@ -186,10 +189,10 @@ EMIPlanViewControllerDelegate::StandingInstruction EMIFlow::standingInstruction(
 void EMIFlow::setPayButtonTitle(PayButtonTitleKind kind) { context_.setPayButtonTitle(kind); }
 
 void EMIFlow::setNetAmount(const std::map<std::string, std::string>& figures) {
-    context_.setNetAmount(figures);
+    context_.pricing().setNetAmount(figures);
 }
 
-void EMIFlow::resetFees() { context_.resetFees(); }
+void EMIFlow::resetFees() { context_.pricing().resetFees(); }
 
 void EMIFlow::showAlert(const std::string& title, const std::optional<std::string>& message,
                         const std::string& buttonTitle) {
@@ -213,8 +216,8 @@ void EMIFlow::getChargeToCustomer(const kit::SensitiveString& cardNumber, const 
                                   const std::string& cardType, const std::string& customerToken,
                                   const std::string& cvvLessMid, const std::string& paymentOption,
                                   bool removePromotion) {
-    context_.getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid, paymentOption,
-                                 removePromotion);
+    context_.pricing().getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid,
+                                           paymentOption, removePromotion);
 }
 
 void EMIFlow::didSelectEMIGroup(emiCardType group) {
@@ -224,8 +227,8 @@ void EMIFlow::didSelectEMIGroup(emiCardType group) {
     if (plans)
         plans->configure(context_.session().optionLists().emiOptionGroupingList, group,
                          context_.session().order().amount);
-    context_.removeStep(CheckoutStep::emiCard);
-    context_.resetFees();
+    context_.stage().removeStep(CheckoutStep::emiCard);
+    context_.pricing().resetFees();
     if (plans) plans->updatePayButton();
 }
 

@@ -177,7 +177,7 @@ void InAppUPIFlow::showMobileVerification() {
     held = instantiateScreen<BHIMMobileVerificationController>();
     if (!held) return;
     held->delegate = weak_from_this();
-    context_.embedChildScreen(held->view());
+    context_.stage().embedChildScreen(held->view());
 }
 
 void InAppUPIFlow::removeMobileVerification() {
@@ -435,8 +435,8 @@ void InAppUPIFlow::showBankList(const std::vector<Bank>& banks) {
     held->delegate = weak_from_this();
     held->commonDelegate = context_.commonDelegate();
     held->view()->setTag(tagOf(CheckoutStep::inAppUPIBankList));
-    context_.setHeaderOnShow(CheckoutStep::inAppUPIBankList);
-    context_.embedStepScreen(held->view());
+    context_.header().setHeaderOnShow(CheckoutStep::inAppUPIBankList);
+    context_.stage().embedStepScreen(held->view());
     held->setBanks(banks);
 }
 
@@ -471,7 +471,7 @@ void InAppUPIFlow::showAccountList(const std::optional<std::vector<Account>>& ac
     held = instantiateScreen<QuivoUPIAccountListController>();
     if (!held) return;
     held->delegate = weak_from_this();
-    context_.embedChildScreen(held->view());
+    context_.stage().embedChildScreen(held->view());
     held->configure(*accounts);
 }
 

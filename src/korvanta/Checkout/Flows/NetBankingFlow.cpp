@@ -81,7 +81,7 @@ void NetBankingFlow::showNetBanking(bool isNEFT) {
                           context_))
         return;
     screen->configure(popularBanks(context_.session().optionLists().retailCorpMergedBanksArray), isNEFT);
-    context_.embedStepScreen(screen->view());
+    context_.stage().embedStepScreen(screen->view());
 }
 
 void NetBankingFlow::selectNetBankingBank(const CardNameObjectPOJO& bank) {
@@ -103,7 +103,7 @@ void NetBankingFlow::selectNetBankingBank(const CardNameObjectPOJO& bank) {
 void NetBankingFlow::showNetBankingBankList() {
     auto& list = bankListVC;
     if (!createBankScreen(list, CheckoutStep::bankList, *this, context_)) return;
-    context_.embedStepScreen(list->view());
+    context_.stage().embedStepScreen(list->view());
     const OptionLists& lists = context_.session().optionLists();
     std::vector<CardNameObjectPOJO> banks = lists.retailCorpMergedBanksArray;
     for (const auto& row : lists.paymentOptnsArray) {
@@ -127,7 +127,7 @@ void NetBankingFlow::bankListDidSelectBank(const CardNameObjectPOJO& bank) {
 void NetBankingFlow::showBankAppChoiceSheet() {
     auto& sheet = nbblVC;
     if (!createBankScreen(sheet, CheckoutStep::none, *this, context_)) return;
-    context_.embedChildScreen(sheet->view());
+    context_.stage().embedChildScreen(sheet->view());
 }
 
 bool NetBankingFlow::holdsBankAppSheet() const { return nbblVC != nullptr; }
@@ -189,9 +189,9 @@ void NetBankingFlow::priceChosenBank() {
     const auto& screen = netBankingVC;
     if (!screen || !screen->selectedNBKObj) return;
     const auto& bank = *screen->selectedNBKObj;
-    context_.getChargeToCustomer(kit::SensitiveString(), bank.card_name.value_or(""),
-                                 bank.card_type.value_or(""), "", "N",
-                                 context_.session().transaction().selectedPaymentOptn, false);
+    context_.pricing().getChargeToCustomer(kit::SensitiveString(), bank.card_name.value_or(""),
+                                           bank.card_type.value_or(""), "", "N",
+                                           context_.session().transaction().selectedPaymentOptn, false);
 }
 
 void NetBankingFlow::priceChosenBankWithoutOffer() {
@@ -200,16 +200,17 @@ void NetBankingFlow::priceChosenBankWithoutOffer() {
     const std::string name = screen->bankNameForAccountType();
     const auto& bank = screen->selectedNBKObj;
     if (!name.empty())
-        context_.getChargeToCustomer(kit::SensitiveString(), name, bank ? bank->card_type.value_or("") : "",
-                                     "", "N", context_.session().transaction().selectedPaymentOptn, true);
+        context_.pricing().getChargeToCustomer(kit::SensitiveString(), name,
+                                               bank ? bank->card_type.value_or("") : "", "", "N",
+                                               context_.session().transaction().selectedPaymentOptn, true);
 }
 
 void NetBankingFlow::getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
                                          const std::string& cardType, const std::string& customerToken,
                                          const std::string& cvvLessMid, const std::string& paymentOption,
                                          bool removePromotion) {
-    context_.getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid, paymentOption,
-                                 removePromotion);
+    context_.pricing().getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid,
+                                           paymentOption, removePromotion);
 }
 
 std::string NetBankingFlow::netBankingPaymentOption() const {

@@ -163,18 +163,18 @@ void OffersFlow::applyPromotion(const std::optional<PromotionList>& offer) {
         target = optionCode::isCardCode(type) ? std::string(optionCode::cardPair) : type;
     }
     if (target != selected) {
-        context_.removeAllChildScreens();
-        context_.showPaymentOptions();
-        context_.resetFees();
+        context_.stage().removeAllChildScreens();
+        links_.showPaymentOptions();
+        context_.pricing().resetFees();
         refreshPromotionBanner();
-        context_.paymentOptionSelected(target);
+        links_.paymentOptionSelected(target);
     } else if (selected == optionCode::netBanking) {
-        context_.removeStep(CheckoutStep::bankList);
+        context_.stage().removeStep(CheckoutStep::bankList);
     }
 
     auto& values = context_.session().offers();
     const std::string code = offer ? offer->promoCode.value_or("") : "";
-    context_.offerBanner().setBannerText(code);
+    context_.header().setBannerText(code);
     values.promoCode = code;
     values.discountCode.clear();
     values.skuCode = offer ? offer->promoSKUCode.value_or("") : "";
@@ -189,7 +189,7 @@ void OffersFlow::applyDiscountCoupon(const std::optional<DiscountCouponList>& co
     showDiscountMessage(coupon);
     auto& values = context_.session().offers();
     const std::string code = coupon ? coupon->couponCode.value_or("") : "";
-    context_.offerBanner().setBannerText(code);
+    context_.header().setBannerText(code);
     values.discountCode = code;
     values.promoCode.clear();
     values.isPromoApplyFromList = false;
@@ -247,7 +247,7 @@ void OffersFlow::showPromoApplied(const std::vector<std::string>& names, const s
     }
     popup = instantiateScreen<PromoAppliedViewController>();
     if (!popup) return;
-    context_.embedChildScreen(popup->view());
+    context_.stage().embedChildScreen(popup->view());
     popup->configure(names, message, isCoupon);
     popup->animationCompleted = [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->closePromoApplied();
@@ -299,7 +299,7 @@ void OffersFlow::refreshPromotionBanner() {
 }
 
 void OffersFlow::updatePromotionBanner() {
-    auto& banner = context_.offerBanner();
+    auto& banner = context_.header();
     auto& values = context_.session().offers();
     banner.setBannerHidden(true);
     if (!values.isPromotionSettingEnabled || context_.session().optionLists().promotionListArray.empty()) {
@@ -325,7 +325,7 @@ void OffersFlow::updatePromotionBanner() {
 }
 
 void OffersFlow::setupOffersView() {
-    auto& banner = context_.offerBanner();
+    auto& banner = context_.header();
     const auto& values = context_.session().offers();
     const auto& lists = context_.session().optionLists();
     const std::string& selected = context_.session().transaction().selectedPaymentOptn;
@@ -348,7 +348,7 @@ void OffersFlow::setupOffersView() {
 
 void OffersFlow::actionForRemovePromotions() {
     refreshPromotionBanner();
-    context_.resetFees();
+    context_.pricing().resetFees();
     removePromotion();
 }
 
@@ -365,14 +365,14 @@ std::vector<PromotionList> OffersFlow::offersForSelectedOption() const {
 }
 
 void OffersFlow::showPromotionMessage(const std::optional<PromotionList>& offer) {
-    context_.resetFees();
+    context_.pricing().resetFees();
     const PromotionList none;
     const PromotionList& o = offer ? *offer : none;
     const std::string currency = shownCurrency(o.promoCurr);
     const std::string value = o.promoFinalDiscount.value_or("0.00");
     const auto& summary = context_.session().viewDetailsDict();
     if (!summary) {
-        context_.setNetAmount({});
+        context_.pricing().setNetAmount({});
         return;
     }
     auto figures = *summary;
@@ -383,22 +383,22 @@ void OffersFlow::showPromotionMessage(const std::optional<PromotionList>& offer)
         figures["promoType"] = localized("DISCOUNT");
         figures["netAmt"] = twoDecimals(amountOf(context_.session().order().amount) - amountOf(value));
     }
-    context_.setNetAmount(figures);
+    context_.pricing().setNetAmount(figures);
 }
 
 void OffersFlow::showDiscountMessage(const std::optional<DiscountCouponList>& coupon) {
-    context_.resetFees();
+    context_.pricing().resetFees();
     const std::string value = coupon ? coupon->couponFinalDiscountValue.value_or("") : "";
     const auto& summary = context_.session().viewDetailsDict();
     if (!summary) {
-        context_.setNetAmount({});
+        context_.pricing().setNetAmount({});
         return;
     }
     auto figures = *summary;
     figures["promoDiscountValue"] = value;
     figures["promoType"] = localized("DISCOUNT");
     figures["netAmt"] = twoDecimals(amountOf(context_.session().order().amount) - amountOf(value));
-    context_.setNetAmount(figures);
+    context_.pricing().setNetAmount(figures);
 }
 
 std::string OffersFlow::promoParameters(const std::string& option, const std::string& cardName) const {

@@ -35,6 +35,9 @@ class OffersFlow : public PromotionViewControllerDelegate, public std::enable_sh
         // Selects again the bank or wallet of the chosen mode that one of `names` names (the customer's
         // own choice first), which prices it. False when none of the names is in the mode's list.
         std::function<bool(const std::vector<std::string>& names)> selectOfferedInstrument;
+        // The checkout's option list shown, then `code` chosen there.
+        std::function<void()> showPaymentOptions;
+        std::function<void(const std::string& code)> paymentOptionSelected;
     };
     OffersFlow(FlowContext& context, Links links);
     ~OffersFlow() override = default;

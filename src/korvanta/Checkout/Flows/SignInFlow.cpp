@@ -52,8 +52,8 @@ SignInFlow::SignInFlow(FlowContext& context, Links links) : context_(context), l
 // ---- Showing the screens ----
 
 void SignInFlow::showLogin() {
-    context_.setHeaderOnShow(CheckoutStep::login);
-    context_.offerBanner().setBannerHidden(true);
+    context_.header().setHeaderOnShow(CheckoutStep::login);
+    context_.header().setBannerHidden(true);
     auto& login = loginVC;
     login = instantiateScreen<LoginViewController>();
     if (!login) return;
@@ -62,13 +62,13 @@ void SignInFlow::showLogin() {
     login->prefilledEmail = context_.session().customer().billing.email.value_or("");
     login->screenValues = customerScreenValues();
     login->view()->setTag(tagOf(CheckoutStep::login));
-    context_.embedStepScreen(login->view());
+    context_.stage().embedStepScreen(login->view());
 }
 
 void SignInFlow::showOTP(OTPType otpType, const std::string& mobileNumber, const std::string& countryCode,
                          const std::string& emailId) {
-    context_.setHeaderOnShow(CheckoutStep::otp);
-    context_.offerBanner().setBannerHidden(true);
+    context_.header().setHeaderOnShow(CheckoutStep::otp);
+    context_.header().setBannerHidden(true);
     auto& otp = otpVC;
     otp = instantiateScreen<OTPViewController>();
     if (!otp) return;
@@ -79,7 +79,7 @@ void SignInFlow::showOTP(OTPType otpType, const std::string& mobileNumber, const
     otp->oneClickTimerMinutes =
         currentMerchantSettings ? currentMerchantSettings->setting_one_click_timer : std::nullopt;
     otp->view()->setTag(tagOf(CheckoutStep::otp));
-    context_.embedStepScreen(otp->view());
+    context_.stage().embedStepScreen(otp->view());
     otp->mobileNumber = mobileNumber;
     otp->countryCode = countryCode;
     otp->emailId = emailId;
@@ -93,24 +93,23 @@ void SignInFlow::showAccount() {
     sheet = instantiateScreen<AccountViewController>();
     if (!sheet) return;
     sheet->delegate = weak_from_this();
-    sheet->isOneClickEnabled =
-        context_.shouldShowLogin() && !context_.session().customer().billingTel.empty();
+    sheet->isOneClickEnabled = links_.shouldShowLogin() && !context_.session().customer().billingTel.empty();
     sheet->isOTPSKIP = context_.session().customer().isOTPVerificationSkip;
     sheet->loggedInNumber = context_.session().customer().billing.tel.value_or("");
     sheet->settingShowTermCondition =
         currentMerchantSettings ? currentMerchantSettings->setting_show_term_condition : std::nullopt;
-    context_.embedChildScreenBelowSafeArea(sheet->view());
+    context_.stage().embedChildScreenBelowSafeArea(sheet->view());
 }
 
 void SignInFlow::showWebPage(const std::string& url, const std::string& title) {
-    context_.setHeaderOpaque(true);
+    context_.header().setHeaderOpaque(true);
     auto& viewer = webViewC;
     releaseHeldScreen(viewer);
     viewer = instantiateScreen<WebViewController>();
     if (!viewer) return;
     viewer->delegate = weak_from_this();
-    viewer->configuration = context_.pageViewerConfiguration();
-    context_.embedChildScreenBelowSafeArea(viewer->view());
+    viewer->configuration = links_.pageViewerConfiguration();
+    context_.stage().embedChildScreenBelowSafeArea(viewer->view());
     if (auto screen = context_.checkoutScreen()) LoadingOverlay::shared().showOverlay(screen->view());
     viewer->loadPage(url, title);
 }
@@ -266,7 +265,7 @@ void SignInFlow::showStepAfterVerification() {
     else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
         links_.showShippingInfo();
     else
-        context_.routeByPaymentType();
+        links_.routeByPaymentType();
 }
 
 // ---- Resend and skip ----
@@ -305,7 +304,7 @@ void SignInFlow::didSelectSkipBtn() {
     else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
         links_.showShippingInfo();
     else
-        context_.routeByPaymentType();
+        links_.routeByPaymentType();
 }
 
 void SignInFlow::removeLoginScreen() { releaseHeldScreen(otpVC); }
@@ -337,7 +336,7 @@ void SignInFlow::logOut() {
         // values, GST choice) serves the next customer.
         context_.session().clearOneClickCustomer();
         context_.session().customer().forgetCustomer();
-        context_.removeAllChildScreens();
+        context_.stage().removeAllChildScreens();
         showLogin();
     });
 }
@@ -365,7 +364,7 @@ void SignInFlow::openPrivacyPage() {
 // ---- The page viewer ----
 
 void SignInFlow::closeWebPage() {
-    context_.setHeaderOpaque(false);
+    context_.header().setHeaderOpaque(false);
     releaseHeldScreen(webViewC);
 }
 
@@ -395,14 +394,14 @@ void SignInFlow::proceedFrom(CheckoutStep step) {
         return;
     }
     if (step != CheckoutStep::login) return;
-    if (context_.shouldShowLogin())
+    if (links_.shouldShowLogin())
         proceedFromLogin();
     else if (merchantSettingIsY(&MerchantSettings::settingBillingAddr))
         links_.showBillingInfo();
     else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
         links_.showShippingInfo();
     else
-        context_.routeByPaymentType();
+        links_.routeByPaymentType();
 }
 
 // ---- Its screens ----

@@ -48,7 +48,7 @@ void UPIFlow::showUPI() {
     screen->view()->setTag(tagOf(CheckoutStep::upi));
     screen->delegate = weak_from_this();
     screen->commonDelegate = context_.commonDelegate();
-    context_.embedStepScreen(screen->view());
+    context_.stage().embedStepScreen(screen->view());
     const OrderValues& order = context_.session().order();
     screen->configure(context_.session().optionLists().upiOptionArray, order.saveSiDetails == "on",
                       order.allowNonSiTxns);
@@ -61,8 +61,9 @@ void UPIFlow::show(const std::string&) {
     if (upiCollectAllowed.value_or(false) ||
         (intentOpen && !context_.session().optionLists().upiOptionArray.empty())) {
         const TransactionValues& transaction = context_.session().transaction();
-        context_.getChargeToCustomer(kit::SensitiveString(), transaction.cardName, transaction.cardType, "",
-                                     "N", transaction.selectedPaymentOptn, false);
+        context_.pricing().getChargeToCustomer(kit::SensitiveString(), transaction.cardName,
+                                               transaction.cardType, "", "N", transaction.selectedPaymentOptn,
+                                               false);
     }
 }
 
@@ -138,7 +139,8 @@ void UPIFlow::priceChosenAgain(const std::string& option, bool removePromotion) 
     const bool mayBePriced = !upiCollectAllowed || *upiCollectAllowed ||
                              (intent && !context_.session().optionLists().upiOptionArray.empty());
     if (!mayBePriced) return;
-    context_.getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, removePromotion);
+    context_.pricing().getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option,
+                                           removePromotion);
 }
 
 // ---- Its screens ----

@@ -54,7 +54,7 @@ void WalletFlow::showWallet() {
     auto& held = walletVC;
     if (!makeWalletScreen(held, CheckoutStep::wallet, shared_from_this(), context_)) return;
     held->cardOptionsArray = context_.session().optionLists().walletOptnArray;
-    context_.embedStepScreen(held->view());
+    context_.stage().embedStepScreen(held->view());
 }
 
 void WalletFlow::showPayLater() {
@@ -62,14 +62,14 @@ void WalletFlow::showPayLater() {
     if (!makeWalletScreen(held, CheckoutStep::payLater, shared_from_this(), context_)) return;
     held->isPayLater = true;
     held->cardOptionsArray = context_.session().optionLists().payLaterOptnArray;
-    context_.embedStepScreen(held->view());
+    context_.stage().embedStepScreen(held->view());
 }
 
 void WalletFlow::showPayLaterOTP() {
     auto& held = plOTPVC;
     if (!makeWalletScreen(held, CheckoutStep::payLaterOTP, shared_from_this(), context_)) return;
-    context_.setHeaderOnShow(CheckoutStep::payLaterOTP);
-    context_.embedStepScreen(held->view());
+    context_.header().setHeaderOnShow(CheckoutStep::payLaterOTP);
+    context_.stage().embedStepScreen(held->view());
 }
 
 void WalletFlow::proceed(CheckoutStep step) {
@@ -88,13 +88,13 @@ void WalletFlow::getChargeForWallet(const std::optional<CardNameObjectPOJO>& opt
     transaction.payOption = o.pay_opt_type.value_or("");
     const bool acceptedAtKorvanta = kit::lowercased(o.account_data_at.value_or("")) == "korvanta";
     transaction.dataAcceptedAt = std::string(acceptedAtKorvanta ? "Y" : "N");
-    context_.getChargeToCustomer(kit::SensitiveString(), transaction.cardName, transaction.cardType, "", "N",
-                                 transaction.selectedPaymentOptn, false);
+    context_.pricing().getChargeToCustomer(kit::SensitiveString(), transaction.cardName, transaction.cardType,
+                                           "", "N", transaction.selectedPaymentOptn, false);
 }
 
 void WalletFlow::setPayButtonTitle(PayButtonTitleKind kind) { context_.setPayButtonTitle(kind); }
 
-void WalletFlow::didClosePLOTPViewController() { context_.removeStep(CheckoutStep::payLaterOTP); }
+void WalletFlow::didClosePLOTPViewController() { context_.stage().removeStep(CheckoutStep::payLaterOTP); }
 
 void WalletFlow::applyChargeResult() {
     if (walletVC) context_.setPayButtonEnabled(true);
@@ -112,9 +112,9 @@ void WalletFlow::priceAgain(bool removePromotion) {
         getChargeForWallet(*wallet);
         return;
     }
-    context_.getChargeToCustomer(kit::SensitiveString(), wallet->card_name.value_or(""),
-                                 wallet->card_type.value_or(""), "", "N",
-                                 context_.session().transaction().selectedPaymentOptn, true);
+    context_.pricing().getChargeToCustomer(kit::SensitiveString(), wallet->card_name.value_or(""),
+                                           wallet->card_type.value_or(""), "", "N",
+                                           context_.session().transaction().selectedPaymentOptn, true);
 }
 
 bool WalletFlow::selectOfferedWallet(const std::vector<std::string>& names) {
