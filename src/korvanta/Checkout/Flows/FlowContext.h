@@ -3,32 +3,22 @@
 //
 // Threading: main queue only; a flow calls its context from its own main-queue work.
 //
+// What one flow needs of another, or of the screen's routes, it is handed when it is made (see
+// CheckoutFlows), not through the context.
+//
 // Ownership: the checkout owns its context and its flows; a flow holds its context by reference and
 // is destroyed with the checkout, before the context, so it never calls a context that is gone.
 #pragma once
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "kit/SensitiveString.h"
-#include "kit/View.h"
 #include "kit/ViewController.h"
-#include "kit/web/WebView.h"
 #include "korvanta/Checkout/CheckoutSession.h"
-#include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/Flows/CheckoutHeader.h"
 #include "korvanta/Checkout/Flows/CheckoutPricing.h"
 #include "korvanta/Checkout/Flows/StepStage.h"
-#include "korvanta/Checkout/StepKeys.h"
-#include "korvanta/Models/EMIOptionCardNamePOJO.h"
-#include "korvanta/Models/MerchantSettings.h"
-#include "korvanta/Models/VerifyOneClickModel.h"
-#include "korvanta/Models/ZipLookupModel.h"
-#include "korvanta/Network/FormBody.h"
 #include "korvanta/Toolkit/PayButtonTitleKind.h"
 #include "korvanta/Toolkit/Toast.h"
 
