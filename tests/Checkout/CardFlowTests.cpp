@@ -57,7 +57,11 @@ class RecordingContext final : public FakeFlowContext {
         calls.push_back("sheet");
     }
     void resetFees() override { calls.push_back("resetFees"); }
-    void refreshPromotionBanner() override { calls.push_back("refreshPromotionBanner"); }
+    CardFlow::Links cardLinks() {
+        CardFlow::Links links = FakeFlowContext::cardLinks();
+        links.refreshPromotionBanner = [this] { calls.push_back("refreshPromotionBanner"); };
+        return links;
+    }
 };
 
 // A card form whose check refuses it.
@@ -106,7 +110,7 @@ class CardFlowTest : public CheckoutFixture {
 
     std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
     RecordingContext context;
-    std::shared_ptr<CardFlow> flow = std::make_shared<CardFlow>(context);
+    std::shared_ptr<CardFlow> flow = std::make_shared<CardFlow>(context, context.cardLinks());
 };
 
 TEST_F(CardFlowTest, APayRoutineWhoseCheckFailsPaysNothingAndLeavesTheTransactionAsItWas) {
@@ -147,7 +151,7 @@ TEST_F(CardFlowTest, APayRoutineWhoseCheckFailsPaysNothingAndLeavesTheTransactio
         context.transaction.cardType = "NBK";
         context.transaction.cardName = "AXIS";
         context.transaction.nameOnCard = "Earlier Name";
-        context.order.currency = "USD";
+        context.setUpOrder([](OrderValues& order) { order.currency = "USD"; });
         c.arrange();
 
         ((*flow).*c.pay)();
@@ -176,7 +180,7 @@ TEST_F(CardFlowTest, TheChosenSavedCardIsTheOneItsIdNamesAndPaysByItsLastFourDig
 
     // A card that needs its CVV opens the sheet; the sheet pays in the order's currency.
     context.calls.clear();
-    context.order.currency = "USD";
+    context.setUpOrder([](OrderValues& order) { order.currency = "USD"; });
     flow->savedCardVC = listWithChoice(cards, 0, "C2", false);
     flow->payWithSavedCard();
     EXPECT_EQ(context.calls, std::vector<std::string>{"sheet"});
@@ -194,7 +198,7 @@ TEST_F(CardFlowTest, TheChosenSavedCardIsTheOneItsIdNamesAndPaysByItsLastFourDig
 }
 
 TEST_F(CardFlowTest, ADeletedCardLeavesTheCheckoutsCardsAndTheLastOneLeadsToCardEntry) {
-    context.order.isVaultEnabled = "Y";
+    context.setUpOrder([](OrderValues& order) { order.isVaultEnabled = "Y"; });
     context.lists.saveCardArray = {savedCard("C1", "4111111111111111"), savedCard("C2", "5555555555554444"),
                                    savedCard("C3", "378282246310005")};
 

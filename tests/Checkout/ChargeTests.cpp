@@ -628,7 +628,7 @@ TEST_F(ChargeTest, ThePromoCodeARequestCarries) {
         order.promoCode = c.orderPromo;
         setCurrentOrder(order);
         testing::FakeFlowContext context;
-        auto offers = std::make_shared<OffersFlow>(context);
+        auto offers = std::make_shared<OffersFlow>(context, context.offersLinks());
         context.lists.promotionListArray = {
             offer("OPTWLT", "SAVE10", "Freecharge|Amazon Pay"), offer("OPTNBK", "OTHER", "ICICI"),
             offer("OPTNBK", "SAVE10", "HDFC|SBI"), offer("OPTNBK", "SAVE10", "ICICI"),

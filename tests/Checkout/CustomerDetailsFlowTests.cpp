@@ -36,7 +36,8 @@ struct CustomerDetails {
         if (currentMerchantSettings) context.choices.takeMerchantValues(*currentMerchantSettings);
     }
     testing::FakeFlowContext context;
-    std::shared_ptr<CustomerDetailsFlow> flow = std::make_shared<CustomerDetailsFlow>(context);
+    std::shared_ptr<CustomerDetailsFlow> flow =
+        std::make_shared<CustomerDetailsFlow>(context, context.customerDetailsLinks());
 };
 
 using CustomerDetailsFlowTest = CheckoutFixture;

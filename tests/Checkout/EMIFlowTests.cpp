@@ -30,7 +30,7 @@ class EMIFlowTest : public ::testing::Test {
         kit::setManualDate(std::chrono::sys_days(std::chrono::year(2026) / 3 / 15) + std::chrono::hours(12));
         window->addSubview(context.checkout->view());
         window->makeKeyAndVisible();
-        context.order.amount = "100.00";
+        context.setUpOrder([](OrderValues& order) { order.amount = "100.00"; });
         EmiOptionGroupingList groups;
         groups.CRDC = {bank("HDFC Bank", "1301", {plan(34, "3"), plan(17, "6")})};
         context.lists.emiOptionGroupingList = groups;
@@ -46,7 +46,7 @@ class EMIFlowTest : public ::testing::Test {
 
     std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
     FakeFlowContext context;
-    std::shared_ptr<CardFlow> cards = std::make_shared<CardFlow>(context);
+    std::shared_ptr<CardFlow> cards = std::make_shared<CardFlow>(context, context.cardLinks());
     std::shared_ptr<EMIFlow> flow = std::make_shared<EMIFlow>(context, *cards);
 };
 
@@ -126,9 +126,12 @@ TEST_F(EMIFlowTest, AnotherTabOnTheCardStepShowsThePlanTableOnThatGroup) {
 }
 
 TEST_F(EMIFlowTest, APlanForTheTypedCardPaysOnlyWithTheConsentItNeeds) {
-    context.order.saveSiDetails = "on";
-    context.order.allowNonSiTxns = "N";
-    context.standingInstruction.siFrequencyType = "Monthly";
+    context.setUpOrder([](OrderValues& order) {
+        order.saveSiDetails = "on";
+        order.allowNonSiTxns = "N";
+    });
+    context.setUpStandingInstruction(
+        [](StandingInstructionValues& instruction) { instruction.siFrequencyType = "Monthly"; });
     flow->showEMIPlans(bank("HDFC Bank", "1301", {plan(34, "3")}), true, std::nullopt);
     auto plans = flow->emiPlanVC;
     ASSERT_TRUE(plans && plans->isPaymentOptionCard);
@@ -148,7 +151,8 @@ TEST_F(EMIFlowTest, APlanForTheTypedCardPaysOnlyWithTheConsentItNeeds) {
     EXPECT_EQ(context.transaction.siCardCheckFlag, "Y");
 
     // A frequency that hides the box lets the plan be paid.
-    context.standingInstruction.siFrequencyType = "ONETIME";
+    context.setUpStandingInstruction(
+        [](StandingInstructionValues& instruction) { instruction.siFrequencyType = "ONETIME"; });
     flow->showEMIPlans(bank("HDFC Bank", "1301", {plan(34, "3")}), true, std::nullopt);
     ASSERT_TRUE(flow->emiPlanVC->tableView.lock()->selectRow(0, 1));
     flow->proceedFromPlans();

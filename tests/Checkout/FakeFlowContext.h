@@ -13,8 +13,12 @@
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
+#include "korvanta/Checkout/Flows/AddressListFlow.h"
+#include "korvanta/Checkout/Flows/CardFlow.h"
+#include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
-#include "korvanta/Checkout/Flows/OfferBanner.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 
@@ -27,7 +31,7 @@ struct AskedCharge {
     bool operator==(const AskedCharge&) const = default;
 };
 
-class FakeFlowContext : public FlowContext, public OfferBanner {
+class FakeFlowContext : public FlowContext, public CheckoutHeader, public StepStage, public CheckoutPricing {
   public:
     struct Common : CommonDelegate {};
 
@@ -36,36 +40,17 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
         checkout->view()->addSubview(container);
     }
 
-    std::weak_ptr<CommonDelegate> commonDelegate() override { return common; }
-    void embedStepScreen(const std::shared_ptr<kit::View>& view) override { container->addSubview(view); }
-    void removeStep(CheckoutStep step) override { removedSteps.push_back(step); }
-    const OrderValues& orderValues() const override { return order; }
-    void takeCurrencyOfCurrentOrder() override {
-        const auto& current = currentOrder();
-        if (current && current->currency) order.currency = *current->currency;
+    // The session of the current checkout generation, so its module-wide writes land.
+    CheckoutSession& session() override {
+        session_.setGeneration(checkoutGeneration());
+        return session_;
     }
-    const StandingInstructionValues& standingInstructionValues() const override {
-        return standingInstruction;
-    }
-    TransactionValues& transactionValues() override { return transaction; }
-    OfferValues& offerValues() override { return offers; }
-    CustomerChoices& customerChoices() override { return choices; }
-    OptionLists& optionLists() override { return lists; }
-    const std::optional<std::map<std::string, std::string>>& viewDetailsDict() const override {
-        return summary;
-    }
-    // The module-wide values, written as the current checkout's.
-    bool setSelectedUPIAppScheme(std::optional<std::string> scheme) override {
-        return korvanta::setSelectedUPIAppScheme(checkoutGeneration(), std::move(scheme));
-    }
-    bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) override {
-        return korvanta::keepOneClickCustomer(checkoutGeneration(), std::move(reply));
-    }
-    bool clearOneClickCustomer() override { return korvanta::clearOneClickCustomer(checkoutGeneration()); }
     CheckoutGateway& gateway() override { return gateway_; }
-    FormBody commonRequestParameters() const override { return gateway_.commonFields(); }
+    CheckoutPricing& pricing() override { return *this; }
+    StepStage& stage() override { return *this; }
+    CheckoutHeader& header() override { return *this; }
     std::shared_ptr<kit::ViewController> checkoutScreen() override { return checkout; }
-    bool hasEnded() const override { return false; }
+    std::weak_ptr<CommonDelegate> commonDelegate() override { return common; }
     void setPayButtonEnabled(bool enabled) override { common->setPayButtonEnabled(enabled); }
     void setPayButtonTitle(PayButtonTitleKind) override {}
     void showAlert(const std::string& title, const std::optional<std::string>& message,
@@ -73,63 +58,101 @@ class FakeFlowContext : public FlowContext, public OfferBanner {
         alerts.push_back(title + ": " + message.value_or(""));
     }
     void showToast(const std::optional<std::string>&, ToastPosition) override {}
+    void openPaymentWebView() override { ++paymentsOpened; }
+
     void getChargeToCustomer(const kit::SensitiveString&, const std::string& cardName,
                              const std::string& cardType, const std::string&, const std::string&,
                              const std::string& paymentOption, bool removePromotion) override {
         charges.push_back({cardName, cardType, paymentOption, removePromotion});
     }
-    void openPaymentWebView() override { ++paymentsOpened; }
-    void setHeaderOnShow(CheckoutStep) override {}
-    OfferBanner& offerBanner() override { return *this; }
+    void resetFees() override { ++feeResets; }
+    void setNetAmount(const std::map<std::string, std::string>&) override {}
+
+    void embedStepScreen(const std::shared_ptr<kit::View>& view) override { container->addSubview(view); }
+    void removeStep(CheckoutStep step) override { removedSteps.push_back(step); }
     void embedChildScreen(const std::shared_ptr<kit::View>& view) override {
         checkout->view()->addSubview(view);
     }
-    void resetFees() override { ++feeResets; }
-    void setNetAmount(const std::map<std::string, std::string>&) override {}
-    void removeAllChildScreens() override {}
-    void showPaymentOptions() override {}
-    void paymentOptionSelected(const std::string& code) override { transaction.selectedPaymentOptn = code; }
-    void priceSelectedModeAgain(bool removePromotion) override { pricedAgain.push_back(removePromotion); }
-    bool selectOfferedInstrument(const std::vector<std::string>& names) override {
-        offeredNames.push_back(names);
-        return offeredInstrumentListed;
-    }
-
-    void refreshPromotionBanner() override {}
-    bool isSaveCardAllowed() const override { return true; }
-    void getEmiPlans(const kit::SensitiveString&,
-                     std::function<void(bool, const std::optional<EMIOptionCardNamePOJO>&)>) override {}
-    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>&, bool,
-                      const std::optional<std::string>&) override {}
-
-    // ---- SignInFlow ----
-    void showBillingInfo() override { shownSteps.push_back(CheckoutStep::billingForm); }
-    void showShippingInfo() override { shownSteps.push_back(CheckoutStep::shippingForm); }
-    void showBillingAddressList() override { shownSteps.push_back(CheckoutStep::billingAddressList); }
     void embedChildScreenBelowSafeArea(const std::shared_ptr<kit::View>& view) override {
         checkout->view()->addSubview(view);
     }
-    void setHeaderOpaque(bool opaque) override { headerOpaque = opaque; }
-    kit::WebViewConfiguration pageViewerConfiguration() const override { return {}; }
+    void removeAllChildScreens() override {}
 
+    void setHeaderOnShow(CheckoutStep) override {}
+    void showFormHeader() override {}
+    void setHeaderOpaque(bool opaque) override { headerOpaque = opaque; }
     void setBannerHidden(bool hidden) override { bannerHidden = hidden; }
     void setBannerText(const std::string& text) override { bannerText = text; }
     void setBannerEnd(End end) override { bannerEnd = end; }
 
-    void showFormHeader() override {}
-    bool shouldShowLogin() const override { return inLoginFlow; }
-    void routeByPaymentType() override { ++routedToPayment; }
-    void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override {
-        zipLookups.push_back({zipCode, std::move(completion)});
+    bool isSaveCardAllowed() const { return true; }
+
+    // What the flows ask of each other and of the checkout screen, recorded here (see each flow's Links).
+    OffersFlow::Links offersLinks() {
+        return {[this](bool removePromotion) { pricedAgain.push_back(removePromotion); },
+                [this](const std::vector<std::string>& names) {
+                    offeredNames.push_back(names);
+                    return offeredInstrumentListed;
+                },
+                [] {}, [this](const std::string& code) { transaction.selectedPaymentOptn = code; }};
+    }
+    CardFlow::Links cardLinks() {
+        return {[] {},
+                [](const kit::SensitiveString&, auto) {},
+                [](const std::optional<EMIOptionCardNamePOJO>&, bool, const std::optional<std::string>&) {},
+                {},
+                [this] { return isSaveCardAllowed(); }};
+    }
+    CustomerDetailsFlow::Links customerDetailsLinks() {
+        return {[this] { return inLoginFlow; }, [this] { ++routedToPayment; }};
+    }
+    AddressListFlow::Links addressListLinks() {
+        return {[this](const std::string& zipCode, ZipLookupCompletion completion) {
+                    zipLookups.push_back({zipCode, std::move(completion)});
+                },
+                [this] { ++routedToPayment; }};
+    }
+    SignInFlow::Links signInLinks() {
+        return {[this] { shownSteps.push_back(CheckoutStep::billingForm); },
+                [this] { shownSteps.push_back(CheckoutStep::shippingForm); },
+                [this] { shownSteps.push_back(CheckoutStep::billingAddressList); },
+                [this] { return inLoginFlow; },
+                [this] { ++routedToPayment; },
+                [] { return kit::WebViewConfiguration{}; }};
     }
 
-    OrderValues order;
-    TransactionValues transaction;
-    StandingInstructionValues standingInstruction;
-    OfferValues offers;
-    CustomerChoices choices;
-    OptionLists lists;
-    std::optional<std::map<std::string, std::string>> summary;
+    // The session's record as the test set it up; the rest of its values, written in place.
+    void setUpOrder(const std::function<void(OrderValues&)>& change) {
+        OrderValues changed = session_.order();
+        change(changed);
+        restart(std::move(changed), session_.standingInstruction());
+    }
+    void setUpStandingInstruction(const std::function<void(StandingInstructionValues&)>& change) {
+        StandingInstructionValues changed = session_.standingInstruction();
+        change(changed);
+        restart(session_.order(), std::move(changed));
+    }
+
+  private:
+    CheckoutSession session_{checkoutGeneration()};
+
+    // Starts the session again on another record, its own state kept.
+    void restart(OrderValues order, StandingInstructionValues standingInstruction) {
+        CheckoutSession started(checkoutGeneration(), std::move(order), std::move(standingInstruction));
+        started.transaction() = session_.transaction();
+        started.offers() = session_.offers();
+        started.customer() = session_.customer();
+        started.optionLists() = session_.optionLists();
+        session_ = std::move(started);
+    }
+
+  public:
+    const OrderValues& order = session_.order();
+    const StandingInstructionValues& standingInstruction = session_.standingInstruction();
+    TransactionValues& transaction = session_.transaction();
+    OfferValues& offers = session_.offers();
+    CustomerChoices& choices = session_.customer();
+    OptionLists& lists = session_.optionLists();
     std::shared_ptr<Common> common = std::make_shared<Common>();
     std::shared_ptr<kit::Button> payButton = std::make_shared<kit::Button>();
     std::shared_ptr<kit::ViewController> checkout = std::make_shared<kit::ViewController>();

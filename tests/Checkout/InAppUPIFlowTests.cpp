@@ -468,8 +468,10 @@ TEST_F(InAppUPIAccountsTest, AReloadAfterAnAccountChangeReplacesTheSheetAndTheBa
 TEST_F(InAppUPIAccountsTest, TheAccountActionsBuildTheirCredentialInputsAndSendNothing) {
     kit::UserDefaults::standard()->setString("QUIVO_UPI_MOBILE_NUMBER", "9820012345");
     setQuivoUPINPCIToken(kit::SensitiveString("MDEyMzQ1Njc4OWFiY2RlZjAxMjM0NTY3ODlhYmNkZWY="));
-    context.order.amount = "250.00";
-    context.order.merchantId = "M42";
+    context.setUpOrder([](OrderValues& order) {
+        order.amount = "250.00";
+        order.merchantId = "M42";
+    });
     Account account;
     account.maskedAccountNumber = "XXXX4471";
     const std::string payer = "9820012345@quivo", payee = "M42@quivo";

@@ -108,7 +108,7 @@ json entry(const std::string& option, const std::string& type, const std::string
 // The offers flow alone, on a context that owns its values.
 struct OffersOnly {
     testing::FakeFlowContext context;
-    std::shared_ptr<OffersFlow> offers = std::make_shared<OffersFlow>(context);
+    std::shared_ptr<OffersFlow> offers = std::make_shared<OffersFlow>(context, context.offersLinks());
 };
 
 using OffersFlowTest = CheckoutFixture;

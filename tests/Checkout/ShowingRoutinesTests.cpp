@@ -430,9 +430,11 @@ TEST_F(ModeShowingTest, ABankChosenOutsideTheGridIsMatchedByDisplayNameWithItsAc
 }
 
 TEST_F(ModeShowingTest, TheModeScreensGetTheirListsAndSettings) {
-    context.order.saveSiDetails = "on";
-    context.order.allowNonSiTxns = "N";
-    context.order.amount = "2500.00";
+    context.setUpOrder([](OrderValues& order) {
+        order.saveSiDetails = "on";
+        order.allowNonSiTxns = "N";
+        order.amount = "2500.00";
+    });
     CardNameObjectPOJO app = bank("GPay", "1");
     context.lists.upiOptionArray = {app};
     context.lists.walletOptnArray = {bank("Wallet", "1")};
@@ -444,7 +446,7 @@ TEST_F(ModeShowingTest, TheModeScreensGetTheirListsAndSettings) {
     context.lists.saveCardArray = {card};
     auto upi = std::make_shared<UPIFlow>(context);
     auto wallets = std::make_shared<WalletFlow>(context);
-    auto cards = std::make_shared<CardFlow>(context);
+    auto cards = std::make_shared<CardFlow>(context, context.cardLinks());
     auto emi = std::make_shared<EMIFlow>(context, *cards);
 
     setUPIOptimFlags(checkoutGeneration(), {"I"});  // apps may pay, so the screen keeps them
@@ -529,7 +531,7 @@ TEST_F(ModeShowingTest, TheOffersSheetShowsTheChosenModesOffersAndCountsThemInIt
          "2 " + localized("OFFERS_ON") + " " + MainModel::shared().titleKey("OPTCRDC|OPTDBCRD"), false},
         {"", 4, 5, localized("APPLY_COUPONS_OFFERS"), true},
     };
-    auto flow = std::make_shared<OffersFlow>(context);
+    auto flow = std::make_shared<OffersFlow>(context, context.offersLinks());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.selected + " " + std::to_string(c.promoCount));
         context.lists.promotionListArray = {offer("OPTUPI"), offer("OPTCRDC"), offer("OPTDBCRD"),

@@ -47,7 +47,7 @@ PromotionList namedOffer(std::string mode, std::optional<std::string> names) {
 // The two flows on one recording context, made afresh for each case.
 struct Flows {
     RecordingFlowContext context;
-    std::shared_ptr<OffersFlow> offers = std::make_shared<OffersFlow>(context);
+    std::shared_ptr<OffersFlow> offers = std::make_shared<OffersFlow>(context, context.offersLinks());
     std::shared_ptr<WalletFlow> wallets = std::make_shared<WalletFlow>(context);
 };
 

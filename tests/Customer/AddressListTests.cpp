@@ -144,7 +144,8 @@ class AddressListTest : public testing::CheckoutFixture {
 
     std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
     testing::FakeFlowContext context;
-    std::shared_ptr<AddressListFlow> flow = std::make_shared<AddressListFlow>(context);
+    std::shared_ptr<AddressListFlow> flow =
+        std::make_shared<AddressListFlow>(context, context.addressListLinks());
 };
 
 TEST_F(AddressListTest, BillingRowsAreTheProfileAndTheSavedAddressesWithTheirLines) {

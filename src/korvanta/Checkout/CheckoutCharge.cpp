@@ -57,13 +57,13 @@ FormBody CheckoutCharge::chargeRequestBody(const kit::SensitiveString& cardNumbe
                                            const std::string& cardName, const std::string& cardType,
                                            const std::string& customerToken, const std::string& cvvLessMid,
                                            const std::string& paymentOption, bool removePromotion) const {
-    const auto& order = context_.orderValues().korvantaOrder();
+    const auto& order = context_.session().order().korvantaOrder();
     const bool isEMI = paymentOption == optionCode::emi;
     const bool displayPromo = order && kit::uppercased(kit::valueOrEmpty(order->displayPromo)) == "YES";
     const bool promoLocked = order && !kit::valueOrEmpty(order->promoCode).empty();
-    const OrderValues& orderValues = context_.orderValues();
-    const OfferValues& offers = context_.offerValues();
-    const TransactionValues& transaction = context_.transactionValues();
+    const OrderValues& orderValues = context_.session().order();
+    const OfferValues& offers = context_.session().offers();
+    const TransactionValues& transaction = context_.session().transaction();
 
     FormBody body;
     body.add("paymentOption", paymentOption == optionCode::cardPair ? "" : paymentOption)
@@ -83,7 +83,7 @@ FormBody CheckoutCharge::chargeRequestBody(const kit::SensitiveString& cardNumbe
         .add("emiTenureId", isEMI ? transaction.emiTenureId.value_or("") : "")
         .add("isPromoLocked", promoLocked ? "Y" : "N")
         .add("removePromo", removePromotion ? "Y" : "N")
-        .add("orderBillEmail", context_.customerChoices().billing.email.value_or(""));
+        .add("orderBillEmail", context_.session().customer().billing.email.value_or(""));
     return body;
 }
 
@@ -108,24 +108,24 @@ void CheckoutCharge::getChargeToCustomer(const kit::SensitiveString& cardNumber,
 
 void CheckoutCharge::handleChargeResult(bool ok, const std::string& paymentOption,
                                         const ChargeToCustomer& charge, const std::string& message) {
-    std::string& gstInvoiceEnabled = context_.transactionValues().gstInvoiceEnabled;
+    std::string& gstInvoiceEnabled = context_.session().transaction().gstInvoiceEnabled;
     if (!ok) {
         offers_.refreshPromotionBanner();
-        context_.resetFees();
+        context_.pricing().resetFees();
         showChargeError(message);
         gstInvoiceEnabled.clear();
         return;
     }
 
     if (paymentOption == optionCode::cardPair) {
-        const auto& order = context_.orderValues().korvantaOrder();
+        const auto& order = context_.session().order().korvantaOrder();
         const std::string paymentType =
             order && order->paymentType ? MainModel::normalisedPaymentType(*order->paymentType) : "all";
         const std::string allowed = MainModel::shared().optionCode(paymentType);
         const bool restricted = allowed == optionCode::creditCard || allowed == optionCode::debitCard;
         if (restricted && (!charge.paymentOption || kit::uppercased(*charge.paymentOption) != allowed)) {
             offers_.refreshPromotionBanner();
-            context_.resetFees();
+            context_.pricing().resetFees();
             const bool debit = kit::uppercased(kit::valueOrEmpty(charge.cardType)) == "DBCRD";
             showChargeError(kit::valueOrEmpty(charge.cardName) + " " +
                             (debit ? "debit card" : "credit card") +
@@ -141,7 +141,7 @@ void CheckoutCharge::handleChargeResult(bool ok, const std::string& paymentOptio
     showFees(charge);
     gstInvoiceEnabled = kit::valueOrEmpty(charge.gstInvoice);
 
-    OfferValues& offers = context_.offerValues();
+    OfferValues& offers = context_.session().offers();
     const auto offerDiscount = kit::parseDecimal(charge.promoDiscountValue.value_or("0.00"));
     const bool offerApplies =
         offerDiscount && *offerDiscount > 0 && (!charge.promoType || !charge.promoType->empty());
@@ -161,29 +161,30 @@ void CheckoutCharge::handleChargeResult(bool ok, const std::string& paymentOptio
     }
 
     if (PaymentFlow* flow = chosenFlow())
-        flow->priced(context_.transactionValues().selectedPaymentOptn, kit::valueOrEmpty(charge.cardName));
+        flow->priced(context_.session().transaction().selectedPaymentOptn,
+                     kit::valueOrEmpty(charge.cardName));
 }
 
 PaymentFlow* CheckoutCharge::chosenFlow() const {
-    return flows_.flowForOption(context_.transactionValues().selectedPaymentOptn);
+    return flows_.flowForOption(context_.session().transaction().selectedPaymentOptn);
 }
 
 void CheckoutCharge::updatePayButtonAfterCharges() {
     if (PaymentFlow* flow = chosenFlow())
-        flow->payButtonAfterPrice(context_.transactionValues().selectedPaymentOptn);
+        flow->payButtonAfterPrice(context_.session().transaction().selectedPaymentOptn);
 }
 
 void CheckoutCharge::showChargeError(const std::string& message) {
     context_.setPayButtonEnabled(false);
     PaymentFlow* flow = chosenFlow();
-    if (!flow || !flow->priceRefused(context_.transactionValues().selectedPaymentOptn, message))
+    if (!flow || !flow->priceRefused(context_.session().transaction().selectedPaymentOptn, message))
         context_.showToast(message, ToastPosition::Center);
 }
 
 // ---- The figures ----
 
 void CheckoutCharge::showFees(const ChargeToCustomer& charge) {
-    const OfferValues& offers = context_.offerValues();
+    const OfferValues& offers = context_.session().offers();
     std::map<std::string, std::string> figures;
     figures["grossAmt"] = hasMoreThanWhiteSpace(charge.grossAmt) ? *charge.grossAmt : "0.0";
     figures["netAmt"] = charge.netAmtString.value_or("0.00");
@@ -217,20 +218,20 @@ void CheckoutCharge::showFees(const ChargeToCustomer& charge) {
         !charge.message->empty())
         figures["surChargeMessage"] = *charge.message;
 
-    context_.setNetAmount(figures);
+    context_.pricing().setNetAmount(figures);
 }
 
 // ---- Pricing again after an offer change ----
 
 void CheckoutCharge::priceSelectedModeAgain(bool removePromotion) {
     // A copy: pricing again may choose again.
-    const std::string option = context_.transactionValues().selectedPaymentOptn;
+    const std::string option = context_.session().transaction().selectedPaymentOptn;
     if (PaymentFlow* flow = chosenFlow()) flow->priceChosenAgain(option, removePromotion);
 }
 
 bool CheckoutCharge::selectOfferedInstrument(const std::vector<std::string>& names) {
     PaymentFlow* flow = chosenFlow();
-    return flow && flow->selectOffered(context_.transactionValues().selectedPaymentOptn, names);
+    return flow && flow->selectOffered(context_.session().transaction().selectedPaymentOptn, names);
 }
 
 // ---- A card's EMI plans ----
@@ -238,7 +239,8 @@ bool CheckoutCharge::selectOfferedInstrument(const std::vector<std::string>& nam
 void CheckoutCharge::getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlansCompletion completion) {
     FormBody fields;
     // Encrypted with the gateway's key; the empty text when that fails, which does not stop the request.
-    fields.add("regId", context_.orderValues().merchantId).add("cardNumber", encryptedFieldText(cardNumber));
+    fields.add("regId", context_.session().order().merchantId)
+        .add("cardNumber", encryptedFieldText(cardNumber));
     // Weak: only the caller's completion is held; the latest request's answer hides the overlay.
     context_.gateway().post(std::weak_ptr<kit::ViewController>(context_.checkoutScreen()),
                             APIEndpoint::getEmiPlans, fields, &ServiceInterface::handleEmiPlansResponse,

@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "korvanta/Checkout/CheckoutState.h"
@@ -40,6 +41,13 @@ class CheckoutSession {
 
     // A session of `generation` (the module-wide checkout generation current when it was made).
     explicit CheckoutSession(uint64_t generation) : generation_(generation) {}
+    // A session started on a record made elsewhere (the merchant's values already in `order`).
+    CheckoutSession(uint64_t generation, OrderValues order, StandingInstructionValues standingInstruction)
+        : generation_(generation),
+          started_(true),
+          merchantSet_(true),
+          order_(std::move(order)),
+          standingInstruction_(std::move(standingInstruction)) {}
 
     uint64_t generation() const { return generation_; }
     // The embedding controller may name the generation of the order it was made with, before start.

@@ -102,43 +102,23 @@ void MainSBViewController::didTappedOnCloseViewDetails() {
 namespace {
 
 // The checkout screen as its flows see it.
-class ScreenFlowContext final : public FlowContext, public OfferBanner {
+class ScreenFlowContext final : public FlowContext,
+                                public CheckoutHeader,
+                                public StepStage,
+                                public CheckoutPricing {
   public:
     ScreenFlowContext(MainSBViewController& screen, CheckoutSession& session)
         : screen_(screen), session_(session) {}
 
+    CheckoutSession& session() override { return session_; }
+    CheckoutGateway& gateway() override { return screen_.checkoutGateway(); }
+    CheckoutPricing& pricing() override { return *this; }
+    StepStage& stage() override { return *this; }
+    CheckoutHeader& header() override { return *this; }
+    std::shared_ptr<kit::ViewController> checkoutScreen() override { return screen_.shared_from_this(); }
     std::weak_ptr<CommonDelegate> commonDelegate() override {
         return std::dynamic_pointer_cast<MainSBViewController>(screen_.shared_from_this());
     }
-    void embedStepScreen(const std::shared_ptr<kit::View>& view) override {
-        screen_.stepHost().embedStepScreen(view);
-    }
-    void removeStep(CheckoutStep step) override { screen_.stepHost().removeStep(static_cast<int>(step)); }
-
-    const OrderValues& orderValues() const override { return session_.order(); }
-    void takeCurrencyOfCurrentOrder() override { session_.takeCurrencyOfCurrentOrder(); }
-    const StandingInstructionValues& standingInstructionValues() const override {
-        return session_.standingInstruction();
-    }
-    TransactionValues& transactionValues() override { return session_.transaction(); }
-    OfferValues& offerValues() override { return session_.offers(); }
-    CustomerChoices& customerChoices() override { return session_.customer(); }
-    OptionLists& optionLists() override { return session_.optionLists(); }
-    const std::optional<std::map<std::string, std::string>>& viewDetailsDict() const override {
-        return session_.viewDetailsDict();
-    }
-    bool setSelectedUPIAppScheme(std::optional<std::string> scheme) override {
-        return session_.setSelectedUPIAppScheme(std::move(scheme));
-    }
-    bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) override {
-        return session_.keepOneClickCustomer(std::move(reply));
-    }
-    bool clearOneClickCustomer() override { return session_.clearOneClickCustomer(); }
-
-    CheckoutGateway& gateway() override { return screen_.checkoutGateway(); }
-    FormBody commonRequestParameters() const override { return screen_.commonRequestParameters(); }
-    std::shared_ptr<kit::ViewController> checkoutScreen() override { return screen_.shared_from_this(); }
-    bool hasEnded() const override { return screen_.hasEnded(); }
 
     void setPayButtonEnabled(bool enabled) override { screen_.setPayButtonEnabled(enabled); }
     void setPayButtonTitle(PayButtonTitleKind kind) override { screen_.setPayButtonTitle(kind); }
@@ -150,7 +130,9 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
     void showToast(const std::optional<std::string>& message, ToastPosition position) override {
         screen_.showToast(message, position);
     }
+    void openPaymentWebView() override { screen_.openPaymentWebView(); }
 
+    // ---- Pricing ----
     void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
                              const std::string& cardType, const std::string& customerToken,
                              const std::string& cvvLessMid, const std::string& paymentOption,
@@ -158,13 +140,34 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
         screen_.checkoutCharge().getChargeToCustomer(cardNumber, cardName, cardType, customerToken,
                                                      cvvLessMid, paymentOption, removePromotion);
     }
-    void openPaymentWebView() override { screen_.openPaymentWebView(); }
+    void resetFees() override { screen_.resetFees(); }
+    void setNetAmount(const std::map<std::string, std::string>& figures) override {
+        screen_.setNetAmount(figures);
+    }
 
-    // ---- WalletFlow ----
+    // ---- The stage ----
+    void embedStepScreen(const std::shared_ptr<kit::View>& view) override {
+        screen_.stepHost().embedStepScreen(view);
+    }
+    void removeStep(CheckoutStep step) override { screen_.stepHost().removeStep(static_cast<int>(step)); }
+    void embedChildScreen(const std::shared_ptr<kit::View>& view) override { screen_.embedChildScreen(view); }
+    void embedChildScreenBelowSafeArea(const std::shared_ptr<kit::View>& view) override {
+        screen_.embedChildScreen(view, true);
+    }
+    void removeAllChildScreens() override { screen_.removeAllChildScreens(); }
+
+    // ---- The header ----
     void setHeaderOnShow(CheckoutStep step) override { screen_.setHeaderOnShow(step); }
-
-    // ---- OffersFlow ----
-    OfferBanner& offerBanner() override { return *this; }
+    void showFormHeader() override {
+        setHidden(screen_.titleLbl, false);
+        setHidden(screen_.upiTitleImageV, true);
+        setHidden(screen_.promotionView, true);
+    }
+    void setHeaderOpaque(bool opaque) override {
+        if (auto header = screen_.headerView.lock())
+            header->setBackgroundColor(
+                ThemeManager::shared().appColor().withAlphaComponent(opaque ? 1.0 : 0.7));
+    }
     void setBannerHidden(bool hidden) override { setHidden(screen_.promotionView, hidden); }
     void setBannerText(const std::string& text) override {
         if (auto label = screen_.promoCodeLbl.lock()) label->setText(text);
@@ -181,66 +184,6 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
             icon->setTintColor(ThemeManager::shared().fontColor());
         }
     }
-    void embedChildScreen(const std::shared_ptr<kit::View>& view) override { screen_.embedChildScreen(view); }
-    void resetFees() override { screen_.resetFees(); }
-    void setNetAmount(const std::map<std::string, std::string>& figures) override {
-        screen_.setNetAmount(figures);
-    }
-    void removeAllChildScreens() override { screen_.removeAllChildScreens(); }
-    void showPaymentOptions() override { screen_.showPaymentOptions(); }
-    void paymentOptionSelected(const std::string& code) override { screen_.paymentOptionSelected(code); }
-    void priceSelectedModeAgain(bool removePromotion) override {
-        screen_.checkoutCharge().priceSelectedModeAgain(removePromotion);
-    }
-    bool selectOfferedInstrument(const std::vector<std::string>& names) override {
-        return screen_.checkoutCharge().selectOfferedInstrument(names);
-    }
-
-    // ---- CardFlow ----
-    void refreshPromotionBanner() override { screen_.offersFlow().refreshPromotionBanner(); }
-    bool isSaveCardAllowed() const override { return screen_.isSaveCardAllowed(); }
-    void getEmiPlans(
-        const kit::SensitiveString& cardNumber,
-        std::function<void(bool, const std::optional<EMIOptionCardNamePOJO>&)> completion) override {
-        screen_.checkoutCharge().getEmiPlans(cardNumber, std::move(completion));
-    }
-    void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
-                      const std::optional<std::string>& cardType) override {
-        screen_.emiFlow().showEMIPlans(emiOption, isPaymentOptionCard,
-                                       cardType ? emiCardTypeFromRawValue(*cardType) : std::nullopt);
-    }
-
-    // ---- CustomerDetailsFlow ----
-    void showFormHeader() override {
-        setHidden(screen_.titleLbl, false);
-        setHidden(screen_.upiTitleImageV, true);
-        setHidden(screen_.promotionView, true);
-    }
-    bool shouldShowLogin() const override { return screen_.shouldShowLogin(); }
-    void routeByPaymentType() override { screen_.routeByPaymentType(); }
-
-    // ---- AddressListFlow ----
-    void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override {
-        screen_.customerDetailsFlow().fetchZipDetails(zipCode, std::move(completion));
-    }
-
-    // ---- SignInFlow ----
-    void showBillingInfo() override { screen_.customerDetailsFlow().showBillingInfo(); }
-    void showShippingInfo() override { screen_.customerDetailsFlow().showShippingInfo(); }
-    void showBillingAddressList() override { screen_.addressListFlow().showBillingAddressList(); }
-    void embedChildScreenBelowSafeArea(const std::shared_ptr<kit::View>& view) override {
-        screen_.embedChildScreen(view, true);
-    }
-    void setHeaderOpaque(bool opaque) override {
-        if (auto header = screen_.headerView.lock())
-            header->setBackgroundColor(
-                ThemeManager::shared().appColor().withAlphaComponent(opaque ? 1.0 : 0.7));
-    }
-    kit::WebViewConfiguration pageViewerConfiguration() const override {
-        kit::WebViewConfiguration configuration = screen_.paymentWebViewConfiguration;
-        if (configuration.caFile.empty()) configuration.caFile = gatewayCAFile();
-        return configuration;
-    }
 
   private:
     MainSBViewController& screen_;
@@ -251,6 +194,19 @@ class ScreenFlowContext final : public FlowContext, public OfferBanner {
 
 std::unique_ptr<FlowContext> MainSBViewController::makeFlowContext() {
     return std::make_unique<ScreenFlowContext>(*this, session_);
+}
+
+std::unique_ptr<CheckoutFlows> MainSBViewController::makeFlows() {
+    return std::make_unique<CheckoutFlows>(
+        *flowContext_, CheckoutFlows::ScreenLinks{
+                           [this] { routeByPaymentType(); }, [this] { showPaymentOptions(); },
+                           [this](const std::string& code) { paymentOptionSelected(code); },
+                           [this] { return shouldShowLogin(); }, [this] { return isSaveCardAllowed(); },
+                           [this] {
+                               kit::WebViewConfiguration configuration = paymentWebViewConfiguration;
+                               if (configuration.caFile.empty()) configuration.caFile = gatewayCAFile();
+                               return configuration;
+                           }});
 }
 
 WalletFlow& MainSBViewController::walletFlow() const { return *flows_->wallet; }

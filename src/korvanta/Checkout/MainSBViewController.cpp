@@ -36,7 +36,7 @@ MainSBViewController::MainSBViewController()
       flowContext_(makeFlowContext()),
       gateway_([this] { return session_.hasEnded(); }, [this] { return commonRequestParameters(); },
                [this] { return std::static_pointer_cast<kit::ViewController>(self()); }) {
-    flows_ = std::make_unique<CheckoutFlows>(*flowContext_);
+    flows_ = makeFlows();
 }
 
 MainSBViewController::~MainSBViewController() = default;

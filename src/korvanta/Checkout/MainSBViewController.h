@@ -243,6 +243,7 @@ class MainSBViewController : public kit::ViewController,
     // What the step host, the flows and the start-up ask of this screen.
     std::unique_ptr<StepHost::Context> makeStepHostContext();
     std::unique_ptr<FlowContext> makeFlowContext();
+    std::unique_ptr<CheckoutFlows> makeFlows();
     std::shared_ptr<CheckoutStart> makeCheckoutStart();
 
     // First, so that everything made over it finds it and it outlives them.

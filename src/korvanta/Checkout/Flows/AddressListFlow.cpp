@@ -43,7 +43,8 @@ std::optional<T> listEntryAt(const std::vector<T>& list, int64_t index) {
 
 }  // namespace
 
-AddressListFlow::AddressListFlow(FlowContext& context) : context_(context) {}
+AddressListFlow::AddressListFlow(FlowContext& context, Links links)
+    : context_(context), links_(std::move(links)) {}
 
 void AddressListFlow::showBillingAddressList() {
     auto& list = billingAddressListVC;
@@ -54,16 +55,16 @@ void AddressListFlow::showBillingAddressList() {
     list->isShippingEnabled = shippingListAsked();
     list->screenValues = customerScreenValues();
     list->view()->setTag(tagOf(CheckoutStep::billingAddressList));
-    context_.embedStepScreen(list->view());
-    context_.setHeaderOnShow(CheckoutStep::billingAddressList);
+    context_.stage().embedStepScreen(list->view());
+    context_.header().setHeaderOnShow(CheckoutStep::billingAddressList);
 }
 
 void AddressListFlow::showShippingAddressList() {
     if (!createAddressScreen(shippingAddressListVC, CheckoutStep::shippingAddressList, *this, context_))
         return;
-    context_.embedStepScreen(shippingAddressListVC->view());
+    context_.stage().embedStepScreen(shippingAddressListVC->view());
     shippingAddressListVC->configure(!billingAddressListVC || billingAddressListVC->isShippingDifferent());
-    context_.setHeaderOnShow(CheckoutStep::shippingAddressList);
+    context_.header().setHeaderOnShow(CheckoutStep::shippingAddressList);
 }
 
 void AddressListFlow::showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
@@ -76,12 +77,12 @@ void AddressListFlow::showEditAddress(AddressType type, const std::optional<Cust
     sheet->commonDelegate = context_.commonDelegate();
     // The mode is read as the view loads.
     sheet->addrType = type;
-    context_.embedChildScreen(sheet->view());
+    context_.stage().embedChildScreen(sheet->view());
     sheet->configure(billingAddress, shippingAddress);
 }
 
 void AddressListFlow::proceed(CheckoutStep step) {
-    auto& choices = context_.customerChoices();
+    auto& choices = context_.session().customer();
     if (step == CheckoutStep::billingAddressList) {
         const auto& list = billingAddressListVC;
         // An index outside the list reads no row.
@@ -91,7 +92,7 @@ void AddressListFlow::proceed(CheckoutStep step) {
             showShippingAddressList();
         } else {
             releaseHeldScreen(billingAddressListVC);
-            context_.routeByPaymentType();
+            links_.routeByPaymentType();
         }
     } else if (step == CheckoutStep::shippingAddressList) {
         const auto& list = shippingAddressListVC;
@@ -99,12 +100,12 @@ void AddressListFlow::proceed(CheckoutStep step) {
             list ? listEntryAt(list->shippingAddrList, list->selectedIndex) : std::nullopt;
         releaseHeldScreen(billingAddressListVC);
         releaseHeldScreen(shippingAddressListVC);
-        context_.routeByPaymentType();
+        links_.routeByPaymentType();
     }
 }
 
 void AddressListFlow::fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) {
-    context_.fetchZipDetails(zipCode, std::move(completion));
+    links_.fetchZipDetails(zipCode, std::move(completion));
 }
 
 bool AddressListFlow::holdsEditAddressSheet() const { return editAddressVC != nullptr; }

@@ -7,6 +7,7 @@
 // its screens in the context's held screens, where the step table's rows release them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "korvanta/Customer/EditOneClickAddrDelegate.h"
 #include "korvanta/Customer/OneClickBillingAddrDelegate.h"
 #include "korvanta/Customer/OneClickShippingAddrDelegate.h"
+#include "korvanta/Models/ZipLookupModel.h"
 
 namespace korvanta {
 
@@ -31,7 +33,14 @@ class AddressListFlow : public PaymentFlow,
                         public EditOneClickAddrDelegate,
                         public std::enable_shared_from_this<AddressListFlow> {
   public:
-    explicit AddressListFlow(FlowContext& context);
+    // What the lists ask of the checkout and the customer forms, handed to the flow when it is made.
+    struct Links {
+        // Looks a postal code up for the address sheet (the customer forms' lookup).
+        std::function<void(const std::string& zipCode, ZipLookupCompletion completion)> fetchZipDetails;
+        // Goes on with the payment step the order's payment type leads to.
+        std::function<void()> routeByPaymentType;
+    };
+    AddressListFlow(FlowContext& context, Links links);
     ~AddressListFlow() override = default;
 
     // ---- Its screens ----
@@ -71,6 +80,7 @@ class AddressListFlow : public PaymentFlow,
 
   private:
     FlowContext& context_;
+    Links links_;
 };
 
 }  // namespace korvanta

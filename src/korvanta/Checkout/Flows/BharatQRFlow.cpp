@@ -18,7 +18,7 @@ void BharatQRFlow::showBharatQR() {
     held->view()->setTag(tagOf(CheckoutStep::bharatQR));
     held->delegate = weak_from_this();
     held->commonDelegate = context_.commonDelegate();
-    context_.embedStepScreen(held->view());
+    context_.stage().embedStepScreen(held->view());
 }
 
 void BharatQRFlow::didCloseBharatQRViewController() {

@@ -36,13 +36,13 @@ std::string lastFour(const std::optional<std::string>& number) {
 
 }  // namespace
 
-CardFlow::CardFlow(FlowContext& context, std::function<bool(bool)> pricePlanAgain)
-    : context_(context), pricePlanAgain_(std::move(pricePlanAgain)) {}
+CardFlow::CardFlow(FlowContext& context, Links links) : context_(context), links_(std::move(links)) {}
 
 // ---- Showing ----
 
 void CardFlow::showCards() {
-    if (!context_.optionLists().saveCardArray.empty() && context_.orderValues().isVaultEnabled == "Y")
+    if (!context_.session().optionLists().saveCardArray.empty() &&
+        context_.session().order().isVaultEnabled == "Y")
         showSavedCards();
     else
         showCard();
@@ -56,11 +56,11 @@ void CardFlow::showCard() {
     held->view()->setTag(tagOf(CheckoutStep::card));
     held->delegate = weak_from_this();
     held->commonDelegate = context_.commonDelegate();
-    context_.embedStepScreen(held->view());
-    const OrderValues& order = context_.orderValues();
-    held->setSavedCardsLinkShown(!context_.optionLists().saveCardArray.empty() &&
+    context_.stage().embedStepScreen(held->view());
+    const OrderValues& order = context_.session().order();
+    held->setSavedCardsLinkShown(!context_.session().optionLists().saveCardArray.empty() &&
                                  order.isVaultEnabled == "Y");
-    held->configure(order.saveSiDetails == "on", context_.isSaveCardAllowed(), order.allowNonSiTxns);
+    held->configure(order.saveSiDetails == "on", links_.isSaveCardAllowed(), order.allowNonSiTxns);
 }
 
 void CardFlow::showSavedCards() {
@@ -70,8 +70,8 @@ void CardFlow::showSavedCards() {
     held->view()->setTag(tagOf(CheckoutStep::savedCards));
     held->delegate = weak_from_this();
     held->commonDelegate = context_.commonDelegate();
-    context_.embedStepScreen(held->view());
-    held->setSavedCards(context_.optionLists().saveCardArray);
+    context_.stage().embedStepScreen(held->view());
+    held->setSavedCards(context_.session().optionLists().saveCardArray);
 }
 
 void CardFlow::showInternationalCard(const VaultSettingList& card, const std::string& label) {
@@ -81,7 +81,7 @@ void CardFlow::showInternationalCard(const VaultSettingList& card, const std::st
     held->delegate = weak_from_this();
     held->savedCardData = card;
     held->saveCardName = label;
-    context_.embedChildScreen(held->view());
+    context_.stage().embedChildScreen(held->view());
 }
 
 void CardFlow::didCloseInternationalCard() {
@@ -99,17 +99,17 @@ void CardFlow::showCardEntryFromSavedCards() {
     context_.setPayButtonEnabled(false);
     if (auto& list = savedCardVC) list->putAway();
     showCard();
-    context_.resetFees();
-    context_.refreshPromotionBanner();
+    context_.pricing().resetFees();
+    links_.refreshPromotionBanner();
 }
 
 void CardFlow::showSavedCardsFromCardEntry() {
-    if (context_.optionLists().saveCardArray.empty()) return;
+    if (context_.session().optionLists().saveCardArray.empty()) return;
     context_.setPayButtonEnabled(false);
-    context_.removeStep(CheckoutStep::card);
+    context_.stage().removeStep(CheckoutStep::card);
     showSavedCards();
-    context_.resetFees();
-    context_.refreshPromotionBanner();
+    context_.pricing().resetFees();
+    links_.refreshPromotionBanner();
 }
 
 // ---- Paying ----
@@ -118,7 +118,7 @@ void CardFlow::payWithCard() {
     const auto& screen = cardVC;
     if (!screen || !screen->validateCardDetails()) return;
     CardViewController::CardDetails details = screen->cardDetails();
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.cardNumber = std::move(details.number);
     t.cardCVV = std::move(details.cvv);
     t.expiryMonth = std::move(details.expiryMonth);
@@ -149,7 +149,7 @@ void CardFlow::payWithSavedCard() {
     }
     if (!card) return;
     if (chosen && chosen->cvvLess == true) {
-        TransactionValues& t = context_.transactionValues();
+        TransactionValues& t = context_.session().transaction();
         t.cardName = card->customer_card_name.value_or("");
         t.cardType = card->customer_card_type.value_or("");
         t.payOption = card->customer_pay_opt_type.value_or("");
@@ -165,14 +165,14 @@ void CardFlow::payWithInternationalCard() {
     const auto& sheet = internationalVC;
     if (!sheet || !sheet->savedCardData) return;
     const VaultSettingList& card = *sheet->savedCardData;
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.cardName = card.customer_card_name.value_or("");
     t.cardType = card.customer_card_type.value_or("");
     t.payOption = card.customer_pay_opt_type.value_or("");
     t.cardNumber.assign(lastFour(card.customer_card_no));
     t.cardCVV = sheet->typedCVV();
     // The sheet pays in the order's currency, not a fixed one.
-    context_.takeCurrencyOfCurrentOrder();
+    context_.session().takeCurrencyOfCurrentOrder();
     context_.openPaymentWebView();
 }
 
@@ -182,22 +182,23 @@ void CardFlow::getChargeToCustomer(const kit::SensitiveString& cardNumber, const
                                    const std::string& cardType, const std::string& customerToken,
                                    const std::string& cvvLessMid, const std::string& paymentOption,
                                    bool removePromotion) {
-    context_.getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid, paymentOption,
-                                 removePromotion);
+    context_.pricing().getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid,
+                                           paymentOption, removePromotion);
 }
 
 void CardFlow::getChargeForSavedCard(const VaultSettingList& card, const std::string& cvvLessMid) {
-    context_.getChargeToCustomer(kit::SensitiveString(card.customer_card_no.value_or("")),
-                                 card.customer_card_name.value_or(""), card.customer_card_type.value_or(""),
-                                 card.customer_token.value_or(""), cvvLessMid,
-                                 card.customer_pay_opt_type.value_or(""), false);
+    context_.pricing().getChargeToCustomer(
+        kit::SensitiveString(card.customer_card_no.value_or("")), card.customer_card_name.value_or(""),
+        card.customer_card_type.value_or(""), card.customer_token.value_or(""), cvvLessMid,
+        card.customer_pay_opt_type.value_or(""), false);
 }
 
 void CardFlow::chargeCardAgain(bool removePromotion) {
     if (const auto& screen = cardVC) {
         if (auto digits = screen->wholeCardNumber())
-            context_.getChargeToCustomer(*digits, "", "", "", "N",
-                                         context_.transactionValues().selectedPaymentOptn, removePromotion);
+            context_.pricing().getChargeToCustomer(*digits, "", "", "", "N",
+                                                   context_.session().transaction().selectedPaymentOptn,
+                                                   removePromotion);
     } else {
         chargeSavedCardAgain(removePromotion);
     }
@@ -213,10 +214,10 @@ bool CardFlow::chargeSavedCardAgain(bool removePromotion) {
     const auto filled = [](const std::optional<std::string>& v) { return v && !v->empty(); };
     if (!filled(card.customer_card_no) || !filled(card.customer_card_name) || !filled(card.customer_token))
         return false;
-    context_.getChargeToCustomer(kit::SensitiveString(*card.customer_card_no), *card.customer_card_name,
-                                 card.customer_card_type.value_or(""), *card.customer_token,
-                                 cvvLess ? "Y" : "N", card.customer_pay_opt_type.value_or(""),
-                                 removePromotion);
+    context_.pricing().getChargeToCustomer(kit::SensitiveString(*card.customer_card_no),
+                                           *card.customer_card_name, card.customer_card_type.value_or(""),
+                                           *card.customer_token, cvvLess ? "Y" : "N",
+                                           card.customer_pay_opt_type.value_or(""), removePromotion);
     return true;
 }
 
@@ -246,7 +247,7 @@ void CardFlow::checkCvvLessMid(const VaultSettingList& card, std::weak_ptr<Saved
         answer("N");
         return;
     }
-    const OrderValues& order = context_.orderValues();
+    const OrderValues& order = context_.session().order();
     FormBody fields;
     fields.add("regId", order.merchantId)
         .add("orderId", order.orderId)
@@ -270,9 +271,9 @@ void CardFlow::sendCvvLessMidCheck(const FormBody& fields, CvvLessMidCompletion 
 }
 
 void CardFlow::deleteCustomerCard(const std::string& customerCardId) {
-    const auto& order = context_.orderValues().korvantaOrder();
+    const auto& order = context_.session().order().korvantaOrder();
     FormBody fields;
-    fields.add("regId", context_.orderValues().merchantId)
+    fields.add("regId", context_.session().order().merchantId)
         .add("customerCardId", customerCardId)
         .add("customerIdVault", order ? order->customerId.value_or("") : "");
     // Strong on the checkout: the deletion must come back to hide its overlay and update the saved
@@ -295,7 +296,7 @@ void CardFlow::deleteCardDidComplete(bool ok, const std::string& cardId, const s
         return;
     }
     // The card is gone at the gateway: it leaves the list whether or not the list is shown.
-    auto& cards = context_.optionLists().saveCardArray;
+    auto& cards = context_.session().optionLists().saveCardArray;
     std::erase_if(cards, [&](const VaultSettingList& card) { return card.customer_card_id == cardId; });
     const auto& list = savedCardVC;
     if (!list || !list->viewIfLoaded()) return;
@@ -351,11 +352,11 @@ void CardFlow::handleCameraDenied(const std::shared_ptr<CardScannerController>& 
 // ---- What the card screens read of the checkout ----
 
 std::string CardFlow::selectedPaymentOption() const {
-    return context_.transactionValues().selectedPaymentOptn;
+    return context_.session().transaction().selectedPaymentOptn;
 }
 
 CardViewControllerDelegate::StandingInstruction CardFlow::standingInstruction() const {
-    const StandingInstructionValues& si = context_.standingInstructionValues();
+    const StandingInstructionValues& si = context_.session().standingInstruction();
     return {si.siType, si.siFrequencyType, si.siBillCycle, si.siAmount};
 }
 
@@ -371,12 +372,12 @@ void CardFlow::setPayButtonTitle(PayButtonTitleKind kind) { context_.setPayButto
 void CardFlow::getEmiPlans(
     const kit::SensitiveString& cardNumber,
     std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)> completion) {
-    context_.getEmiPlans(cardNumber, std::move(completion));
+    links_.getEmiPlans(cardNumber, std::move(completion));
 }
 
 void CardFlow::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                             const std::optional<std::string>& cardType) {
-    context_.showEMIPlans(emiOption, isPaymentOptionCard, cardType);
+    links_.showEMIPlans(emiOption, isPaymentOptionCard, cardType);
 }
 
 void CardFlow::cardCharged(const std::string& cardName) {
@@ -407,12 +408,12 @@ void CardFlow::putAwaySavedCards() {
 }
 
 void CardFlow::cameToFront(CheckoutStep step) {
-    context_.transactionValues().selectedPaymentOptn = std::string(optionCode::cardPair);
+    context_.session().transaction().selectedPaymentOptn = std::string(optionCode::cardPair);
     if (step != CheckoutStep::card) return;
     const auto& card = cardVC;
     if (!card) return;
     if (auto digits = card->wholeCardNumber())
-        context_.getChargeToCustomer(*digits, "", "", "", "N", selectedPaymentOption(), false);
+        context_.pricing().getChargeToCustomer(*digits, "", "", "", "N", selectedPaymentOption(), false);
 }
 
 bool CardFlow::cardFormComplete() const {
@@ -445,7 +446,7 @@ bool CardFlow::priceRefused(const std::string&, const std::string& message) {
 }
 
 void CardFlow::priceChosenAgain(const std::string&, bool removePromotion) {
-    if (pricePlanAgain_ && pricePlanAgain_(removePromotion)) return;
+    if (links_.pricePlanAgain && links_.pricePlanAgain(removePromotion)) return;
     chargeCardAgain(removePromotion);
 }
 

@@ -41,9 +41,27 @@ class CardFlow : public PaymentFlow,
                  public InternationalCardDelegate,
                  public std::enable_shared_from_this<CardFlow> {
   public:
-    // `pricePlanAgain` prices the EMI plan shown for the typed card again (the EMI flow's), true when
-    // there is one.
-    explicit CardFlow(FlowContext& context, std::function<bool(bool removePromotion)> pricePlanAgain = {});
+    // What the card flow asks of the offers, the charge and the EMI flow, handed to it when it is made.
+    struct Links {
+        // Drops the applied offer and coupon and redraws the offer banner.
+        std::function<void()> refreshPromotionBanner;
+        // The EMI plans the gateway offers for a typed card.
+        std::function<void(
+            const kit::SensitiveString& cardNumber,
+            std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)>)>
+            getEmiPlans;
+        std::function<void(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
+                           const std::optional<std::string>& cardType)>
+            showEMIPlans;
+        // Prices the EMI plan shown for the typed card again, true when there is one.
+        std::function<bool(bool removePromotion)> pricePlanAgain;
+        // Whether saving a card may be offered.
+        std::function<bool()> isSaveCardAllowed;
+    };
+    CardFlow(FlowContext& context, Links links);
+
+    // Whether saving a card may be offered (the card and EMI card forms).
+    bool isSaveCardAllowed() const { return links_.isSaveCardAllowed(); }
     ~CardFlow() override = default;
 
     // ---- Its screens ----
@@ -162,7 +180,7 @@ class CardFlow : public PaymentFlow,
 
   private:
     FlowContext& context_;
-    std::function<bool(bool)> pricePlanAgain_;
+    Links links_;
 };
 
 }  // namespace korvanta

@@ -27,22 +27,63 @@
 #include "korvanta/Checkout/Flows/SignInFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/Flows/WalletFlow.h"
+#include "korvanta/EMI/EMIFigures.h"
 
 namespace korvanta {
 
 struct CheckoutFlows {
-    explicit CheckoutFlows(FlowContext& context)
+    // What the flows ask of the checkout screen beyond their context: its routes and its rules.
+    struct ScreenLinks {
+        std::function<void()> routeByPaymentType;
+        std::function<void()> showPaymentOptions;
+        std::function<void(const std::string& code)> paymentOptionSelected;
+        std::function<bool()> shouldShowLogin;
+        std::function<bool()> isSaveCardAllowed;
+        std::function<kit::WebViewConfiguration()> pageViewerConfiguration;
+    };
+
+    CheckoutFlows(FlowContext& context, ScreenLinks screen)
         : bharatQR(std::make_shared<BharatQRFlow>(context)),
           wallet(std::make_shared<WalletFlow>(context)),
-          offers(std::make_shared<OffersFlow>(context)),
+          offers(std::make_shared<OffersFlow>(
+              context, OffersFlow::Links{
+                           [this](bool removePromotion) { charge.priceSelectedModeAgain(removePromotion); },
+                           [this](const std::vector<std::string>& names) {
+                               return charge.selectOfferedInstrument(names);
+                           },
+                           screen.showPaymentOptions, screen.paymentOptionSelected})),
           netBanking(std::make_shared<NetBankingFlow>(context)),
           upi(std::make_shared<UPIFlow>(context)),
-          // The plan table over card entry is the EMI flow's.
           card(std::make_shared<CardFlow>(
-              context, [this](bool removePromotion) { return emi->priceCardPlanIfShown(removePromotion); })),
-          customerDetails(std::make_shared<CustomerDetailsFlow>(context)),
-          addressList(std::make_shared<AddressListFlow>(context)),
-          signIn(std::make_shared<SignInFlow>(context)),
+              context,
+              CardFlow::Links{
+                  [this] { offers->refreshPromotionBanner(); },
+                  [this](const kit::SensitiveString& cardNumber,
+                         CheckoutCharge::EmiPlansCompletion completion) {
+                      charge.getEmiPlans(cardNumber, std::move(completion));
+                  },
+                  [this](const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
+                         const std::optional<std::string>& cardType) {
+                      emi->showEMIPlans(emiOption, isPaymentOptionCard,
+                                        cardType ? emiCardTypeFromRawValue(*cardType) : std::nullopt);
+                  },
+                  // The plan table over card entry is the EMI flow's.
+                  [this](bool removePromotion) { return emi->priceCardPlanIfShown(removePromotion); },
+                  screen.isSaveCardAllowed})),
+          customerDetails(std::make_shared<CustomerDetailsFlow>(
+              context, CustomerDetailsFlow::Links{screen.shouldShowLogin, screen.routeByPaymentType})),
+          addressList(std::make_shared<AddressListFlow>(
+              context,
+              AddressListFlow::Links{[this](const std::string& zipCode, ZipLookupCompletion completion) {
+                                         customerDetails->fetchZipDetails(zipCode, std::move(completion));
+                                     },
+                                     screen.routeByPaymentType})),
+          signIn(std::make_shared<SignInFlow>(
+              context,
+              SignInFlow::Links{[this] { customerDetails->showBillingInfo(); },
+                                [this] { customerDetails->showShippingInfo(); },
+                                [this] { addressList->showBillingAddressList(); }, screen.shouldShowLogin,
+                                screen.routeByPaymentType, screen.pageViewerConfiguration})),
           inAppUPI(std::make_shared<InAppUPIFlow>(context)),
           emi(std::make_shared<EMIFlow>(context, *card)),
           charge(context, *offers, *this) {

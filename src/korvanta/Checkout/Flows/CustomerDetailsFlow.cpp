@@ -41,51 +41,52 @@ bool createForm(std::shared_ptr<T>& holder, CheckoutStep step, FlowContext& cont
 
 }  // namespace
 
-CustomerDetailsFlow::CustomerDetailsFlow(FlowContext& context) : context_(context) {}
+CustomerDetailsFlow::CustomerDetailsFlow(FlowContext& context, Links links)
+    : context_(context), links_(std::move(links)) {}
 
 void CustomerDetailsFlow::showBillingInfo() {
-    context_.setHeaderOnShow(CheckoutStep::billingForm);
-    context_.showFormHeader();
+    context_.header().setHeaderOnShow(CheckoutStep::billingForm);
+    context_.header().showFormHeader();
     auto& held = billingVC;
     if (!createForm(held, CheckoutStep::billingForm, context_)) return;
     held->delegate = weak_from_this();
-    context_.embedStepScreen(held->view());
+    context_.stage().embedStepScreen(held->view());
     // A signed-in customer's saved profile, when it has an address, stands for the checkout's values.
-    BillingValues shown = context_.customerChoices().billing;
+    BillingValues shown = context_.session().customer().billing;
     if (oneClickCustomer && oneClickCustomer->customerDTO &&
         oneClickCustomer->customerDTO->customerAddress.value_or("x") != "") {
         const CustomerDTO& dto = *oneClickCustomer->customerDTO;
         shown = {dto.customerName, dto.customerMobile, dto.customerEmail, dto.customerAddress,
                  dto.customerZip,  dto.customerCity,   dto.customerState, dto.customerCountry};
     }
-    held->configure(shippingAsked(), context_.shouldShowLogin(), shown);
+    held->configure(shippingAsked(), links_.shouldShowLogin(), shown);
 }
 
 void CustomerDetailsFlow::showShippingInfo() {
-    context_.setHeaderOnShow(CheckoutStep::shippingForm);
-    context_.showFormHeader();
+    context_.header().setHeaderOnShow(CheckoutStep::shippingForm);
+    context_.header().showFormHeader();
     if (!createForm(shippingVC, CheckoutStep::shippingForm, context_)) return;
     shippingVC->delegate = weak_from_this();
-    context_.embedStepScreen(shippingVC->view());
+    context_.stage().embedStepScreen(shippingVC->view());
     std::optional<CustomerAddressList> savedAddress;
     if (oneClickCustomer && oneClickCustomer->customerAddressList &&
         !oneClickCustomer->customerAddressList->empty())
         savedAddress = oneClickCustomer->customerAddressList->front();
-    const CustomerChoices& choices = context_.customerChoices();
+    const CustomerChoices& choices = context_.session().customer();
     shippingVC->configure(!billingVC || billingVC->isShippingDifferent(), choices.billing, choices.delivery,
                           savedAddress);
 }
 
 void CustomerDetailsFlow::showGSTDetails() {
-    context_.setHeaderOnShow(CheckoutStep::gstDetails);
-    context_.offerBanner().setBannerHidden(true);
+    context_.header().setHeaderOnShow(CheckoutStep::gstDetails);
+    context_.header().setBannerHidden(true);
     auto& held = gstDetailsVC;
     if (!createForm(held, CheckoutStep::gstDetails, context_)) return;
-    context_.embedStepScreen(held->view());
+    context_.stage().embedStepScreen(held->view());
 }
 
 void CustomerDetailsFlow::proceed(CheckoutStep step) {
-    auto& choices = context_.customerChoices();
+    auto& choices = context_.session().customer();
     switch (step) {
         case CheckoutStep::billingForm: {
             auto form = billingVC;
@@ -102,7 +103,7 @@ void CustomerDetailsFlow::proceed(CheckoutStep step) {
                 showGSTDetails();
             } else {
                 releaseHeldScreen(billingVC);
-                context_.routeByPaymentType();
+                links_.routeByPaymentType();
             }
             break;
         }
@@ -114,7 +115,7 @@ void CustomerDetailsFlow::proceed(CheckoutStep step) {
                 showGSTDetails();
             } else {
                 releaseHeldScreen(shippingVC);
-                context_.routeByPaymentType();
+                links_.routeByPaymentType();
             }
             break;
         }
@@ -132,7 +133,7 @@ void CustomerDetailsFlow::proceed(CheckoutStep step) {
                     std::nullopt;
             }
             releaseHeldScreen(gstDetailsVC);
-            context_.routeByPaymentType();
+            links_.routeByPaymentType();
             break;
         default:
             break;
@@ -140,11 +141,11 @@ void CustomerDetailsFlow::proceed(CheckoutStep step) {
 }
 
 void CustomerDetailsFlow::didBillingDetailsChange(const BillingValues& values) {
-    context_.customerChoices().billing = values;
+    context_.session().customer().billing = values;
 }
 
 void CustomerDetailsFlow::didShippingDetailsChange(const DeliveryValues& values) {
-    context_.customerChoices().delivery = values;
+    context_.session().customer().delivery = values;
 }
 
 void CustomerDetailsFlow::fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) {

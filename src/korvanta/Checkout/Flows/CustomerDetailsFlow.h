@@ -6,6 +6,7 @@
 // its screens in the context's held screens, where the step table's rows release them.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,7 +28,14 @@ class CustomerDetailsFlow : public PaymentFlow,
                             public ShippingInfoViewControllerDelegate,
                             public std::enable_shared_from_this<CustomerDetailsFlow> {
   public:
-    explicit CustomerDetailsFlow(FlowContext& context);
+    // What the forms ask of the checkout, handed to the flow when it is made.
+    struct Links {
+        // Whether the one-click login step is in use (see MainSBViewController::shouldShowLogin).
+        std::function<bool()> shouldShowLogin;
+        // Goes on with the payment step the order's payment type leads to.
+        std::function<void()> routeByPaymentType;
+    };
+    CustomerDetailsFlow(FlowContext& context, Links links);
     ~CustomerDetailsFlow() override = default;
 
     // ---- Its screens ----
@@ -68,6 +76,7 @@ class CustomerDetailsFlow : public PaymentFlow,
 
   private:
     FlowContext& context_;
+    Links links_;
 };
 
 }  // namespace korvanta

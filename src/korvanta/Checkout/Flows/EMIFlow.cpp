@@ -44,41 +44,41 @@ EMIFlow::EMIFlow(FlowContext& context, CardFlow& cards) : context_(context), car
 void EMIFlow::showEMI() {
     auto& screen = emiVC;
     if (!createEMIScreen(screen, CheckoutStep::emi, *this, context_)) return;
-    screen->configure(context_.optionLists().emiOptionGroupingList);
-    context_.embedStepScreen(screen->view());
-    context_.setHeaderOnShow(CheckoutStep::emi);
+    screen->configure(context_.session().optionLists().emiOptionGroupingList);
+    context_.stage().embedStepScreen(screen->view());
+    context_.header().setHeaderOnShow(CheckoutStep::emi);
 }
 
 void EMIFlow::showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
                            const std::optional<emiCardType>& cardType) {
-    context_.setHeaderOnShow(CheckoutStep::emiPlans);
+    context_.header().setHeaderOnShow(CheckoutStep::emiPlans);
     auto& screen = emiPlanVC;
     if (!createEMIScreen(screen, CheckoutStep::emiPlans, *this, context_)) return;
     screen->isPaymentOptionCard = isPaymentOptionCard;
-    context_.embedStepScreen(screen->view());
-    const OrderValues& order = context_.orderValues();
+    context_.stage().embedStepScreen(screen->view());
+    const OrderValues& order = context_.session().order();
     if (isPaymentOptionCard)
         screen->configure(emiOption, order.amount, order.saveSiDetails == "on", order.allowNonSiTxns);
     else
-        screen->configure(context_.optionLists().emiOptionGroupingList, cardType, order.amount);
+        screen->configure(context_.session().optionLists().emiOptionGroupingList, cardType, order.amount);
 }
 
 void EMIFlow::showEMICard() {
-    context_.setHeaderOnShow(CheckoutStep::emiCard);
+    context_.header().setHeaderOnShow(CheckoutStep::emiCard);
     // The plan table stays below; its tabs and choice go with the card.
     auto plans = emiPlanVC;
     auto& screen = emiCardVC;
     if (!createEMIScreen(screen, CheckoutStep::emiCard, *this, context_)) return;
     screen->cardTypeArray = plans ? plans->cardTypeArray : std::vector<emiCardType>{};
     screen->selectedCardTypeIndex = plans ? plans->selectedCardTypeIndex : 0;
-    context_.embedStepScreen(screen->view());
+    context_.stage().embedStepScreen(screen->view());
     const auto [bank, plan] =
         plans ? plans->selectedBankAndPlan()
               : std::pair<std::optional<EMIOptionCardNamePOJO>, std::optional<EmiPlanDetail>>{};
     screen->configure(bank, plan, shouldShowTokenize());
 }
 
-bool EMIFlow::shouldShowTokenize() const { return context_.isSaveCardAllowed(); }
+bool EMIFlow::shouldShowTokenize() const { return cards_.isSaveCardAllowed(); }
 
 // ---- Paying ----
 
@@ -96,7 +96,7 @@ void EMIFlow::payWithEMIPlan() {
     auto card = cards_.cardVC;
     CardViewController::CardDetails details = card ? card->cardDetails() : CardViewController::CardDetails{};
     const EMIPlanViewController::PlanInfo info = plans->selectedPlanInfo();
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.emiPlanId = info.planId;
     t.emiTenureId = info.tenureId;
     t.cardType = info.cardType;
@@ -117,7 +117,7 @@ void EMIFlow::payWithEMICard() {
     if (!screen || !screen->validateCardForm()) return;
     EMICardViewController::CardDetails details = screen->cardDetails();
     const auto& bank = screen->emiOptionObj;
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.cardNumber = std::move(details.number);
     t.cardName = details.cardName;
     t.cardCVV = std::move(details.cvv);
@@ -143,11 +143,12 @@ bool EMIFlow::chargeEMICardAgain(bool removePromotion) {
     if (details.number.size() < 7 || details.cardName.empty()) return false;
     const auto& bank = screen->emiOptionObj;
     const auto& plan = screen->selectedPlanDetail;
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.emiPlanId = bank ? bank->emiPlanID : std::nullopt;
     t.emiTenureId = plan ? plan->tenureID : std::nullopt;
-    context_.getChargeToCustomer(details.number, details.cardName, bank ? bank->emiCardType.value_or("") : "",
-                                 "", "N", std::string(optionCode::emi), removePromotion);
+    context_.pricing().getChargeToCustomer(details.number, details.cardName,
+                                           bank ? bank->emiCardType.value_or("") : "", "", "N",
+                                           std::string(optionCode::emi), removePromotion);
     return true;
 }
 
@@ -155,41 +156,43 @@ void EMIFlow::priceCardPlanAgain(bool removePromotion) {
     auto plans = emiPlanVC;
     if (!plans || !plans->selectedEmiPlanDetail) return;
     const auto info = plans->selectedPlanInfo();
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.emiPlanId = info.planId;
     t.emiTenureId = plans->selectedEmiPlanDetail->tenureID;
     auto card = cards_.cardVC;
     const auto details = card ? card->cardDetails() : CardViewController::CardDetails{};
-    context_.getChargeToCustomer(details.number, cardBrandDisplayName(kit::lowercased(details.brandName)),
-                                 info.cardType, "", "N", std::string(optionCode::emi), removePromotion);
+    context_.pricing().getChargeToCustomer(
+        details.number, cardBrandDisplayName(kit::lowercased(details.brandName)), info.cardType, "", "N",
+        std::string(optionCode::emi), removePromotion);
 }
 
 // ---- The plan table ----
 
 void EMIFlow::didSelectEMIPlan(const std::optional<std::string>& emiPlanId,
                                const std::optional<EmiPlanDetail>& planDetail, const std::string& cardType) {
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.emiPlanId = emiPlanId;
     t.emiTenureId = planDetail ? planDetail->tenureID : std::nullopt;
     // The table was opened from card entry: the typed card is priced with the plan.
     auto card = cards_.cardVC;
     const auto details = card ? card->cardDetails() : CardViewController::CardDetails{};
-    context_.getChargeToCustomer(details.number, cardBrandDisplayName(kit::lowercased(details.brandName)),
-                                 cardType, "", "N", std::string(optionCode::emi), false);
+    context_.pricing().getChargeToCustomer(details.number,
+                                           cardBrandDisplayName(kit::lowercased(details.brandName)), cardType,
+                                           "", "N", std::string(optionCode::emi), false);
 }
 
 EMIPlanViewControllerDelegate::StandingInstruction EMIFlow::standingInstruction() const {
-    const StandingInstructionValues& si = context_.standingInstructionValues();
+    const StandingInstructionValues& si = context_.session().standingInstruction();
     return {si.siType, si.siFrequencyType, si.siBillCycle, si.siAmount};
 }
 
 void EMIFlow::setPayButtonTitle(PayButtonTitleKind kind) { context_.setPayButtonTitle(kind); }
 
 void EMIFlow::setNetAmount(const std::map<std::string, std::string>& figures) {
-    context_.setNetAmount(figures);
+    context_.pricing().setNetAmount(figures);
 }
 
-void EMIFlow::resetFees() { context_.resetFees(); }
+void EMIFlow::resetFees() { context_.pricing().resetFees(); }
 
 void EMIFlow::showAlert(const std::string& title, const std::optional<std::string>& message,
                         const std::string& buttonTitle) {
@@ -204,7 +207,7 @@ void EMIFlow::validateCard(const std::string& cardNumber,
 }
 
 void EMIFlow::setEMIPlanIds(const std::string& emiPlanId, const std::string& emiTenureId) {
-    TransactionValues& t = context_.transactionValues();
+    TransactionValues& t = context_.session().transaction();
     t.emiPlanId = emiPlanId;
     t.emiTenureId = emiTenureId;
 }
@@ -213,8 +216,8 @@ void EMIFlow::getChargeToCustomer(const kit::SensitiveString& cardNumber, const 
                                   const std::string& cardType, const std::string& customerToken,
                                   const std::string& cvvLessMid, const std::string& paymentOption,
                                   bool removePromotion) {
-    context_.getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid, paymentOption,
-                                 removePromotion);
+    context_.pricing().getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid,
+                                           paymentOption, removePromotion);
 }
 
 void EMIFlow::didSelectEMIGroup(emiCardType group) {
@@ -222,9 +225,10 @@ void EMIFlow::didSelectEMIGroup(emiCardType group) {
     // again: coming to the front re-applies a chosen plan's price.
     auto plans = emiPlanVC;
     if (plans)
-        plans->configure(context_.optionLists().emiOptionGroupingList, group, context_.orderValues().amount);
-    context_.removeStep(CheckoutStep::emiCard);
-    context_.resetFees();
+        plans->configure(context_.session().optionLists().emiOptionGroupingList, group,
+                         context_.session().order().amount);
+    context_.stage().removeStep(CheckoutStep::emiCard);
+    context_.pricing().resetFees();
     if (plans) plans->updatePayButton();
 }
 

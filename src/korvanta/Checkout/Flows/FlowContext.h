@@ -3,28 +3,22 @@
 //
 // Threading: main queue only; a flow calls its context from its own main-queue work.
 //
+// What one flow needs of another, or of the screen's routes, it is handed when it is made (see
+// CheckoutFlows), not through the context.
+//
 // Ownership: the checkout owns its context and its flows; a flow holds its context by reference and
 // is destroyed with the checkout, before the context, so it never calls a context that is gone.
 #pragma once
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "kit/SensitiveString.h"
-#include "kit/View.h"
 #include "kit/ViewController.h"
-#include "kit/web/WebView.h"
-#include "korvanta/Checkout/CheckoutState.h"
-#include "korvanta/Checkout/StepKeys.h"
-#include "korvanta/Models/EMIOptionCardNamePOJO.h"
-#include "korvanta/Models/MerchantSettings.h"
-#include "korvanta/Models/VerifyOneClickModel.h"
-#include "korvanta/Models/ZipLookupModel.h"
-#include "korvanta/Network/FormBody.h"
+#include "korvanta/Checkout/CheckoutSession.h"
+#include "korvanta/Checkout/Flows/CheckoutHeader.h"
+#include "korvanta/Checkout/Flows/CheckoutPricing.h"
+#include "korvanta/Checkout/Flows/StepStage.h"
 #include "korvanta/Toolkit/PayButtonTitleKind.h"
 #include "korvanta/Toolkit/Toast.h"
 
@@ -32,45 +26,26 @@ namespace korvanta {
 
 class CheckoutGateway;
 class CommonDelegate;
-class OfferBanner;
 
 class FlowContext {
   public:
     virtual ~FlowContext() = default;
 
-    // What every screen asks of the checkout (errors, the loading overlay), for a new screen's link.
-    virtual std::weak_ptr<CommonDelegate> commonDelegate() = 0;
-
-    // Places a step screen's view in front of the steps, pinned to the container's edges.
-    virtual void embedStepScreen(const std::shared_ptr<kit::View>& view) = 0;
-    // Removes the screen of one step as its row says (see StepHost::removeStep).
-    virtual void removeStep(CheckoutStep step) = 0;
-
-    // The checkout's values, held by its CheckoutSession. The order and merchant values and the
-    // standing instruction are fixed when the checkout starts and loads (read-only here).
-    virtual const OrderValues& orderValues() const = 0;
-    // The order values' currency becomes the host's current order's (see CheckoutSession).
-    virtual void takeCurrencyOfCurrentOrder() = 0;
-    virtual const StandingInstructionValues& standingInstructionValues() const = 0;
-    virtual TransactionValues& transactionValues() = 0;
-    virtual OfferValues& offerValues() = 0;
-    virtual CustomerChoices& customerChoices() = 0;
-    virtual OptionLists& optionLists() = 0;
-    // The order-summary figures (changed only through resetFees() and setNetAmount()).
-    virtual const std::optional<std::map<std::string, std::string>>& viewDetailsDict() const = 0;
-    // This checkout's writes of the module-wide UPI app and one-click record; each is refused
-    // (false) once a newer order has replaced this checkout's.
-    virtual bool setSelectedUPIAppScheme(std::optional<std::string> scheme) = 0;
-    virtual bool keepOneClickCustomer(std::optional<VerifyOneClickModel> reply) = 0;
-    virtual bool clearOneClickCustomer() = 0;
-
+    // The checkout's values; the record is read-only and the values with a rule change only through
+    // the members that keep it (the order summary through the pricing's resetFees() and setNetAmount()).
+    virtual CheckoutSession& session() = 0;
     // Every gateway request of the checkout goes through it (ending check, sequences, overlay).
     virtual CheckoutGateway& gateway() = 0;
-    // The fields every form request on the API base starts with.
-    virtual FormBody commonRequestParameters() const = 0;
+    // What the chosen mode costs.
+    virtual CheckoutPricing& pricing() = 0;
+    // Where the flow's screens go, and the header they set.
+    virtual StepStage& stage() = 0;
+    virtual CheckoutHeader& header() = 0;
+
     // The checkout screen as the screen sheets and alerts are presented from and overlays cover.
     virtual std::shared_ptr<kit::ViewController> checkoutScreen() = 0;
-    virtual bool hasEnded() const = 0;
+    // What every screen asks of the checkout (errors, the loading overlay), for a new screen's link.
+    virtual std::weak_ptr<CommonDelegate> commonDelegate() = 0;
 
     // The pay button's verbs.
     virtual void setPayButtonEnabled(bool enabled) = 0;
@@ -81,74 +56,8 @@ class FlowContext {
                            const std::string& buttonTitle) = 0;
     virtual void showToast(const std::optional<std::string>& message, ToastPosition position) = 0;
 
-    // Asks the gateway what the chosen mode costs (see MainSBViewController::getChargeToCustomer).
-    virtual void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
-                                     const std::string& cardType, const std::string& customerToken,
-                                     const std::string& cvvLessMid, const std::string& paymentOption,
-                                     bool removePromotion) = 0;
     // Stops the countdown, lays the payment web view over the checkout and posts the transaction form.
     virtual void openPaymentWebView() = 0;
-
-    // ---- WalletFlow ----
-    // The title, back and account buttons and pay button a step's showing routine sets (its row).
-    virtual void setHeaderOnShow(CheckoutStep step) = 0;
-
-    // ---- OffersFlow ----
-    // The offer banner of the checkout's header.
-    virtual OfferBanner& offerBanner() = 0;
-    // Places a sheet's view over the whole checkout screen (see MainSBViewController::embedChildScreen).
-    virtual void embedChildScreen(const std::shared_ptr<kit::View>& view) = 0;
-    // The amount label and the order summary back at the plain order amount.
-    virtual void resetFees() = 0;
-    // The figures (with their "netAmt") become the order summary and the amount label on the next turn.
-    virtual void setNetAmount(const std::map<std::string, std::string>& figures) = 0;
-    // The steps as a new choice of mode finds them: every step and sheet removed, the option list
-    // shown, then `code` chosen there.
-    virtual void removeAllChildScreens() = 0;
-    virtual void showPaymentOptions() = 0;
-    virtual void paymentOptionSelected(const std::string& code) = 0;
-    // Prices the chosen mode again from what its step screen holds, the request marked as removing the
-    // offer when `removePromotion`; nothing is sent when the screen holds no full choice.
-    virtual void priceSelectedModeAgain(bool removePromotion) = 0;
-    // Selects again the bank or wallet of the chosen mode that one of `names` names (the customer's own
-    // choice first), which prices it. False when none of the names is in the mode's list.
-    virtual bool selectOfferedInstrument(const std::vector<std::string>& names) = 0;
-
-    // ---- CardFlow ----
-    // Drops the applied offer and coupon and redraws the offer banner.
-    virtual void refreshPromotionBanner() = 0;
-    // Whether saving a card may be offered.
-    virtual bool isSaveCardAllowed() const = 0;
-    // The card screens' EMI operations, which the checkout answers.
-    virtual void getEmiPlans(
-        const kit::SensitiveString& cardNumber,
-        std::function<void(bool success, const std::optional<EMIOptionCardNamePOJO>& offer)> completion) = 0;
-    virtual void showEMIPlans(const std::optional<EMIOptionCardNamePOJO>& emiOption, bool isPaymentOptionCard,
-                              const std::optional<std::string>& cardType) = 0;
-
-    // ---- CustomerDetailsFlow ----
-    // The header as the address forms show it: the title shown, the UPI picture and the offers strip
-    // hidden.
-    virtual void showFormHeader() = 0;
-    // Whether the one-click login step is in use (see MainSBViewController::shouldShowLogin).
-    virtual bool shouldShowLogin() const = 0;
-    // Goes on with the payment step the order's payment type leads to.
-    virtual void routeByPaymentType() = 0;
-
-    // ---- AddressListFlow ----
-    // Looks a postal code up for the address sheet (see CustomerDetailsFlow::fetchZipDetails).
-    virtual void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) = 0;
-    // ---- SignInFlow ----
-    // The billing form, the shipping form and the billing-address list as the step in front.
-    virtual void showBillingInfo() = 0;
-    virtual void showShippingInfo() = 0;
-    virtual void showBillingAddressList() = 0;
-    // Places a sheet's view over the checkout screen, its top on the safe area's top.
-    virtual void embedChildScreenBelowSafeArea(const std::shared_ptr<kit::View>& view) = 0;
-    // The header's background: the app colour, opaque while the page viewer is open, else at 0.7.
-    virtual void setHeaderOpaque(bool opaque) = 0;
-    // The web view settings of the checkout (the certificates it trusts), for the page viewer.
-    virtual kit::WebViewConfiguration pageViewerConfiguration() const = 0;
 };
 
 }  // namespace korvanta

@@ -177,7 +177,7 @@ void InAppUPIFlow::showMobileVerification() {
     held = instantiateScreen<BHIMMobileVerificationController>();
     if (!held) return;
     held->delegate = weak_from_this();
-    context_.embedChildScreen(held->view());
+    context_.stage().embedChildScreen(held->view());
 }
 
 void InAppUPIFlow::removeMobileVerification() {
@@ -258,7 +258,7 @@ void InAppUPIFlow::handleValidateDevice(const std::shared_ptr<ValidationRun>& ru
     if (!model->registrationToken || model->registrationToken->verified != true) return repeatValidation(run);
     const std::string mobile = model->customer ? model->customer->mobileNumber.value_or("") : "";
     const auto& id = model->registrationToken->id;
-    const std::string& billingTel = context_.customerChoices().billingTel;
+    const std::string& billingTel = context_.session().customer().billingTel;
     if (!billingTel.empty() && billingTel != lastTen(mobile)) {
         if (sheet) sheet->showError("Mobile Number not match");
         return;
@@ -435,8 +435,8 @@ void InAppUPIFlow::showBankList(const std::vector<Bank>& banks) {
     held->delegate = weak_from_this();
     held->commonDelegate = context_.commonDelegate();
     held->view()->setTag(tagOf(CheckoutStep::inAppUPIBankList));
-    context_.setHeaderOnShow(CheckoutStep::inAppUPIBankList);
-    context_.embedStepScreen(held->view());
+    context_.header().setHeaderOnShow(CheckoutStep::inAppUPIBankList);
+    context_.stage().embedStepScreen(held->view());
     held->setBanks(banks);
 }
 
@@ -471,7 +471,7 @@ void InAppUPIFlow::showAccountList(const std::optional<std::vector<Account>>& ac
     held = instantiateScreen<QuivoUPIAccountListController>();
     if (!held) return;
     held->delegate = weak_from_this();
-    context_.embedChildScreen(held->view());
+    context_.stage().embedChildScreen(held->view());
     held->configure(*accounts);
 }
 
@@ -570,9 +570,9 @@ UPIActionInputs InAppUPIFlow::performUPIAction(const std::string& action, const 
     facts.transactionId = UPIHelper::transactionId();
     facts.mobileNumber = storedMobileNumber();
     facts.payerAddress = lastTen(facts.mobileNumber) + inAppUPIPayerHandle;
-    facts.payeeAddress = context_.orderValues().merchantId + inAppUPIPayerHandle;
+    facts.payeeAddress = context_.session().order().merchantId + inAppUPIPayerHandle;
     facts.random = UPIHelper::getBase64EncodedRandomString();
-    facts.amount = context_.orderValues().amount;
+    facts.amount = context_.session().order().amount;
     const auto token = quivoUPINPCIToken().value_or(kit::SensitiveString());
 
     UPIActionInputs inputs;

@@ -80,15 +80,15 @@ void NetBankingFlow::showNetBanking(bool isNEFT) {
     if (!createBankScreen(screen, isNEFT ? CheckoutStep::neftRTGS : CheckoutStep::netBanking, *this,
                           context_))
         return;
-    screen->configure(popularBanks(context_.optionLists().retailCorpMergedBanksArray), isNEFT);
-    context_.embedStepScreen(screen->view());
+    screen->configure(popularBanks(context_.session().optionLists().retailCorpMergedBanksArray), isNEFT);
+    context_.stage().embedStepScreen(screen->view());
 }
 
 void NetBankingFlow::selectNetBankingBank(const CardNameObjectPOJO& bank) {
     const std::string name = kit::lowercased(bank.card_display_name.value_or(""));
     const CardNameObjectPOJO* match = nullptr;
     int matches = 0;
-    for (const auto& candidate : context_.optionLists().retailCorpMergedBanksArray) {
+    for (const auto& candidate : context_.session().optionLists().retailCorpMergedBanksArray) {
         if (candidate.card_display_name.has_value() != bank.card_display_name.has_value()) continue;
         if (kit::lowercased(candidate.card_display_name.value_or("")) != name) continue;
         if (++matches == 1) match = &candidate;
@@ -103,8 +103,8 @@ void NetBankingFlow::selectNetBankingBank(const CardNameObjectPOJO& bank) {
 void NetBankingFlow::showNetBankingBankList() {
     auto& list = bankListVC;
     if (!createBankScreen(list, CheckoutStep::bankList, *this, context_)) return;
-    context_.embedStepScreen(list->view());
-    const OptionLists& lists = context_.optionLists();
+    context_.stage().embedStepScreen(list->view());
+    const OptionLists& lists = context_.session().optionLists();
     std::vector<CardNameObjectPOJO> banks = lists.retailCorpMergedBanksArray;
     for (const auto& row : lists.paymentOptnsArray) {
         if (row.payOpt != optionCode::netBanking) continue;
@@ -127,7 +127,7 @@ void NetBankingFlow::bankListDidSelectBank(const CardNameObjectPOJO& bank) {
 void NetBankingFlow::showBankAppChoiceSheet() {
     auto& sheet = nbblVC;
     if (!createBankScreen(sheet, CheckoutStep::none, *this, context_)) return;
-    context_.embedChildScreen(sheet->view());
+    context_.stage().embedChildScreen(sheet->view());
 }
 
 bool NetBankingFlow::holdsBankAppSheet() const { return nbblVC != nullptr; }
@@ -148,7 +148,7 @@ void NetBankingFlow::proceed() {
 void NetBankingFlow::payWithNetBanking(bool fromBankAppSheet) {
     const NetBankingViewController::PaymentValues values =
         netBankingVC ? netBankingVC->paymentValues() : NetBankingViewController::PaymentValues{};
-    TransactionValues& transaction = context_.transactionValues();
+    TransactionValues& transaction = context_.session().transaction();
     transaction.cardName = values.cardName;
     transaction.payOption = values.payOption;
     transaction.cardType = values.cardType;
@@ -164,7 +164,7 @@ void NetBankingFlow::chargeDidComplete() {
 }
 
 bool NetBankingFlow::selectOfferedBank(const std::vector<std::string>& names) {
-    const std::vector<CardNameObjectPOJO>& banks = netBankingRowBanks(context_.optionLists());
+    const std::vector<CardNameObjectPOJO>& banks = netBankingRowBanks(context_.session().optionLists());
     if (const auto& screen = netBankingVC) {
         // The name of the account kind chosen: a corporate account goes by its own name.
         const std::string chosen = kit::uppercased(screen->bankNameForAccountType());
@@ -189,9 +189,9 @@ void NetBankingFlow::priceChosenBank() {
     const auto& screen = netBankingVC;
     if (!screen || !screen->selectedNBKObj) return;
     const auto& bank = *screen->selectedNBKObj;
-    context_.getChargeToCustomer(kit::SensitiveString(), bank.card_name.value_or(""),
-                                 bank.card_type.value_or(""), "", "N",
-                                 context_.transactionValues().selectedPaymentOptn, false);
+    context_.pricing().getChargeToCustomer(kit::SensitiveString(), bank.card_name.value_or(""),
+                                           bank.card_type.value_or(""), "", "N",
+                                           context_.session().transaction().selectedPaymentOptn, false);
 }
 
 void NetBankingFlow::priceChosenBankWithoutOffer() {
@@ -200,20 +200,21 @@ void NetBankingFlow::priceChosenBankWithoutOffer() {
     const std::string name = screen->bankNameForAccountType();
     const auto& bank = screen->selectedNBKObj;
     if (!name.empty())
-        context_.getChargeToCustomer(kit::SensitiveString(), name, bank ? bank->card_type.value_or("") : "",
-                                     "", "N", context_.transactionValues().selectedPaymentOptn, true);
+        context_.pricing().getChargeToCustomer(kit::SensitiveString(), name,
+                                               bank ? bank->card_type.value_or("") : "", "", "N",
+                                               context_.session().transaction().selectedPaymentOptn, true);
 }
 
 void NetBankingFlow::getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
                                          const std::string& cardType, const std::string& customerToken,
                                          const std::string& cvvLessMid, const std::string& paymentOption,
                                          bool removePromotion) {
-    context_.getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid, paymentOption,
-                                 removePromotion);
+    context_.pricing().getChargeToCustomer(cardNumber, cardName, cardType, customerToken, cvvLessMid,
+                                           paymentOption, removePromotion);
 }
 
 std::string NetBankingFlow::netBankingPaymentOption() const {
-    return context_.transactionValues().selectedPaymentOptn;
+    return context_.session().transaction().selectedPaymentOptn;
 }
 
 // ---- Its screens ----

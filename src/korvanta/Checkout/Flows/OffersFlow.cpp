@@ -69,13 +69,13 @@ std::string twoDecimals(double value) {
 
 }  // namespace
 
-OffersFlow::OffersFlow(FlowContext& context) : context_(context) {}
+OffersFlow::OffersFlow(FlowContext& context, Links links) : context_(context), links_(std::move(links)) {}
 
 // ---- The offers sheet ----
 
 void OffersFlow::showPromotions() {
-    const auto& lists = context_.optionLists();
-    const std::string& selected = context_.transactionValues().selectedPaymentOptn;
+    const auto& lists = context_.session().optionLists();
+    const std::string& selected = context_.session().transaction().selectedPaymentOptn;
     // The offers of the chosen mode, in list order; all of them before a mode is chosen.
     std::vector<PromotionList> offers;
     for (const auto& offer : lists.promotionListArray) {
@@ -93,7 +93,7 @@ void OffersFlow::showPromotions() {
     sheet->delegate = weak_from_this();
     auto checkout = context_.checkoutScreen();
     auto root = checkout->viewIfLoaded();
-    if (isDialogMode(context_.orderValues().korvantaOrder()) && root) {
+    if (isDialogMode(context_.session().order().korvantaOrder()) && root) {
         // Slides up from below inside the checkout screen.
         const double width = root->frame().width(), height = root->frame().height();
         checkout->addChild(sheet);
@@ -156,25 +156,25 @@ void OffersFlow::applyPromotion(const std::optional<PromotionList>& offer) {
     showPromotionMessage(offer);
     dismissPromotions();
 
-    const std::string& selected = context_.transactionValues().selectedPaymentOptn;
+    const std::string& selected = context_.session().transaction().selectedPaymentOptn;
     std::string target;
     if (offer && offer->promoPayOptType) {
         const std::string& type = *offer->promoPayOptType;
         target = optionCode::isCardCode(type) ? std::string(optionCode::cardPair) : type;
     }
     if (target != selected) {
-        context_.removeAllChildScreens();
-        context_.showPaymentOptions();
-        context_.resetFees();
+        context_.stage().removeAllChildScreens();
+        links_.showPaymentOptions();
+        context_.pricing().resetFees();
         refreshPromotionBanner();
-        context_.paymentOptionSelected(target);
+        links_.paymentOptionSelected(target);
     } else if (selected == optionCode::netBanking) {
-        context_.removeStep(CheckoutStep::bankList);
+        context_.stage().removeStep(CheckoutStep::bankList);
     }
 
-    auto& values = context_.offerValues();
+    auto& values = context_.session().offers();
     const std::string code = offer ? offer->promoCode.value_or("") : "";
-    context_.offerBanner().setBannerText(code);
+    context_.header().setBannerText(code);
     values.promoCode = code;
     values.discountCode.clear();
     values.skuCode = offer ? offer->promoSKUCode.value_or("") : "";
@@ -187,14 +187,14 @@ void OffersFlow::applyPromotion(const std::optional<PromotionList>& offer) {
 
 void OffersFlow::applyDiscountCoupon(const std::optional<DiscountCouponList>& coupon) {
     showDiscountMessage(coupon);
-    auto& values = context_.offerValues();
+    auto& values = context_.session().offers();
     const std::string code = coupon ? coupon->couponCode.value_or("") : "";
-    context_.offerBanner().setBannerText(code);
+    context_.header().setBannerText(code);
     values.discountCode = code;
     values.promoCode.clear();
     values.isPromoApplyFromList = false;
     values.showPromoApplyPopup = true;
-    const auto& order = context_.orderValues().korvantaOrder();
+    const auto& order = context_.session().order().korvantaOrder();
     values.skuCode = order ? order->skuCode.value_or("") : "";
 
     dismissPromotions();
@@ -203,16 +203,16 @@ void OffersFlow::applyDiscountCoupon(const std::optional<DiscountCouponList>& co
 }
 
 const std::vector<PromotionList>& OffersFlow::allPromotions() const {
-    return context_.optionLists().promotionListArray;
+    return context_.session().optionLists().promotionListArray;
 }
 
 // ---- The applied pop-up ----
 
 void OffersFlow::promoAppliedPopup(const std::string& offerCode, const std::string& couponCode,
                                    const std::string& paymentOption) {
-    if (!context_.offerValues().showPromoApplyPopup) return;
+    if (!context_.session().offers().showPromoApplyPopup) return;
     if (auto root = context_.checkoutScreen()->viewIfLoaded()) root->endEditing(true);
-    const auto& lists = context_.optionLists();
+    const auto& lists = context_.session().optionLists();
     if (offerCode.empty()) {
         if (couponCode.empty()) return;
         const std::string wanted = kit::uppercased(couponCode);
@@ -247,7 +247,7 @@ void OffersFlow::showPromoApplied(const std::vector<std::string>& names, const s
     }
     popup = instantiateScreen<PromoAppliedViewController>();
     if (!popup) return;
-    context_.embedChildScreen(popup->view());
+    context_.stage().embedChildScreen(popup->view());
     popup->configure(names, message, isCoupon);
     popup->animationCompleted = [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->closePromoApplied();
@@ -281,17 +281,17 @@ void OffersFlow::removePromoApplied() {
         if (auto v = popup->viewIfLoaded()) v->removeFromSuperview();
     }
     popup.reset();
-    context_.offerValues().showPromoApplyPopup = false;
+    context_.session().offers().showPromoApplyPopup = false;
 }
 
 // ---- The banner ----
 
 void OffersFlow::refreshPromotionBanner() {
-    auto& values = context_.offerValues();
+    auto& values = context_.session().offers();
     values.isPromoApplyFromList = false;
     values.showPromoApplyPopup = false;
     values.discountCode.clear();
-    const auto& order = context_.orderValues().korvantaOrder();
+    const auto& order = context_.session().order().korvantaOrder();
     // The host's own offer stays for the whole checkout, even while the banner is off.
     values.promoCode = order ? order->promoCode.value_or("") : "";
     values.skuCode = order ? order->skuCode.value_or("") : "";
@@ -299,15 +299,15 @@ void OffersFlow::refreshPromotionBanner() {
 }
 
 void OffersFlow::updatePromotionBanner() {
-    auto& banner = context_.offerBanner();
-    auto& values = context_.offerValues();
+    auto& banner = context_.header();
+    auto& values = context_.session().offers();
     banner.setBannerHidden(true);
-    if (!values.isPromotionSettingEnabled || context_.optionLists().promotionListArray.empty()) {
+    if (!values.isPromotionSettingEnabled || context_.session().optionLists().promotionListArray.empty()) {
         setupOffersView();
         return;
     }
     banner.setBannerHidden(false);
-    const auto& order = context_.orderValues().korvantaOrder();
+    const auto& order = context_.session().order().korvantaOrder();
     if (order && order->promoCode && !order->promoCode->empty()) {
         // The host's own offer can be neither changed nor removed.
         values.promoCode = *order->promoCode;
@@ -325,10 +325,10 @@ void OffersFlow::updatePromotionBanner() {
 }
 
 void OffersFlow::setupOffersView() {
-    auto& banner = context_.offerBanner();
-    const auto& values = context_.offerValues();
-    const auto& lists = context_.optionLists();
-    const std::string& selected = context_.transactionValues().selectedPaymentOptn;
+    auto& banner = context_.header();
+    const auto& values = context_.session().offers();
+    const auto& lists = context_.session().optionLists();
+    const std::string& selected = context_.session().transaction().selectedPaymentOptn;
     const int64_t rowCount = promoCountOf(lists.paymentOptnsArray, selected);
     if (values.isDiscountSettingEnabled && !lists.discountListArray.empty()) {
         banner.setBannerHidden(false);
@@ -348,7 +348,7 @@ void OffersFlow::setupOffersView() {
 
 void OffersFlow::actionForRemovePromotions() {
     refreshPromotionBanner();
-    context_.resetFees();
+    context_.pricing().resetFees();
     removePromotion();
 }
 
@@ -357,22 +357,22 @@ void OffersFlow::actionForPromotionBtn() { showPromotions(); }
 // ---- The order summary and the charge request ----
 
 std::vector<PromotionList> OffersFlow::offersForSelectedOption() const {
-    const std::string& selected = context_.transactionValues().selectedPaymentOptn;
+    const std::string& selected = context_.session().transaction().selectedPaymentOptn;
     std::vector<PromotionList> offers;
-    for (const auto& offer : context_.optionLists().promotionListArray)
+    for (const auto& offer : context_.session().optionLists().promotionListArray)
         if (offerBelongsTo(offer, selected, false)) offers.push_back(offer);
     return offers;
 }
 
 void OffersFlow::showPromotionMessage(const std::optional<PromotionList>& offer) {
-    context_.resetFees();
+    context_.pricing().resetFees();
     const PromotionList none;
     const PromotionList& o = offer ? *offer : none;
     const std::string currency = shownCurrency(o.promoCurr);
     const std::string value = o.promoFinalDiscount.value_or("0.00");
-    const auto& summary = context_.viewDetailsDict();
+    const auto& summary = context_.session().viewDetailsDict();
     if (!summary) {
-        context_.setNetAmount({});
+        context_.pricing().setNetAmount({});
         return;
     }
     auto figures = *summary;
@@ -381,37 +381,37 @@ void OffersFlow::showPromotionMessage(const std::optional<PromotionList>& offer)
     } else {
         figures["promoDiscountValue"] = value;
         figures["promoType"] = localized("DISCOUNT");
-        figures["netAmt"] = twoDecimals(amountOf(context_.orderValues().amount) - amountOf(value));
+        figures["netAmt"] = twoDecimals(amountOf(context_.session().order().amount) - amountOf(value));
     }
-    context_.setNetAmount(figures);
+    context_.pricing().setNetAmount(figures);
 }
 
 void OffersFlow::showDiscountMessage(const std::optional<DiscountCouponList>& coupon) {
-    context_.resetFees();
+    context_.pricing().resetFees();
     const std::string value = coupon ? coupon->couponFinalDiscountValue.value_or("") : "";
-    const auto& summary = context_.viewDetailsDict();
+    const auto& summary = context_.session().viewDetailsDict();
     if (!summary) {
-        context_.setNetAmount({});
+        context_.pricing().setNetAmount({});
         return;
     }
     auto figures = *summary;
     figures["promoDiscountValue"] = value;
     figures["promoType"] = localized("DISCOUNT");
-    figures["netAmt"] = twoDecimals(amountOf(context_.orderValues().amount) - amountOf(value));
-    context_.setNetAmount(figures);
+    figures["netAmt"] = twoDecimals(amountOf(context_.session().order().amount) - amountOf(value));
+    context_.pricing().setNetAmount(figures);
 }
 
 std::string OffersFlow::promoParameters(const std::string& option, const std::string& cardName) const {
-    const auto& order = context_.orderValues().korvantaOrder();
+    const auto& order = context_.session().order().korvantaOrder();
     if (order && !kit::valueOrEmpty(order->promoCode).empty()) return *order->promoCode;
-    const auto& values = context_.offerValues();
+    const auto& values = context_.session().offers();
     if (!values.isPromoApplyFromList) return "";
     const std::string& promoCode = values.promoCode;
     if (promoCode.empty()) return promoCode;
     if (option != optionCode::netBanking && option != optionCode::wallet) return promoCode;
 
     const std::string wanted = kit::uppercased(promoCode);
-    for (const auto& offer : context_.optionLists().promotionListArray) {
+    for (const auto& offer : context_.session().optionLists().promotionListArray) {
         if (offer.promoPayOptType != option) continue;
         if (kit::uppercased(kit::valueOrEmpty(offer.promoCode)) != wanted) continue;
         if (!offer.promoCardName) return "";
@@ -426,17 +426,17 @@ std::string OffersFlow::promoParameters(const std::string& option, const std::st
 // ---- Pricing again ----
 
 void OffersFlow::reapplySelectedOption(const std::string& offerCardNames, bool isCoupon) {
-    const std::string& option = context_.transactionValues().selectedPaymentOptn;
+    const std::string& option = context_.session().transaction().selectedPaymentOptn;
     // Net-banking and wallet offers name their banks or wallets: one of those is chosen instead.
     const bool namesInstrument = option == optionCode::netBanking || option == optionCode::wallet;
     if (namesInstrument && !offerCardNames.empty() && !isCoupon) {
-        if (!context_.selectOfferedInstrument(splitNames(offerCardNames))) refreshPromotionBanner();
+        if (!links_.selectOfferedInstrument(splitNames(offerCardNames))) refreshPromotionBanner();
         return;
     }
-    context_.priceSelectedModeAgain(false);
+    links_.priceSelectedModeAgain(false);
 }
 
-void OffersFlow::removePromotion() { context_.priceSelectedModeAgain(true); }
+void OffersFlow::removePromotion() { links_.priceSelectedModeAgain(true); }
 
 // ---- Its screens ----
 

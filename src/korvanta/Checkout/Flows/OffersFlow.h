@@ -8,6 +8,7 @@
 // (promotionVC, promoAppliedVC). The banner's views stay the checkout's (OfferBanner).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,7 +27,19 @@ class PromotionViewController;
 
 class OffersFlow : public PromotionViewControllerDelegate, public std::enable_shared_from_this<OffersFlow> {
   public:
-    explicit OffersFlow(FlowContext& context);
+    // What the offers ask of the charge, handed to them when they are made.
+    struct Links {
+        // Prices the chosen mode again from what its step screen holds, the request marked as removing
+        // the offer when `removePromotion`; nothing is sent when the screen holds no full choice.
+        std::function<void(bool removePromotion)> priceSelectedModeAgain;
+        // Selects again the bank or wallet of the chosen mode that one of `names` names (the customer's
+        // own choice first), which prices it. False when none of the names is in the mode's list.
+        std::function<bool(const std::vector<std::string>& names)> selectOfferedInstrument;
+        // The checkout's option list shown, then `code` chosen there.
+        std::function<void()> showPaymentOptions;
+        std::function<void(const std::string& code)> paymentOptionSelected;
+    };
+    OffersFlow(FlowContext& context, Links links);
     ~OffersFlow() override = default;
 
     // ---- Its screens ----
@@ -91,6 +104,7 @@ class OffersFlow : public PromotionViewControllerDelegate, public std::enable_sh
 
   private:
     FlowContext& context_;
+    Links links_;
 };
 
 }  // namespace korvanta

@@ -47,28 +47,28 @@ std::string oneClickCustomerID() {
 
 }  // namespace
 
-SignInFlow::SignInFlow(FlowContext& context) : context_(context) {}
+SignInFlow::SignInFlow(FlowContext& context, Links links) : context_(context), links_(std::move(links)) {}
 
 // ---- Showing the screens ----
 
 void SignInFlow::showLogin() {
-    context_.setHeaderOnShow(CheckoutStep::login);
-    context_.offerBanner().setBannerHidden(true);
+    context_.header().setHeaderOnShow(CheckoutStep::login);
+    context_.header().setBannerHidden(true);
     auto& login = loginVC;
     login = instantiateScreen<LoginViewController>();
     if (!login) return;
     login->commonDelegate = context_.commonDelegate();
-    login->prefilledTel = context_.customerChoices().billing.tel.value_or("");
-    login->prefilledEmail = context_.customerChoices().billing.email.value_or("");
+    login->prefilledTel = context_.session().customer().billing.tel.value_or("");
+    login->prefilledEmail = context_.session().customer().billing.email.value_or("");
     login->screenValues = customerScreenValues();
     login->view()->setTag(tagOf(CheckoutStep::login));
-    context_.embedStepScreen(login->view());
+    context_.stage().embedStepScreen(login->view());
 }
 
 void SignInFlow::showOTP(OTPType otpType, const std::string& mobileNumber, const std::string& countryCode,
                          const std::string& emailId) {
-    context_.setHeaderOnShow(CheckoutStep::otp);
-    context_.offerBanner().setBannerHidden(true);
+    context_.header().setHeaderOnShow(CheckoutStep::otp);
+    context_.header().setBannerHidden(true);
     auto& otp = otpVC;
     otp = instantiateScreen<OTPViewController>();
     if (!otp) return;
@@ -79,7 +79,7 @@ void SignInFlow::showOTP(OTPType otpType, const std::string& mobileNumber, const
     otp->oneClickTimerMinutes =
         currentMerchantSettings ? currentMerchantSettings->setting_one_click_timer : std::nullopt;
     otp->view()->setTag(tagOf(CheckoutStep::otp));
-    context_.embedStepScreen(otp->view());
+    context_.stage().embedStepScreen(otp->view());
     otp->mobileNumber = mobileNumber;
     otp->countryCode = countryCode;
     otp->emailId = emailId;
@@ -93,23 +93,23 @@ void SignInFlow::showAccount() {
     sheet = instantiateScreen<AccountViewController>();
     if (!sheet) return;
     sheet->delegate = weak_from_this();
-    sheet->isOneClickEnabled = context_.shouldShowLogin() && !context_.customerChoices().billingTel.empty();
-    sheet->isOTPSKIP = context_.customerChoices().isOTPVerificationSkip;
-    sheet->loggedInNumber = context_.customerChoices().billing.tel.value_or("");
+    sheet->isOneClickEnabled = links_.shouldShowLogin() && !context_.session().customer().billingTel.empty();
+    sheet->isOTPSKIP = context_.session().customer().isOTPVerificationSkip;
+    sheet->loggedInNumber = context_.session().customer().billing.tel.value_or("");
     sheet->settingShowTermCondition =
         currentMerchantSettings ? currentMerchantSettings->setting_show_term_condition : std::nullopt;
-    context_.embedChildScreenBelowSafeArea(sheet->view());
+    context_.stage().embedChildScreenBelowSafeArea(sheet->view());
 }
 
 void SignInFlow::showWebPage(const std::string& url, const std::string& title) {
-    context_.setHeaderOpaque(true);
+    context_.header().setHeaderOpaque(true);
     auto& viewer = webViewC;
     releaseHeldScreen(viewer);
     viewer = instantiateScreen<WebViewController>();
     if (!viewer) return;
     viewer->delegate = weak_from_this();
-    viewer->configuration = context_.pageViewerConfiguration();
-    context_.embedChildScreenBelowSafeArea(viewer->view());
+    viewer->configuration = links_.pageViewerConfiguration();
+    context_.stage().embedChildScreenBelowSafeArea(viewer->view());
     if (auto screen = context_.checkoutScreen()) LoadingOverlay::shared().showOverlay(screen->view());
     viewer->loadPage(url, title);
 }
@@ -119,7 +119,7 @@ void SignInFlow::showWebPage(const std::string& url, const std::string& title) {
 void SignInFlow::proceedFromLogin() {
     LoginViewController::LoginDetails details;
     if (auto& login = loginVC) details = login->loginDetails();
-    CustomerChoices& choices = context_.customerChoices();
+    CustomerChoices& choices = context_.session().customer();
     choices.billingTel = details.mobileNumber;
     choices.billing.tel = details.mobileNumber;
     choices.billing.email = details.emailId;
@@ -208,7 +208,7 @@ void SignInFlow::handleVerifyCustomerOneClick(bool success, VerifyOneClickModel 
         return;
     }
     const std::optional<CustomerDTO> profile = reply.customerDTO;
-    context_.keepOneClickCustomer(std::move(reply));
+    context_.session().keepOneClickCustomer(std::move(reply));
     auto& otp = otpVC;
     if (otp) otp->isFirstTimeOTPTriggred = false;
 
@@ -239,7 +239,7 @@ void SignInFlow::handleVerifyOTP(bool success, VerifyOneClickModel reply) {
         showOTPError(text && !text->empty() ? *text : somethingWentWrongText);
         return;
     }
-    context_.keepOneClickCustomer(std::move(reply));
+    context_.session().keepOneClickCustomer(std::move(reply));
     removeLoginScreen();
     showStepAfterVerification();
 }
@@ -259,13 +259,13 @@ void SignInFlow::showStepAfterVerification() {
                               oneClickCustomer->customerDTO->customerAddress.value_or("x") != "";
     const bool billing = merchantSettingIsY(&MerchantSettings::settingBillingAddr);
     if (billing && editable && savedAddress)
-        context_.showBillingAddressList();
+        links_.showBillingAddressList();
     else if (billing)
-        context_.showBillingInfo();
+        links_.showBillingInfo();
     else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
-        context_.showShippingInfo();
+        links_.showShippingInfo();
     else
-        context_.routeByPaymentType();
+        links_.routeByPaymentType();
 }
 
 // ---- Resend and skip ----
@@ -297,14 +297,14 @@ void SignInFlow::resendOTPWithCompletionHandler(std::function<void(bool)> comple
 }
 
 void SignInFlow::didSelectSkipBtn() {
-    context_.customerChoices().isOTPVerificationSkip = true;
+    context_.session().customer().isOTPVerificationSkip = true;
     removeLoginScreen();
     if (merchantSettingIsY(&MerchantSettings::settingBillingAddr))
-        context_.showBillingInfo();
+        links_.showBillingInfo();
     else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
-        context_.showShippingInfo();
+        links_.showShippingInfo();
     else
-        context_.routeByPaymentType();
+        links_.routeByPaymentType();
 }
 
 void SignInFlow::removeLoginScreen() { releaseHeldScreen(otpVC); }
@@ -334,9 +334,9 @@ void SignInFlow::logOut() {
     closeAccountSheet([this] {
         // Nothing the signed-out customer typed or chose (profile, addresses, billing and delivery
         // values, GST choice) serves the next customer.
-        context_.clearOneClickCustomer();
-        context_.customerChoices().forgetCustomer();
-        context_.removeAllChildScreens();
+        context_.session().clearOneClickCustomer();
+        context_.session().customer().forgetCustomer();
+        context_.stage().removeAllChildScreens();
         showLogin();
     });
 }
@@ -364,7 +364,7 @@ void SignInFlow::openPrivacyPage() {
 // ---- The page viewer ----
 
 void SignInFlow::closeWebPage() {
-    context_.setHeaderOpaque(false);
+    context_.header().setHeaderOpaque(false);
     releaseHeldScreen(webViewC);
 }
 
@@ -394,14 +394,14 @@ void SignInFlow::proceedFrom(CheckoutStep step) {
         return;
     }
     if (step != CheckoutStep::login) return;
-    if (context_.shouldShowLogin())
+    if (links_.shouldShowLogin())
         proceedFromLogin();
     else if (merchantSettingIsY(&MerchantSettings::settingBillingAddr))
-        context_.showBillingInfo();
+        links_.showBillingInfo();
     else if (merchantSettingIsY(&MerchantSettings::settingShippingAddr))
-        context_.showShippingInfo();
+        links_.showShippingInfo();
     else
-        context_.routeByPaymentType();
+        links_.routeByPaymentType();
 }
 
 // ---- Its screens ----

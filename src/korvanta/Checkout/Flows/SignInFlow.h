@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kit/SensitiveString.h"
+#include "kit/web/WebView.h"
 #include "korvanta/Checkout/Flows/PaymentFlow.h"
 #include "korvanta/Customer/AccountViewControllerDelegate.h"
 #include "korvanta/Customer/OTPViewControllerDelegate.h"
@@ -36,7 +37,21 @@ class SignInFlow : public PaymentFlow,
                    public WebViewControllerDelegate,
                    public std::enable_shared_from_this<SignInFlow> {
   public:
-    explicit SignInFlow(FlowContext& context);
+    // What the flow asks of the checkout and of the customer forms and address lists, handed to it
+    // when it is made.
+    struct Links {
+        // The steps a signed-in customer goes on to.
+        std::function<void()> showBillingInfo;
+        std::function<void()> showShippingInfo;
+        std::function<void()> showBillingAddressList;
+        // Whether the one-click login step is in use (see MainSBViewController::shouldShowLogin).
+        std::function<bool()> shouldShowLogin;
+        // Goes on with the payment step the order's payment type leads to.
+        std::function<void()> routeByPaymentType;
+        // The web view settings of the checkout (the certificates it trusts), for the page viewer.
+        std::function<kit::WebViewConfiguration()> pageViewerConfiguration;
+    };
+    SignInFlow(FlowContext& context, Links links);
     ~SignInFlow() override = default;
 
     // ---- Its screens ----
@@ -134,6 +149,7 @@ class SignInFlow : public PaymentFlow,
     void openPage(const std::string& url, const std::string& titleKey);
 
     FlowContext& context_;
+    Links links_;
 };
 
 }  // namespace korvanta

@@ -48,9 +48,9 @@ void UPIFlow::showUPI() {
     screen->view()->setTag(tagOf(CheckoutStep::upi));
     screen->delegate = weak_from_this();
     screen->commonDelegate = context_.commonDelegate();
-    context_.embedStepScreen(screen->view());
-    const OrderValues& order = context_.orderValues();
-    screen->configure(context_.optionLists().upiOptionArray, order.saveSiDetails == "on",
+    context_.stage().embedStepScreen(screen->view());
+    const OrderValues& order = context_.session().order();
+    screen->configure(context_.session().optionLists().upiOptionArray, order.saveSiDetails == "on",
                       order.allowNonSiTxns);
 }
 
@@ -58,10 +58,12 @@ void UPIFlow::show(const std::string&) {
     showUPI();
     // Apps that may carry a fee are priced at once; a typed UPI ID always may.
     const bool intentOpen = hasLetter(upiOptimFlags, "I") || hasLetter(upiOptimFlags, "B");
-    if (upiCollectAllowed.value_or(false) || (intentOpen && !context_.optionLists().upiOptionArray.empty())) {
-        const TransactionValues& transaction = context_.transactionValues();
-        context_.getChargeToCustomer(kit::SensitiveString(), transaction.cardName, transaction.cardType, "",
-                                     "N", transaction.selectedPaymentOptn, false);
+    if (upiCollectAllowed.value_or(false) ||
+        (intentOpen && !context_.session().optionLists().upiOptionArray.empty())) {
+        const TransactionValues& transaction = context_.session().transaction();
+        context_.pricing().getChargeToCustomer(kit::SensitiveString(), transaction.cardName,
+                                               transaction.cardType, "", "N", transaction.selectedPaymentOptn,
+                                               false);
     }
 }
 
@@ -74,7 +76,7 @@ void UPIFlow::payWithUPI() {
         auto it = parameters->find(key);
         return it == parameters->end() ? std::string() : it->second;
     };
-    TransactionValues& transaction = context_.transactionValues();
+    TransactionValues& transaction = context_.session().transaction();
     transaction.cardType = "UPI";
     transaction.payOption = "OPTUPI";
     transaction.cardName = "UPI";
@@ -82,7 +84,7 @@ void UPIFlow::payWithUPI() {
     transaction.virtualAddress = parameter("virtualAddress");
     transaction.siUPICheckFlag = parameter("siCheckFlag");
     const auto& app = screen->selectedUPIitem;
-    context_.setSelectedUPIAppScheme(app && app->schemeUrl ? app->schemeUrl : std::nullopt);
+    context_.session().setSelectedUPIAppScheme(app && app->schemeUrl ? app->schemeUrl : std::nullopt);
     // A collect request by address has no app entry and counts as accepted by the gateway.
     const std::string acceptedAt =
         app && app->account_data_at ? *app->account_data_at : std::string(acceptingGateway);
@@ -92,7 +94,7 @@ void UPIFlow::payWithUPI() {
 
 void UPIFlow::verifyVPA(const std::string& virtualAddress, const std::string& gatewayId) {
     const auto& settings = currentMerchantSettings;
-    const OrderValues& order = context_.orderValues();
+    const OrderValues& order = context_.session().order();
     FormBody fields;
     fields.add("merchantId", order.merchantId)
         .add("cardType", "UPI")
@@ -101,7 +103,7 @@ void UPIFlow::verifyVPA(const std::string& virtualAddress, const std::string& ga
         .add("netAmt", order.amount)
         .add("cardName", "UPI")
         .add("settingAllowvpa", settings ? settings->settingAllowVpa.value_or("") : "")
-        .add("grossAmt", grossAmountOf(context_.viewDetailsDict()))
+        .add("grossAmt", grossAmountOf(context_.session().viewDetailsDict()))
         .add("allowVPA", settings ? settings->allowVerifyVPAs.value_or("") : "")
         .add("virtualAddress", virtualAddress);
 
@@ -135,9 +137,10 @@ void UPIFlow::registerScreens() { registerScreen<UPIViewController>(); }
 void UPIFlow::priceChosenAgain(const std::string& option, bool removePromotion) {
     const bool intent = hasLetter(upiOptimFlags, "I") || hasLetter(upiOptimFlags, "B");
     const bool mayBePriced = !upiCollectAllowed || *upiCollectAllowed ||
-                             (intent && !context_.optionLists().upiOptionArray.empty());
+                             (intent && !context_.session().optionLists().upiOptionArray.empty());
     if (!mayBePriced) return;
-    context_.getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option, removePromotion);
+    context_.pricing().getChargeToCustomer(kit::SensitiveString(), "UPI", "UPI", "", "N", option,
+                                           removePromotion);
 }
 
 // ---- Its screens ----

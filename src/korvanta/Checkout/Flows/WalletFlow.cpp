@@ -53,23 +53,23 @@ void WalletFlow::show(const std::string& code) {
 void WalletFlow::showWallet() {
     auto& held = walletVC;
     if (!makeWalletScreen(held, CheckoutStep::wallet, shared_from_this(), context_)) return;
-    held->cardOptionsArray = context_.optionLists().walletOptnArray;
-    context_.embedStepScreen(held->view());
+    held->cardOptionsArray = context_.session().optionLists().walletOptnArray;
+    context_.stage().embedStepScreen(held->view());
 }
 
 void WalletFlow::showPayLater() {
     auto& held = payLaterVC;
     if (!makeWalletScreen(held, CheckoutStep::payLater, shared_from_this(), context_)) return;
     held->isPayLater = true;
-    held->cardOptionsArray = context_.optionLists().payLaterOptnArray;
-    context_.embedStepScreen(held->view());
+    held->cardOptionsArray = context_.session().optionLists().payLaterOptnArray;
+    context_.stage().embedStepScreen(held->view());
 }
 
 void WalletFlow::showPayLaterOTP() {
     auto& held = plOTPVC;
     if (!makeWalletScreen(held, CheckoutStep::payLaterOTP, shared_from_this(), context_)) return;
-    context_.setHeaderOnShow(CheckoutStep::payLaterOTP);
-    context_.embedStepScreen(held->view());
+    context_.header().setHeaderOnShow(CheckoutStep::payLaterOTP);
+    context_.stage().embedStepScreen(held->view());
 }
 
 void WalletFlow::proceed(CheckoutStep step) {
@@ -82,19 +82,19 @@ void WalletFlow::proceed(CheckoutStep step) {
 void WalletFlow::getChargeForWallet(const std::optional<CardNameObjectPOJO>& option) {
     const CardNameObjectPOJO none;
     const CardNameObjectPOJO& o = option ? *option : none;
-    auto& transaction = context_.transactionValues();
+    auto& transaction = context_.session().transaction();
     transaction.cardName = o.card_name.value_or("");
     transaction.cardType = o.card_type.value_or("");
     transaction.payOption = o.pay_opt_type.value_or("");
     const bool acceptedAtKorvanta = kit::lowercased(o.account_data_at.value_or("")) == "korvanta";
     transaction.dataAcceptedAt = std::string(acceptedAtKorvanta ? "Y" : "N");
-    context_.getChargeToCustomer(kit::SensitiveString(), transaction.cardName, transaction.cardType, "", "N",
-                                 transaction.selectedPaymentOptn, false);
+    context_.pricing().getChargeToCustomer(kit::SensitiveString(), transaction.cardName, transaction.cardType,
+                                           "", "N", transaction.selectedPaymentOptn, false);
 }
 
 void WalletFlow::setPayButtonTitle(PayButtonTitleKind kind) { context_.setPayButtonTitle(kind); }
 
-void WalletFlow::didClosePLOTPViewController() { context_.removeStep(CheckoutStep::payLaterOTP); }
+void WalletFlow::didClosePLOTPViewController() { context_.stage().removeStep(CheckoutStep::payLaterOTP); }
 
 void WalletFlow::applyChargeResult() {
     if (walletVC) context_.setPayButtonEnabled(true);
@@ -112,13 +112,13 @@ void WalletFlow::priceAgain(bool removePromotion) {
         getChargeForWallet(*wallet);
         return;
     }
-    context_.getChargeToCustomer(kit::SensitiveString(), wallet->card_name.value_or(""),
-                                 wallet->card_type.value_or(""), "", "N",
-                                 context_.transactionValues().selectedPaymentOptn, true);
+    context_.pricing().getChargeToCustomer(kit::SensitiveString(), wallet->card_name.value_or(""),
+                                           wallet->card_type.value_or(""), "", "N",
+                                           context_.session().transaction().selectedPaymentOptn, true);
 }
 
 bool WalletFlow::selectOfferedWallet(const std::vector<std::string>& names) {
-    const auto& wallets = context_.optionLists().walletOptnArray;
+    const auto& wallets = context_.session().optionLists().walletOptnArray;
     const auto& screen = walletVC;
     if (screen) {
         const auto chosen = screen->selectedOption();
