@@ -9,17 +9,17 @@ namespace korvanta::testing {
 void TestModeFlow::show(const std::string& code) {
     auto screen = std::make_shared<TestModeViewController>();
     // The option row's first instrument, as the gateway listed it.
-    for (const auto& row : context_.optionLists().paymentOptnsArray)
+    for (const auto& row : context_.session().optionLists().paymentOptnsArray)
         if (row.payOpt == code && row.cardsList && !row.cardsList->empty())
             screen->instrumentName = row.cardsList->front().card_name.value_or("");
     testModeVC = screen;
     screen->view()->setTag(tagOf(testModeStep));
-    context_.embedStepScreen(screen->view());
+    context_.stage().embedStepScreen(screen->view());
 }
 
 void TestModeFlow::payWithTestMode() {
     if (!testModeVC) return;
-    context_.transactionValues().cardName = testModeVC->paymentValues().cardName;
+    context_.session().transaction().cardName = testModeVC->paymentValues().cardName;
     context_.openPaymentWebView();
 }
 
