@@ -10,7 +10,7 @@ namespace korvanta::host {
 namespace {
 
 // The limits of a gateway reply: a document nested deeper would crash whatever copies it.
-constexpr size_t maximumJSONFileBytes = 8 * 1024 * 1024;
+constexpr size_t maximumJSONFileBytes = size_t{8} * 1024 * 1024;
 // Arrays and objects inside one another: "[]" and "{}" nest one level deep.
 constexpr int maximumJSONFileDepth = 64;
 

@@ -7,11 +7,11 @@
 
 namespace korvanta::kit {
 
-void animate(double duration, AnimationChanges changes, AnimationCompletion completion) {
-    animate(duration, 0, animationCurveEaseInOut, std::move(changes), std::move(completion));
+void animate(double duration, const AnimationChanges& changes, AnimationCompletion completion) {
+    animate(duration, 0, animationCurveEaseInOut, changes, std::move(completion));
 }
 
-void animate(double duration, double delay, unsigned /*options*/, AnimationChanges changes,
+void animate(double duration, double delay, unsigned /*options*/, const AnimationChanges& changes,
              AnimationCompletion completion) {
     if (changes) changes();
     // Even an animation of no length completes on a later turn of the main queue, so callers see
@@ -23,8 +23,8 @@ void animate(double duration, double delay, unsigned /*options*/, AnimationChang
 }
 
 void animateWithSpring(double duration, double delay, double /*dampingRatio*/, double /*initialVelocity*/,
-                       unsigned options, AnimationChanges changes, AnimationCompletion completion) {
-    animate(duration, delay, options, std::move(changes), std::move(completion));
+                       unsigned options, const AnimationChanges& changes, AnimationCompletion completion) {
+    animate(duration, delay, options, changes, std::move(completion));
 }
 
 }  // namespace korvanta::kit

@@ -23,11 +23,12 @@ enum AnimationOptions : unsigned {
 using AnimationChanges = std::function<void()>;
 using AnimationCompletion = std::function<void(bool finished)>;
 
-void animate(double duration, AnimationChanges changes, AnimationCompletion completion = {});
-void animate(double duration, double delay, unsigned options, AnimationChanges changes,
+void animate(double duration, const AnimationChanges& changes, AnimationCompletion completion = {});
+void animate(double duration, double delay, unsigned options, const AnimationChanges& changes,
              AnimationCompletion completion = {});
 // The spring variant: damping ratio in (0, 1], initial velocity relative to the distance travelled.
 void animateWithSpring(double duration, double delay, double dampingRatio, double initialVelocity,
-                       unsigned options, AnimationChanges changes, AnimationCompletion completion = {});
+                       unsigned options, const AnimationChanges& changes,
+                       AnimationCompletion completion = {});
 
 }  // namespace korvanta::kit

@@ -24,7 +24,7 @@ bool MessageComposer::canSendText() const {
     return static_cast<bool>(sender_);
 }
 
-void MessageComposer::compose(MessageComposeRequest message, Completion completion) {
+void MessageComposer::compose(const MessageComposeRequest& message, Completion completion) {
     Sender sender;
     {
         std::lock_guard lock(mutex_);

@@ -46,7 +46,7 @@ class MessageComposer {
     // Hands `message` to the host's composer. The completion runs once on the main queue with the
     // outcome; a sender that never answers leaves it uncalled, and without a sender the outcome is
     // `failed`. A sender that answers twice is heard once.
-    void compose(MessageComposeRequest message, Completion completion);
+    void compose(const MessageComposeRequest& message, Completion completion);
 
     // Back to a fresh process's state: no composer.
     void reset();

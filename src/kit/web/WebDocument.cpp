@@ -111,8 +111,10 @@ size_t approximateBytes(const Node& node) {
     auto outOfLine = [](const std::string& text) {
         return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
     };
-    size_t bytes = sizeof(Node) + sizeof(std::unique_ptr<Node>) + sizeof(Node*) + outOfLine(node.name()) +
-                   outOfLine(node.data());
+    size_t bytes =
+        sizeof(Node) + sizeof(std::unique_ptr<Node>) +
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the parent link is a pointer; its size is meant.
+        sizeof(Node*) + outOfLine(node.name()) + outOfLine(node.data());
     for (const auto& [name, value] : node.attributes())
         bytes += sizeof(std::pair<std::string, std::string>) + outOfLine(name) + outOfLine(value);
     return bytes;

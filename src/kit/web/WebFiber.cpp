@@ -68,6 +68,7 @@ struct Fiber::Impl {
     }
 
     static void entry(unsigned high, unsigned low) {
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): makecontext passes ints; the address comes in halves.
         auto* self = reinterpret_cast<Impl*>((uintptr_t(high) << 32) | uintptr_t(low));
 #if defined(KORVANTA_FIBER_ASAN)
         __sanitizer_finish_switch_fiber(nullptr, &self->callerBottom, &self->callerSize);

@@ -1134,7 +1134,8 @@ struct Page::Impl {
             request.contentType = std::string("multipart/form-data; boundary=") + boundary;
         } else if (enctype == "text/plain") {
             std::string body;
-            for (const auto& [name, value] : entries) body += name + "=" + value + "\r\n";
+            for (const auto& [name, value] : entries)
+                body.append(name).append("=").append(value).append("\r\n");
             request.body = std::move(body);
             request.contentType = "text/plain";
         } else {

@@ -264,11 +264,11 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
 
     // A reply over the page's size bound is a page that arrived and failed to load, as one that
     // passes the bound mid-body is: the old page goes, and the navigation fails after its commit.
-    void failCommitted(WebNavigation id, std::string url, WebError error) {
+    void failCommitted(WebNavigation id, WebError error) {
         auto done = std::move(*provisional);
         provisional.reset();
         if (done.task) done.task->cancel();
-        commit(done, url);
+        commit(done, done.request.url);
         notify([id, error = std::move(error)](WebViewNavigationDelegate& d, WebView& v) {
             d.didFailNavigation(v, id, error);
         });
@@ -417,9 +417,8 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
             char* end = nullptr;
             const unsigned long long bytes = std::strtoull(length->c_str(), &end, 10);
             if (end && !*end && bytes > configuration.maximumPageBytes) {
-                failCommitted(id, p.request.url,
-                              WebError{WebError::Code::pageTooLarge,
-                                       "The page is larger than the web view takes.", std::nullopt});
+                failCommitted(id, WebError{WebError::Code::pageTooLarge,
+                                           "The page is larger than the web view takes.", std::nullopt});
                 return;
             }
         }
@@ -485,7 +484,7 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
             }
             if (outcome.error) {
                 if (outcome.error->code == URLError::Code::dataLengthExceedsMaximum)
-                    failCommitted(id, p.request.url, transportError(*outcome.error));
+                    failCommitted(id, transportError(*outcome.error));
                 else
                     failProvisional(id, transportError(*outcome.error));
                 return;

@@ -131,12 +131,14 @@ class WebViewNavigationDelegate {
     virtual ~WebViewNavigationDelegate() = default;
     virtual void decidePolicyForNavigationAction(
         WebView& webView, const NavigationAction& action,
+        // NOLINTNEXTLINE(performance-unnecessary-value-param): an override keeps it to answer later.
         std::function<void(NavigationActionPolicy)> decisionHandler) {
         (void)webView, (void)action;
         decisionHandler(NavigationActionPolicy::allow);
     }
     virtual void decidePolicyForNavigationResponse(
         WebView& webView, const NavigationResponse& response,
+        // NOLINTNEXTLINE(performance-unnecessary-value-param): an override keeps it to answer later.
         std::function<void(NavigationResponsePolicy)> decisionHandler) {
         (void)webView, (void)response;
         decisionHandler(NavigationResponsePolicy::allow);
@@ -153,19 +155,24 @@ class WebViewNavigationDelegate {
 class WebViewUIDelegate {
   public:
     virtual ~WebViewUIDelegate() = default;
-    virtual void runJavaScriptAlertPanel(WebView& webView, const std::string& message,
-                                         std::function<void()> completionHandler) {
+    virtual void runJavaScriptAlertPanel(
+        WebView& webView, const std::string& message,
+        // NOLINTNEXTLINE(performance-unnecessary-value-param): an override keeps it to answer later.
+        std::function<void()> completionHandler) {
         (void)webView, (void)message;
         completionHandler();
     }
-    virtual void runJavaScriptConfirmPanel(WebView& webView, const std::string& message,
-                                           std::function<void(bool)> completionHandler) {
+    virtual void runJavaScriptConfirmPanel(
+        WebView& webView, const std::string& message,
+        // NOLINTNEXTLINE(performance-unnecessary-value-param): an override keeps it to answer later.
+        std::function<void(bool)> completionHandler) {
         (void)webView, (void)message;
         completionHandler(false);
     }
     // `defaultText` is the page's default answer ("" when it gave none); none answers cancel.
     virtual void runJavaScriptTextInputPanel(
         WebView& webView, const std::string& prompt, const std::string& defaultText,
+        // NOLINTNEXTLINE(performance-unnecessary-value-param): an override keeps it to answer later.
         std::function<void(std::optional<std::string>)> completionHandler) {
         (void)webView, (void)prompt, (void)defaultText;
         completionHandler(std::nullopt);

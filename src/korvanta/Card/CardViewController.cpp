@@ -698,7 +698,7 @@ void CardViewController::setExpiryFromScan(const std::string& expiry) {
 
 void CardViewController::fillScannedCard(const kit::SensitiveString& number, const std::string& expiry) {
     if (number.empty()) return;
-    const std::string digits = number.reveal();
+    const std::string& digits = number.reveal();
     if (auto field = cardNumberTF.lock()) field->setText(groupedCardNumber(digits));
     cardNumberChanged(digits);
     setExpiryFromScan(expiry);

@@ -95,13 +95,13 @@ void CheckoutCharge::getChargeToCustomer(const kit::SensitiveString& cardNumber,
                                               paymentOption, removePromotion);
     // Strong: the latest answer must come back to hide the overlay its request showed. An overtaken
     // answer hides nothing: the overlay stays for the request that overtook it.
-    context_.gateway().post(
-        context_.checkoutScreen(), APIEndpoint::getChargeToCustomer, fields,
-        &ServiceInterface::handleChargeToCustomerResponse,
-        {.sequence = CheckoutGateway::Sequence::charge, .overlay = true},
-        [this, paymentOption](kit::ViewController&, ChargeToCustomer charge, bool ok, std::string message) {
-            handleChargeResult(ok, paymentOption, charge, message);
-        });
+    context_.gateway().post(context_.checkoutScreen(), APIEndpoint::getChargeToCustomer, fields,
+                            &ServiceInterface::handleChargeToCustomerResponse,
+                            {.sequence = CheckoutGateway::Sequence::charge, .overlay = true},
+                            [this, paymentOption](kit::ViewController&, const ChargeToCustomer& charge,
+                                                  bool ok, const std::string& message) {
+                                handleChargeResult(ok, paymentOption, charge, message);
+                            });
 }
 
 // ---- The answer ----
@@ -242,13 +242,14 @@ void CheckoutCharge::getEmiPlans(const kit::SensitiveString& cardNumber, EmiPlan
     fields.add("regId", context_.session().order().merchantId)
         .add("cardNumber", encryptedFieldText(cardNumber));
     // Weak: only the caller's completion is held; the latest request's answer hides the overlay.
-    context_.gateway().post(std::weak_ptr<kit::ViewController>(context_.checkoutScreen()),
-                            APIEndpoint::getEmiPlans, fields, &ServiceInterface::handleEmiPlansResponse,
-                            {.sequence = CheckoutGateway::Sequence::emiPlans, .overlay = true},
-                            [completion = std::move(completion)](kit::ViewController&, bool ok,
-                                                                 std::optional<EMIOptionCardNamePOJO> offer) {
-                                if (completion) completion(ok, offer);
-                            });
+    context_.gateway().post(
+        std::weak_ptr<kit::ViewController>(context_.checkoutScreen()), APIEndpoint::getEmiPlans, fields,
+        &ServiceInterface::handleEmiPlansResponse,
+        {.sequence = CheckoutGateway::Sequence::emiPlans, .overlay = true},
+        [completion = std::move(completion)](kit::ViewController&, bool ok,
+                                             const std::optional<EMIOptionCardNamePOJO>& offer) {
+            if (completion) completion(ok, offer);
+        });
 }
 
 }  // namespace korvanta

@@ -213,8 +213,8 @@ void CheckoutStart::fetchMerchantSettings() {
     context_->gateway().post(
         std::weak_ptr<kit::ViewController>(context_->checkoutScreen()), APIEndpoint::getMerchantSetting,
         fields, &ServiceInterface::handleMerchantSettingResponse, {},
-        [start = weak_from_this()](kit::ViewController&, std::optional<MerchantSettings> settings, bool ok,
-                                   std::string message) {
+        [start = weak_from_this()](kit::ViewController&, const std::optional<MerchantSettings>& settings,
+                                   bool ok, const std::string& message) {
             if (auto self = start.lock()) self->handleMerchantSettings(ok, settings, message);
         });
 }
@@ -349,8 +349,8 @@ void CheckoutStart::fetchPaymentOptions() {
         fields, &ServiceInterface::handlePaymentOptionsResponse, {},
         [start = weak_from_this(), selectedCode](
             kit::ViewController&, std::vector<UpdatedPaymentOptions> rows,
-            std::optional<PaymentOptions> payload, bool ok, std::string message,
-            std::optional<std::vector<std::string>> letters) {
+            const std::optional<PaymentOptions>& payload, bool ok, const std::string& message,
+            const std::optional<std::vector<std::string>>& letters) {
             if (auto self = start.lock())
                 self->handlePaymentOptions(ok, std::move(rows), payload, selectedCode, message, letters);
         });

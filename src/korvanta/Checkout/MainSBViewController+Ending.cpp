@@ -195,7 +195,9 @@ void MainSBViewController::sendEndingRequest(APIEndpoint endpoint, const FormBod
         self(), endpoint, fields, &ServiceInterface::handleInitiateAbortResponse,
         {.overlay = true,
          .answered = [](MainSBViewController& screen) { screen.endingRequestInFlight_ = false; }},
-        [](MainSBViewController& screen, nlohmann::json reply) { screen.handleStatusResponse(reply); });
+        [](MainSBViewController& screen, const nlohmann::json& reply) {
+            screen.handleStatusResponse(reply);
+        });
 }
 
 void MainSBViewController::handleStatusResponse(const nlohmann::json& reply) {

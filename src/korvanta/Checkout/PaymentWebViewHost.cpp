@@ -81,19 +81,20 @@ long utcOffsetNow() {
 // Reads the browser facts by script in `webView`; `completion` gets the script's answer, none when
 // it cannot be read.
 void readBrowserFacts(kit::WebView& webView, std::function<void(std::optional<std::string>)> completion) {
-    webView.evaluateJavaScript(std::string(browserFactsScript), [completion = std::move(completion)](
-                                                                    std::optional<kit::JavaScriptValue> value,
-                                                                    std::optional<kit::WebError> error) {
+    webView.evaluateJavaScript(
+        std::string(browserFactsScript),
+        [completion = std::move(completion)](const std::optional<kit::JavaScriptValue>& value,
+                                             const std::optional<kit::WebError>& error) {
 #ifndef NDEBUG
-        if (error) std::fprintf(stderr, "browser facts: %s\n", error->message.c_str());
+            if (error) std::fprintf(stderr, "browser facts: %s\n", error->message.c_str());
 #endif
-        const std::string* answer = value ? std::get_if<std::string>(&*value) : nullptr;
-        if (error || !answer) {
-            completion(std::nullopt);
-            return;
-        }
-        completion(*answer);
-    });
+            const std::string* answer = value ? std::get_if<std::string>(&*value) : nullptr;
+            if (error || !answer) {
+                completion(std::nullopt);
+                return;
+            }
+            completion(*answer);
+        });
 }
 
 bool sameConfiguration(const kit::WebViewConfiguration& a, const kit::WebViewConfiguration& b) {
@@ -325,7 +326,7 @@ void PaymentWebViewHost::buildTransactionRequest() {
     }
     auto weakSelf = weak_from_this();
     collectBrowserInfo([weakSelf, form = std::move(*built),
-                        url = transactionBaseURL() + "/initTrans"](std::string facts) mutable {
+                        url = transactionBaseURL() + "/initTrans"](const std::string& facts) mutable {
         if (auto self = weakSelf.lock()) self->postTransaction(facts, std::move(form), url);
     });
 }
@@ -344,8 +345,8 @@ void PaymentWebViewHost::collectBrowserInfo(std::function<void(std::string)> com
         completion(form(openFacts_->answer));
         return;
     }
-    readBrowserFacts(*webView_, [completion = std::move(completion),
-                                 form](std::optional<std::string> answer) { completion(form(answer)); });
+    readBrowserFacts(*webView_, [completion = std::move(completion), form](
+                                    const std::optional<std::string>& answer) { completion(form(answer)); });
 }
 
 void PaymentWebViewHost::postTransaction(const std::string& browserInfo, std::string form,
@@ -415,11 +416,11 @@ void PaymentWebViewHost::policyForNavigationResponse(
 
 void PaymentWebViewHost::readEncRespFromPage(kit::WebView& webView) {
     auto weakSelf = weak_from_this();
-    webView.evaluateJavaScript(
-        std::string(encRespScript),
-        [weakSelf](std::optional<kit::JavaScriptValue> value, std::optional<kit::WebError> error) {
-            if (auto self = weakSelf.lock()) self->readEncResp(value, error);
-        });
+    webView.evaluateJavaScript(std::string(encRespScript),
+                               [weakSelf](const std::optional<kit::JavaScriptValue>& value,
+                                          const std::optional<kit::WebError>& error) {
+                                   if (auto self = weakSelf.lock()) self->readEncResp(value, error);
+                               });
 }
 
 void PaymentWebViewHost::readEncResp(const std::optional<kit::JavaScriptValue>& value,

@@ -418,7 +418,9 @@ void UPIViewController::buildDisplayList() {
 }
 
 void UPIViewController::updateGridHeight() {
-    const auto rows = static_cast<double>((tempItemArray.size() + 1) / 2);
+    // Two tiles a row, the last one perhaps alone.
+    const size_t rowCount = (tempItemArray.size() + 1) / 2;
+    const auto rows = static_cast<double>(rowCount);
     if (auto height = collectionViewHeightConstraint.lock())
         height->setConstant(rows == 0 ? 0 : rows * tileHeight + (rows - 1) * tileSpacing);
     // The grid makes cells only for the tiles inside its frame: the frame follows the height first.

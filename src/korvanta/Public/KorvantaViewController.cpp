@@ -34,8 +34,8 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     SecuredByView::preloadLogos();
 }
 
-KorvantaViewController::KorvantaViewController(std::optional<std::string> /*nibName*/,
-                                               std::optional<std::string> /*bundle*/)
+KorvantaViewController::KorvantaViewController(const std::optional<std::string>& /*nibName*/,
+                                               const std::optional<std::string>& /*bundle*/)
     : checkoutGeneration_(checkoutGeneration()) {}
 
 KorvantaViewController::KorvantaViewController(const Coder& /*coder*/)

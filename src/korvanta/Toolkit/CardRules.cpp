@@ -11,7 +11,7 @@ namespace korvanta {
 
 namespace {
 
-PrefixContainable text(std::string prefix) { return {prefix, prefix, false}; }
+PrefixContainable text(const std::string& prefix) { return {prefix, prefix, false}; }
 PrefixContainable range(std::string lower, std::string upper) {
     return {std::move(lower), std::move(upper), true};
 }

@@ -41,7 +41,7 @@ std::string sha256Hex(std::string_view text) {
     if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) return {};
     static constexpr char hex[] = "0123456789abcdef";
     std::string out;
-    out.reserve(2 * length);
+    out.reserve(2 * size_t{length});
     for (unsigned int i = 0; i < length; ++i) {
         out.push_back(hex[digest[i] >> 4]);
         out.push_back(hex[digest[i] & 0xF]);
@@ -306,7 +306,7 @@ void loadImage(const std::shared_ptr<kit::ImageView>& imageView, std::string_vie
                 showPlaceholderIfAny(view, placeholder);
             return;
         }
-        downloadImage(url, file, [view, file, placeholder](std::optional<std::string> error) {
+        downloadImage(url, file, [view, file, placeholder](const std::optional<std::string>& error) {
             std::optional<kit::Image> image;
             if (!error) image = decodeFile(file);
             if (image)
@@ -334,26 +334,27 @@ void loadAppIcon(const std::shared_ptr<kit::ImageView>& imageView, std::string_v
         return;
     }
     auto session = KRVUtilities::imageSession();
-    auto task = session->dataTask(
-        kit::URLRequest(url), [view, name = std::string(named), placeholder = std::move(placeholder)](
-                                  std::optional<std::vector<std::uint8_t>> data,
-                                  std::optional<kit::HTTPURLResponse>, std::optional<kit::URLError> error) {
-            auto artwork = (data && !error) ? artworkAddress(*data) : std::nullopt;
-            if (!artwork) {
-                showOnMain(view, placeholder);
-                return;
-            }
-            auto file = KRVUtilities::cacheFile(name);
-            if (auto cached = decodeFile(file)) {
-                showOnMain(view, std::move(cached));
-                return;
-            }
-            downloadImage(*artwork, file, [view, file, placeholder](std::optional<std::string> failure) {
-                std::optional<kit::Image> image;
-                if (!failure) image = decodeFile(file);
-                showOnMain(view, image ? image : placeholder);
-            });
+    auto task = session->dataTask(kit::URLRequest(url), [view, name = std::string(named),
+                                                         placeholder = std::move(placeholder)](
+                                                            std::optional<std::vector<std::uint8_t>> data,
+                                                            const std::optional<kit::HTTPURLResponse>&,
+                                                            const std::optional<kit::URLError>& error) {
+        auto artwork = (data && !error) ? artworkAddress(*data) : std::nullopt;
+        if (!artwork) {
+            showOnMain(view, placeholder);
+            return;
+        }
+        auto file = KRVUtilities::cacheFile(name);
+        if (auto cached = decodeFile(file)) {
+            showOnMain(view, std::move(cached));
+            return;
+        }
+        downloadImage(*artwork, file, [view, file, placeholder](const std::optional<std::string>& failure) {
+            std::optional<kit::Image> image;
+            if (!failure) image = decodeFile(file);
+            showOnMain(view, image ? image : placeholder);
         });
+    });
     task->resume();
 }
 

@@ -79,7 +79,7 @@ class KRVUtilities {
     static bool isAllowedImageAddress(std::string_view url);
 
     // Downloads of pictures stop once they pass this size; a logo or icon is far smaller.
-    static constexpr size_t maximumImageBytes = 16 * 1024 * 1024;
+    static constexpr size_t maximumImageBytes = size_t{16} * 1024 * 1024;
     // What the image session is made with: the defaults and maximumImageBytes.
     static kit::URLSessionConfiguration imageSessionConfiguration();
 

@@ -230,7 +230,7 @@ void CardFlow::validateCard(const std::string& cardNumber, ValidateCardCompletio
     context_.gateway().post(
         std::weak_ptr<kit::ViewController>(context_.checkoutScreen()), APIEndpoint::validateCard, fields,
         &ServiceInterface::handleValidateCardResponse, {.sequence = CheckoutGateway::Sequence::cardLookup},
-        [completion = std::move(completion)](kit::ViewController&, bool, ValidateCardModel model) {
+        [completion = std::move(completion)](kit::ViewController&, bool, const ValidateCardModel& model) {
             if (completion) completion(model);
         });
 }
@@ -265,7 +265,7 @@ void CardFlow::sendCvvLessMidCheck(const FormBody& fields, CvvLessMidCompletion 
     context_.gateway().post(
         std::weak_ptr<kit::ViewController>(context_.checkoutScreen()), APIEndpoint::checkCvvLessMid, fields,
         &ServiceInterface::handleCvvLessMidResponse, {.overlay = true},
-        [completion = std::move(completion)](kit::ViewController&, bool ok, std::string text) {
+        [completion = std::move(completion)](kit::ViewController&, bool ok, const std::string& text) {
             if (completion) completion(ok, text);
         });
 }
@@ -281,7 +281,7 @@ void CardFlow::deleteCustomerCard(const std::string& customerCardId) {
     context_.gateway().post(
         context_.checkoutScreen(), APIEndpoint::deleteCustomerCard, fields,
         &ServiceInterface::handleDeleteCardResponse, {.overlay = true},
-        [weak = weak_from_this(), customerCardId](kit::ViewController&, bool ok, std::string message) {
+        [weak = weak_from_this(), customerCardId](kit::ViewController&, bool ok, const std::string& message) {
             if (auto self = weak.lock()) self->deleteCardDidComplete(ok, customerCardId, message);
         });
 }

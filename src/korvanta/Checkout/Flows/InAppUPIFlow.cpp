@@ -149,14 +149,14 @@ void InAppUPIFlow::createDevice() {
                                  {"packageName", appId},    {"osVersion", device.systemVersion()}};
     // The checkout is held strongly so that the answer comes back to hide the overlay this request
     // showed; the flow lives as long as the checkout.
-    context_.gateway().send(context_.checkoutScreen(),
-                            ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, body),
-                            &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
-                            [flow = weak_from_this()](kit::ViewController&, bool success,
-                                                      std::optional<BhimRes> reply, std::string message) {
-                                if (auto self = flow.lock())
-                                    self->handleCreateDevice(success, reply, message);
-                            });
+    context_.gateway().send(
+        context_.checkoutScreen(),
+        ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, body),
+        &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
+        [flow = weak_from_this()](kit::ViewController&, bool success, const std::optional<BhimRes>& reply,
+                                  const std::string& message) {
+            if (auto self = flow.lock()) self->handleCreateDevice(success, reply, message);
+        });
 }
 
 void InAppUPIFlow::handleCreateDevice(bool success, const std::optional<BhimRes>& reply,
@@ -232,7 +232,7 @@ void InAppUPIFlow::validateDevice(const std::shared_ptr<ValidationRun>& run) {
         ServiceRequest().jsonRequest(APIEndpoint::validateDevice, std::nullopt, body),
         &ServiceInterface::handleInAppUPIResponse, {},
         [flow = weak_from_this(), run](kit::ViewController&, bool success, std::optional<BhimRes> reply,
-                                       std::string message) {
+                                       const std::string& message) {
             if (auto self = flow.lock()) self->handleValidateDevice(run, success, reply, message);
             wipePayload(reply);
         });
@@ -292,15 +292,14 @@ void InAppUPIFlow::fetchToken(const std::string& registrationId) {
                                  {"newDeviceId", deviceId()},
                                  {"clVersion", ""},
                                  {"challenge", nlohmann::json::array({""})}};
-    context_.gateway().send(context_.checkoutScreen(),
-                            registrationRequest(APIEndpoint::fetchToken, registrationId, body),
-                            &ServiceInterface::handleInAppUPIResponse, {},
-                            [flow = weak_from_this()](kit::ViewController&, bool success,
-                                                      std::optional<BhimRes> reply, std::string message) {
-                                if (auto self = flow.lock())
-                                    self->decodeFetchTokenResponse(success, std::move(reply), message);
-                                wipePayload(reply);
-                            });
+    context_.gateway().send(
+        context_.checkoutScreen(), registrationRequest(APIEndpoint::fetchToken, registrationId, body),
+        &ServiceInterface::handleInAppUPIResponse, {},
+        [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
+                                  const std::string& message) {
+            if (auto self = flow.lock()) self->decodeFetchTokenResponse(success, std::move(reply), message);
+            wipePayload(reply);
+        });
 }
 
 void InAppUPIFlow::decodeFetchTokenResponse(bool success, std::optional<BhimRes> reply,
@@ -324,7 +323,7 @@ void InAppUPIFlow::listKeys(const std::string& registrationId) {
         context_.checkoutScreen(),
         registrationRequest(APIEndpoint::listKeys, registrationId, {{"clVersion", ""}}),
         &ServiceInterface::handleBHIMResponse, {.overlay = true},
-        [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply) {
+        [flow = weak_from_this()](kit::ViewController&, bool success, const std::optional<BhimRes>& reply) {
             if (auto self = flow.lock()) self->handleListKeysResult(success, reply);
         });
 }
@@ -371,8 +370,8 @@ void InAppUPIFlow::loadLinkedAccounts() {
         context_.checkoutScreen(),
         registrationRequest(APIEndpoint::getAllAccounts, storedRegistrationId(), nlohmann::json::object()),
         &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
-        [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
-                                  std::string message) {
+        [flow = weak_from_this()](kit::ViewController&, bool success, const std::optional<BhimRes>& reply,
+                                  const std::string& message) {
             if (auto self = flow.lock()) self->decodeAccountsResponse(success, reply, message);
         });
 }
@@ -403,8 +402,8 @@ void InAppUPIFlow::listBanks() {
         context_.checkoutScreen(),
         ServiceRequest().jsonRequest(APIEndpoint::listBanks, std::nullopt, {{"flag", "Banks"}}),
         &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
-        [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
-                                  std::string) {
+        [flow = weak_from_this()](kit::ViewController&, bool success, const std::optional<BhimRes>& reply,
+                                  const std::string&) {
             if (auto self = flow.lock()) self->decodeListBanksResponse(success, reply);
         });
 }
@@ -443,13 +442,13 @@ void InAppUPIFlow::showBankList(const std::vector<Bank>& banks) {
 void InAppUPIFlow::bankSelected(const std::string& iin, const std::string& bankId,
                                 const std::string& accountType) {
     const nlohmann::json body = {{"iin", iin}, {"bankId", bankId}, {"accType", accountType}};
-    context_.gateway().send(context_.checkoutScreen(),
-                            registrationRequest(APIEndpoint::addAccount, storedRegistrationId(), body),
-                            &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
-                            [flow = weak_from_this()](kit::ViewController&, bool success,
-                                                      std::optional<BhimRes> reply, std::string message) {
-                                if (auto self = flow.lock()) self->handleAddAccount(success, reply, message);
-                            });
+    context_.gateway().send(
+        context_.checkoutScreen(), registrationRequest(APIEndpoint::addAccount, storedRegistrationId(), body),
+        &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
+        [flow = weak_from_this()](kit::ViewController&, bool success, const std::optional<BhimRes>& reply,
+                                  const std::string& message) {
+            if (auto self = flow.lock()) self->handleAddAccount(success, reply, message);
+        });
 }
 
 void InAppUPIFlow::handleAddAccount(bool success, const std::optional<BhimRes>& reply,
@@ -523,18 +522,19 @@ void InAppUPIFlow::runAccountRequest(APIEndpoint endpoint, const Account& accoun
         body["default"] = true;
     else
         body["visible"] = false;
-    context_.gateway().send(
-        context_.checkoutScreen(), registrationRequest(endpoint, storedRegistrationId(), body),
-        &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
-        [flow = weak_from_this(), makeDefault](kit::ViewController&, bool success,
-                                               std::optional<BhimRes> reply, std::string message) {
-            auto self = flow.lock();
-            if (!self) return;
-            if (makeDefault)
-                self->handleActivateAccount(success, reply, message);
-            else
-                self->handleAccountDelete(success, reply, message);
-        });
+    context_.gateway().send(context_.checkoutScreen(),
+                            registrationRequest(endpoint, storedRegistrationId(), body),
+                            &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
+                            [flow = weak_from_this(), makeDefault](kit::ViewController&, bool success,
+                                                                   const std::optional<BhimRes>& reply,
+                                                                   const std::string& message) {
+                                auto self = flow.lock();
+                                if (!self) return;
+                                if (makeDefault)
+                                    self->handleActivateAccount(success, reply, message);
+                                else
+                                    self->handleAccountDelete(success, reply, message);
+                            });
 }
 
 std::optional<std::string> InAppUPIFlow::accountChangeError(bool success, const std::optional<BhimRes>& reply,

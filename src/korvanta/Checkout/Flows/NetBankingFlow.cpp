@@ -258,9 +258,7 @@ std::shared_ptr<kit::ViewController> NetBankingFlow::heldScreen(CheckoutStep ste
 }
 
 void NetBankingFlow::release(CheckoutStep step) {
-    if (step == CheckoutStep::netBanking)
-        releaseHeldScreen(netBankingVC);
-    else if (step == CheckoutStep::neftRTGS)
+    if (step == CheckoutStep::netBanking || step == CheckoutStep::neftRTGS)
         releaseHeldScreen(netBankingVC);
     else if (step == CheckoutStep::bankList)
         releaseHeldScreen(bankListVC);

@@ -130,12 +130,13 @@ void SignInFlow::validateCustomer(const std::string& mobileNumber, const std::st
                                   const std::string& emailId) {
     FormBody fields;
     fields.add("mobNumber", mobileNumber).add("email", emailId).add("countryIsdCode", countryCode);
-    context_.gateway().post(
-        weak_from_this(), APIEndpoint::validateCustomer, fields,
-        &ServiceInterface::handleValidateCustomerResponse, {.overlay = true},
-        [mobileNumber, countryCode, emailId](SignInFlow& flow, bool success, ValidateCustomerModel model) {
-            flow.handleValidateCustomer(success, model, mobileNumber, countryCode, emailId);
-        });
+    context_.gateway().post(weak_from_this(), APIEndpoint::validateCustomer, fields,
+                            &ServiceInterface::handleValidateCustomerResponse, {.overlay = true},
+                            [mobileNumber, countryCode, emailId](SignInFlow& flow, bool success,
+                                                                 const ValidateCustomerModel& model) {
+                                flow.handleValidateCustomer(success, model, mobileNumber, countryCode,
+                                                            emailId);
+                            });
 }
 
 void SignInFlow::handleValidateCustomer(bool success, const ValidateCustomerModel& model,
@@ -280,7 +281,7 @@ void SignInFlow::resendOTP(OTPType otpType, std::function<void(bool)> completion
         otpType == OTPType::email ? APIEndpoint::resendOtpEmail : APIEndpoint::resendOtpPhone;
     context_.gateway().post(
         weak_from_this(), endpoint, fields, &ServiceInterface::handleSendOtpResponse, {.overlay = true},
-        [completion = std::move(completion)](SignInFlow& flow, bool sent, std::string message) {
+        [completion = std::move(completion)](SignInFlow& flow, bool sent, const std::string& message) {
             flow.showResendResult(sent, message, completion);
         });
 }
@@ -311,7 +312,7 @@ void SignInFlow::removeLoginScreen() { releaseHeldScreen(otpVC); }
 
 // ---- The account sheet ----
 
-void SignInFlow::closeAccountSheet(std::function<void()> then) {
+void SignInFlow::closeAccountSheet(const std::function<void()>& then) {
     auto sheet = accountVC;
     if (sheet) {
         std::weak_ptr<SignInFlow> weakFlow = weak_from_this();

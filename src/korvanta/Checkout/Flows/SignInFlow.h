@@ -145,7 +145,7 @@ class SignInFlow : public PaymentFlow,
     // The OTP screen goes; the login screen stays underneath.
     void removeLoginScreen();
     // The sheet slides away and is released when the slide ends; then `then` runs.
-    void closeAccountSheet(std::function<void()> then = nullptr);
+    void closeAccountSheet(const std::function<void()>& then = nullptr);
     void openPage(const std::string& url, const std::string& titleKey);
 
     FlowContext& context_;

@@ -110,14 +110,15 @@ void UPIFlow::verifyVPA(const std::string& virtualAddress, const std::string& ga
     // The checkout is held strongly: the answer must come back to hide the overlay this request
     // showed, even when the checkout is let go meanwhile, and the gateway lives as long as it does.
     // The flow is a member of the checkout, so while the hold lasts it lives too.
-    context_.gateway().post(
-        context_.checkoutScreen(), APIEndpoint::verifyVPA, fields, &ServiceInterface::handleVerifyVPAResponse,
-        {.overlay = true},
-        [flow = weak_from_this(), virtualAddress](kit::ViewController&, bool verified, std::string message) {
-            auto self = flow.lock();
-            if (!self) return;
-            if (const auto& screen = self->upiVC) screen->showVerifyResult(virtualAddress, verified, message);
-        });
+    context_.gateway().post(context_.checkoutScreen(), APIEndpoint::verifyVPA, fields,
+                            &ServiceInterface::handleVerifyVPAResponse, {.overlay = true},
+                            [flow = weak_from_this(), virtualAddress](kit::ViewController&, bool verified,
+                                                                      const std::string& message) {
+                                auto self = flow.lock();
+                                if (!self) return;
+                                if (const auto& screen = self->upiVC)
+                                    screen->showVerifyResult(virtualAddress, verified, message);
+                            });
 }
 
 void UPIFlow::showAlert(const std::string& title, const std::optional<std::string>& message,

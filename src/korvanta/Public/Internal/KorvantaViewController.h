@@ -36,7 +36,8 @@ class KorvantaViewController : public kit::ViewController, public MainSBViewCont
     KorvantaViewController(KorvantaOrder korvantaOrder, const std::shared_ptr<KorvantaDelegate>& andDelegate);
     // The plain initialiser: no order is set and there is no delegate; the checkout runs on whatever
     // order is current.
-    KorvantaViewController(std::optional<std::string> nibName, std::optional<std::string> bundle);
+    KorvantaViewController(const std::optional<std::string>& nibName,
+                           const std::optional<std::string>& bundle);
     // The decoding initialiser, for a host that places the checkout in a storyboard of its own; the
     // same as the plain one.
     explicit KorvantaViewController(const Coder& coder);
