@@ -42,7 +42,7 @@ struct CheckoutFlows {
         std::function<kit::WebViewConfiguration()> pageViewerConfiguration;
     };
 
-    CheckoutFlows(FlowContext& context, ScreenLinks screen)
+    CheckoutFlows(FlowContext& context, const ScreenLinks& screen)
         : bharatQR(std::make_shared<BharatQRFlow>(context)),
           wallet(std::make_shared<WalletFlow>(context)),
           offers(std::make_shared<OffersFlow>(
