@@ -89,18 +89,8 @@ TEST(SavedCardRows, TextsAndExpiry) {
     }
 }
 
-class SavedCardsTest : public StartFixture {
+class SavedCardsTest : public PayingFixture {
   protected:
-    void SetUp() override {
-        StartFixture::SetUp();
-        savedKey = gatewayPublicKeyPEM();
-        setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
-    }
-    void TearDown() override {
-        if (screen) screen->paymentWebViewHost().closePaymentWebView();
-        StartFixture::TearDown();
-        setGatewayPublicKeyPEM(savedKey);
-    }
     void start(std::vector<VaultSettingList> cards) {
         nlohmann::json vault = nlohmann::json::array();
         for (const auto& c : cards) {
@@ -154,7 +144,6 @@ class SavedCardsTest : public StartFixture {
         return std::dynamic_pointer_cast<savedCardTableViewCell>(
             list->tableView.lock()->cellForRow({0, index}));
     }
-    std::string savedKey;
     std::shared_ptr<SavedCardViewController> list;
 };
 

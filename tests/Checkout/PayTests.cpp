@@ -49,19 +49,8 @@ struct UPIScreen : UPIViewController {
     std::optional<std::map<std::string, std::string>> parameters;
 };
 
-class PayTest : public StartFixture {
+class PayTest : public PayingFixture {
   protected:
-    void SetUp() override {
-        StartFixture::SetUp();
-        savedKey = gatewayPublicKeyPEM();
-        setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
-    }
-    void TearDown() override {
-        if (screen) screen->paymentWebViewHost().closePaymentWebView();
-        StartFixture::TearDown();
-        setGatewayPublicKeyPEM(savedKey);
-    }
-
     // A merchant whose return page is the local gateway's (or none).
     void start(bool withReturnPage = true) { startReturningTo(withReturnPage ? returnPage() : ""); }
     // A checkout of `order` for a merchant whose settings are the plain ones with `merchant` laid
@@ -142,7 +131,6 @@ class PayTest : public StartFixture {
         return answer.value_or("<no answer>");
     }
 
-    std::string savedKey;
     std::shared_ptr<kit::Button> appButton;
     std::shared_ptr<UITextFieldX> nameField = std::make_shared<UITextFieldX>();
 };

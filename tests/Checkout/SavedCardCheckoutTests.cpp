@@ -22,20 +22,8 @@ using testing::maskCardFields;
 using testing::transactionPath;
 const std::string api(gateway::Gateway::apiBase);
 
-class SavedCardCheckoutTest : public testing::StartFixture {
+class SavedCardCheckoutTest : public testing::PayingFixture {
   protected:
-    void SetUp() override {
-        StartFixture::SetUp();
-        savedKey = gatewayPublicKeyPEM();
-        setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
-    }
-    void TearDown() override {
-        StartFixture::TearDown();
-        setGatewayPublicKeyPEM(savedKey);
-    }
-
-    // Runs one script line after another, each with the requests it set off answered; the failures
-
     std::vector<std::string> bodies(const std::string& path) const {
         std::vector<std::string> out;
         for (const auto& r : gateway.requests(path)) out.push_back(r.body);
@@ -84,8 +72,6 @@ class SavedCardCheckoutTest : public testing::StartFixture {
         EXPECT_EQ(runScript("select tableView " + std::to_string(row) + "\n"), "");
         ASSERT_EQ(bodies(api + "/getchargeToCustomer").size(), 1u);
     }
-
-    std::string savedKey;
 };
 
 TEST_F(SavedCardCheckoutTest, ACvvLessCardPaysAtOnceWithItsLastFourDigitsAndNoCvv) {

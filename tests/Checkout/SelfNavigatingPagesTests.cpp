@@ -25,19 +25,8 @@ using SelfNavigatingPage = PaymentPageSettings::SelfNavigatingPage;
 
 constexpr const char* selfNavPageFailure = "Fail to load webpage currently, Please try again later.";
 
-class SelfNavigatingPagesTest : public StartFixture {
+class SelfNavigatingPagesTest : public PayingFixture {
   protected:
-    void SetUp() override {
-        StartFixture::SetUp();
-        savedKey = gatewayPublicKeyPEM();
-        setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
-    }
-    void TearDown() override {
-        if (screen) screen->paymentWebViewHost().closePaymentWebView();
-        StartFixture::TearDown();
-        setGatewayPublicKeyPEM(savedKey);
-    }
-
     void startSelfNavCheckout() {
         nlohmann::json settings = plainSettings();
         settings["orderReturnUrl"] = gateway.origin() + "/merchant/return";
@@ -78,7 +67,6 @@ class SelfNavigatingPagesTest : public StartFixture {
         return std::dynamic_pointer_cast<kit::AlertController>(window->topMostViewController());
     }
 
-    std::string savedKey;
     std::shared_ptr<kit::Button> appButton;
 };
 

@@ -191,4 +191,23 @@ class StartFixture : public CheckoutFixture {
     std::shared_ptr<MainSBViewController> screen;
 };
 
+// A checkout that pays by card: the gateway's card key is the framework's for the test, and any payment
+// page still open is closed before the checkout goes.
+class PayingFixture : public StartFixture {
+  protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        savedKey = gatewayPublicKeyPEM();
+        setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
+    }
+    void TearDown() override {
+        if (screen) screen->paymentWebViewHost().closePaymentWebView();
+        StartFixture::TearDown();
+        setGatewayPublicKeyPEM(savedKey);
+    }
+
+  private:
+    std::string savedKey;
+};
+
 }  // namespace korvanta::testing
