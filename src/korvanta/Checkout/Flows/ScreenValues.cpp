@@ -20,15 +20,15 @@ CustomerScreenValues customerScreenValues() {
     return values;
 }
 
-CardViewController::MerchantCardSettings merchantCardSettings() {
+MerchantCardSettings merchantCardSettings() {
     const auto& settings = currentMerchantSettings;
     if (!settings) return {};
     return {settings->maxCardLength, settings->cardBinLength, settings->setting_si_autocheck,
             settings->displayCardName};
 }
 
-UPIViewController::UPIScreenValues upiScreenValues() {
-    UPIViewController::UPIScreenValues values;
+UPIScreenValues upiScreenValues() {
+    UPIScreenValues values;
     values.upiOptimFlags = upiOptimFlags;
     values.upiCollectAllowed = upiCollectAllowed;
     values.upiGatewayId = upiGatewayId;

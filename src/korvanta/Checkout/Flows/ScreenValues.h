@@ -5,9 +5,9 @@
 // Threading: main queue only.
 #pragma once
 
-#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/MerchantCardSettings.h"
 #include "korvanta/Customer/CustomerScreenValues.h"
-#include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/PaymentModes/UPIScreenValues.h"
 
 namespace korvanta {
 
@@ -15,8 +15,8 @@ namespace korvanta {
 // customer's record as it is now.
 CustomerScreenValues customerScreenValues();
 // The merchant's card-number lengths and standing-instruction default.
-CardViewController::MerchantCardSettings merchantCardSettings();
+MerchantCardSettings merchantCardSettings();
 // The UPI modes of the latest payment options and the merchant's UPI settings.
-UPIViewController::UPIScreenValues upiScreenValues();
+UPIScreenValues upiScreenValues();
 
 }  // namespace korvanta
