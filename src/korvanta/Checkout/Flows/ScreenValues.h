@@ -11,9 +11,11 @@
 
 namespace korvanta {
 
-// The merchant's editing rule, country list and own billing and delivery values, and the signed-in
-// customer's record as it is now.
-CustomerScreenValues customerScreenValues();
+struct CustomerChoices;
+
+// The merchant's editing rule and country list, the billing and delivery values of `choices` (the
+// checkout's, as the customer has typed them so far) and the signed-in customer's record as it is now.
+CustomerScreenValues customerScreenValues(const CustomerChoices& choices);
 // The merchant's card-number lengths and standing-instruction default.
 MerchantCardSettings merchantCardSettings();
 // The UPI modes of the latest payment options and the merchant's UPI settings.

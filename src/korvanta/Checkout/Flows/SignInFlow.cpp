@@ -60,7 +60,7 @@ void SignInFlow::showLogin() {
     login->commonDelegate = context_.commonDelegate();
     login->prefilledTel = context_.session().customer().billing.tel.value_or("");
     login->prefilledEmail = context_.session().customer().billing.email.value_or("");
-    login->screenValues = customerScreenValues();
+    login->screenValues = customerScreenValues(context_.session().customer());
     login->view()->setTag(tagOf(CheckoutStep::login));
     context_.stage().embedStepScreen(login->view());
 }
