@@ -529,9 +529,12 @@ TEST_F(StepNavigationTest, TheAccountSheetsActionsSlideItDownThenActOnTheirChoic
         screen->signInFlow().showAccount();
         auto account = screen->signInFlow().accountVC;
         c.act(*screen);
-        EXPECT_EQ(stack(), c.stackAfter);
-        EXPECT_EQ(screen->signInFlow().accountVC, account);  // held while it slides
+        // Nothing acts while the sheet slides; it stays held.
+        EXPECT_EQ(stack(), (std::vector<int>{207, 215}));
+        EXPECT_EQ(screen->signInFlow().accountVC, account);
+        EXPECT_FALSE(screen->signInFlow().webViewC);
         kit::MainQueue::shared().runFor(0.31);
+        EXPECT_EQ(stack(), c.stackAfter);
         EXPECT_FALSE(screen->signInFlow().accountVC);
         EXPECT_FALSE(account->view()->superview());
         EXPECT_EQ(screen->signInFlow().webViewC ? screen->signInFlow().webViewC->pageURL : "", c.page);

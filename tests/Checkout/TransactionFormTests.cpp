@@ -17,6 +17,8 @@ namespace {
 // The values of one checkout paying, the merchant's billing and delivery lines typed in.
 struct TxFormCheckout {
     OrderValues order;
+    // The host's order as it stands when the form is built.
+    std::optional<KorvantaOrder> liveOrder;
     TransactionValues transaction;
     StandingInstructionValues si;
     OfferValues offers;
@@ -30,6 +32,11 @@ struct TxFormCheckout {
         order.accessCode = "AC9";
         order.amount = "100.00";
         order.currency = "INR";
+        liveOrder.emplace();
+        liveOrder->customerId = "cust 7";
+        liveOrder->requestHash = "f3a1c2";
+        liveOrder->trackingId = "310009876543";
+        liveOrder->displayPromo = "yes";
         choices.billingTel = "9876543210";
         choices.billing.name = "Asha Rao";
         choices.billing.email = "asha@example.com";
@@ -50,6 +57,7 @@ struct TxFormCheckout {
 
     std::optional<std::string> form(const EncryptedCardFields& card) const {
         return buildTransactionRequest({.order = order,
+                                        .liveOrder = liveOrder,
                                         .transaction = transaction,
                                         .standingInstruction = si,
                                         .offers = offers,
@@ -111,6 +119,10 @@ TEST(TransactionFormTest, EachModePostsItsOwnFields) {
           {"access_code", "AC9"},
           {"amount", "100.00"},
           {"currency", "INR"},
+          {"customer_identifier", "cust 7"},
+          {"request_hash", "f3a1c2"},
+          {"tracking_id", "310009876543"},
+          {"display_promo", "Y"},
           {"language", "EN"},
           {"sdk", "Y"},
           {"response_type", "JSON"},
@@ -266,6 +278,23 @@ TEST(TransactionFormTest, EachModePostsItsOwnFields) {
          encrypted,
          {},
          {"gstId", "gstEntityName", "gstEntityAddress", "gstEmail"}},
+        {"an order whose promotions are off, its customer id escaped",
+         [](TxFormCheckout& c) {
+             payByCard(c);
+             c.liveOrder->displayPromo = "Y";
+             c.liveOrder->customerId = "a&b=c";
+         },
+         encrypted,
+         {{"display_promo", "N"}, {"customer_identifier", "a%26b%3Dc"}, {"tracking_id", "310009876543"}},
+         {}},
+        {"no order: its fields go empty and promotions off",
+         [](TxFormCheckout& c) {
+             payByCard(c);
+             c.liveOrder.reset();
+         },
+         encrypted,
+         {{"customer_identifier", ""}, {"request_hash", ""}, {"tracking_id", ""}, {"display_promo", "N"}},
+         {}},
         {"a paytm wallet",
          [](TxFormCheckout& c) {
              c.transaction.selectedPaymentOptn = "OPTWLT";

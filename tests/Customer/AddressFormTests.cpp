@@ -6,6 +6,7 @@
 #include "kit/Application.h"
 #include "kit/NotificationCenter.h"
 #include "kit/Window.h"
+#include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/Flows/ScreenValues.h"
 #include "korvanta/Customer/BillingInfoViewController.h"
 #include "korvanta/Customer/GSTDetailsViewController.h"
@@ -63,7 +64,7 @@ class AddressFormTest : public ::testing::Test {
 
     std::shared_ptr<BillingInfoViewController> billing(bool shipping = true, bool oneClick = false) {
         auto form = std::make_shared<BillingInfoViewController>();
-        form->screenValues = customerScreenValues();
+        form->screenValues = customerScreenValues(CustomerChoices{});
         form->delegate = owner;
         form->commonDelegate = common;
         window->addSubview(form->view());
@@ -73,7 +74,7 @@ class AddressFormTest : public ::testing::Test {
     std::shared_ptr<ShippingInfoViewController> shipping(bool different = true,
                                                          std::optional<CustomerAddressList> saved = {}) {
         auto form = std::make_shared<ShippingInfoViewController>();
-        form->screenValues = customerScreenValues();
+        form->screenValues = customerScreenValues(CustomerChoices{});
         form->delegate = owner;
         form->commonDelegate = common;
         window->addSubview(form->view());

@@ -93,5 +93,48 @@ TEST_F(AddressListCheckoutTest, SignInAddAnAddressPickBothAndPay) {
     for (const auto& [key, value] : expected) EXPECT_EQ(t.field(key), value) << key;
 }
 
+// A customer who gives other contacts at login than the merchant's: every billing row the lists make
+// or the sheet saves carries his, the order's own row among them.
+TEST_F(AddressListCheckoutTest, BillingRowsCarryTheContactsGivenAtLogin) {
+    useScenario("one-click/saved-addresses");
+    // A profile without an address or saved addresses: row 0 is made of the checkout's billing values.
+    gateway.enqueue("/TransKorvanta/v4/verifyCustomerOneClick",
+                    gateway::Reply::json(R"({"code": 0, "message": "SUCCESS", "messageDesc": "OTP verified",
+                        "customerDTO": {"customer_id": 88213, "customer_name": "Asha Rao",
+                        "customer_mobile_verified": "Y", "customer_email_verified": "Y"},
+                        "customerAddressList": []})"));
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->signInFlow().loginVC) << "no login step";
+    EXPECT_EQ(runScript("clear mobileNumberTF\ntype mobileNumberTF 9820054321\nclear emailIDTF\n"
+                        "type emailIDTF asha.rao@example.com\ntap payBtn\n"
+                        "type firstTF 1\ntype secondTF 2\ntype thirdTF 3\ntype fourthTF 4\n"
+                        "type fifthTF 5\ntype sixthTF 6\ntap payBtn\n"),
+              "");
+    const auto list = screen->addressListFlow().billingAddressListVC;
+    ASSERT_TRUE(list) << "no billing address list after the sign-in";
+    const auto contact = [](const CustomerDTO& row) {
+        return std::pair(row.customerMobile.value_or("<none>"), row.customerEmail.value_or("<none>"));
+    };
+    const std::pair<std::string, std::string> typed{"9820054321", "asha.rao@example.com"};
+    ASSERT_EQ(list->billingAddressList.size(), 2u);
+    EXPECT_EQ(list->billingAddressList[0].customerName, "Rahul Sharma");
+    EXPECT_EQ(contact(list->billingAddressList[0]), typed) << "the order's row";
+
+    EXPECT_EQ(runScript("tap addBtn\ntype nameTF Asha Rao\ntype addressTF 9 Hill Road\n"
+                        "type zipCodeTF 600001\ntap updateBtn\n"),
+              "");
+    ASSERT_EQ(list->billingAddressList.size(), 3u);
+    EXPECT_EQ(list->billingAddressList[0].customerName, "Asha Rao");
+    EXPECT_EQ(contact(list->billingAddressList[0]), typed) << "the added row";
+    EXPECT_EQ(list->billingAddressList[1].customerEmail, "");
+
+    EXPECT_EQ(runScript("tap tableView#0/editBtn\nclear addressTF\ntype addressTF 10 Hill Road\n"
+                        "tap updateBtn\n"),
+              "");
+    ASSERT_EQ(list->billingAddressList.size(), 3u);
+    EXPECT_EQ(list->billingAddressList[0].customerAddress, "10 Hill Road");
+    EXPECT_EQ(contact(list->billingAddressList[0]), typed) << "row 0 after UPDATE";
+}
+
 }  // namespace
 }  // namespace korvanta::testing

@@ -85,6 +85,8 @@ class AddressListTest : public testing::CheckoutFixture {
     void SetUp() override {
         CheckoutFixture::SetUp();
         currentMerchantSettings = addressSettings();
+        // The checkout's billing and delivery values start as the merchant's, as a settings reply sets them.
+        context.session().customer().takeMerchantValues(*currentMerchantSettings);
         window->makeKeyAndVisible();
         window->addSubview(context.checkout->view());
     }

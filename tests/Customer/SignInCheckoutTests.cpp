@@ -18,6 +18,7 @@
 #include "korvanta/Customer/OneClickBillingAddrController.h"
 #include "korvanta/Customer/OneClickShippingAddrController.h"
 #include "korvanta/Customer/WebViewController.h"
+#include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -302,6 +303,44 @@ TEST_F(SignInCheckoutTest, LogoutReturnsToLoginWithTheLastContactsAndForgetsTheC
     EXPECT_TRUE(screen->signInFlow().otpVC->isFirstTimeOTPTriggred);
 }
 
+// The sheet's rows act once its 0.3 s slide has ended; a checkout that ends during the slide is left
+// as its ending left it.
+TEST_F(SignInCheckoutTest, TheAccountSheetsActionsWaitForItsSlide) {
+    startSignIn("9820012345", "rahul.sharma@example.com");
+    run("tap payBtn\n");
+    EXPECT_EQ(enterOTP(gateway::signInOTP), "");
+    ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
+    ASSERT_TRUE(oneClickCustomer);
+    auto& flow = screen->signInFlow();
+    const auto options = screen->paymentOptionVC;
+    ASSERT_TRUE(options);
+
+    flow.showAccount();
+    const auto sheet = flow.accountVC;
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(run("tap logoutBtn\n"), "");
+    kit::MainQueue::shared().runFor(0.29);
+    EXPECT_EQ(flow.accountVC, sheet) << "the sheet went before its slide ended";
+    EXPECT_TRUE(sheet->view()->superview());
+    EXPECT_TRUE(options->view()->superview()) << "a step screen went before the slide ended";
+    EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
+    EXPECT_TRUE(oneClickCustomer) << "the customer was forgotten before the slide ended";
+    kit::MainQueue::shared().runFor(0.02);
+    EXPECT_FALSE(flow.accountVC);
+    EXPECT_FALSE(sheet->view()->superview());
+    EXPECT_FALSE(options->view()->superview());
+    EXPECT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::login));
+    EXPECT_FALSE(oneClickCustomer);
+
+    // The terms row, with the checkout ended while the sheet slides: no page viewer opens.
+    flow.showAccount();
+    EXPECT_EQ(run("tap termsAndCondBtn\n"), "");
+    EXPECT_FALSE(flow.webViewC);
+    screen->finishWithError(MainSBViewController::FailureKind::failedRequest, "closed");
+    kit::MainQueue::shared().runFor(1);
+    EXPECT_FALSE(flow.webViewC) << "the ended checkout opened the terms page";
+}
+
 TEST_F(SignInCheckoutTest, TheTermsViewerLoadsHttpsAndHidesItsOverlayOnEveryFailure) {
     startSignIn("9820012345", "rahul.sharma@example.com");
     auto& overlay = LoadingOverlay::shared();
@@ -312,7 +351,7 @@ TEST_F(SignInCheckoutTest, TheTermsViewerLoadsHttpsAndHidesItsOverlayOnEveryFail
     };
 
     screen->signInFlow().showAccount();
-    run("tap termsAndCondBtn\n");
+    run("tap termsAndCondBtn\nwait 1\n");
     ASSERT_TRUE(kit::MainQueue::shared().runUntil(pageLoaded, 30)) << "the terms page never came";
     EXPECT_EQ(screen->signInFlow().webViewC->webView.lock()->url(), gateway.origin() + "/merchant/terms");
     EXPECT_EQ(label(screen->signInFlow().webViewC->headerLbl), localized("TERMS_AND_CONDITIONS"));

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "kit/Window.h"
+#include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/Flows/ScreenValues.h"
 #include "korvanta/Customer/AccountViewController.h"
 #include "korvanta/Customer/LoginViewController.h"
@@ -43,7 +44,7 @@ class SignInScreensTest : public ::testing::Test {
         screen->commonDelegate = common;
         screen->prefilledTel = std::move(tel);
         screen->prefilledEmail = std::move(email);
-        screen->screenValues = customerScreenValues();
+        screen->screenValues = customerScreenValues(CustomerChoices{});
         window->addSubview(screen->view());
         return screen;
     }

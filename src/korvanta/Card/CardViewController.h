@@ -17,6 +17,7 @@
 #include "kit/TextField.h"
 #include "kit/ViewController.h"
 #include "korvanta/Card/CardViewControllerDelegate.h"
+#include "korvanta/Card/MerchantCardSettings.h"
 #include "korvanta/Models/EMIOptionCardNamePOJO.h"
 #include "korvanta/Models/ValidateCardModel.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
@@ -109,14 +110,7 @@ class CardViewController : public kit::ViewController,
     bool isSIEnabled = false;
     std::weak_ptr<kit::TextField> activeTextField;
 
-    // The merchant's card settings as its settings reply gave them (each absent without one); set
-    // before the view loads. A checkout's settings do not change once its settings reply is handled.
-    struct MerchantCardSettings {
-        std::optional<std::string> maxCardLength;    // "16" when absent
-        std::optional<std::string> cardBinLength;    // "6" when absent
-        std::optional<std::string> siAutoCheck;      // `setting_si_autocheck`
-        std::optional<std::string> displayCardName;  // "Y" exactly shows the name row
-    };
+    // The merchant's card settings; set before the view loads.
     MerchantCardSettings merchantCardSettings;
 
     // Number, expiry and CVV valid, the number still complete, and no error under the number.

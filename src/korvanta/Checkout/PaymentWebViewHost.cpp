@@ -306,6 +306,7 @@ void PaymentWebViewHost::buildTransactionRequest() {
     if (encryptedNumber && encryptedMonth && encryptedYear && encryptedCVV) {
         const TransactionFormValues values{
             .order = owner->paymentOrderValues(),
+            .liveOrder = owner->paymentOrderValues().korvantaOrder(),
             .transaction = t,
             .standingInstruction = owner->paymentStandingInstruction(),
             .offers = owner->paymentOfferValues(),

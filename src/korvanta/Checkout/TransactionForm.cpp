@@ -124,7 +124,7 @@ std::optional<std::string> buildTransactionRequest(const TransactionFormValues& 
     const EncryptedCardFields card = cardPayment ? encrypted : EncryptedCardFields();
     const CustomerDTO billing = billingParameters(choices, values.settings, values.signedInProfile);
     const CustomerAddressList shipping = shippingParameters(choices, values.settings);
-    const auto& order = o.korvantaOrder();
+    const auto& order = values.liveOrder;
 
     FormWriter form;
     form.add("merchant_id=", o.merchantId);

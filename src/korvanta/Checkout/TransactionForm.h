@@ -1,13 +1,14 @@
 // TransactionForm: the form a payment posts to the gateway's transaction address, written from the
 // checkout session's values alone. Nothing here reads module-wide state, encrypts or shows anything:
-// the caller hands in the merchant's settings, the signed-in profile and the card fields already
-// encrypted, and posts the text.
+// the caller hands in the host's order, the merchant's settings, the signed-in profile and the card
+// fields already encrypted, and posts the text.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "korvanta/Checkout/CheckoutState.h"
+#include "korvanta/Models/KorvantaOrder.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/Models/VerifyOneClickModel.h"
 
@@ -16,6 +17,9 @@ namespace korvanta {
 // What a transaction form is written from.
 struct TransactionFormValues {
     const OrderValues& order;
+    // The host's order as it stands when the form is built (a second order replaces the running one):
+    // the customer id, the request hash, the tracking id and the promotion flag. None without one.
+    const std::optional<KorvantaOrder>& liveOrder;
     const TransactionValues& transaction;
     const StandingInstructionValues& standingInstruction;
     const OfferValues& offers;

@@ -325,9 +325,10 @@ void EditOneClickAddrController::saveAddress() {
                 record.customerEmail = std::string();
                 record.customerMobile = mobile;
             } else {
-                // The hidden mobile field is not read: the billing row keeps the order's contact.
-                record.customerEmail = screenValues.merchantBilling.email.value_or("");
-                record.customerMobile = screenValues.merchantBilling.tel.value_or("");
+                // The hidden mobile field is not read: the billing row takes the checkout's contact,
+                // what the customer gave at login.
+                record.customerEmail = screenValues.billing.email.value_or("");
+                record.customerMobile = screenValues.billing.tel.value_or("");
             }
             record.customerAddress = address;
             record.customerCity = city;

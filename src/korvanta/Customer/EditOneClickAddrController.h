@@ -62,8 +62,8 @@ class EditOneClickAddrController : public kit::ViewController,
     std::shared_ptr<kit::TextField> activeTextField;
     // Set before the view loads; fixed for the sheet's life.
     AddressType addrType = AddressType::editBilling;
-    // The merchant's country list (the flags) and own billing contact (a new billing row's); set
-    // before the view loads.
+    // The merchant's country list (the flags) and the checkout's billing contact (the one a billing
+    // row saved here carries); set before the view loads.
     CustomerScreenValues screenValues;
     // The id of the shipping record being edited.
     int64_t shippingAddrId = 0;

@@ -193,7 +193,7 @@ void OneClickBillingAddrController::buildBillingAddressList() {
 }
 
 CustomerDTO OneClickBillingAddrController::orderBillingAddress() const {
-    const BillingValues& billing = screenValues.merchantBilling;
+    const BillingValues& billing = screenValues.billing;
     CustomerDTO row;
     row.customerName = billing.name;
     row.customerEmail = billing.email;
@@ -223,7 +223,7 @@ void OneClickBillingAddrController::appendSavedAddresses() {
         }
         return;
     }
-    const DeliveryValues& delivery = screenValues.merchantDelivery;
+    const DeliveryValues& delivery = screenValues.delivery;
     CustomerDTO row;
     row.customerName = delivery.name;
     row.customerEmail = std::string();

@@ -95,7 +95,8 @@ class OneClickBillingAddrController : public kit::ViewController,
     std::shared_ptr<SecuredByView> termsView;
 
     // Set by the checkout before the view loads: the merchant asks for shipping data; the merchant's
-    // editing rule and own values and the signed-in customer the rows are built from.
+    // editing rule, the checkout's billing and delivery values and the signed-in customer the rows are
+    // built from.
     bool isShippingEnabled = false;
     CustomerScreenValues screenValues;
     int64_t selectedIndex = 0;

@@ -131,7 +131,7 @@ void OneClickShippingAddrController::loadShippingAddresses() {
         shippingAddrList = *customer->customerAddressList;
         return;
     }
-    const DeliveryValues& delivery = screenValues.merchantDelivery;
+    const DeliveryValues& delivery = screenValues.delivery;
     CustomerAddressList row;
     row.addrID = randomAddressID();
     row.addrCustomerName = delivery.name;

@@ -90,8 +90,8 @@ class OneClickShippingAddrController : public kit::ViewController,
     std::shared_ptr<SecuredByView> termsView;
     // Rows may be edited and added.
     bool isShippingEditable = true;
-    // The merchant's editing rule and own delivery values and the signed-in customer the rows are
-    // built from; set before the view loads.
+    // The merchant's editing rule, the checkout's delivery values and the signed-in customer the rows
+    // are built from; set before the view loads.
     CustomerScreenValues screenValues;
 
     ~OneClickShippingAddrController() override;

@@ -39,12 +39,10 @@ bool contains(const std::vector<std::string>& list, std::string_view value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-bool intentOpen(const UPIViewController::UPIScreenValues& values) {
+bool intentOpen(const UPIScreenValues& values) {
     return contains(values.upiOptimFlags, "I") || contains(values.upiOptimFlags, "B");
 }
-bool collectOpen(const UPIViewController::UPIScreenValues& values) {
-    return values.upiCollectAllowed.value_or(false);
-}
+bool collectOpen(const UPIScreenValues& values) { return values.upiCollectAllowed.value_or(false); }
 
 // The text of a format holding one "%@", with `argument` in its place ("%%" stands for "%").
 std::string formatted(std::string_view format, std::string_view argument) {

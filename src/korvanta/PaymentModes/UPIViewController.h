@@ -24,6 +24,7 @@
 #include "kit/View.h"
 #include "kit/ViewController.h"
 #include "korvanta/Models/PaymentOptions.h"
+#include "korvanta/PaymentModes/UPIScreenValues.h"
 #include "korvanta/PaymentModes/UPIViewControllerDelegate.h"
 #include "korvanta/Toolkit/CommonDelegate.h"
 #include "korvanta/Toolkit/SecuredByView.h"
@@ -67,19 +68,7 @@ class UPIViewController : public kit::ViewController,
     std::string mobileVPARegx;
     std::string verifyVPARegex;
 
-    // The UPI modes of the checkout's payment options and the merchant's UPI settings (each absent or
-    // empty without them); set before the view loads. Neither changes while the screen is shown.
-    struct UPIScreenValues {
-        // The account_upiqr letters ("I" or "B" open the apps, "N" the typed ID).
-        std::vector<std::string> upiOptimFlags;
-        // Whether paying by a typed UPI ID is open; absent counts as closed.
-        std::optional<bool> upiCollectAllowed;
-        // The gateway that checks a typed ID, and whether it came from the mobile-ID list.
-        std::string upiGatewayId;
-        bool upiGatewayFromMobileVpaList = false;
-        std::optional<std::string> allowMobileVpaRegex, allowVerifyVpaRegex, settingVpaBlockList;
-        std::optional<std::string> siAutoCheck;  // `setting_si_autocheck`
-    };
+    // The UPI modes and the merchant's UPI settings; set before the view loads.
     UPIScreenValues screenValues;
     // Name and label of the tile that opens the full grid.
     std::string otherUPIOption = "Other UPI Apps";

@@ -28,7 +28,7 @@ bool createAddressScreen(std::shared_ptr<T>& holder, CheckoutStep step, AddressL
                          FlowContext& context) {
     holder = instantiateScreen<T>();
     if (!holder) return false;
-    holder->screenValues = customerScreenValues();
+    holder->screenValues = customerScreenValues(context.session().customer());
     holder->delegate = flow.weak_from_this();
     if constexpr (requires { holder->commonDelegate; }) holder->commonDelegate = context.commonDelegate();
     if (step != CheckoutStep::none) holder->view()->setTag(tagOf(step));
@@ -53,7 +53,7 @@ void AddressListFlow::showBillingAddressList() {
     list->delegate = weak_from_this();
     // Read when the rows are built, as the view loads.
     list->isShippingEnabled = shippingListAsked();
-    list->screenValues = customerScreenValues();
+    list->screenValues = customerScreenValues(context_.session().customer());
     list->view()->setTag(tagOf(CheckoutStep::billingAddressList));
     context_.stage().embedStepScreen(list->view());
     context_.header().setHeaderOnShow(CheckoutStep::billingAddressList);
@@ -73,7 +73,7 @@ void AddressListFlow::showEditAddress(AddressType type, const std::optional<Cust
     sheet = instantiateScreen<EditOneClickAddrController>();
     if (!sheet) return;
     sheet->delegate = weak_from_this();
-    sheet->screenValues = customerScreenValues();
+    sheet->screenValues = customerScreenValues(context_.session().customer());
     sheet->commonDelegate = context_.commonDelegate();
     // The mode is read as the view loads.
     sheet->addrType = type;

@@ -33,7 +33,8 @@ template <class T>
 bool createForm(std::shared_ptr<T>& holder, CheckoutStep step, FlowContext& context) {
     holder = instantiateScreen<T>();
     if (!holder) return false;
-    if constexpr (requires { holder->screenValues; }) holder->screenValues = customerScreenValues();
+    if constexpr (requires { holder->screenValues; })
+        holder->screenValues = customerScreenValues(context.session().customer());
     holder->view()->setTag(tagOf(step));
     holder->commonDelegate = context.commonDelegate();
     return true;

@@ -2,33 +2,34 @@
 #include "korvanta/Checkout/Flows/ScreenValues.h"
 
 #include "kit/Strings.h"
+#include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/State/ModuleState.h"
 
 namespace korvanta {
 
-CustomerScreenValues customerScreenValues() {
+CustomerScreenValues customerScreenValues(const CustomerChoices& choices) {
     CustomerScreenValues values;
     const auto& settings = currentMerchantSettings;
     if (settings) {
         values.populatedDataEditable = !settings->setting_edit_populated_data ||
                                        kit::uppercased(*settings->setting_edit_populated_data) == "Y";
         values.countryList = settings->countryList;
-        values.merchantBilling = BillingValues::of(*settings);
-        values.merchantDelivery = DeliveryValues::of(*settings);
     }
+    values.billing = choices.billing;
+    values.delivery = choices.delivery;
     values.signedInCustomer = oneClickCustomer;
     return values;
 }
 
-CardViewController::MerchantCardSettings merchantCardSettings() {
+MerchantCardSettings merchantCardSettings() {
     const auto& settings = currentMerchantSettings;
     if (!settings) return {};
     return {settings->maxCardLength, settings->cardBinLength, settings->setting_si_autocheck,
             settings->displayCardName};
 }
 
-UPIViewController::UPIScreenValues upiScreenValues() {
-    UPIViewController::UPIScreenValues values;
+UPIScreenValues upiScreenValues() {
+    UPIScreenValues values;
     values.upiOptimFlags = upiOptimFlags;
     values.upiCollectAllowed = upiCollectAllowed;
     values.upiGatewayId = upiGatewayId;

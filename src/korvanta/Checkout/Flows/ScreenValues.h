@@ -5,18 +5,20 @@
 // Threading: main queue only.
 #pragma once
 
-#include "korvanta/Card/CardViewController.h"
+#include "korvanta/Card/MerchantCardSettings.h"
 #include "korvanta/Customer/CustomerScreenValues.h"
-#include "korvanta/PaymentModes/UPIViewController.h"
+#include "korvanta/PaymentModes/UPIScreenValues.h"
 
 namespace korvanta {
 
-// The merchant's editing rule, country list and own billing and delivery values, and the signed-in
-// customer's record as it is now.
-CustomerScreenValues customerScreenValues();
+struct CustomerChoices;
+
+// The merchant's editing rule and country list, the billing and delivery values of `choices` (the
+// checkout's, as the customer has typed them so far) and the signed-in customer's record as it is now.
+CustomerScreenValues customerScreenValues(const CustomerChoices& choices);
 // The merchant's card-number lengths and standing-instruction default.
-CardViewController::MerchantCardSettings merchantCardSettings();
+MerchantCardSettings merchantCardSettings();
 // The UPI modes of the latest payment options and the merchant's UPI settings.
-UPIViewController::UPIScreenValues upiScreenValues();
+UPIScreenValues upiScreenValues();
 
 }  // namespace korvanta

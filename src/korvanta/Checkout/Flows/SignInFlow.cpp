@@ -60,7 +60,7 @@ void SignInFlow::showLogin() {
     login->commonDelegate = context_.commonDelegate();
     login->prefilledTel = context_.session().customer().billing.tel.value_or("");
     login->prefilledEmail = context_.session().customer().billing.email.value_or("");
-    login->screenValues = customerScreenValues();
+    login->screenValues = customerScreenValues(context_.session().customer());
     login->view()->setTag(tagOf(CheckoutStep::login));
     context_.stage().embedStepScreen(login->view());
 }
@@ -312,19 +312,23 @@ void SignInFlow::removeLoginScreen() { releaseHeldScreen(otpVC); }
 
 // ---- The account sheet ----
 
-void SignInFlow::closeAccountSheet(const std::function<void()>& then) {
+void SignInFlow::closeAccountSheet(std::function<void()> then) {
     auto sheet = accountVC;
-    if (sheet) {
-        std::weak_ptr<SignInFlow> weakFlow = weak_from_this();
-        kit::animate(
-            0.3, 0, kit::animationCurveEaseIn, [sheet] { sheet->slideDown(); },
-            [weakFlow, sheet](bool) {
-                auto flow = weakFlow.lock();
-                // Released only while it is still the held sheet: a newer one stays.
-                if (flow && flow->accountVC == sheet) releaseHeldScreen(flow->accountVC);
-            });
+    if (!sheet) {
+        if (then && !context_.session().hasEnded()) then();
+        return;
     }
-    if (then) then();
+    std::weak_ptr<SignInFlow> weakFlow = weak_from_this();
+    kit::animate(
+        0.3, 0, kit::animationCurveEaseIn, [sheet] { sheet->slideDown(); },
+        [weakFlow, sheet, then = std::move(then)](bool) {
+            auto flow = weakFlow.lock();
+            // A checkout that ended during the slide is left as its ending left it.
+            if (!flow || flow->context_.session().hasEnded()) return;
+            // Released only while it is still the held sheet: a newer one stays.
+            if (flow->accountVC == sheet) releaseHeldScreen(flow->accountVC);
+            if (then) then();
+        });
 }
 
 void SignInFlow::didTappedOnCloseAccount() { closeAccountSheet(); }

@@ -144,8 +144,9 @@ class SignInFlow : public PaymentFlow,
     void showOTPError(const std::string& message);
     // The OTP screen goes; the login screen stays underneath.
     void removeLoginScreen();
-    // The sheet slides away and is released when the slide ends; then `then` runs.
-    void closeAccountSheet(const std::function<void()>& then = nullptr);
+    // The sheet slides away; when the slide ends it is released and `then` runs (at once without a
+    // sheet). Once the checkout has ended neither happens.
+    void closeAccountSheet(std::function<void()> then = nullptr);
     void openPage(const std::string& url, const std::string& titleKey);
 
     FlowContext& context_;
