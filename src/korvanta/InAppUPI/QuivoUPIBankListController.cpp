@@ -8,17 +8,10 @@
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
+#include "korvanta/Toolkit/TableRows.h"
 #include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {
-
-void hideLastRowSeparator(kit::ViewController& owner, kit::TableView& table, kit::TableViewCell& cell,
-                          kit::IndexPath indexPath) {
-    owner.viewWillLayoutSubviews();
-    const bool last = indexPath.section == table.numberOfSections() - 1 &&
-                      indexPath.row == table.numberOfRows(indexPath.section) - 1;
-    cell.setSeparatorInset(last ? kit::EdgeInsets{0, 0, 0, cell.frame().width()} : kit::EdgeInsets{});
-}
 
 QuivoUPIBankListController::~QuivoUPIBankListController() {
     removeSecuredByFooter(termsView);
