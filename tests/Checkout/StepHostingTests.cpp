@@ -383,7 +383,7 @@ TEST_F(StepHostingTest, TheHeaderFollowsEveryStepInFront) {
 TEST_F(StepHostingTest, RemovingAStepTakesItsScreenAloneAndReleasesItsHolder) {
     for (const StepRule& rule : checkoutSteps()) {
         const int step = static_cast<int>(rule.step);
-        SCOPED_TRACE(std::string("step ") + std::to_string(step) + ", " + rule.holder);
+        SCOPED_TRACE("step " + std::to_string(step));
         const auto show = showingRoutines().find(rule.step);
         ASSERT_TRUE(show != showingRoutines().end()) << "no showing routine for the step";
         open(orderOfType("all"));

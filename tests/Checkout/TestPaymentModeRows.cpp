@@ -12,10 +12,8 @@ bool addTestPaymentMode() {
     static const bool added = [] {
         // Its step: the pay button reads PROCEED, enabled, when it is in front; removing it releases
         // the flow's screen.
-        const bool step = addStepRule({.step = testModeStep,
-                                       .flow = testModeFlowKey,
-                                       .pay = PayRule::proceedEnabled,
-                                       .holder = "testModeVC"});
+        const bool step =
+            addStepRule({.step = testModeStep, .flow = testModeFlowKey, .pay = PayRule::proceedEnabled});
         // Its option: the flow that shows it and the form's payment option and card type.
         const bool option = addOptionRule(
             {.code = testModeCode, .flow = testModeFlowKey, .cardType = "TEST", .payOption = testModeCode});

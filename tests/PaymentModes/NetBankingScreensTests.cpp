@@ -222,6 +222,34 @@ TEST_F(NetBankingScreensTest, TheBankListShowsEveryRowItHolds) {
     }
 }
 
+// Every separator runs edge to edge but the last row's, which is pushed out of sight; a search that
+// shortens the list moves that to its new last row.
+TEST_F(NetBankingScreensTest, OnlyTheLastBankRowHidesItsSeparator) {
+    openNetBanking();
+    bankScreen->bankSelectionView.lock()->tap();
+    auto list = screen->netBankingFlow().bankListVC;
+    ASSERT_TRUE(list);
+    auto table = list->bankListTableView.lock();
+    auto field = list->searchTF.lock();
+    for (const std::string search : {"", "bank of"}) {
+        SCOPED_TRACE(search);
+        field->setText(search);
+        field->sendActions(kit::ControlEvent::editingChanged);
+        kit::MainQueue::shared().runUntilIdle();
+        const int rows = table->numberOfRows(0);
+        ASSERT_GE(rows, 2);
+        for (int row = 0; row < rows; ++row) {
+            SCOPED_TRACE(row);
+            auto cell = table->cellForRow({0, row});
+            ASSERT_TRUE(cell);
+            const kit::EdgeInsets inset = cell->separatorInset();
+            const double right = row == rows - 1 ? cell->frame().width() : 0;
+            EXPECT_EQ((std::vector<double>{inset.top, inset.left, inset.bottom, inset.right}),
+                      (std::vector<double>{0, 0, 0, right}));
+        }
+    }
+}
+
 TEST_F(NetBankingScreensTest, TheBankAppSheetStartsOnTheAppAndClosesOnlyFromOutside) {
     openNetBanking();
     tapGridBank("SBI");

@@ -1,6 +1,7 @@
 // Tests of the card-number rules: brand detection while typing and for a complete number, Luhn.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,35 @@ TEST(CardRulesTest, LuhnIgnoresSeparatorsAndNeedsNineDigits) {
         }
     }
     EXPECT_EQ(QuivoLuhn::digitsOnly(" 4111-1111\u00a01111 x"), "411111111111");
+}
+
+// What both card screens count as a whole number, before and after the card lookup has answered,
+// and the field's digit limit.
+TEST(CardRulesTest, WholeNumbersAndTheFieldsLimit) {
+    const struct {
+        const char* digits;
+        int lookupLength;
+        bool whole;
+    } cases[] = {
+        {"4111111111111111", 0, true},    // no answer yet: 14 or more, as the brand allows
+        {"4111111111111", 0, false},      // 13: too short before the answer, Visa or not
+        {"41111111111111", 0, false},     // 14: not a Visa length
+        {"36111111111111", 0, true},      // 14: a Diners length
+        {"9911111111111111", 0, false},   // no brand knows the prefix: no verdict, not whole
+        {"9911111111111111", 16, true},   // the answer's length decides
+        {"4111111111111111", 19, false},  // short of the answer's length
+        {"4111111111111111111", 19, true},
+        {"41111111111111111", 17, false},  // the answer's length, but no Visa length
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.digits) + " / " + std::to_string(c.lookupLength));
+        EXPECT_EQ(isWholeCardNumber(c.digits, c.lookupLength), c.whole);
+    }
+    EXPECT_EQ(usableMaxCardLength(std::nullopt), 16);
+    EXPECT_EQ(usableMaxCardLength(0), 16);
+    EXPECT_EQ(usableMaxCardLength(-4), 16);
+    EXPECT_EQ(usableMaxCardLength(19), 19);
+    EXPECT_EQ(usableMaxCardLength(1LL << 40), std::numeric_limits<int>::max());
 }
 
 TEST(CardRulesTest, NamesAndDisplay) {

@@ -43,14 +43,6 @@ std::optional<int> decimal(std::string_view text) {
     return value;
 }
 
-// The most digits the number field takes: 16 for no length, or one below 1 (which would refuse every
-// digit); a length past int's range is cut to it.
-template <typename Integer>
-int usableMaxCardLength(const std::optional<Integer>& length) {
-    if (!length || *length < 1) return 16;
-    return static_cast<int>(std::min<Integer>(*length, std::numeric_limits<int>::max()));
-}
-
 // The field's text with `range` (UTF-16) replaced; none when the range does not fit.
 std::optional<std::string> replaced(const kit::TextField& field, kit::TextRange range,
                                     const std::string& replacement) {
@@ -297,10 +289,7 @@ bool CardViewController::isFormComplete() const {
 }
 
 bool CardViewController::isCompleteNumber(std::string_view digits) const {
-    const int count = static_cast<int>(digits.size());
-    if (cardNumberLength == 0 ? count < 14 : count != cardNumberLength) return false;
-    // Before the lookup answers only the brand table can rule out a length.
-    return QuivoLuhn::brandAllowsLength(digits).value_or(cardNumberLength != 0);
+    return isWholeCardNumber(digits, cardNumberLength);
 }
 
 std::string CardViewController::typedDigits() const {
@@ -715,7 +704,8 @@ void CardViewController::fillScannedCard(const kit::SensitiveString& number, con
 // ---- Keyboard ----
 
 void CardViewController::keyboardWillShow(const kit::Notification& note) {
-    insetForKeyboard(note, commonDelegate, 60, scrollView, viewIfLoaded(), activeTextField);
+    insetForKeyboard(note, {.barWithoutOwner = 60}, commonDelegate, scrollView, viewIfLoaded(),
+                     activeTextField.lock());
 }
 
 void CardViewController::keyboardWillHide() { resetKeyboardInsets(scrollView); }

@@ -11,6 +11,7 @@
 #include "kit/Strings.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/KeyboardInsets.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
@@ -330,31 +331,14 @@ void InternationalCardViewController::closeSheet() {
 
 void InternationalCardViewController::keyboardWillShowWithNotification(
     const kit::Notification& notification) {
-    auto scroll = scrollView.lock();
-    auto root = viewIfLoaded();
-    if (!scroll || !root) return;
-    auto frame = notification.userInfo.find(kit::keyboardFrameEndUserInfoKey);
-    if (frame == notification.userInfo.end()) return;
-    const auto* keyboard = std::any_cast<kit::Rect>(&frame->second);
-    if (!keyboard) return;
-    const kit::EdgeInsets insets{0, 0, keyboard->height(), 0};
-    scroll->setContentInset(insets);
-    scroll->setScrollIndicatorInsets(insets);
-    if (!activeTextField || !activeTextField->superview()) return;
-    kit::Rect visible = root->frame();
-    visible =
-        kit::Rect(visible.minX(), visible.minY(), visible.width(), visible.height() - keyboard->height());
-    const kit::Point origin =
-        activeTextField->superview()->convert(activeTextField->frame().origin, root.get());
-    if (!visible.contains(origin)) scroll->scrollRectToVisible(activeTextField->frame(), true);
+    // The sheet covers the bottom bar: the whole keyboard is inset.
+    insetForKeyboard(notification,
+                     {.wholeKeyboard = true, .field = KeyboardInsetRules::FieldPlace::originInRoot}, {},
+                     scrollView, viewIfLoaded(), activeTextField);
 }
 
 void InternationalCardViewController::keyboardWillHideWithNotification(const kit::Notification&) {
-    auto scroll = scrollView.lock();
-    if (!scroll) return;
-    scroll->setContentInset(kit::EdgeInsets{});
-    scroll->setScrollIndicatorInsets(kit::EdgeInsets{});
-    scroll->setContentOffset(kit::Point{0, 0});
+    resetKeyboardInsets(scrollView);
 }
 
 kit::SensitiveString InternationalCardViewController::typedCVV() const {

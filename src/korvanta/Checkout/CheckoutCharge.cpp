@@ -100,19 +100,19 @@ void CheckoutCharge::getChargeToCustomer(const kit::SensitiveString& cardNumber,
                             {.sequence = CheckoutGateway::Sequence::charge, .overlay = true},
                             [this, paymentOption](kit::ViewController&, const ChargeToCustomer& charge,
                                                   bool ok, const std::string& message) {
-                                handleChargeResult(ok, paymentOption, charge, message);
+                                chargeDidComplete(ok, paymentOption, charge, message);
                             });
 }
 
 // ---- The answer ----
 
-void CheckoutCharge::handleChargeResult(bool ok, const std::string& paymentOption,
-                                        const ChargeToCustomer& charge, const std::string& message) {
+void CheckoutCharge::chargeDidComplete(bool ok, const std::string& paymentOption,
+                                       const ChargeToCustomer& charge, const std::string& message) {
     std::string& gstInvoiceEnabled = context_.session().transaction().gstInvoiceEnabled;
     if (!ok) {
         offers_.refreshPromotionBanner();
         context_.pricing().resetFees();
-        showChargeError(message);
+        applyChargeResultCard(message);
         gstInvoiceEnabled.clear();
         return;
     }
@@ -127,9 +127,9 @@ void CheckoutCharge::handleChargeResult(bool ok, const std::string& paymentOptio
             offers_.refreshPromotionBanner();
             context_.pricing().resetFees();
             const bool debit = kit::uppercased(kit::valueOrEmpty(charge.cardType)) == "DBCRD";
-            showChargeError(kit::valueOrEmpty(charge.cardName) + " " +
-                            (debit ? "debit card" : "credit card") +
-                            " is not accepted by this merchant. Pay using another card.");
+            applyChargeResultCard(kit::valueOrEmpty(charge.cardName) + " " +
+                                  (debit ? "debit card" : "credit card") +
+                                  " is not accepted by this merchant. Pay using another card.");
             gstInvoiceEnabled.clear();
             return;
         }
@@ -137,7 +137,7 @@ void CheckoutCharge::handleChargeResult(bool ok, const std::string& paymentOptio
 
     if (charge.displayMessage && !charge.displayMessage->empty())
         context_.showToast(charge.displayMessage, ToastPosition::Center);
-    updatePayButtonAfterCharges();
+    applyChargeResultBankOrWallet();
     showFees(charge);
     gstInvoiceEnabled = kit::valueOrEmpty(charge.gstInvoice);
 
@@ -169,12 +169,12 @@ PaymentFlow* CheckoutCharge::chosenFlow() const {
     return flows_.flowForOption(context_.session().transaction().selectedPaymentOptn);
 }
 
-void CheckoutCharge::updatePayButtonAfterCharges() {
+void CheckoutCharge::applyChargeResultBankOrWallet() {
     if (PaymentFlow* flow = chosenFlow())
         flow->payButtonAfterPrice(context_.session().transaction().selectedPaymentOptn);
 }
 
-void CheckoutCharge::showChargeError(const std::string& message) {
+void CheckoutCharge::applyChargeResultCard(const std::string& message) {
     context_.setPayButtonEnabled(false);
     PaymentFlow* flow = chosenFlow();
     if (!flow || !flow->priceRefused(context_.session().transaction().selectedPaymentOptn, message))

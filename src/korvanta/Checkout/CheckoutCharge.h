@@ -38,7 +38,7 @@ class CheckoutCharge {
     // Asks the gateway what the mode costs; the overlay covers the screen until the answer. The card
     // number (clear, or a saved card's stored number; empty without a card) is encrypted for the
     // gateway here and sent as the empty text when that fails. Only the answer to the latest charge
-    // request applies; it goes to handleChargeResult() with this request's payment option.
+    // request applies; it goes to chargeDidComplete() with this request's payment option.
     void getChargeToCustomer(const kit::SensitiveString& cardNumber, const std::string& cardName,
                              const std::string& cardType, const std::string& customerToken,
                              const std::string& cvvLessMid, const std::string& paymentOption,
@@ -49,12 +49,12 @@ class CheckoutCharge {
                                const std::string& cvvLessMid, const std::string& paymentOption,
                                bool removePromotion) const;
     // Applies a charge answer as the header says.
-    void handleChargeResult(bool ok, const std::string& paymentOption, const ChargeToCustomer& charge,
-                            const std::string& message);
+    void chargeDidComplete(bool ok, const std::string& paymentOption, const ChargeToCustomer& charge,
+                           const std::string& message);
     // A priced bank or wallet may be paid.
-    void updatePayButtonAfterCharges();
+    void applyChargeResultBankOrWallet();
     // Locks the pay button and shows `message` where the customer is looking.
-    void showChargeError(const std::string& message);
+    void applyChargeResultCard(const std::string& message);
     // The figures of a charge answer, handed to the context's setNetAmount().
     void showFees(const ChargeToCustomer& charge);
 

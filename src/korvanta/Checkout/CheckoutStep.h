@@ -1,6 +1,6 @@
 // The steps of the checkout screen and the rules each step follows: its view tag, the flow that owns
 // it, the header it restores when it comes to the front again, what happens to the pay button then,
-// the member that holds its screen and how that screen goes when the step is removed.
+// and how its screen goes when the step is removed.
 //
 // A step screen's root view carries the tag 200 + step; the step in front is the last tagged view
 // in the step host's container (StepHost). Adding a step is one row in the table (CheckoutStep.cpp) and
@@ -64,7 +64,6 @@ struct StepRule {
     bool buttonsOnShow = false;            // back and account buttons set by the rules above (account
                                            // shown unless hidesAccount); else left alone
     PayRule payOnShow = PayRule::kept;
-    const char* holder = nullptr;  // the name of the member that holds its screen, on its flow
     Removal removal = Removal::release;
 };
 

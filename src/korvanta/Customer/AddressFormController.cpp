@@ -4,6 +4,7 @@
 #include "kit/Layout.h"
 #include "kit/Strings.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KeyboardInsets.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
@@ -311,33 +312,12 @@ void AddressFormController::didSelectCountry(const Country& country) {
 }
 
 void AddressFormController::keyboardWillShow(const kit::Notification& notification) {
-    auto it = notification.userInfo.find(kit::keyboardFrameEndUserInfoKey);
-    if (it == notification.userInfo.end()) return;
-    const auto* frame = std::any_cast<kit::Rect>(&it->second);
-    if (!frame) return;
-    double bar = formNoOwnerBottomBarHeight;
-    if (auto owner = commonDelegate.lock()) {
-        auto bottom = owner->bottomView.lock();
-        bar = bottom ? bottom->frame().height() : formDefaultBottomBarHeight;
-    }
-    const kit::EdgeInsets insets{0, 0, frame->height() - bar, 0};
-    auto scroll = scrollView.lock();
-    if (!scroll) return;
-    scroll->setContentInset(insets);
-    scroll->setScrollIndicatorInsets(insets);
-    if (!activeTextField) return;
-    kit::Rect visible = view()->frame();
-    visible.size.height -= frame->height();
-    const kit::Rect field = activeTextField->frame();
-    if (!visible.contains(field.origin)) scroll->scrollRectToVisible(field, true);
+    insetForKeyboard(
+        notification,
+        {.barWithoutBottomView = formDefaultBottomBarHeight, .barWithoutOwner = formNoOwnerBottomBarHeight},
+        commonDelegate, scrollView, viewIfLoaded(), activeTextField);
 }
 
-void AddressFormController::keyboardWillHide() {
-    auto scroll = scrollView.lock();
-    if (!scroll) return;
-    scroll->setContentInset({});
-    scroll->setScrollIndicatorInsets({});
-    scroll->setContentOffset({0, 0});
-}
+void AddressFormController::keyboardWillHide() { resetKeyboardInsets(scrollView); }
 
 }  // namespace korvanta

@@ -10,6 +10,7 @@
 #include "kit/Layout.h"
 #include "korvanta/Customer/OneClickShippingAddrController.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KeyboardInsets.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
@@ -465,28 +466,10 @@ bool EditOneClickAddrController::textFieldShouldReturn(kit::TextField& field) {
 }
 
 void EditOneClickAddrController::keyboardShown(const kit::Notification& notification) {
-    auto it = notification.userInfo.find(kit::keyboardFrameEndUserInfoKey);
-    if (it == notification.userInfo.end()) return;
-    const auto* frame = std::any_cast<kit::Rect>(&it->second);
-    auto scroll = scrollView.lock();
-    if (!frame || !scroll) return;
     // The sheet covers the whole screen, bottom bar included: the whole keyboard is inset.
-    const kit::EdgeInsets insets{0, 0, frame->height(), 0};
-    scroll->setContentInset(insets);
-    scroll->setScrollIndicatorInsets(insets);
-    if (!activeTextField) return;
-    kit::Rect visible = view()->frame();
-    visible.size.height -= frame->height();
-    const kit::Rect field = activeTextField->frame();
-    if (!visible.contains(field.origin)) scroll->scrollRectToVisible(field, true);
+    insetForKeyboard(notification, {.wholeKeyboard = true}, {}, scrollView, viewIfLoaded(), activeTextField);
 }
 
-void EditOneClickAddrController::keyboardHidden() {
-    auto scroll = scrollView.lock();
-    if (!scroll) return;
-    scroll->setContentInset({});
-    scroll->setScrollIndicatorInsets({});
-    scroll->setContentOffset({0, 0});
-}
+void EditOneClickAddrController::keyboardHidden() { resetKeyboardInsets(scrollView); }
 
 }  // namespace korvanta

@@ -5,6 +5,7 @@
 #include "kit/Strings.h"
 #include "korvanta/Customer/FieldRules.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KeyboardInsets.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/StepScreenView.h"
 
@@ -209,33 +210,12 @@ bool GSTDetailsViewController::textFieldShouldBeginEditing(kit::TextField& field
 void GSTDetailsViewController::textFieldDidEndEditing(kit::TextField& field) { validateField(&field); }
 
 void GSTDetailsViewController::keyboardWillShow(const kit::Notification& notification) {
-    auto it = notification.userInfo.find(kit::keyboardFrameEndUserInfoKey);
-    if (it == notification.userInfo.end()) return;
-    const auto* frame = std::any_cast<kit::Rect>(&it->second);
-    if (!frame) return;
-    double bar = gstNoOwnerBottomBarHeight;
-    if (auto owner = commonDelegate.lock()) {
-        auto bottom = owner->bottomView.lock();
-        bar = bottom ? bottom->frame().height() : gstDefaultBottomBarHeight;
-    }
-    auto scroll = scrollView.lock();
-    if (!scroll) return;
-    const kit::EdgeInsets insets{0, 0, frame->height() - bar, 0};
-    scroll->setContentInset(insets);
-    scroll->setScrollIndicatorInsets(insets);
-    if (!activeTextField) return;
-    kit::Rect visible = view()->frame();
-    visible.size.height -= frame->height();
-    if (!visible.contains(activeTextField->frame().origin))
-        scroll->scrollRectToVisible(activeTextField->frame(), true);
+    insetForKeyboard(
+        notification,
+        {.barWithoutBottomView = gstDefaultBottomBarHeight, .barWithoutOwner = gstNoOwnerBottomBarHeight},
+        commonDelegate, scrollView, viewIfLoaded(), activeTextField);
 }
 
-void GSTDetailsViewController::keyboardWillHide() {
-    auto scroll = scrollView.lock();
-    if (!scroll) return;
-    scroll->setContentInset({});
-    scroll->setScrollIndicatorInsets({});
-    scroll->setContentOffset({0, 0});
-}
+void GSTDetailsViewController::keyboardWillHide() { resetKeyboardInsets(scrollView); }
 
 }  // namespace korvanta

@@ -43,14 +43,8 @@ std::optional<long long> decimal(std::string_view text) {
     return value;
 }
 
-// The most digits the field takes: 16 for no usable length or one below 1 (it would refuse every digit).
-int usableLength(std::optional<long long> length) {
-    if (!length || *length < 1) return 16;
-    return static_cast<int>(std::min<long long>(*length, std::numeric_limits<int>::max()));
-}
-
 int merchantMaxCardLength(const std::optional<std::string>& setting) {
-    return usableLength(decimal(setting.value_or("16")));
+    return usableMaxCardLength(decimal(setting.value_or("16")));
 }
 
 void setBorder(const std::weak_ptr<kit::View>& view, std::optional<kit::Color> color) {
@@ -338,10 +332,7 @@ bool EMICardViewController::shouldChangeCardNumber(kit::TextField& field, const 
 }
 
 bool EMICardViewController::isCompleteNumber(std::string_view digits) const {
-    const int count = static_cast<int>(digits.size());
-    if (cardNumberLength == 0 ? count <= 13 : count != cardNumberLength) return false;
-    // Before the lookup answers only the brand table can rule out a length.
-    return QuivoLuhn::brandAllowsLength(digits).value_or(cardNumberLength != 0);
+    return isWholeCardNumber(digits, cardNumberLength);
 }
 
 void EMICardViewController::cardNumberDidChange(const std::string& digits) {
@@ -378,9 +369,9 @@ void EMICardViewController::handleValidateCardResponse(const ValidateCardModel& 
         const auto* details = model.data && model.data->cardDetails ? &*model.data->cardDetails : nullptr;
         debitOrCreditCardName = details ? kit::lowercased(details->cardBrand.value_or("")) : "";
         cvvLength = static_cast<int>(details ? details->cardCvvLength.value_or(3) : 3);
-        maxCardLength =
-            usableLength(details && details->cardLength ? std::optional<long long>(*details->cardLength)
-                                                        : std::optional<long long>(16));
+        maxCardLength = usableMaxCardLength(details && details->cardLength
+                                                ? std::optional<long long>(*details->cardLength)
+                                                : std::optional<long long>(16));
         cardNumberLength = maxCardLength;
     }
     setBrandIcon();
@@ -612,7 +603,8 @@ void EMICardViewController::textFieldDidSelectDoneButton(UITextFieldX& field) {
 // ---- Keyboard ----
 
 void EMICardViewController::keyboardWillShow(const kit::Notification& note) {
-    insetForKeyboard(note, commonDelegate, 134, scrollView, viewIfLoaded(), activeTextField);
+    insetForKeyboard(note, {.barWithoutOwner = 134}, commonDelegate, scrollView, viewIfLoaded(),
+                     activeTextField.lock());
 }
 
 void EMICardViewController::keyboardWillHide() { resetKeyboardInsets(scrollView); }

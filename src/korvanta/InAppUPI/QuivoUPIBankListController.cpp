@@ -5,20 +5,14 @@
 
 #include "kit/Strings.h"
 #include "korvanta/PaymentModes/BankListViewController.h"
+#include "korvanta/Toolkit/KeyboardInsets.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
+#include "korvanta/Toolkit/TableRows.h"
 #include "korvanta/Toolkit/ViewStyling.h"
 
 namespace korvanta {
-
-void hideLastRowSeparator(kit::ViewController& owner, kit::TableView& table, kit::TableViewCell& cell,
-                          kit::IndexPath indexPath) {
-    owner.viewWillLayoutSubviews();
-    const bool last = indexPath.section == table.numberOfSections() - 1 &&
-                      indexPath.row == table.numberOfRows(indexPath.section) - 1;
-    cell.setSeparatorInset(last ? kit::EdgeInsets{0, 0, 0, cell.frame().width()} : kit::EdgeInsets{});
-}
 
 QuivoUPIBankListController::~QuivoUPIBankListController() {
     removeSecuredByFooter(termsView);
@@ -165,42 +159,16 @@ void QuivoUPIBankListController::didSelectRowAt(kit::TableView&, kit::IndexPath 
 }
 
 void QuivoUPIBankListController::keyboardWillShow(const kit::Notification& notification) {
-    auto scroll = scrollView.lock();
-    auto root = viewIfLoaded();
-    if (!scroll || !root) return;
-    auto frame = notification.userInfo.find(kit::keyboardFrameEndUserInfoKey);
-    if (frame == notification.userInfo.end()) return;
-    const auto* keyboard = std::any_cast<kit::Rect>(&frame->second);
-    if (!keyboard) return;
-    const double keyboardHeight = keyboard->height();
-
-    double bar = noOwnerBottomBarHeight;
-    if (auto owner = commonDelegate.lock()) {
-        auto bottom = owner->bottomView.lock();
-        bar = bottom ? bottom->frame().height() : defaultBottomBarHeight;
-    }
-    const kit::EdgeInsets insets{0, 0, keyboardHeight - bar, 0};
-    scroll->setContentInset(insets);
-    scroll->setScrollIndicatorInsets(insets);
-
-    auto field = activeTextField.lock();
-    if (!field || !field->superview()) return;
-    const kit::Rect whole = root->frame();
-    const kit::Rect visible(whole.minX(), whole.minY(), whole.width(), whole.height() - keyboardHeight);
-    const kit::Point origin = field->superview()->convert(field->frame().origin, root.get());
-    if (!visible.contains(origin)) {
-        const kit::Point inScroll = field->superview()->convert(field->frame().origin, scroll.get());
-        scroll->scrollRectToVisible(
-            kit::Rect(inScroll.x, inScroll.y, field->frame().width(), field->frame().height()), true);
-    }
+    // The search field sits inside the scroll view's content: its place is taken into both views.
+    insetForKeyboard(notification,
+                     {.barWithoutBottomView = defaultBottomBarHeight,
+                      .barWithoutOwner = noOwnerBottomBarHeight,
+                      .field = KeyboardInsetRules::FieldPlace::originInRootFrameInScroll},
+                     commonDelegate, scrollView, viewIfLoaded(), activeTextField.lock());
 }
 
 void QuivoUPIBankListController::keyboardWillHide(const kit::Notification&) {
-    auto scroll = scrollView.lock();
-    if (!scroll) return;
-    scroll->setContentInset(kit::EdgeInsets{});
-    scroll->setScrollIndicatorInsets(kit::EdgeInsets{});
-    scroll->setContentOffset(kit::Point{0, 0});
+    resetKeyboardInsets(scrollView);
 }
 
 }  // namespace korvanta

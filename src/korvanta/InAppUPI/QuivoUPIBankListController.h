@@ -86,9 +86,4 @@ class QuivoUPIBankListController : public kit::ViewController,
     kit::ObserverToken keyboardHideToken_;
 };
 
-// The separator of the table's last row is pushed out of sight (right inset the cell's width); every
-// other row's separator runs the full width. Runs the owning screen's layout pass first.
-void hideLastRowSeparator(kit::ViewController& owner, kit::TableView& table, kit::TableViewCell& cell,
-                          kit::IndexPath indexPath);
-
 }  // namespace korvanta

@@ -11,6 +11,7 @@
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
+#include "korvanta/Toolkit/TableRows.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 #include "korvanta/Toolkit/ViewStyling.h"
 
@@ -172,8 +173,7 @@ std::optional<double> BankListViewController::heightForRowAt(kit::TableView&, ki
 void BankListViewController::willDisplayCell(kit::TableView& table, kit::TableViewCell& cell,
                                              kit::IndexPath indexPath) {
     // The table's own border closes the list; the last row draws no separator of its own.
-    const bool last = indexPath.row == table.numberOfRows(indexPath.section) - 1;
-    cell.setSeparatorInset(last ? kit::EdgeInsets{0, table.frame().width(), 0, 0} : table.separatorInset());
+    hideLastRowSeparator(*this, table, cell, indexPath);
 }
 
 void BankListViewController::didSelectRowAt(kit::TableView&, kit::IndexPath indexPath) {

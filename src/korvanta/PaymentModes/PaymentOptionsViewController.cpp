@@ -14,6 +14,7 @@
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/StepScreenView.h"
+#include "korvanta/Toolkit/TableRows.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
@@ -408,10 +409,7 @@ void PaymentOptionsViewController::willDisplayCell(kit::TableView& table, kit::T
         viewWillLayoutSubviews();
         return;
     }
-    const bool lastRow = indexPath.section == table.numberOfSections() - 1 &&
-                         indexPath.row == table.numberOfRows(indexPath.section) - 1;
-    cell.setSeparatorInset(lastRow ? kit::EdgeInsets{0, 0, 0, cell.frame().width()}
-                                   : kit::EdgeInsets{0, 0, 0, 0});
+    hideLastRowSeparator(table, cell, indexPath);
 }
 
 void PaymentOptionsViewController::didSelectRowAt(kit::TableView& table, kit::IndexPath indexPath) {

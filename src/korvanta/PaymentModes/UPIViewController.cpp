@@ -14,6 +14,7 @@
 #include "korvanta/PaymentModes/UPICollectionCell.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/KeyboardInsets.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
@@ -667,42 +668,14 @@ std::optional<std::map<std::string, std::string>> UPIViewController::paymentPara
 // ---- Keyboard ----
 
 void UPIViewController::keyboardWillShow(const kit::Notification& notification) {
-    auto scroll = scrollView.lock();
-    auto root = viewIfLoaded();
-    if (!scroll || !root) return;
-    auto frame = notification.userInfo.find(kit::keyboardFrameEndUserInfoKey);
-    if (frame == notification.userInfo.end()) return;
-    const auto* keyboard = std::any_cast<kit::Rect>(&frame->second);
-    if (!keyboard) return;
-    const double keyboardHeight = keyboard->height();
-
-    double bar = noOwnerBottomBarHeight;
-    if (auto owner = commonDelegate.lock()) {
-        auto bottom = owner->bottomView.lock();
-        bar = bottom ? bottom->frame().height() : defaultBottomBarHeight;
-    }
-    const kit::EdgeInsets insets{0, 0, keyboardHeight - bar, 0};
-    scroll->setContentInset(insets);
-    scroll->setScrollIndicatorInsets(insets);
-
-    auto field = upiIDTF.lock();
-    if (!field || !field->superview()) return;
-    kit::Rect visible = root->frame();
-    visible = kit::Rect(visible.minX(), visible.minY(), visible.width(), visible.height() - keyboardHeight);
-    const kit::Point origin = field->superview()->convert(field->frame().origin, root.get());
-    if (!visible.contains(origin)) {
-        const kit::Point inScroll = field->superview()->convert(field->frame().origin, scroll.get());
-        scroll->scrollRectToVisible(
-            kit::Rect(inScroll.x, inScroll.y, field->frame().width(), field->frame().height()), true);
-    }
+    // The UPI-id field sits inside the scroll view's content: its place is taken into both views.
+    insetForKeyboard(notification,
+                     {.barWithoutBottomView = defaultBottomBarHeight,
+                      .barWithoutOwner = noOwnerBottomBarHeight,
+                      .field = KeyboardInsetRules::FieldPlace::originInRootFrameInScroll},
+                     commonDelegate, scrollView, viewIfLoaded(), upiIDTF.lock());
 }
 
-void UPIViewController::keyboardWillHide(const kit::Notification&) {
-    auto scroll = scrollView.lock();
-    if (!scroll) return;
-    scroll->setContentInset(kit::EdgeInsets{});
-    scroll->setScrollIndicatorInsets(kit::EdgeInsets{});
-    scroll->setContentOffset(kit::Point{0, 0});
-}
+void UPIViewController::keyboardWillHide(const kit::Notification&) { resetKeyboardInsets(scrollView); }
 
 }  // namespace korvanta

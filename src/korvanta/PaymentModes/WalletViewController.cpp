@@ -12,6 +12,7 @@
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/StepScreenView.h"
+#include "korvanta/Toolkit/TableRows.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
@@ -376,11 +377,7 @@ std::shared_ptr<kit::TableViewCell> WalletViewController::cellForRowAt(kit::Tabl
 void WalletViewController::willDisplayCell(kit::TableView& table, kit::TableViewCell& cell,
                                            kit::IndexPath indexPath) {
     // Each row shown asks for a layout pass, which fits the table's height to its rows.
-    viewWillLayoutSubviews();
-    const bool lastRow = indexPath.section == table.numberOfSections() - 1 &&
-                         indexPath.row == table.numberOfRows(indexPath.section) - 1;
-    cell.setSeparatorInset(lastRow ? kit::EdgeInsets{0, 0, 0, cell.frame().width()}
-                                   : kit::EdgeInsets{0, 0, 0, 0});
+    hideLastRowSeparator(*this, table, cell, indexPath);
 }
 
 void WalletViewController::didSelectRowAt(kit::TableView& table, kit::IndexPath indexPath) {

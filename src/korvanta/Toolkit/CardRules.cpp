@@ -2,6 +2,7 @@
 #include "korvanta/Toolkit/CardRules.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "kit/NoDestructor.h"
 #include "kit/Regex.h"
@@ -197,6 +198,17 @@ std::optional<bool> QuivoLuhn::brandAllowsLength(std::string_view digits) {
         const auto& lengths = prefixesAndLengths(type).lengths;
         return std::find(lengths.begin(), lengths.end(), count) != lengths.end();
     });
+}
+
+int usableMaxCardLength(std::optional<long long> length) {
+    if (!length || *length < 1) return 16;
+    return static_cast<int>(std::min<long long>(*length, std::numeric_limits<int>::max()));
+}
+
+bool isWholeCardNumber(std::string_view digits, int lookupLength) {
+    const int count = static_cast<int>(digits.size());
+    if (lookupLength == 0 ? count < 14 : count != lookupLength) return false;
+    return QuivoLuhn::brandAllowsLength(digits).value_or(lookupLength != 0);
 }
 
 CardState QuivoLuhn::cardStateForFullNumber(std::string_view number) {

@@ -92,6 +92,16 @@ struct CardStateDisplay {
 };
 CardStateDisplay display(const CardState& state);
 
+// The most digits a card-number field takes: 16 for no length or one below 1 (which would refuse
+// every digit); a length past int's range is cut to it.
+int usableMaxCardLength(std::optional<long long> length);
+
+// Whether the typed `digits` make a whole card number: exactly the length the card lookup gave
+// (`lookupLength`, 0 until a lookup has answered), else any length from 14 up; and a length one of
+// the brands their prefix points to allows. Before the lookup answers only the brand table can rule
+// out a length, so a prefix no brand knows makes no whole number until then.
+bool isWholeCardNumber(std::string_view digits, int lookupLength);
+
 // The brand a full-number evaluation last matched by pattern; never cleared. Only
 // QuivoLuhn::cardStateForFullNumber writes it; the wallet's card-number row reads it.
 const std::optional<CardType>& lastMatchedCardType();

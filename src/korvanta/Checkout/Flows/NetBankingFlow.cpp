@@ -159,7 +159,7 @@ void NetBankingFlow::payWithNetBanking(bool fromBankAppSheet) {
     context_.openPaymentWebView();
 }
 
-void NetBankingFlow::chargeDidComplete() {
+void NetBankingFlow::updateBankPayButton() {
     if (auto& screen = netBankingVC) screen->updatePayButton();
 }
 
@@ -234,7 +234,7 @@ void NetBankingFlow::proceedFrom(CheckoutStep step) {
 }
 
 void NetBankingFlow::payButtonAfterPrice(const std::string& option) {
-    if (option == optionCode::netBanking) chargeDidComplete();
+    if (option == optionCode::netBanking) updateBankPayButton();
 }
 
 void NetBankingFlow::priceChosenAgain(const std::string& option, bool removePromotion) {

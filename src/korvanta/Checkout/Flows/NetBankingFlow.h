@@ -63,7 +63,7 @@ class NetBankingFlow : public PaymentFlow,
     void payWithNetBanking(bool fromBankAppSheet) override;
 
     // A charge answer for net banking: the bank screen updates its pay button.
-    void chargeDidComplete();
+    void updateBankPayButton();
     // Pricing again after an offer or coupon: the first bank an offer names is chosen, one of the
     // chosen account kind's name first; false when it names none of the banks.
     bool selectOfferedBank(const std::vector<std::string>& names);
