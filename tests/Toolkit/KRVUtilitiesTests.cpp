@@ -10,6 +10,7 @@
 #include "gateway/Gateway.h"
 #include "kit/Dispatch.h"
 #include "kit/FileManager.h"
+#include "korvanta/Public/KorvantaEnvironment.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 
 namespace korvanta {
@@ -232,7 +233,7 @@ class RemoteImageTest : public ImageFixture {
     }
     void TearDown() override {
         KRVUtilities::setImageSession(nullptr);
-        KRVUtilities::setAppStoreSearchHost(std::nullopt);
+        setAppIconSearchHost("");
         server.stop();
         ImageFixture::TearDown();
     }
@@ -299,7 +300,7 @@ TEST_F(RemoteImageTest, AppIconIsSearchedOnEveryCallAndItsPictureCachedByName) {
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !clears->image(); }, 5));
     EXPECT_TRUE(server.requests().empty());
 
-    KRVUtilities::setAppStoreSearchHost("127.0.0.1:" + std::to_string(server.port()));
+    setAppIconSearchHost("127.0.0.1:" + std::to_string(server.port()));
     server.setDefault("/search",
                       Reply::json(R"({"results":[{"artworkUrl100":")" + server.origin() +
                                   R"(/icon.png"},{"artworkUrl100":"https://example.com/x.png"}]})"));
@@ -317,7 +318,7 @@ TEST_F(RemoteImageTest, AppIconIsSearchedOnEveryCallAndItsPictureCachedByName) {
 }
 
 TEST_F(RemoteImageTest, AppIconSearchFailuresShowThePlaceholder) {
-    KRVUtilities::setAppStoreSearchHost("127.0.0.1:" + std::to_string(server.port()));
+    setAppIconSearchHost("127.0.0.1:" + std::to_string(server.port()));
     auto isPlaceholder = [&](const kit::Image& image) { return image == placeholder; };
     for (const char* reply :
          {R"({"results":[]})", R"({"results":[{"artworkUrl100":5}]})", R"({"results":{}})", "[]", "not json",
