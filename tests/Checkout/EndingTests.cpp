@@ -172,6 +172,7 @@ TEST_F(EndingTest, TheLogoPlaceholderDrawsTheInitialsInThePalettesTextColour) {
     // A cached logo that does not decode: the placeholder shows, and nothing is downloaded.
     setImageStoreOrigin("https://images.example");
     const std::string logo = "https://images.example/ImgStore/Images/logos/m42.png";
+    std::filesystem::create_directories(KRVUtilities::cacheFolder());
     ASSERT_TRUE(
         kit::FileManager::writeBytes(KRVUtilities::cacheFile(logo), std::string_view("not an image")).ok());
     screen->setMerchantLogoAndName();

@@ -572,6 +572,7 @@ TEST_F(EMIScreensTest, ABankPictureThatIsFoundButCannotBeReadCountsAsMissing) {
     struct Restore {
         ~Restore() { kit::FileManager::setTemporaryDirectory(std::nullopt); }
     } restore;
+    std::filesystem::create_directories(KRVUtilities::cacheFolder());
     ASSERT_TRUE(
         kit::FileManager::writeBytes(KRVUtilities::cacheFile("KOTAK"), std::string_view("gone")).ok());
     ASSERT_TRUE(KRVUtilities::imagePath("KOTAK", "jpg"));

@@ -124,6 +124,7 @@ TEST_F(KorvantaViewControllerTest, TheEndingTearsDownFirstAndDeliversOnALaterTur
         oneClickCustomer = VerifyOneClickModel{};
         std::weak_ptr<MainSBViewController> screen = vc->mainSBVC;
         const auto cached = KRVUtilities::cacheFile("https://images.example/ImgStore/Images/logo.png");
+        std::filesystem::create_directories(cached.parent_path());
         const auto hostFile = temporary / "host-notes.txt";
         ASSERT_TRUE(kit::FileManager::writeBytes(cached, std::string_view("jpg")).ok());
         ASSERT_TRUE(kit::FileManager::writeBytes(hostFile, std::string_view("mine")).ok());

@@ -82,6 +82,7 @@ TEST_F(ModuleHelpersWithOrder, IsAllPaymentTypes) {
 
 TEST_F(ModuleHelpersWithOrder, ClearTemporaryDirectoryRemovesOnlyThisProcesssCache) {
     const auto folder = KRVUtilities::cacheFolder();
+    ASSERT_TRUE(kit::FileManager::createDirectory(folder).ok());  // as a download makes it
     const auto ours = {KRVUtilities::cacheFile("a"), KRVUtilities::cacheFile("b")};
     // Beside the cache: other files, and a cache-named file of no process of ours.
     const auto theirs = {temporary / "notes.txt", temporary / "KorvantaCacheImages-a", folder / "notes.txt",
@@ -96,17 +97,17 @@ TEST_F(ModuleHelpersWithOrder, ClearTemporaryDirectoryRemovesOnlyThisProcesssCac
     EXPECT_FALSE(kit::FileManager::fileExists(folder / "KorvantaCacheImages-dir"));
     for (const auto& p : theirs) EXPECT_TRUE(kit::FileManager::fileExists(p)) << p;
 
-    // Emptied, the folder goes too, and comes back for the next download.
+    // Emptied, the folder goes too.
     std::filesystem::remove(folder / "notes.txt");
     std::filesystem::remove(folder / "korvantacacheimages-lower");
     clearTemporaryDirectory();
     EXPECT_FALSE(kit::FileManager::fileExists(folder));
-    ASSERT_TRUE(kit::FileManager::writeBytes(KRVUtilities::cacheFile("a"), std::string_view("x")).ok());
 }
 
 TEST_F(ModuleHelpersWithOrder, ASecondProcesssCacheSurvivesTheFirstOnesCleanUp) {
     // A forked child is a process of the same user with the same temporary folder; it caches the
     // same picture as this one and reports where its file went.
+    ASSERT_TRUE(kit::FileManager::createDirectory(KRVUtilities::cacheFolder()).ok());
     ASSERT_TRUE(kit::FileManager::writeBytes(KRVUtilities::cacheFile("logo"), std::string_view("mine")).ok());
     int report[2];
     ASSERT_EQ(::pipe(report), 0);
@@ -115,7 +116,8 @@ TEST_F(ModuleHelpersWithOrder, ASecondProcesssCacheSurvivesTheFirstOnesCleanUp) 
     if (child == 0) {
         ::close(report[0]);
         const std::string file = KRVUtilities::cacheFile("logo").string();
-        const bool written = kit::FileManager::writeBytes(file, std::string_view("theirs")).ok();
+        const bool written = kit::FileManager::createDirectory(KRVUtilities::cacheFolder()).ok() &&
+                             kit::FileManager::writeBytes(file, std::string_view("theirs")).ok();
         const bool sent = written && ::write(report[1], file.data(), file.size()) == ssize_t(file.size());
         ::_exit(sent ? 0 : 1);
     }
@@ -144,6 +146,7 @@ TEST_F(ModuleHelpersWithOrder, ClearTemporaryDirectoryLeavesTheSharedFolderAlone
     std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
     setenv("TMPDIR", temporary.c_str(), 1);
 
+    ASSERT_TRUE(kit::FileManager::createDirectory(KRVUtilities::cacheFolder()).ok());
     const auto mine = KRVUtilities::cacheFile("a");
     const auto anotherProcess = temporary / "KorvantaCacheImages-a";
     ASSERT_NE(mine, anotherProcess);

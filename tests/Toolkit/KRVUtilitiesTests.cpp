@@ -36,7 +36,8 @@ class ImageFixture : public testing::BundleFixture {
         shippedImages_ = kit::Bundle::main()->bundlePath() / "Images";
         BundleFixture::SetUp();
         kit::FileManager::setTemporaryDirectory(temporary());
-        std::filesystem::create_directories(temporary());
+        // Made by a download; the tests' own cache files stand in for downloads.
+        std::filesystem::create_directories(KRVUtilities::cacheFolder());
     }
     void TearDown() override {
         kit::FileManager::setTemporaryDirectory(std::nullopt);
@@ -262,12 +263,14 @@ TEST_F(RemoteImageTest, LogoIsDownloadedOncePerCheckoutAndAgainAfterTheCacheIsEm
     EXPECT_EQ(server.requests("/logo.png").size(), 1u);
     EXPECT_EQ(second->image()->pixelWidth(), first->image()->pixelWidth());
 
-    // A checkout ends by deleting the cache files; the next one downloads again.
-    ASSERT_TRUE(kit::FileManager::removeItem(KRVUtilities::cacheFile(url)).ok());
+    // A checkout ends by deleting the cache files, and their folder; the next one downloads again.
+    KRVUtilities::clearCache();
+    ASSERT_FALSE(kit::FileManager::fileExists(KRVUtilities::cacheFolder()));
     auto third = std::make_shared<kit::ImageView>();
     loadImage(third, url, std::nullopt);
     ASSERT_TRUE(waitFor(third, hasPixels));
     EXPECT_EQ(server.requests("/logo.png").size(), 2u);
+    EXPECT_TRUE(kit::FileManager::fileExists(KRVUtilities::cacheFile(url)));
 }
 
 TEST_F(RemoteImageTest, FailuresShowThePlaceholderAndNonAddressesChangeNothing) {

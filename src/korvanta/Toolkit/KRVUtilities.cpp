@@ -2,7 +2,6 @@
 #include "korvanta/Toolkit/KRVUtilities.h"
 
 #include <openssl/evp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -215,16 +214,10 @@ std::filesystem::path KRVUtilities::cacheFile(std::string_view key) {
     return cacheFolder() / (std::string(cacheFilePrefix) + digestOf(key));
 }
 
-std::filesystem::path KRVUtilities::cacheFolder() {
-    auto folder = ownCacheFolder();
-    // Inside the user's private folder, where no one else can have put anything under this name;
-    // there already once made.
-    (void)::mkdir(folder.c_str(), 0700);
-    return folder;
-}
+std::filesystem::path KRVUtilities::cacheFolder() { return ownCacheFolder(); }
 
 void KRVUtilities::clearCache() {
-    const auto folder = ownCacheFolder();
+    const auto folder = cacheFolder();
     auto entries = kit::FileManager::contentsOfDirectory(folder);
     if (!entries) return;
     for (const auto& path : entries.value()) {
@@ -347,6 +340,10 @@ void downloadImage(std::string_view from, const std::filesystem::path& to,
                 completion("the image server answered " + std::to_string(response->statusCode()));
                 return;
             }
+            // The cache folder comes with the first download, and again after a clean-up; inside
+            // the user's private folder no one else can have put anything under its name.
+            if (!kit::FileManager::isDirectory(to.parent_path()))
+                (void)kit::FileManager::createDirectory(to.parent_path(), 0700);
             if (kit::FileManager::fileExists(to)) {
                 if (auto removed = kit::FileManager::removeItem(to); !removed.ok()) {
                     completion(removed.error().message);

@@ -50,9 +50,9 @@ class KRVUtilities {
     static std::filesystem::path cacheFile(std::string_view key);
     static constexpr std::string_view cacheFilePrefix = "KorvantaCacheImages-";
 
-    // This process's own folder of cache files inside the temporary folder (mode 0700; made when
-    // asked for, again after clearCache()). The user's other processes share the temporary folder
-    // but never this folder, so one's clean-up cannot take another's pictures.
+    // This process's own folder of cache files inside the temporary folder (mode 0700, made by the
+    // first download and again after clearCache()). The user's other processes share the
+    // temporary folder but never this folder, so one's clean-up cannot take another's pictures.
     static std::filesystem::path cacheFolder();
     // Removes this process's cache files, then its folder once empty; other processes' stay.
     static void clearCache();
