@@ -62,7 +62,8 @@ constexpr const char* usage =
     "                  displayDialog, and siInfo with siType, siAmount, siMerchantRefNo,\n"
     "                  siSetupAmount, siBillCycle, siFrequencyNo, siFrequencyType, siUPIMandate,\n"
     "                  siUPIDebitRule, siStartDate, siEndDate), each a text; a sample order by default\n"
-    "  --origin URL    talk to the gateway at URL (such as https://127.0.0.1:8443) and start none\n"
+    "  --origin URL    talk to the gateway at URL (such as https://127.0.0.1:8443) and start none;\n"
+    "                  no merchant logo or app icon is loaded then (the local gateway serves them)\n"
     "  --ca FILE       trust the certificate authorities in FILE (PEM) for that gateway\n"
     "  --public-key FILE  encrypt card fields with the RSA public key in FILE (PEM) for that\n"
     "                  gateway (the built-in key by default); the local gateway brings its own\n"
@@ -361,6 +362,9 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         }
         origin = localGateway->origin();
         caFile = localGateway->caFile();
+        // It is the image store of merchant logos and the app-store search of UPI app icons too.
+        setImageStoreOrigin(origin);
+        setAppIconSearchHost(origin.substr(std::string_view("https://").size()));
         // Card fields the local gateway can decrypt, and so check.
         publicKey = localGateway->cardPublicKeyPEM();
         if (publicKey->empty()) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/CheckoutFixture.h"
+#include "Settle.h"
+#include "gateway/Gateway.h"
 #include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -34,6 +36,8 @@ class EndingTest : public CheckoutFixture {
     void TearDown() override {
         LoadingOverlay::shared().hideOverlay();
         Localization().setLanguage(LanguageCode::english);
+        setImageStoreOrigin("");
+        setGatewayCAFile("");
         CheckoutFixture::TearDown();
     }
     std::shared_ptr<MainSBViewController> screenFor(const KorvantaOrder& order) {
@@ -119,18 +123,23 @@ TEST_F(EndingTest, TheMerchantShowsItsNameAndItsLogoOrItsInitials) {
     struct Case {
         const char* name;
         std::optional<std::string> merchantName, logo;
+        const char* imageStore;
         std::string shownName;
         bool logoShown;
         std::string initials;  // in the initials label when no logo is shown
     };
+    const char* store = "https://images.example";
     const Case cases[] = {
-        {"no logo", "Korvanta retail store", std::nullopt, "Korvanta retail store", false, "KRS"},
-        {"empty logo", "acme", "", "acme", false, "ACM"},
-        {"no name", std::nullopt, std::nullopt, "", false, ""},
-        {"logo", "Korvanta retail store", "logos/m42.png", "Korvanta retail store", true, ""},
+        {"no logo", "Korvanta retail store", std::nullopt, store, "Korvanta retail store", false, "KRS"},
+        {"empty logo", "acme", "", store, "acme", false, "ACM"},
+        {"no name", std::nullopt, std::nullopt, store, "", false, ""},
+        {"logo", "Korvanta retail store", "logos/m42.png", store, "Korvanta retail store", true, ""},
+        {"logo, no image store", "Korvanta retail store", "logos/m42.png", "", "Korvanta retail store", false,
+         "KRS"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        setImageStoreOrigin(c.imageStore);
         auto screen = screenFor(sampleOrder());
         MerchantSettings settings;
         settings.merchantName = c.merchantName;
@@ -161,7 +170,9 @@ TEST_F(EndingTest, TheLogoPlaceholderDrawsTheInitialsInThePalettesTextColour) {
     settings.settingLogoLocation = "logos/m42.png";
     currentMerchantSettings = settings;
     // A cached logo that does not decode: the placeholder shows, and nothing is downloaded.
-    const std::string logo = "https://images.korvanta.example/ImgStore/Images/logos/m42.png";
+    setImageStoreOrigin("https://images.example");
+    const std::string logo = "https://images.example/ImgStore/Images/logos/m42.png";
+    std::filesystem::create_directories(KRVUtilities::cacheFolder());
     ASSERT_TRUE(
         kit::FileManager::writeBytes(KRVUtilities::cacheFile(logo), std::string_view("not an image")).ok());
     screen->setMerchantLogoAndName();
@@ -180,6 +191,33 @@ TEST_F(EndingTest, TheLogoPlaceholderDrawsTheInitialsInThePalettesTextColour) {
     EXPECT_NEAR(strongest.r, text.r, 0.02);
     EXPECT_NEAR(strongest.g, text.g, 0.02);
     EXPECT_NEAR(strongest.b, text.b, 0.02);
+}
+
+TEST_F(EndingTest, TheLogoComesFromTheImageStoreTheHostNamesWithTheGatewaysTrust) {
+    gateway::Gateway store;
+    ASSERT_TRUE(store.start()) << store.error();
+    // The checkout hands the gateway's certificate authorities to the image loads as it starts.
+    setGatewayCAFile(store.caFile().string());
+    MerchantSettings settings;
+    settings.merchantName = "Ramesh General Stores";
+    settings.settingLogoLocation = "ramesh-general-stores.png";
+    currentMerchantSettings = settings;
+
+    // No image store named: nothing is asked of any, and the initials show.
+    auto unnamed = screenFor(sampleOrder());
+    unnamed->setMerchantLogoAndName();
+    testing::waitUntilSettled(store);
+    EXPECT_TRUE(store.requests().empty());
+    EXPECT_EQ(text(unnamed->logoImageNameLbl), "RGS");
+
+    setImageStoreOrigin(store.origin());
+    auto screen = screenFor(sampleOrder());
+    screen->setMerchantLogoAndName();
+    auto logo = screen->companyLogoImageV.lock();
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil(
+        [&] { return logo->image() && logo->image()->snapshotName() == "data:120x120"; }, 30))
+        << (logo->image() ? logo->image()->snapshotName() : "no image");
+    EXPECT_EQ(store.requests("/ImgStore/Images/ramesh-general-stores.png").size(), 1u);
 }
 
 TEST_F(EndingTest, SavingACardNeedsACustomerIdAndTheVault) {

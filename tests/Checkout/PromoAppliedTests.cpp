@@ -91,6 +91,7 @@ TEST_F(PromoAppliedTest, ACouponShowsNoLogosAndPullsTheTextUp) {
 TEST_F(PromoAppliedTest, AnOfferShowsTheLogosItFindsInOrder) {
     // A picture for "AxisBank" in the image cache, where the bundle lookup also finds pictures.
     auto axis = KRVUtilities::cacheFile("AxisBank");
+    std::filesystem::create_directories(axis.parent_path());
     {
         auto logo = kit::Image::fromText("AX", kit::Font::system(20), kit::Color(0.5, 0, 0));
         ASSERT_TRUE(logo.ok());

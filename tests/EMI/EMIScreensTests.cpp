@@ -8,14 +8,17 @@
 #include "EMI/EMIFixtures.h"
 #include "kit/Calendar.h"
 #include "kit/Dispatch.h"
+#include "kit/FileManager.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/NotificationCenter.h"
+#include "kit/TempFolder.h"
 #include "kit/Window.h"
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/EMI/EMIViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
@@ -557,6 +560,40 @@ TEST_F(EMICardTest, APastedNumberGetsItsLookupAndTheAnswerChecksItAgain) {
     EXPECT_TRUE(screen->isValidCardNumber);
     EXPECT_EQ(error(), "");
     EXPECT_EQ(screen->cvvLength, 3);
+}
+
+// ---- Bank logos ----
+
+TEST_F(EMIScreensTest, ABankPictureThatIsFoundButCannotBeReadCountsAsMissing) {
+    // A cached picture of the bank that is there when looked for but yields nothing when read, as
+    // one another clean-up removed in between would.
+    TempFolder folder;
+    kit::FileManager::setTemporaryDirectory(folder.path());
+    struct Restore {
+        ~Restore() { kit::FileManager::setTemporaryDirectory(std::nullopt); }
+    } restore;
+    std::filesystem::create_directories(KRVUtilities::cacheFolder());
+    ASSERT_TRUE(
+        kit::FileManager::writeBytes(KRVUtilities::cacheFile("KOTAK"), std::string_view("gone")).ok());
+    ASSERT_TRUE(KRVUtilities::imagePath("KOTAK", "jpg"));
+    EMIOptionCardNamePOJO kotak = bank("Kotak Mahindra Bank", "1304", {plan(3400, "3")});
+    kotak.emiShortBankName = " KOTAK ";
+
+    auto plans = show<EMIPlanViewController>();
+    EmiOptionGroupingList groups;
+    groups.CRDC = {kotak};
+    plans->configure(groups, emiCardType::CRDC, "10000.00");
+    auto row = std::dynamic_pointer_cast<EMIPlanBankCell>(plans->tableView.lock()->cellForRow({0, 0}));
+    ASSERT_TRUE(row);
+    EXPECT_TRUE(row->logoImageV.lock()->isHidden());
+    EXPECT_FALSE(row->logoNameLbl.lock()->isHidden());
+    EXPECT_EQ(row->logoNameLbl.lock()->text(), "KMB");
+
+    auto card = show<EMICardViewController>();
+    card->configure(kotak, kotak.emiPlanDetails[0], true);
+    auto logo = card->bankLogoV.lock()->image();
+    ASSERT_TRUE(logo);
+    EXPECT_EQ(logo->snapshotName(), "text:\"KMB\"");
 }
 
 }  // namespace

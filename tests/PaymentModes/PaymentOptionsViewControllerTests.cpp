@@ -199,6 +199,7 @@ TEST_F(PaymentOptionsListTest, ABankPictureDownloadedAfterTheRowsWereBuiltShowsW
     EXPECT_EQ(iconViews(*cell(*screen, 0)), (std::vector<std::string>{"-", "-", "-"}));
 
     const auto download = KRVUtilities::cacheFile("LateBank");
+    std::filesystem::create_directories(download.parent_path());
     std::filesystem::copy_file(*KRVUtilities::imagePath("HDFC", "jpg"), download);
     screen->tableView.lock()->reloadData();
     kit::MainQueue::shared().runUntilIdle();

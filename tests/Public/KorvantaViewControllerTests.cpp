@@ -10,6 +10,7 @@
 #include "korvanta/Public/Internal/KorvantaViewController.h"
 #include "korvanta/Public/KorvantaResult.h"
 #include "korvanta/Public/Version.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 
 namespace korvanta {
 namespace {
@@ -122,7 +123,8 @@ TEST_F(KorvantaViewControllerTest, TheEndingTearsDownFirstAndDeliversOnALaterTur
         currentMerchantSettings = MerchantSettings{};
         oneClickCustomer = VerifyOneClickModel{};
         std::weak_ptr<MainSBViewController> screen = vc->mainSBVC;
-        const auto cached = temporary / "KorvantaCacheImages-0a1b2c";
+        const auto cached = KRVUtilities::cacheFile("https://images.example/ImgStore/Images/logo.png");
+        std::filesystem::create_directories(cached.parent_path());
         const auto hostFile = temporary / "host-notes.txt";
         ASSERT_TRUE(kit::FileManager::writeBytes(cached, std::string_view("jpg")).ok());
         ASSERT_TRUE(kit::FileManager::writeBytes(hostFile, std::string_view("mine")).ok());

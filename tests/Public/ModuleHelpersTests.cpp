@@ -1,12 +1,15 @@
 // Module helpers: initials, flags, blank texts, payment-type and brand texts, text images, the
 // image-cache clean-up, the top controller and the storyboards.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Checkout/CheckoutFixture.h"
 #include "kit/FileManager.h"
 #include "kit/Window.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
@@ -77,28 +80,74 @@ TEST_F(ModuleHelpersWithOrder, IsAllPaymentTypes) {
     }
 }
 
-TEST_F(ModuleHelpersWithOrder, ClearTemporaryDirectoryRemovesOnlyTheFrameworksCache) {
-    const auto ours = {temporary / "KorvantaCacheImages-a", temporary / "KorvantaCacheImages-b"};
-    const auto theirs = {temporary / "notes.txt", temporary / "korvantacacheimages-lower"};
+TEST_F(ModuleHelpersWithOrder, ClearTemporaryDirectoryRemovesOnlyThisProcesssCache) {
+    const auto folder = KRVUtilities::cacheFolder();
+    ASSERT_TRUE(kit::FileManager::createDirectory(folder).ok());  // as a download makes it
+    const auto ours = {KRVUtilities::cacheFile("a"), KRVUtilities::cacheFile("b")};
+    // Beside the cache: other files, and a cache-named file of no process of ours.
+    const auto theirs = {temporary / "notes.txt", temporary / "KorvantaCacheImages-a", folder / "notes.txt",
+                         folder / "korvantacacheimages-lower"};
     for (const auto& p : ours) ASSERT_TRUE(kit::FileManager::writeBytes(p, std::string_view("x")).ok());
     for (const auto& p : theirs) ASSERT_TRUE(kit::FileManager::writeBytes(p, std::string_view("x")).ok());
-    ASSERT_TRUE(kit::FileManager::createDirectory(temporary / "KorvantaCacheImages-dir").ok());
+    ASSERT_TRUE(kit::FileManager::createDirectory(folder / "KorvantaCacheImages-dir").ok());
 
     clearTemporaryDirectory();
 
     for (const auto& p : ours) EXPECT_FALSE(kit::FileManager::fileExists(p)) << p;
-    EXPECT_FALSE(kit::FileManager::fileExists(temporary / "KorvantaCacheImages-dir"));
+    EXPECT_FALSE(kit::FileManager::fileExists(folder / "KorvantaCacheImages-dir"));
     for (const auto& p : theirs) EXPECT_TRUE(kit::FileManager::fileExists(p)) << p;
+
+    // Emptied, the folder goes too.
+    std::filesystem::remove(folder / "notes.txt");
+    std::filesystem::remove(folder / "korvantacacheimages-lower");
+    clearTemporaryDirectory();
+    EXPECT_FALSE(kit::FileManager::fileExists(folder));
+}
+
+TEST_F(ModuleHelpersWithOrder, ASecondProcesssCacheSurvivesTheFirstOnesCleanUp) {
+    // A forked child is a process of the same user with the same temporary folder; it caches the
+    // same picture as this one and reports where its file went.
+    ASSERT_TRUE(kit::FileManager::createDirectory(KRVUtilities::cacheFolder()).ok());
+    ASSERT_TRUE(kit::FileManager::writeBytes(KRVUtilities::cacheFile("logo"), std::string_view("mine")).ok());
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        const std::string file = KRVUtilities::cacheFile("logo").string();
+        const bool written = kit::FileManager::createDirectory(KRVUtilities::cacheFolder()).ok() &&
+                             kit::FileManager::writeBytes(file, std::string_view("theirs")).ok();
+        const bool sent = written && ::write(report[1], file.data(), file.size()) == ssize_t(file.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string theirs;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) theirs.append(buffer, size_t(n));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    clearTemporaryDirectory();
+
+    EXPECT_FALSE(kit::FileManager::fileExists(KRVUtilities::cacheFile("logo")));
+    ASSERT_TRUE(kit::FileManager::fileExists(theirs)) << theirs;
+    auto kept = kit::FileManager::readBytes(theirs);
+    ASSERT_TRUE(kept.ok());
+    EXPECT_EQ(std::string(kept->begin(), kept->end()), "theirs");
 }
 
 TEST_F(ModuleHelpersWithOrder, ClearTemporaryDirectoryLeavesTheSharedFolderAlone) {
-    // No override: the cache lives in a folder of its own inside the shared one.
+    // No override: the cache lives in a folder of its own inside the user's private one.
     kit::FileManager::setTemporaryDirectory(std::nullopt);
     const char* saved = std::getenv("TMPDIR");
     std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
     setenv("TMPDIR", temporary.c_str(), 1);
 
-    const auto mine = kit::FileManager::temporaryDirectory() / "KorvantaCacheImages-a";
+    ASSERT_TRUE(kit::FileManager::createDirectory(KRVUtilities::cacheFolder()).ok());
+    const auto mine = KRVUtilities::cacheFile("a");
     const auto anotherProcess = temporary / "KorvantaCacheImages-a";
     ASSERT_NE(mine, anotherProcess);
     for (const auto& p : {mine, anotherProcess})

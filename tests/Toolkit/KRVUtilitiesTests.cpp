@@ -10,6 +10,7 @@
 #include "gateway/Gateway.h"
 #include "kit/Dispatch.h"
 #include "kit/FileManager.h"
+#include "korvanta/Public/KorvantaEnvironment.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 
 namespace korvanta {
@@ -35,7 +36,8 @@ class ImageFixture : public testing::BundleFixture {
         shippedImages_ = kit::Bundle::main()->bundlePath() / "Images";
         BundleFixture::SetUp();
         kit::FileManager::setTemporaryDirectory(temporary());
-        std::filesystem::create_directories(temporary());
+        // Made by a download; the tests' own cache files stand in for downloads.
+        std::filesystem::create_directories(KRVUtilities::cacheFolder());
     }
     void TearDown() override {
         kit::FileManager::setTemporaryDirectory(std::nullopt);
@@ -232,7 +234,7 @@ class RemoteImageTest : public ImageFixture {
     }
     void TearDown() override {
         KRVUtilities::setImageSession(nullptr);
-        KRVUtilities::setAppStoreSearchHost(std::nullopt);
+        setAppIconSearchHost("");
         server.stop();
         ImageFixture::TearDown();
     }
@@ -261,12 +263,14 @@ TEST_F(RemoteImageTest, LogoIsDownloadedOncePerCheckoutAndAgainAfterTheCacheIsEm
     EXPECT_EQ(server.requests("/logo.png").size(), 1u);
     EXPECT_EQ(second->image()->pixelWidth(), first->image()->pixelWidth());
 
-    // A checkout ends by deleting the cache files; the next one downloads again.
-    ASSERT_TRUE(kit::FileManager::removeItem(KRVUtilities::cacheFile(url)).ok());
+    // A checkout ends by deleting the cache files, and their folder; the next one downloads again.
+    KRVUtilities::clearCache();
+    ASSERT_FALSE(kit::FileManager::fileExists(KRVUtilities::cacheFolder()));
     auto third = std::make_shared<kit::ImageView>();
     loadImage(third, url, std::nullopt);
     ASSERT_TRUE(waitFor(third, hasPixels));
     EXPECT_EQ(server.requests("/logo.png").size(), 2u);
+    EXPECT_TRUE(kit::FileManager::fileExists(KRVUtilities::cacheFile(url)));
 }
 
 TEST_F(RemoteImageTest, FailuresShowThePlaceholderAndNonAddressesChangeNothing) {
@@ -299,7 +303,7 @@ TEST_F(RemoteImageTest, AppIconIsSearchedOnEveryCallAndItsPictureCachedByName) {
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !clears->image(); }, 5));
     EXPECT_TRUE(server.requests().empty());
 
-    KRVUtilities::setAppStoreSearchHost("127.0.0.1:" + std::to_string(server.port()));
+    setAppIconSearchHost("127.0.0.1:" + std::to_string(server.port()));
     server.setDefault("/search",
                       Reply::json(R"({"results":[{"artworkUrl100":")" + server.origin() +
                                   R"(/icon.png"},{"artworkUrl100":"https://example.com/x.png"}]})"));
@@ -317,7 +321,7 @@ TEST_F(RemoteImageTest, AppIconIsSearchedOnEveryCallAndItsPictureCachedByName) {
 }
 
 TEST_F(RemoteImageTest, AppIconSearchFailuresShowThePlaceholder) {
-    KRVUtilities::setAppStoreSearchHost("127.0.0.1:" + std::to_string(server.port()));
+    setAppIconSearchHost("127.0.0.1:" + std::to_string(server.port()));
     auto isPlaceholder = [&](const kit::Image& image) { return image == placeholder; };
     for (const char* reply :
          {R"({"results":[]})", R"({"results":[{"artworkUrl100":5}]})", R"({"results":{}})", "[]", "not json",

@@ -25,14 +25,15 @@ struct Answer {
     std::string body;
 };
 
-// One POST through the platform's own transport; status 0 when the transport failed.
-Answer post(const Gateway& gateway, const std::string& path, std::string_view body = "a=1") {
+// One request through the platform's own transport; status 0 when the transport failed.
+Answer send(const Gateway& gateway, const std::string& method, const std::string& path,
+            std::string_view body) {
     URLSessionConfiguration configuration;
     configuration.caFile = gateway.caFile().string();
     auto session = URLSession::make(configuration);
     URLRequest request(gateway.origin() + path);
-    request.httpMethod = "POST";
-    request.setHTTPBody(body);
+    request.httpMethod = method;
+    if (method != "GET") request.setHTTPBody(body);
     std::promise<Answer> done;
     session
         ->dataTask(request,
@@ -50,6 +51,12 @@ Answer post(const Gateway& gateway, const std::string& path, std::string_view bo
     if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return {};
     return future.get();
 }
+
+Answer post(const Gateway& gateway, const std::string& path, std::string_view body = "a=1") {
+    return send(gateway, "POST", path, body);
+}
+
+Answer get(const Gateway& gateway, const std::string& path) { return send(gateway, "GET", path, {}); }
 
 TEST(GatewayTest, StandardScenarioAnswersEveryOperation) {
     const std::vector<std::string> api = {
@@ -136,6 +143,49 @@ TEST(GatewayTest, ARequestIsBeingAnsweredUntilItsReplyIsHandedOverAndEveryReplyC
     EXPECT_EQ(held.get().status, 0);
     EXPECT_EQ(gateway.requestsBeingAnswered(), 0u);
     EXPECT_EQ(gateway.repliesSent(), 4u);
+}
+
+TEST(GatewayTest, ServesMerchantLogosAndTheAppIconSearchOfTheAskedApp) {
+    Gateway gateway;
+    ASSERT_TRUE(gateway.start()) << gateway.error();
+    const std::string pngSignature = "\x89PNG\r\n\x1a\n";
+
+    auto logo = get(gateway, "/ImgStore/Images/ramesh-general-stores.png");
+    EXPECT_EQ(logo.status, 200);
+    EXPECT_EQ(logo.contentType, "image/png");
+    EXPECT_TRUE(logo.body.starts_with(pngSignature));
+    for (const char* missing :
+         {"/ImgStore/Images/nologo.png", "/ImgStore/Images/..%2F..%2Fmerchant%2Fterms.html", "/AppIcons/"})
+        EXPECT_EQ(get(gateway, missing).status, 404) << missing;
+
+    // The search names an icon only for an app it has one of, the term matched without blanks or case.
+    struct Case {
+        const char* query;
+        const char* icon;  // the artwork's path, or none
+    };
+    for (const Case& c : {Case{"term=GooglePay&entity=software&country=IN", "/AppIcons/GooglePay.png"},
+                          Case{"term=google%20pay&entity=software&country=IN", "/AppIcons/GooglePay.png"},
+                          Case{"entity=software&term=PhonePe", "/AppIcons/PhonePe.png"},
+                          Case{"term=Paytm&entity=software&country=IN", nullptr},
+                          Case{"term=&entity=software", nullptr}, Case{"entity=software", nullptr}}) {
+        SCOPED_TRACE(c.query);
+        auto answer = get(gateway, std::string("/search?") + c.query);
+        ASSERT_EQ(answer.status, 200);
+        auto reply = nlohmann::json::parse(answer.body, nullptr, false);
+        ASSERT_TRUE(reply.is_object()) << answer.body;
+        if (!c.icon) {
+            EXPECT_EQ(reply["results"], nlohmann::json::array());
+            EXPECT_EQ(reply["resultCount"], 0);
+            continue;
+        }
+        ASSERT_EQ(reply["results"].size(), 1u);
+        EXPECT_EQ(reply["results"][0]["artworkUrl100"], gateway.origin() + c.icon);
+        auto icon = get(gateway, c.icon);
+        EXPECT_EQ(icon.status, 200);
+        EXPECT_TRUE(icon.body.starts_with(pngSignature));
+    }
+    // A form post to these paths is no picture request.
+    EXPECT_EQ(post(gateway, "/search").status, 404);
 }
 
 TEST(GatewayTest, ScenarioDocumentSetsDefaultsAndQueues) {

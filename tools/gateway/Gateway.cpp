@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "gateway/CardReplies.h"
+#include "gateway/ImageReplies.h"
 #include "gateway/LocalCertificate.h"
 #include "gateway/SignInReplies.h"
 #include "gateway/UPIReplies.h"
@@ -150,6 +151,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
             if (!reply && !scenario.hasOwnReply(request.path))
                 reply = answerUPIFromRequest(request.path, request.body);
             if (!reply) reply = scenario.take(request.path);
+            if (!reply) reply = answerImageRequest(request.method, request.path, request.query);
             // Whatever document answers the options, its EMI plans are priced for this order.
             if (reply && request.path == std::string(Gateway::apiBase) + "/getPaymentOptions")
                 offeredPlans.followOrderAmount(request.body, *reply);

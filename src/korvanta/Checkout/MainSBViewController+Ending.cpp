@@ -20,16 +20,9 @@
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
-#ifndef KORVANTA_IMAGE_STORE_ORIGIN
-#define KORVANTA_IMAGE_STORE_ORIGIN "https://images.korvanta.example"
-#endif
-
 namespace korvanta {
 
 namespace {
-
-// Merchant logos live here, the same for every environment.
-constexpr std::string_view imageStoreBaseURL = KORVANTA_IMAGE_STORE_ORIGIN "/ImgStore/Images";
 
 void hideOverlayIfShowing() {
     // No reply of this checkout may hide the overlay any more: a newer checkout may show it next.
@@ -124,7 +117,9 @@ void MainSBViewController::setMerchantLogoAndName() {
     auto logoView = companyLogoImageV.lock();
     auto initialsLabel = logoImageNameLbl.lock();
     const std::string location = settings.settingLogoLocation.value_or("");
-    if (location.empty()) {
+    // Merchant logos live in the image store the host names, the same for every environment.
+    const std::string imageStore = KRVUtilities::imageStoreOrigin();
+    if (location.empty() || imageStore.empty()) {
         if (logoView) logoView->setHidden(true);
         if (initialsLabel) {
             initialsLabel->setHidden(false);
@@ -141,7 +136,7 @@ void MainSBViewController::setMerchantLogoAndName() {
     TextAttributes attributes{openSansFont(AppFontWeight::regular, 12),
                               ThemeManager::shared().textColor.value_or(kit::Color::black()), centred};
     kit::Image placeholder = makeTextImage(merchantInitials, attributes);
-    if (logoView) loadImage(logoView, std::string(imageStoreBaseURL) + "/" + location, placeholder);
+    if (logoView) loadImage(logoView, imageStore + "/ImgStore/Images/" + location, placeholder);
 }
 
 bool MainSBViewController::isSaveCardAllowed() const {

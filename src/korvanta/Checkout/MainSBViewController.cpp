@@ -12,9 +12,11 @@
 #include "korvanta/Checkout/CheckoutStart.h"
 #include "korvanta/Checkout/Flows/CheckoutFlows.h"
 #include "korvanta/Models/MerchantSettings.h"
+#include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta {
@@ -69,6 +71,8 @@ void MainSBViewController::viewDidLoad() {
     const auto& order = session_.order().korvantaOrder();
     ServiceRequest::configureEnvironment(order && order->paymentEnvironment ? *order->paymentEnvironment
                                                                             : "production");
+    // The image store is the gateway's: its pictures come with the gateway's trust.
+    KRVUtilities::setImageCAFile(gatewayCAFile());
 
     resetFees();
     if (!headerAtStart_) buildHeader();

@@ -255,8 +255,9 @@ void EMICardViewController::configure(const std::optional<EMIOptionCardNamePOJO>
         if (emiOption && emiOption->emiShortBankName) {
             std::string key = kit::trimmed(*emiOption->emiShortBankName);
             std::erase(key, ' ');
-            if (KRVUtilities::imagePath(key, "jpg")) {
-                logo->setImage(ownColours(key));
+            // A picture that cannot be read (a cache file gone since it was found) counts as none.
+            if (auto picture = KRVUtilities::existingImage(key, kit::RenderingMode::alwaysOriginal)) {
+                logo->setImage(*picture);
             } else {
                 TextAttributes attributes;
                 attributes.font = openSansFont(AppFontWeight::semibold, 16);

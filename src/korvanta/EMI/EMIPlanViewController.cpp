@@ -160,8 +160,9 @@ void EMIPlanBankCell::configure(const std::optional<EMIOptionCardNamePOJO>& bank
     if (bank && bank->emiShortBankName) {
         std::string key = kit::trimmed(*bank->emiShortBankName);
         std::erase(key, ' ');
-        if (KRVUtilities::imagePath(key, "jpg")) {
-            logo->setImage(bundleImage(key));
+        // A picture that cannot be read (a cache file gone since it was found) counts as none.
+        if (auto picture = KRVUtilities::existingImage(key, kit::RenderingMode::alwaysOriginal)) {
+            logo->setImage(*picture);
             logo->setHidden(false);
             initialsLbl->setHidden(true);
         } else {

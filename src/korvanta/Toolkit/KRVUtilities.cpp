@@ -2,13 +2,16 @@
 #include "korvanta/Toolkit/KRVUtilities.h"
 
 #include <openssl/evp.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <set>
+#include <sstream>
 
 #include "kit/Bundle.h"
 #include "kit/Dispatch.h"
@@ -17,6 +20,7 @@
 #include "kit/PercentEncoding.h"
 #include "kit/Strings.h"
 #include "korvanta/Models/GatewayAddress.h"
+#include "korvanta/Public/KorvantaEnvironment.h"
 
 namespace korvanta {
 namespace {
@@ -26,9 +30,18 @@ std::mutex& settingsMutex() {
     static kit::NoDestructor<std::mutex> m;
     return *m;
 }
-std::optional<std::string>& searchHost() {
-    static kit::NoDestructor<std::optional<std::string>> host;
-    return *host;
+// The host's settings and the trust of the default session, under settingsMutex().
+struct ImageSettings {
+    std::string storeOrigin;
+    std::string searchHost;
+    std::string caFile;
+    // The default session, made again when the CA file changes (loads in flight keep theirs).
+    std::shared_ptr<kit::URLSession> standard;
+    std::string standardCAFile;
+};
+ImageSettings& imageSettings() {
+    static kit::NoDestructor<ImageSettings> settings;
+    return *settings;
 }
 std::shared_ptr<kit::URLSession>& chosenSession() {
     static kit::NoDestructor<std::shared_ptr<kit::URLSession>> chosen;
@@ -47,6 +60,19 @@ std::string sha256Hex(std::string_view text) {
         out.push_back(hex[digest[i] & 0xF]);
     }
     return out;
+}
+
+// This process's cache folder, named by its process id (which a forked child does not share) and a
+// random tag drawn once (which tells apart processes of the same id in other pid namespaces).
+std::filesystem::path ownCacheFolder() {
+    static const std::string tag = [] {
+        std::random_device device;
+        std::ostringstream out;
+        out << std::hex << device() << device();
+        return out.str();
+    }();
+    return kit::FileManager::temporaryDirectory() /
+           ("KorvantaCache-" + std::to_string(::getpid()) + "-" + tag);
 }
 
 // The digest of a cache key, kept: the option list asks for the same names at every start.
@@ -160,7 +186,7 @@ std::optional<std::string> KRVUtilities::ImageScan::imagePath(std::string_view n
         // Listed once per scan and only when the bundle misses: downloads fill the folder during a
         // checkout, so the listing is never kept beyond the scan.
         cacheFiles_.emplace();
-        cacheFolder_ = kit::FileManager::temporaryDirectory();
+        cacheFolder_ = cacheFolder();
         std::error_code ec;
         for (std::filesystem::directory_iterator it(cacheFolder_, ec), end; !ec && it != end;
              it.increment(ec))
@@ -185,7 +211,22 @@ bool KRVUtilities::isAllowedImageAddress(std::string_view url) {
 }
 
 std::filesystem::path KRVUtilities::cacheFile(std::string_view key) {
-    return kit::FileManager::temporaryDirectory() / (std::string(cacheFilePrefix) + digestOf(key));
+    return cacheFolder() / (std::string(cacheFilePrefix) + digestOf(key));
+}
+
+std::filesystem::path KRVUtilities::cacheFolder() { return ownCacheFolder(); }
+
+void KRVUtilities::clearCache() {
+    const auto folder = cacheFolder();
+    auto entries = kit::FileManager::contentsOfDirectory(folder);
+    if (!entries) return;
+    for (const auto& path : entries.value()) {
+        if (!path.filename().string().starts_with(cacheFilePrefix)) continue;
+        // Go on past a file that cannot be removed: the others are still worth removing.
+        (void)kit::FileManager::removeItem(path);
+    }
+    // Only when empty: a download that lands meanwhile is removed by the next clean-up.
+    ::rmdir(folder.c_str());
 }
 
 std::optional<std::string> KRVUtilities::cachedImagePath(std::string_view named) {
@@ -226,14 +267,29 @@ bool KRVUtilities::equalsIgnoringCase(std::string_view a, std::string_view b) {
     return kit::caseInsensitiveEquals(kit::trimmed(a), kit::trimmed(b));
 }
 
-void KRVUtilities::setAppStoreSearchHost(std::optional<std::string> host) {
+std::string KRVUtilities::imageStoreOrigin() {
     std::lock_guard lock(settingsMutex());
-    searchHost() = std::move(host);
+    return imageSettings().storeOrigin;
 }
 
-std::optional<std::string> KRVUtilities::appStoreSearchHost() {
+std::string KRVUtilities::appIconSearchHost() {
     std::lock_guard lock(settingsMutex());
-    return searchHost();
+    return imageSettings().searchHost;
+}
+
+void KRVUtilities::setImageCAFile(std::string path) {
+    std::lock_guard lock(settingsMutex());
+    imageSettings().caFile = std::move(path);
+}
+
+void setImageStoreOrigin(std::string origin) {
+    std::lock_guard lock(settingsMutex());
+    imageSettings().storeOrigin = std::move(origin);
+}
+
+void setAppIconSearchHost(std::string host) {
+    std::lock_guard lock(settingsMutex());
+    imageSettings().searchHost = std::move(host);
 }
 
 void KRVUtilities::setImageSession(std::shared_ptr<kit::URLSession> session) {
@@ -248,10 +304,16 @@ kit::URLSessionConfiguration KRVUtilities::imageSessionConfiguration() {
 }
 
 std::shared_ptr<kit::URLSession> KRVUtilities::imageSession() {
-    static const kit::NoDestructor<std::shared_ptr<kit::URLSession>> standard(
-        kit::URLSession::make(imageSessionConfiguration()));
     std::lock_guard lock(settingsMutex());
-    return chosenSession() ? chosenSession() : *standard;
+    if (chosenSession()) return chosenSession();
+    auto& settings = imageSettings();
+    if (!settings.standard || settings.standardCAFile != settings.caFile) {
+        auto configuration = imageSessionConfiguration();
+        configuration.caFile = settings.caFile;
+        settings.standard = kit::URLSession::make(configuration);
+        settings.standardCAFile = settings.caFile;
+    }
+    return settings.standard;
 }
 
 void downloadImage(std::string_view from, const std::filesystem::path& to,
@@ -278,6 +340,10 @@ void downloadImage(std::string_view from, const std::filesystem::path& to,
                 completion("the image server answered " + std::to_string(response->statusCode()));
                 return;
             }
+            // The cache folder comes with the first download, and again after a clean-up; inside
+            // the user's private folder no one else can have put anything under its name.
+            if (!kit::FileManager::isDirectory(to.parent_path()))
+                (void)kit::FileManager::createDirectory(to.parent_path(), 0700);
             if (kit::FileManager::fileExists(to)) {
                 if (auto removed = kit::FileManager::removeItem(to); !removed.ok()) {
                     completion(removed.error().message);
@@ -320,15 +386,15 @@ void loadImage(const std::shared_ptr<kit::ImageView>& imageView, std::string_vie
 void loadAppIcon(const std::shared_ptr<kit::ImageView>& imageView, std::string_view named,
                  std::optional<kit::Image> placeholder) {
     std::weak_ptr<kit::ImageView> view = imageView;
-    auto host = KRVUtilities::appStoreSearchHost();
+    const std::string host = KRVUtilities::appIconSearchHost();
     auto term = kit::percentEncoded(
         named,
         kit::PercentEncodingSet::of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~"));
-    if (!host || host->empty() || !term) {
+    if (host.empty() || !term) {
         showOnMain(view, placeholder);
         return;
     }
-    std::string url = "https://" + *host + "/search?term=" + *term + "&entity=software&country=IN";
+    std::string url = "https://" + host + "/search?term=" + *term + "&entity=software&country=IN";
     if (!looksLikeURL(url)) {
         showOnMain(view, placeholder);
         return;

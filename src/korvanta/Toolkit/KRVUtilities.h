@@ -45,9 +45,17 @@ class KRVUtilities {
     };
 
     // The cache file for a key (a URL or a name), whether or not it exists: the prefix
-    // "KorvantaCacheImages-" and the hex SHA-256 of the key, so no outside text becomes a path.
+    // "KorvantaCacheImages-" and the hex SHA-256 of the key, so no outside text becomes a path,
+    // in cacheFolder().
     static std::filesystem::path cacheFile(std::string_view key);
     static constexpr std::string_view cacheFilePrefix = "KorvantaCacheImages-";
+
+    // This process's own folder of cache files inside the temporary folder (mode 0700, made by the
+    // first download and again after clearCache()). The user's other processes share the
+    // temporary folder but never this folder, so one's clean-up cannot take another's pictures.
+    static std::filesystem::path cacheFolder();
+    // Removes this process's cache files, then its folder once empty; other processes' stay.
+    static void clearCache();
 
     // The "jpg" image of `named` (trimmed, blanks removed) in the given rendering mode; none when
     // there is no such file or it is no picture. Looked up within `scan` when given.
@@ -69,10 +77,16 @@ class KRVUtilities {
     // Both trimmed of white space and new lines, then equal ignoring case.
     static bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
-    // The app-store search host (such as "search.example.com", optionally with ":port"). None by
-    // default: the app icon search then makes no request and shows the placeholder.
-    static void setAppStoreSearchHost(std::optional<std::string> host);
-    static std::optional<std::string> appStoreSearchHost();
+    // The host's settings (setImageStoreOrigin, setAppIconSearchHost): the origin merchant logos are
+    // loaded from, and the host (optionally with ":port") of the app-store search. Empty while
+    // unset: nothing is then requested from them.
+    static std::string imageStoreOrigin();
+    static std::string appIconSearchHost();
+
+    // The PEM file of the certificate authorities the default image session trusts instead of the
+    // system's: the gateway's, which the checkout hands down as it starts, since the image store is
+    // the gateway's. Empty, the default: the system's trust store.
+    static void setImageCAFile(std::string path);
 
     // The addresses pictures are loaded from: text made of URL characters only (a "%" starts an
     // escape) that the gateway client would also send to: https, or plain http to this machine.
@@ -83,9 +97,9 @@ class KRVUtilities {
     // What the image session is made with: the defaults and maximumImageBytes.
     static kit::URLSessionConfiguration imageSessionConfiguration();
 
-    // The session image loads use; one made from imageSessionConfiguration() unless set (tests give
-    // one from the same configuration that also trusts the local server's certificate). Null
-    // restores the default.
+    // The session image loads use; one made from imageSessionConfiguration() and the image CA file
+    // unless set (tests give one from the same configuration that also trusts the local server's
+    // certificate). Null restores the default.
     static void setImageSession(std::shared_ptr<kit::URLSession> session);
     static std::shared_ptr<kit::URLSession> imageSession();
 

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "kit/FileManager.h"
 #include "kit/NoDestructor.h"
 #include "kit/Strings.h"
 #include "kit/Window.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/LanguageViewController.h"
 #include "korvanta/Toolkit/MainModel.h"
 
@@ -127,15 +127,7 @@ std::string cardBrandDisplayName(std::string_view brand) {
     return kit::capitalized(brand);
 }
 
-void clearTemporaryDirectory() {
-    auto entries = kit::FileManager::contentsOfDirectory(kit::FileManager::temporaryDirectory());
-    if (!entries) return;
-    for (const auto& path : entries.value()) {
-        if (!kit::hasPrefix(path.filename().string(), "KorvantaCacheImages-")) continue;
-        // Go on past a file that cannot be removed: the others are still worth removing.
-        (void)kit::FileManager::removeItem(path);
-    }
-}
+void clearTemporaryDirectory() { KRVUtilities::clearCache(); }
 
 std::shared_ptr<kit::Storyboard> storyboard(const std::string& named) {
     if (auto found = kit::Storyboard::named(named)) return found;

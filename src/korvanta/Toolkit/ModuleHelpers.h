@@ -67,8 +67,9 @@ bool isDialogMode(const std::optional<KorvantaOrder>& order);
 // "mastercard" gives "MasterCard", "jcb" "JCB", "rupay" "RuPay"; any other text is capitalised.
 std::string cardBrandDisplayName(std::string_view brand);
 
-// Removes the framework's cached image files ("KorvantaCacheImages-...") from the temporary
-// folder; other files stay. A failed removal does not stop the others; errors are not reported.
+// Removes the cached image files ("KorvantaCacheImages-...") this process wrote, from its own folder
+// inside the temporary folder (KRVUtilities::clearCache()); other files, and the cache files of the
+// user's other processes, stay. A failed removal does not stop the others; errors are not reported.
 void clearTemporaryDirectory();
 
 // The storyboard of the framework bundle with that name. A storyboard whose screens are not built
