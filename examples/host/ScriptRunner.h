@@ -31,9 +31,10 @@
 // time-out (10 s unless set); then the line fails with what stood in the way. A line that no screen
 // could carry out (a text typed into a button) fails at once, as does any action once the checkout
 // has ended.
-// After every action the main queue runs until idle (after an action on a page, also until the page
-// it started has loaded, unless it waits on a panel); at the end of the script it runs on while a
-// request is in flight, so that an ending that was started is answered.
+// After every action the main queue runs until the work it set going has run, at most the action
+// time-out (after an action on a page, also until the page it started has loaded, unless it waits on
+// a panel); at the end of the script it runs on while a request is in flight, so that an ending that
+// was started is answered.
 //
 // Threading: main thread only.
 #pragma once

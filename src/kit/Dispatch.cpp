@@ -457,6 +457,26 @@ size_t MainQueue::runUntilIdle() {
     return total;
 }
 
+bool MainQueue::runUntilSettled(double timeoutSeconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds(timeoutSeconds));
+    const Duration dueBy = processClock().now();
+    for (;;) {
+        uint64_t generation = activityGeneration();
+        size_t ran = runReady(deadline);
+        size_t fired = scheduler().fireDue(dueBy);
+        if (std::chrono::steady_clock::now() >= deadline) return core_->idle() && allSerialIdle();
+        if (ran || fired) continue;
+        if (core_->idle() && allSerialIdle()) {
+            // As in runUntilIdle(): only a pass in which nothing happened anywhere proves it idle.
+            if (activityGeneration() == generation) return true;
+            continue;
+        }
+        mainPumpWaits(generation, deadline);
+    }
+}
+
 bool mainQueueIsWaiting() { return mainPumpWait().waiting.load(); }
 
 bool waitForMainQueueToWait(std::chrono::steady_clock::time_point until) {

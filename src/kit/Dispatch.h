@@ -106,6 +106,12 @@ class MainQueue final : public DispatchQueue {
     // until the main queue and every serial queue are idle. Returns the number of main tasks run.
     // Must be called on the main thread.
     size_t runUntilIdle();
+    // Runs what a phone's run loop has run by the time it draws and takes the next touch: the tasks
+    // the main queue holds, those they and background queues post meanwhile, and the timers already
+    // due when it starts, until the main queue and every serial queue are idle (true) or
+    // `timeoutSeconds` of real time pass (false). Timers that come due meanwhile wait for the next
+    // pump, so timers set again as they run (a page's busy interval) do not hold it.
+    bool runUntilSettled(double timeoutSeconds);
     // Pumps until `predicate` holds or `timeoutSeconds` of real time pass; true when it holds. The
     // predicate is asked after every pass and, for state outside the queues, at least every 20 ms.
     // A pass ends once the queue is empty or 100 ms have passed, so this returns at its deadline

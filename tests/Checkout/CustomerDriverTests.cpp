@@ -1,12 +1,22 @@
 // The customer's driver on a real checkout: once the checkout has ended, an action says so at once
-// instead of waiting for a view that will not come.
+// instead of waiting for a view that will not come; on the real clock, back-to-back actions each
+// act on what the checkout shows once it has taken in the last answer, and no wait is held by a
+// page that keeps the main queue busy.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <set>
 
 #include "Checkout/StartFixture.h"
 #include "korvanta/Driver/KorvantaDriver.h"
+#include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta::testing {
 namespace {
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 class CustomerDriverTest : public StartFixture {};
 
@@ -47,11 +57,96 @@ TEST_F(CustomerDriverTest, AnActionAfterTheHostDismissedTheEndedCheckoutSaysItHa
     ASSERT_TRUE(window.present(ended));
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return merchant->answered; }, 60));
     KorvantaDriver customer(window);
-    customer.setActionTimeout(600);
-    EXPECT_TRUE(customer.hasEnded());
-    const auto outcome = customer.tap("payBtn");
-    EXPECT_EQ(outcome.obstacle, KorvantaDriverOutcome::Obstacle::ended) << outcome.reason;
-    EXPECT_FALSE(outcome.waitedOut);
+    // Long enough that a wait for the view would show, short enough to fail rather than hang.
+    customer.setActionTimeout(5);
+    // Held by the host, then let go as the README's host does.
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "released" : "held");
+        if (released) ended.reset();
+        EXPECT_TRUE(customer.hasEnded());
+        const auto start = std::chrono::steady_clock::now();
+        const auto outcome = customer.tap("payBtn");
+        EXPECT_EQ(outcome.obstacle, KorvantaDriverOutcome::Obstacle::ended) << outcome.reason;
+        EXPECT_FALSE(outcome.waitedOut);
+        EXPECT_LT(secondsSince(start), 1);
+    }
+}
+
+// As a host's own test runs: on the real clock, replies arriving while the driver waits.
+class CustomerDriverOnTheClockTest : public StartFixture {
+  protected:
+    void SetUp() override {
+        StartFixture::SetUp();
+        kit::useSystemClock();
+    }
+};
+
+TEST_F(CustomerDriverOnTheClockTest, BackToBackDeletionsEachTakeTheCardTheListShowsThen) {
+    useScenario("settings/no-addresses");
+    useScenario("saved-cards/cvv-less");
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    KorvantaDriver customer;
+    customer.setActionTimeout(60);
+    ASSERT_TRUE(customer.select("tableView", 0));
+    const size_t cards = screen->session().optionLists().saveCardArray.size();
+    ASSERT_GE(cards, 2u);
+    // One tap on the first row's delete button after another, as fast as the driver goes: each waits
+    // for the last deletion's overlay to lift and the list to follow it.
+    for (size_t tap = 0; tap < cards; ++tap) {
+        const auto outcome = customer.tap("tableView#0/deleteBtn");
+        ASSERT_TRUE(outcome) << "tap " << tap << ": " << outcome.reason;
+    }
+    customer.waitUntilSettled(60);
+    std::vector<std::string> deleted;
+    std::set<std::string> distinct;
+    for (const auto& request :
+         gateway.requests(std::string(gateway::Gateway::apiBase) + "/deleteCustomerCard")) {
+        const size_t at = request.body.find("&customerCardId=");
+        ASSERT_NE(at, std::string::npos) << request.body;
+        const size_t start = at + 16;
+        deleted.push_back(request.body.substr(start, request.body.find('&', start) - start));
+        distinct.insert(deleted.back());
+    }
+    EXPECT_EQ(deleted.size(), cards);
+    EXPECT_EQ(distinct.size(), deleted.size()) << ::testing::PrintToString(deleted);
+    EXPECT_TRUE(screen->session().optionLists().saveCardArray.empty());
+}
+
+// A bank page whose every interval run keeps the main queue busy for longer than its interval.
+TEST_F(CustomerDriverOnTheClockTest, NoWaitIsHeldByAPageThatKeepsTheMainQueueBusy) {
+    useScenario("settings/no-addresses");
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    auto& bounds = screen->paymentWebViewConfiguration;
+    // The page runs on for longer than the test looks; each run stays below the per-task bound.
+    bounds.scriptTimeLimit = 1;
+    bounds.scriptTotalTimeLimit = 30;
+    gateway::PaymentPageSettings settings;
+    settings.hostileBankPage = gateway::PaymentPageSettings::HostileBankPage::slowInterval;
+    settings.hostileTaskSeconds = 0.05;
+    gateway.setPaymentPageSettings(settings);
+    KorvantaDriver customer;
+    customer.setActionTimeout(60);
+    ASSERT_TRUE(customer.select("tableView", 1));
+    ASSERT_TRUE(customer.select("bankCollectionView", 2));
+    ASSERT_TRUE(customer.tap("payBtn"));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil(
+        [&] { return customer.describe().find("Korvanta Test Bank") != std::string::npos; }, 60))
+        << customer.describe();
+
+    auto start = std::chrono::steady_clock::now();
+    customer.wait(0.2);
+    EXPECT_LT(secondsSince(start), 1) << "wait 0.2";
+    // The close button asks whether to cancel; answering "No" goes back to the page.
+    start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(customer.tap("webViewCloseBtn"));
+    EXPECT_LT(secondsSince(start), 1) << "the tap's settling";
+    start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(customer.answerAlert(localized("NO")));
+    EXPECT_LT(secondsSince(start), 1) << "the answer's settling";
+    EXPECT_NE(customer.describe().find("Korvanta Test Bank"), std::string::npos);
+    screen->paymentWebViewHost().closePaymentWebView();
 }
 
 }  // namespace

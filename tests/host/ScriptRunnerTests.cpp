@@ -1,6 +1,7 @@
 // The demo's script runner: customer actions carried out on the key window, failures by line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -318,6 +319,33 @@ TEST_F(ScriptRunnerTest, WaitsUntilItsViewIsThereUncoveredAndEnabledUpToTheTimeo
     const double gaveUpAfter = toSeconds(processClock().now() - second);
     EXPECT_GE(gaveUpAfter, 1);
     EXPECT_LT(gaveUpAfter, 1.5);
+}
+
+// On the real clock, a wait that ends in the middle of a chain of work (a reply that lifts the
+// overlay and, in a task it queues, shows the next request's) does not act before the chain has run:
+// a person taps between turns, on what the screen shows once they are done.
+TEST_F(ScriptRunnerTest, ActsOnlyOnceTheWorkAlreadyQueuedHasRun) {
+    useSystemClock();
+    auto& main = MainQueue::shared();
+    screen->showSheet();
+    auto sheet = screen->view()->viewWithIdentifier("sheet");
+    main.async([this, sheet, &main] {
+        sheet->removeFromSuperview();
+        // Longer than one pass of a pump.
+        const auto busyUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+        while (std::chrono::steady_clock::now() < busyUntil) {
+        }
+        main.async([this, sheet, &main] {
+            screen->view()->addSubview(sheet);
+            main.asyncAfter(0.3, [this, sheet] {
+                sheet->removeFromSuperview();
+                screen->events.push_back("lifted");
+            });
+        });
+    });
+    runner.setActionTimeout(30);
+    ASSERT_EQ(run("tap backdrop\n"), 0) << err.str();
+    EXPECT_EQ(screen->events, (std::vector<std::string>{"lifted", "backdrop"}));
 }
 
 TEST_F(ScriptRunnerTest, SnapshotsShowTheScreenAndTheAlertInFront) {

@@ -119,6 +119,52 @@ TEST_F(DispatchTest, RunForReturnsAtItsDeadlineWhileWorkKeepsComing) {
     main.runUntilIdle();
 }
 
+// runUntilSettled runs what is queued, what that queues, background work and its hop back, and the
+// timers due when it starts; a timer set again as it runs, its runs outlasting its interval, waits
+// for the next pump, and an endless chain of tasks ends it at its deadline.
+TEST_F(DispatchTest, RunUntilSettledRunsTheWorkSetGoingButNotTimersThatComeDueMeanwhile) {
+    useSystemClock();
+    auto& main = MainQueue::shared();
+    SerialQueue background("settle-test");
+    std::vector<std::string> ran;
+    main.asyncAfter(0, [&] { ran.push_back("due"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    main.async([&] {
+        ran.push_back("queued");
+        main.async([&] { ran.push_back("hop"); });
+        background.async([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            main.async([&] { ran.push_back("reply"); });
+        });
+    });
+    size_t busyRuns = 0;
+    bool stopBusy = false;
+    std::function<void()> busy = [&] {
+        if (stopBusy) return;
+        ++busyRuns;
+        main.asyncAfter(0.001, busy);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    main.asyncAfter(0.001, busy);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(main.runUntilSettled(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(ran, (std::vector<std::string>{"queued", "hop", "due", "reply"}));
+    EXPECT_EQ(busyRuns, 1u);
+
+    bool chain = true;
+    std::function<void()> next = [&] {
+        if (chain) main.async(next);
+    };
+    main.async(next);
+    EXPECT_FALSE(main.runUntilSettled(0.05));
+    chain = false;
+    stopBusy = true;
+    main.runFor(0.05);  // the busy timer's last run, which sets no other
+    main.runUntilIdle();
+}
+
 TEST_F(DispatchTest, RunUntilWithAnEndlessTimeOutWaitsForThePredicate) {
     int asked = 0;
     EXPECT_TRUE(MainQueue::shared().runUntil([&] { return ++asked == 3; }, 1e20));

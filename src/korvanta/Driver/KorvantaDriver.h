@@ -15,8 +15,12 @@
 // tap, type, clear and select wait, as a person would, while the app runs: until their view is
 // shown, not covered and takes the action (a button enabled, a table's row there), at most the
 // action time-out; then they answer what stood in the way. One that no screen could carry out (text
-// typed into a button) answers at once, as does any action once the checkout has ended. Once carried
-// out, an action runs the main queue until idle (and a page it acted on until it has loaded).
+// typed into a button) answers at once, as does any action once the checkout has ended (also after
+// the host dismissed it and let it go). An action looks at the screen as a phone shows it between
+// turns: laid out, once the work already set going has run (the next request's loading overlay
+// shown, a list updated). Once carried out, it runs the main queue until that work has run (and a
+// page it acted on until it has loaded), at most the action time-out. No wait is held by a page's
+// timers.
 //
 // Threading: the main thread only (korvanta/Public/KorvantaHost.h says which that is); the driver
 // pumps the main queue itself while it waits.
@@ -92,8 +96,8 @@ class KORVANTA_EXPORT KorvantaDriver {
     // Runs the main queue until the presented checkout shows its first step (its countdown starts
     // with it) or has ended, at most `timeoutSeconds`; true when it did.
     bool waitUntilStarted(double timeoutSeconds);
-    // Runs the main queue until the requests in flight have finished (each ends within its own
-    // time-out; at most `limitSeconds` when given) and it is idle: what the customer would see once
+    // Runs the main queue until the requests in flight have finished and their work has run, at most
+    // `limitSeconds` (without it, as long as one request may take): what the customer would see once
     // the app has settled.
     void waitUntilSettled(std::optional<double> limitSeconds = std::nullopt);
     // At the end of a run: lets the requests in flight finish and, for at most the action time-out,

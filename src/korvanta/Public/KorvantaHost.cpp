@@ -27,11 +27,13 @@ struct KorvantaWindow::State {
 };
 
 namespace {
-// Each host window's platform window and the checkout it presented last, for the customer's driver.
+// Each host window's platform window and the checkout it presented last, for the customer's driver:
+// the checkout itself only while the host holds it, whether it has ended also after.
 // Main thread only.
 struct PlatformWindowEntry {
     std::weak_ptr<kit::Window> window;
     std::weak_ptr<KorvantaViewController> lastCheckout;
+    std::shared_ptr<const bool> lastCheckoutEnded;
 };
 std::map<const KorvantaWindow*, PlatformWindowEntry>& platformWindows() {
     static auto* windows = new std::map<const KorvantaWindow*, PlatformWindowEntry>();
@@ -50,6 +52,12 @@ std::shared_ptr<KorvantaViewController> lastCheckoutIn(const kit::Window& window
     return nullptr;
 }
 
+bool lastCheckoutEndedIn(const kit::Window& window) {
+    for (const auto& [host, entry] : platformWindows())
+        if (entry.window.lock().get() == &window) return entry.lastCheckoutEnded && *entry.lastCheckoutEnded;
+    return false;
+}
+
 KorvantaWindow::KorvantaWindow() : state_(std::make_unique<State>()) {
     state_->window->setRootViewController(state_->root);
     state_->window->makeKeyAndVisible();
@@ -60,7 +68,9 @@ KorvantaWindow::~KorvantaWindow() { platformWindows().erase(this); }
 
 bool KorvantaWindow::present(const std::shared_ptr<KorvantaViewController>& checkout) {
     if (!checkout || !state_->root->present(checkout, false)) return false;
-    platformWindows()[this].lastCheckout = checkout;
+    auto& entry = platformWindows()[this];
+    entry.lastCheckout = checkout;
+    entry.lastCheckoutEnded = checkout->finishedFlag();
     return true;
 }
 

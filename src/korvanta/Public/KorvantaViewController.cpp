@@ -87,8 +87,8 @@ void KorvantaViewController::tearDown() {
 }
 
 void KorvantaViewController::transactionDidFinish(const std::optional<nlohmann::json>& response) {
-    if (finished_) return;
-    finished_ = true;
+    if (*finished_) return;
+    *finished_ = true;
     tearDown();
     auto self = std::static_pointer_cast<KorvantaViewController>(shared_from_this());
     kit::MainQueue::shared().async([self, response] {

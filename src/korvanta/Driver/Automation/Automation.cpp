@@ -25,6 +25,7 @@
 #include "kit/Window.h"
 #include "kit/web/WebView.h"
 #include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/Public/Internal/KorvantaViewController.h"
 #include "korvanta/Public/Internal/PlatformWindow.h"
 
@@ -54,6 +55,26 @@ std::shared_ptr<ViewController> topMost(const KorvantaWindow* window) {
     auto shown = windowOf(window);
     return shown ? shown->topMostViewController() : nullptr;
 }
+
+// Real time for the driver's waits.
+using Deadline = std::chrono::steady_clock::time_point;
+
+Deadline after(double limitSeconds) {
+    return std::chrono::steady_clock::now() +
+           std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds(limitSeconds));
+}
+
+double secondsLeft(Deadline end) {
+    return std::max(0.0, std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count());
+}
+
+// A wait given no limit of its own lasts at most the driver's default action time-out.
+constexpr double defaultLimit = 10;
+
+// Runs what the last turns set going (a reply's next request and its overlay, a list's update) as
+// a phone has run it by the time it draws and takes the next touch, until `end` at most. Timers that
+// come due meanwhile (a busy page's) wait for the next pump.
+void settle(Deadline end) { MainQueue::shared().runUntilSettled(secondsLeft(end)); }
 
 // The checkout presented in the window or, when none is, the one it presented last (a host
 // dismisses its checkout once the result has come), if any.
@@ -352,22 +373,24 @@ Refusal refusal(Failure failure) { return Refusal{failure.obstacle, std::move(fa
 
 const Refusal checkoutEnded{Obstacle::ended, "the checkout has ended", {}, false};
 
-// Runs the main queue while `page` is loading with a request in flight, and then until idle. A page
-// waiting on a panel's answer loads nothing meanwhile, so only a load with a request in flight is
-// waited for; each ends within its own time-out, and a hop may start the next one.
-void letPageLoad(const WebView& page) {
+// Runs the main queue while `page` is loading with a request in flight, and then until settled, until
+// `end` at most. A page waiting on a panel's answer loads nothing meanwhile, so only a load with a
+// request in flight is waited for; a hop may start the next one.
+void letPageLoad(const WebView& page, Deadline end) {
     auto& main = MainQueue::shared();
     auto fetching = [&page] { return page.isLoading() && URLSession::tasksInFlight() > 0; };
     do {
-        while (fetching()) main.runUntil([&] { return !fetching(); }, 1);
-        main.runUntilIdle();
-    } while (fetching());
+        while (fetching() && secondsLeft(end) > 0)
+            main.runUntil([&] { return !fetching(); }, std::min(1.0, secondsLeft(end)));
+        settle(end);
+    } while (fetching() && secondsLeft(end) > 0);
 }
 
-// After an action: the main queue until idle, and the page it acted on until it has loaded.
-void afterAction(std::weak_ptr<WebView>& actedPage) {
-    MainQueue::shared().runUntilIdle();
-    if (auto page = actedPage.lock()) letPageLoad(*page);
+// After an action: the main queue until settled, and the page it acted on until it has loaded, until
+// `end` at most.
+void afterAction(std::weak_ptr<WebView>& actedPage, Deadline end) {
+    settle(end);
+    if (auto page = actedPage.lock()) letPageLoad(*page, end);
     actedPage.reset();
 }
 
@@ -382,9 +405,17 @@ class Hands final : public Automation {
         std::weak_ptr<WebView> actedPage;
         const Duration deadline = processClock().now() + seconds(timeoutSeconds);
         for (;;) {
+            // A person acts between turns, on what the app shows once it has taken in what came: a
+            // wait may end in the middle of a chain of work (an answer that lifts the overlay before
+            // the next request's overlay is shown).
+            settle(after(toSeconds(deadline - processClock().now())));
+            // Laid out, as the phone lays a screen out before it draws it: a finger finds views where
+            // the customer sees them (the rows of a list placed since the last layout have their
+            // buttons in place, under whatever covers them).
+            if (auto top = topMost(window)) top->view()->layoutIfNeeded();
             auto failure = attempt(window, action, path, text, section, row, true, actedPage);
             if (!failure) {
-                afterAction(actedPage);
+                afterAction(actedPage, after(timeoutSeconds));
                 return std::nullopt;
             }
             if (!failure->mayPass) return refusal(std::move(*failure));
@@ -422,7 +453,7 @@ class Hands final : public Automation {
         if (!alert) return Refusal{Obstacle::notOnScreen, "no alert in front", {}, false};
         if (!alert->tapButton(std::string(title)))
             return Refusal{Obstacle::notOnScreen, "the alert has no button " + quoted(title), {}, false};
-        MainQueue::shared().runUntilIdle();
+        settle(after(defaultLimit));
         return std::nullopt;
     }
 
@@ -432,18 +463,19 @@ class Hands final : public Automation {
         if (hasEnded(window)) return checkoutEnded;
         // What the view would offer once shown comes from the answers still on their way: a view
         // shown before them would offer nothing yet.
+        const Deadline end = after(limitSeconds);
         letRequestsFinish(limitSeconds);
         auto top = topMost(window);
         auto view = top ? lastNamed(top->view(), identifier) : nullptr;
         if (!view) return Refusal{Obstacle::notOnScreen, "no view " + quoted(identifier), {}, false};
         view->setHidden(false);
-        MainQueue::shared().runUntilIdle();
+        settle(end);
         return std::nullopt;
     }
 
     void letTimePass(double secs) override {
         MainQueue::shared().runFor(secs);
-        MainQueue::shared().runUntilIdle();
+        settle(after(defaultLimit));
     }
 
     std::string describe(const KorvantaWindow* window) override {
@@ -458,18 +490,15 @@ class Hands final : public Automation {
     }
 
     void letRequestsFinish(std::optional<double> limit) override {
-        // Each request ends within its own time-out; an answer's hop may start another one.
+        // Without a limit, as long as one request may take: an answer's hop may start another one.
         auto& main = MainQueue::shared();
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(limit.value_or(0));
-        auto left = [&] {
-            return limit ? std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count()
-                         : 1.0;
-        };
+        const Deadline end = after(limit.value_or(ServiceRequest::totalTimeoutInterval));
         do {
-            while (URLSession::tasksInFlight() > 0 && left() > 0)
-                main.runUntil([] { return URLSession::tasksInFlight() == 0; }, std::min(1.0, left()));
-            main.runUntilIdle();
-        } while (URLSession::tasksInFlight() > 0 && left() > 0);
+            while (URLSession::tasksInFlight() > 0 && secondsLeft(end) > 0)
+                main.runUntil([] { return URLSession::tasksInFlight() == 0; },
+                              std::min(1.0, secondsLeft(end)));
+            settle(end);
+        } while (URLSession::tasksInFlight() > 0 && secondsLeft(end) > 0);
     }
 
     bool waitForStart(const KorvantaWindow* window, double timeoutSeconds) override {
@@ -477,8 +506,9 @@ class Hands final : public Automation {
             auto checkout = checkoutIn(window);
             return checkout && (checkout->hasFinished() || (checkout->mainSBVC && checkout->mainSBVC->timer));
         };
+        const Deadline end = after(timeoutSeconds);
         const bool done = MainQueue::shared().runUntil(started, timeoutSeconds);
-        MainQueue::shared().runUntilIdle();
+        settle(end);
         return done;
     }
 
@@ -507,8 +537,10 @@ class Hands final : public Automation {
     }
 
     bool hasEnded(const KorvantaWindow* window) override {
-        auto checkout = checkoutIn(window);
-        return checkout && checkout->hasFinished();
+        if (auto checkout = checkoutIn(window)) return checkout->hasFinished();
+        // The host dismissed its checkout and let it go.
+        auto shown = windowOf(window);
+        return shown && lastCheckoutEndedIn(*shown);
     }
 };
 

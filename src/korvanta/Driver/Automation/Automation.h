@@ -40,8 +40,11 @@ enum class Action { tap, type, clear, select };
 
 class Automation {
   public:
-    // Each takes the window to act on; null: the key window. Each action, once carried out, runs
-    // the main queue until idle (and a page it acted on until it has loaded).
+    // Each takes the window to act on; null: the key window. Each action looks at the screen laid
+    // out and settled (kit::MainQueue::runUntilSettled), as a phone shows it between turns; once
+    // carried out, it runs the main queue until settled (and a page it acted on until it has loaded).
+    // Every wait returns at its deadline whatever a page queues: an action's time-out, the limit
+    // given, or else 10 s (a request's whole time-out for letRequestsFinish).
 
     // tap, type, clear or select on the view `path` names, waiting up to `timeoutSeconds` (of the
     // process clock) until it is shown, not covered and takes the action. `text` is what type types;
@@ -60,8 +63,7 @@ class Automation {
     // What the window shows, front-most screen first; with an alert in front, the screen beneath
     // and then the alert; each shown page's address, title and text.
     virtual std::string describe(const KorvantaWindow* window) = 0;
-    // Runs the main queue while a request is in flight (at most `limitSeconds` when given), then
-    // until idle.
+    // Runs the main queue while a request is in flight, then until settled, at most `limitSeconds`.
     virtual void letRequestsFinish(std::optional<double> limitSeconds) = 0;
     // Runs the main queue until the checkout in the window shows its first step or has ended, at
     // most `timeoutSeconds`; true when it did.

@@ -60,12 +60,14 @@ class KorvantaViewController : public kit::ViewController, public MainSBViewCont
     // turn of the main queue. Only the first ending counts; later ones do nothing at all.
     void transactionDidFinish(const std::optional<nlohmann::json>& response) override;
     // Whether the checkout has ended (its result handed over or on its way).
-    bool hasFinished() const { return finished_; }
+    bool hasFinished() const { return *finished_; }
+    // The same, readable after this controller has gone (the host's window keeps it).
+    std::shared_ptr<const bool> finishedFlag() const { return finished_; }
 
   private:
     // The checkout whose module-wide state this controller's screen may clear.
     uint64_t checkoutGeneration_;
-    bool finished_ = false;
+    std::shared_ptr<bool> finished_ = std::make_shared<bool>(false);
 };
 
 }  // namespace korvanta

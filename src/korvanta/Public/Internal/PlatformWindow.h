@@ -15,5 +15,7 @@ std::shared_ptr<kit::Window> platformWindowOf(const KorvantaWindow& window);
 // The checkout a host's window presented last (dismissed since, or not), while the host holds it;
 // null for a window that is no host's.
 std::shared_ptr<KorvantaViewController> lastCheckoutIn(const kit::Window& window);
+// Whether the checkout a host's window presented last has ended, also once the host has let it go.
+bool lastCheckoutEndedIn(const kit::Window& window);
 
 }  // namespace korvanta
