@@ -30,7 +30,7 @@ namespace {
 constexpr const char* usage =
     "Usage: korvanta-demo [--order FILE] [--origin URL [--ca FILE] [--public-key FILE] | --scenario FILE]\n"
     "                     [--upi-apps LIST] [--script FILE] [--snapshots] [--action-timeout SECONDS]\n"
-    "                     [--camera FILE...] [--sms sent|cancelled|failed] [--help]\n"
+    "                     [--camera FILE...] [--sms sent|cancelled|failed] [--hold] [--help]\n"
     "\n"
     "Starts the local gateway on this machine (unless --origin is given), opens a checkout for an order\n"
     "in the merchant's window, runs it against the gateway as far as it goes, prints what the\n"
@@ -80,6 +80,9 @@ constexpr const char* usage =
     "                  host then declares its use of the camera, which offers the card scanner\n"
     "  --sms OUTCOME   the host composes text messages, and the customer leaves each one so: sent,\n"
     "                  cancelled or failed; without it the host cannot send texts\n"
+    "  --hold          at the end of a --script run, once its requests have ended, print \"HELD\"\n"
+    "                  and the process id and wait until standard input closes (a test aid: the\n"
+    "                  process can be inspected as it stands after its result)\n"
     "  --help          print this text\n"
     "\n"
     "The checkout's result is printed as one line, \"RESULT\" and its JSON (null when absent); every\n"
@@ -215,6 +218,16 @@ bool declareUPIApps(std::string_view list) {
     return true;
 }
 
+// Waits, with the app as the script left it, until standard input reaches its end. The main queue
+// runs out first, so that nothing the run had queued is still to come.
+void holdUntilInputCloses() {
+    korvanta::runMainQueueUntilIdle();
+    std::cout << "HELD " << ::getpid() << std::endl;
+    char byte = 0;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+}
+
 }  // namespace
 
 // An exception that escapes ends the demo through std::terminate, which its callers see as a crash.
@@ -229,6 +242,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     std::string upiApps = "gpay,phonepe,bhim,-paytmmp";
     std::optional<TextMessageOutcome> smsOutcome;
     bool snapshots = false;
+    bool hold = false;
     double actionTimeout = 10;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
@@ -237,6 +251,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
             return 0;
         } else if (arg == "--snapshots") {
             snapshots = true;
+        } else if (arg == "--hold") {
+            hold = true;
         } else if (arg == "--action-timeout" && i + 1 < argc) {
             const std::string_view value = argv[++i];
             auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), actionTimeout,
@@ -287,6 +303,10 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
             std::cerr << "korvanta-demo: unknown or incomplete option '" << arg << "'\n\n" << usage;
             return 2;
         }
+    }
+    if (hold && scriptPath.empty()) {
+        std::cerr << "korvanta-demo: --hold goes with --script\n";
+        return 2;
     }
     if (!caFile.empty() && origin.empty()) {
         std::cerr << "korvanta-demo: --ca goes with --origin (the local gateway brings its own)\n";
@@ -421,7 +441,11 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     runner.setSnapshotAfterEachAction(snapshots);
     runner.setActionTimeout(actionTimeout);
     runner.setExplainTimeouts(true);
-    if (script.is_open()) return runner.runScript(script);
+    if (script.is_open()) {
+        const int status = runner.runScript(script);
+        if (hold) holdUntilInputCloses();
+        return status;
+    }
     if (isatty(STDIN_FILENO)) {
         std::cout << "\nThe checkout above runs against " << origin
                   << ". Act as the customer, one action a line (help lists them, quit ends);\n"

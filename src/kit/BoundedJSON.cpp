@@ -6,14 +6,17 @@
 #include "kit/BoundedJSON.h"
 
 #include <locale.h>
+#include <openssl/crypto.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace korvanta::kit {
 
@@ -79,7 +82,25 @@ int hexValue(unsigned char c) {
     return -1;
 }
 
-void appendUTF8(std::string& out, uint32_t cp) {
+// Overwrites each block before it goes: the unescaped text of a reply's strings may hold a secret
+// (a token inside a document carried as text), and the scratch text grows by moving.
+template <class T>
+struct WipingAllocator {
+    using value_type = T;
+    WipingAllocator() = default;
+    template <class U>
+    explicit WipingAllocator(const WipingAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* block, size_t n) noexcept {
+        OPENSSL_cleanse(block, n * sizeof(T));
+        std::allocator<T>().deallocate(block, n);
+    }
+    bool operator==(const WipingAllocator&) const noexcept { return true; }
+};
+using ScratchText = std::basic_string<char, std::char_traits<char>, WipingAllocator<char>>;
+
+template <class Text>
+void appendUTF8(Text& out, uint32_t cp) {
     if (cp < 0x80) {
         out += char(cp);
     } else if (cp < 0x800) {
@@ -132,7 +153,7 @@ class JSONReader {
     const char* p_;
     const char* end_;
     size_t maxDepth_;
-    std::string scratch_;  // unescaped text of the current string, when it has escapes
+    ScratchText scratch_;  // unescaped text of the current string, when it has escapes
 
     void skipSpace() {
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
@@ -434,6 +455,22 @@ nlohmann::json parseBoundedJSON(std::string_view text, size_t maxBytes, size_t m
     if (!reader.document(document) || nestsDeeperThan(reader.rest(), maxDepth))
         return nlohmann::json(nlohmann::json::value_t::discarded);
     return document;
+}
+
+void wipeStrings(nlohmann::json& value) {
+    std::vector<nlohmann::json*> pending{&value};
+    while (!pending.empty()) {
+        nlohmann::json* item = pending.back();
+        pending.pop_back();
+        if (item->is_string()) {
+            auto& text = item->get_ref<std::string&>();
+            text.resize(text.capacity());
+            OPENSSL_cleanse(text.data(), text.size());
+            text.clear();
+        } else if (item->is_structured()) {
+            for (auto& member : *item) pending.push_back(&member);
+        }
+    }
 }
 
 bool isNestedDeeperThan(const nlohmann::json& value, size_t maxDepth) {

@@ -20,6 +20,9 @@ inline constexpr size_t maximumJSONDepth = 64;
 nlohmann::json parseBoundedJSON(std::string_view text, size_t maxBytes = maximumJSONBytes,
                                 size_t maxDepth = maximumJSONDepth);
 
+// Overwrites every string of `value` (a reply that held a secret) and leaves it empty; the keys stay.
+void wipeStrings(nlohmann::json& value);
+
 // Whether `value` nests arrays and objects deeper than `maxDepth`. Looks no deeper than one level
 // past the limit, so it is safe on any value.
 bool isNestedDeeperThan(const nlohmann::json& value, size_t maxDepth = maximumJSONDepth);

@@ -17,3 +17,12 @@
 #define curl_easy_getinfo korvanta_curl_easy_getinfo
 #define curl_share_setopt korvanta_curl_share_setopt
 #define curl_multi_setopt korvanta_curl_multi_setopt
+
+namespace korvanta::kit {
+
+// Readies libcurl for the process, once, before its first use: its memory is overwritten before it is
+// freed or moved, so the requests and replies it buffered (a one-time password, a token) do not
+// linger in freed memory. Every caller of libcurl calls this first; any thread.
+void prepareCurl();
+
+}  // namespace korvanta::kit

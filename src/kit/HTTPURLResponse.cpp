@@ -1,6 +1,8 @@
 // HTTPURLResponse: header look-up.
 #include "kit/HTTPURLResponse.h"
 
+#include <openssl/crypto.h>
+
 #include "kit/URLRequest.h"
 
 namespace korvanta::kit {
@@ -20,6 +22,12 @@ std::optional<std::string> HTTPURLResponse::mimeType() const {
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     if (result.empty()) return std::nullopt;
     return result;
+}
+
+void HTTPURLResponse::wipeURL() {
+    url_.resize(url_.capacity());
+    OPENSSL_cleanse(url_.data(), url_.size());
+    url_.clear();
 }
 
 }  // namespace korvanta::kit

@@ -24,6 +24,8 @@ class HTTPURLResponse {
     std::optional<std::string> value(std::string_view field) const;
     // The media type of Content-Type without parameters, lower-cased ("text/html").
     std::optional<std::string> mimeType() const;
+    // Overwrites the address (its query may carry a secret) and leaves it empty.
+    void wipeURL();
 
   private:
     std::string url_;

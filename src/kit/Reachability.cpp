@@ -22,6 +22,7 @@ namespace {
 std::atomic<int> overrideState{0};
 
 std::string hostOf(std::string_view url) {
+    prepareCurl();
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
     if (!handle) return {};
     std::string text(url);

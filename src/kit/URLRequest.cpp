@@ -47,12 +47,26 @@ URLRequest& URLRequest::operator=(URLRequest other) noexcept {
     std::swap(timeoutInterval, other.timeoutInterval);
     std::swap(headers_, other.headers_);
     std::swap(sensitiveBody_, other.sensitiveBody_);
+    std::swap(carriesSecrets_, other.carriesSecrets_);
     return *this;
+}
+
+URLRequest::~URLRequest() {
+    wipeSensitiveBody();
+    if (carriesSecrets_) {
+        url.resize(url.capacity());
+        OPENSSL_cleanse(url.data(), url.size());
+    }
+}
+
+void URLRequest::setCarriesSecrets() {
+    carriesSecrets_ = true;
+    sensitiveBody_ = true;
 }
 
 void URLRequest::setHTTPBody(std::string_view text) {
     wipeSensitiveBody();
-    sensitiveBody_ = false;
+    sensitiveBody_ = carriesSecrets_;
     httpBody.emplace(text.begin(), text.end());
 }
 

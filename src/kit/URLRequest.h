@@ -22,6 +22,10 @@ enum class URLRequestCachePolicy { useProtocolCachePolicy, reloadIgnoringLocalCa
 // overwritten before the request lets them go (destroyed, assigned over or given a new body through
 // the setters), and the session overwrites them once the transfer has ended. Assigning httpBody
 // directly skips that; a sensitive body is set through setSensitiveHTTPBody only.
+//
+// A request that carries a secret in its address too (an id in its query), or whose reply does,
+// says so (setCarriesSecrets): its body is then sensitive whatever the setter, its address is
+// overwritten when the request lets it go, and whoever reads its reply wipes that (ServiceRequest).
 class URLRequest {
   public:
     URLRequest() = default;
@@ -32,7 +36,7 @@ class URLRequest {
     URLRequest(const URLRequest&) = default;
     URLRequest(URLRequest&&) noexcept = default;
     URLRequest& operator=(URLRequest other) noexcept;
-    ~URLRequest() { wipeSensitiveBody(); }
+    ~URLRequest();
 
     std::string url;
     std::string httpMethod = "GET";
@@ -55,10 +59,14 @@ class URLRequest {
     // Overwrites a sensitive body and leaves it empty (present, so the request keeps its shape);
     // nothing for any other body.
     void wipeSensitiveBody();
+    // Marks the address, the body and the reply as secret (see above); kept by copies.
+    void setCarriesSecrets();
+    bool carriesSecrets() const { return carriesSecrets_; }
 
   private:
     std::vector<std::pair<std::string, std::string>> headers_;
     bool sensitiveBody_ = false;
+    bool carriesSecrets_ = false;
 };
 
 // ASCII case-insensitive comparison, the rule for HTTP header names.

@@ -2,6 +2,7 @@
 // handed to each session's serial queue.
 #include "kit/URLSession.h"
 
+#include <openssl/crypto.h>
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <pthread.h>
@@ -110,6 +111,9 @@ URLError makeError(URLError::Code code, std::string_view detail = {}) {
         case URLError::Code::httpTooManyRedirects:
             text = "Too many redirects.";
             break;
+        case URLError::Code::redirectRefused:
+            text = "The redirect goes to an address that is not allowed.";
+            break;
         case URLError::Code::cannotWriteToFile:
             text = "The download could not be written to a file.";
             break;
@@ -179,6 +183,21 @@ std::optional<std::string> schemeOf(const std::string& url) {
     return result;
 }
 
+// `location` (a redirect's Location, absolute or relative) resolved against `base`; nothing when it
+// does not parse.
+std::optional<std::string> resolvedAddress(const char* base, const std::string& location) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, base, 0) != CURLUE_OK ||
+        curl_url_set(handle.get(), CURLUPART_URL, location.c_str(),
+                     CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) != CURLUE_OK)
+        return std::nullopt;
+    char* address = nullptr;
+    if (curl_url_get(handle.get(), CURLUPART_URL, &address, 0) != CURLUE_OK || !address) return std::nullopt;
+    std::string result(address);
+    curl_free(address);
+    return result;
+}
+
 // Methods that may be repeated without changing more than their first sending did.
 bool isIdempotent(const std::string& method) {
     return method == "GET" || method == "HEAD" || method == "OPTIONS" || method == "TRACE" ||
@@ -235,8 +254,19 @@ struct URLSessionTask::Impl {
     curl_off_t bytesMoved = -1;
     size_t bodyBytes = 0;   // of the latest response
     bool tooLarge = false;  // the body passed configuration.maximumResponseBytes
+    bool redirectRefused = false;
 
-    ~Impl() { discardFile(); }
+    ~Impl() {
+        discardFile();
+        wipe(body);
+    }
+
+    // Overwrites the whole allocation of `bytes`; a reply may hold a secret.
+    static void wipe(Bytes& bytes) {
+        bytes.resize(bytes.capacity());
+        OPENSSL_cleanse(bytes.data(), bytes.size());
+        bytes.clear();
+    }
 
     void discardFile() {
         file.reset();
@@ -258,6 +288,14 @@ struct URLSessionTask::Impl {
         self->bodyBytes += n;
         if (self->kind == Kind::download) return std::fwrite(data, 1, n, self->file.get());
         if (self->body.empty()) self->reserveDeclaredLength(limit);
+        if (self->body.size() + n > self->body.capacity()) {
+            // Grown by hand, so the buffer it leaves is overwritten.
+            Bytes grown;
+            grown.reserve(std::max(self->body.capacity() * 2, self->body.size() + n));
+            grown.assign(self->body.begin(), self->body.end());
+            wipe(self->body);
+            self->body.swap(grown);
+        }
         self->body.insert(self->body.end(), data, data + n);
         return n;
     }
@@ -282,11 +320,44 @@ struct URLSessionTask::Impl {
         if (line.substr(0, 5) == "HTTP/") {
             self->headerLines.clear();
             self->bodyBytes = 0;
-        } else if (!trimmed(line).empty())
+        } else if (!trimmed(line).empty()) {
             self->headerLines.emplace_back(line);
-        else if (self->responseHandler)
-            self->reportHead();
+        } else {
+            // The head is complete: libcurl follows a redirect only after this.
+            if (self->configuration.followsRedirects && !self->allowsHop()) return 0;
+            if (self->responseHandler) self->reportHead();
+        }
         return n;
+    }
+
+    // At the end of a redirect's head, before libcurl takes the hop: never from https to http, and
+    // only where the configuration allows. A hop that turns a POST into a GET leaves its body behind,
+    // so a secret in it goes now.
+    bool allowsHop() {
+        long status = 0;
+        curl_easy_getinfo(easy.get(), CURLINFO_RESPONSE_CODE, &status);
+        if (status < 300 || status > 399) return true;
+        std::optional<std::string> location;
+        for (const auto& line : headerLines) {
+            const auto colon = line.find(':');
+            if (colon != std::string::npos && headerNameEquals(trimmed(line.substr(0, colon)), "Location"))
+                location = trimmed(std::string_view(line).substr(colon + 1));
+        }
+        if (!location) return true;  // delivered as it is
+        char* current = nullptr;
+        curl_easy_getinfo(easy.get(), CURLINFO_EFFECTIVE_URL, &current);
+        const auto next = resolvedAddress(current ? current : request.url.c_str(), *location);
+        const auto nextScheme = next ? schemeOf(*next) : std::nullopt;
+        const auto currentScheme = schemeOf(current ? current : request.url);
+        const bool allowed = nextScheme &&
+                             (*nextScheme == "https" || (*nextScheme == "http" && currentScheme == "http")) &&
+                             (!configuration.allowsRedirect || configuration.allowsRedirect(*next));
+        if (!allowed) {
+            redirectRefused = true;
+            return false;
+        }
+        if (status == 301 || status == 302 || status == 303) request.wipeSensitiveBody();
+        return true;
     }
 
     // The blank line after a response's headers: hands the head to the response handler.
@@ -324,6 +395,7 @@ struct URLSessionTask::Impl {
 
     // Builds the easy handle; an error for requests that must not reach the network at all.
     std::optional<URLError> prepare() {
+        prepareCurl();
         auto scheme = schemeOf(request.url);
         if (!scheme) return makeError(URLError::Code::badURL, "the address does not parse");
         if (*scheme != "http" && *scheme != "https")
@@ -368,11 +440,18 @@ struct URLSessionTask::Impl {
         curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, configuration.followsRedirects ? 1L : 0L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 16L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, URLSessionConfiguration::maximumRedirects);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
         if (CURLSH* share = sharedTLSSessions()) curl_easy_setopt(h, CURLOPT_SHARE, share);
+        // The TLS library decrypts a reply in its own buffer, where the plaintext would otherwise
+        // stay until the connection goes: it is overwritten once read.
+        curl_easy_setopt(
+            h, CURLOPT_SSL_CTX_FUNCTION, +[](CURL*, void* context, void*) {
+                SSL_CTX_set_options(static_cast<SSL_CTX*>(context), SSL_OP_CLEANSE_PLAINTEXT);
+                return CURLE_OK;
+            });
         if (!configuration.caFile.empty()) {
             curl_easy_setopt(h, CURLOPT_CAINFO, configuration.caFile.c_str());
             curl_easy_setopt(h, CURLOPT_CAPATH, nullptr);
@@ -471,13 +550,13 @@ class TransferEngine {
     friend class NoDestructor<TransferEngine>;
 
     TransferEngine() {
-        curl_global_init(CURL_GLOBAL_ALL);
+        prepareCurl();
         multi_ = curl_multi_init();
         thread_ = std::thread([this] {
             prepareTLS();
             loop();
         });
-        // Registered after the TLS library's own clean-up (curl_global_init set that up), so it runs
+        // Registered after the TLS library's own clean-up (prepareCurl set that up), so it runs
         // before it.
         std::atexit(stopAtExit);
     }
@@ -630,6 +709,11 @@ void TransferEngine::finish(URLSessionTask& task, CURLcode result) {
     if (result == CURLE_FILESIZE_EXCEEDED || (result == CURLE_WRITE_ERROR && impl.tooLarge)) {
         impl.discardFile();
         deliver(task, std::nullopt, std::nullopt, makeError(URLError::Code::dataLengthExceedsMaximum));
+        return;
+    }
+    if (result == CURLE_WRITE_ERROR && impl.redirectRefused) {
+        impl.discardFile();
+        deliver(task, std::nullopt, std::nullopt, makeError(URLError::Code::redirectRefused));
         return;
     }
     if (result != CURLE_OK) {

@@ -14,13 +14,14 @@
 //
 // Transport rules: TLS is always verified (peer and host name). Only http and https are spoken,
 // on redirects too. Redirects are not followed unless the configuration says so: a 3xx reply is
-// delivered as it is, for the caller to decide on. The time-out is an idle time-out: a connection
-// that takes longer to set up, or a transfer that moves no byte for that long, fails with timedOut.
-// A configuration may add a total deadline (timedOut too) and a limit on the size of a reply's body
-// (dataLengthExceedsMaximum, as soon as the body passes it: no more of it is kept). A request is
-// sent at most once: one whose method is not idempotent (POST, PATCH) goes out on a new connection,
-// never on one kept from an earlier transfer, so a connection that closes before any answer fails it
-// with networkConnectionLost instead of having the transport send it again.
+// delivered as it is, for the caller to decide on. A followed redirect never goes from https to
+// http, nor to an address the configuration refuses; such a hop fails the task (redirectRefused). The
+// time-out is an idle time-out: a connection that takes longer to set up, or a transfer that moves no byte
+// for that long, fails with timedOut. A configuration may add a total deadline (timedOut too) and a limit on
+// the size of a reply's body (dataLengthExceedsMaximum, as soon as the body passes it: no more of it is
+// kept). A request is sent at most once: one whose method is not idempotent (POST, PATCH) goes out on a new
+// connection, never on one kept from an earlier transfer, so a connection that closes before any answer fails
+// it with networkConnectionLost instead of having the transport send it again.
 #pragma once
 
 #include <cstddef>
@@ -52,6 +53,7 @@ struct URLError {
         secureConnectionFailed,      // the TLS handshake failed for a reason other than trust
         serverCertificateUntrusted,  // the server's certificate did not verify
         httpTooManyRedirects,
+        redirectRefused,  // a redirect from https to http, or to an address the configuration refuses
         cannotWriteToFile,
         dataLengthExceedsMaximum,  // the reply's body is larger than the configuration allows
     };
@@ -71,9 +73,14 @@ struct URLSessionConfiguration {
     // PEM file of the certificates to trust instead of the system's (the local gateway's CA); empty:
     // the system's trust store.
     std::string caFile;
-    // Follow redirects (http and https only, the usual POST-to-GET rule of 301/302/303). Off by
-    // default: the web view decides every hop itself.
+    // Follow redirects, at most maximumRedirects hops: 307 and 308 keep the method and body, 301, 302
+    // and 303 turn a POST into a GET without a body. Off by default: the web view decides every hop
+    // itself.
     bool followsRedirects = false;
+    static constexpr long maximumRedirects = 10;
+    // When following: whether a hop to this (absolute) address may be taken; unset: any http or https
+    // address. Asked on the transfer thread.
+    std::function<bool(const std::string& url)> allowsRedirect;
     // Where completions run; null: the session makes a queue of its own.
     std::shared_ptr<SerialQueue> delegateQueue;
 };

@@ -270,6 +270,39 @@ TEST_F(URLSessionTest, FollowsRedirectsOnlyWhenConfiguredAndPostBecomesGet) {
     EXPECT_EQ(target[0].body, "");
 }
 
+// A hop leaves https for plain http neither on its own nor when the configuration allows the
+// address; one the configuration refuses fails the same way, before anything is sent to it.
+TEST_F(URLSessionTest, ARedirectToPlainHttpOrARefusedAddressFailsTheTask) {
+    const std::string plain = "http://127.0.0.1:" + std::to_string(gateway.port()) + "/target";
+    const struct {
+        const char* name;
+        std::string location;
+        std::function<bool(const std::string&)> allows;
+    } cases[] = {
+        {"https to http", plain, nullptr},
+        {"https to http, the address allowed", plain, [](const std::string&) { return true; }},
+        {"an address refused", "/target",
+         [](const std::string& url) { return url.find("/target") == url.npos; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gateway.clearRequests();
+        Reply hop = Reply::html("moved", 307);
+        hop.headers = {{"Location", c.location}};
+        gateway.setDefault("/hop", hop);
+        URLSessionConfiguration configuration;
+        configuration.caFile = gateway.caFile().string();
+        configuration.followsRedirects = true;
+        configuration.allowsRedirect = c.allows;
+        auto outcome = run(URLSession::make(configuration), URLRequest(url("/hop")));
+
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->code, URLError::Code::redirectRefused) << outcome.error->message;
+        EXPECT_FALSE(outcome.response);
+        EXPECT_EQ(gateway.requests().size(), 1u);
+    }
+}
+
 TEST_F(URLSessionTest, CancelCompletesOnceWithCancelled) {
     gateway.setDefault("/slow", Reply::json("{}").delayed(5));
     auto s = session();

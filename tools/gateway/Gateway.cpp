@@ -170,8 +170,10 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
             }
         } handed{*this};
         if (!reply) reply = Reply::json(notFoundBody, 404);
-        // Fixtures name the gateway's own pages (the merchant's return page) before its port is known.
+        // Fixtures name the gateway's own pages (the merchant's return page, a redirect's Location)
+        // before its port is known.
         replaceOrigin(reply->body);
+        for (auto& header : reply->headers) replaceOrigin(header.second);
 
         if (reply->delaySeconds > 0) {
             std::unique_lock lock(mutex);

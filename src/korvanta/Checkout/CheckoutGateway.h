@@ -178,23 +178,24 @@ bool CheckoutGateway::start(Hold hold, Build build, Reader<Values...> read,
     const uint64_t number = options.sequence ? next(*options.sequence) : 0;
     if (hasEnded()) return false;
     const OverlayToken overlay = options.overlay ? showOverlay() : OverlayToken();
-    ServiceRequest().execute(build(), [gateway = this, hold = std::move(hold), read, options, number, overlay,
-                                       apply = std::move(apply)](bool success, const nlohmann::json& json,
-                                                                 std::optional<kit::Bytes> data) mutable {
-        (ServiceInterface::shared().get()->*read)(success, json, data, [&](Values... values) {
-            kit::MainQueue::shared().async([gateway, hold = std::move(hold), options, number, overlay,
-                                            apply = std::move(apply),
-                                            ... values = std::move(values)]() mutable {
-                auto owner = checkoutgateway::Held<Hold>::lock(hold);
-                if (!owner) return overlay.release();
-                if (options.answered) options.answered(*owner);
-                if (gateway->hasEnded()) return;
-                if (options.sequence && !gateway->isLatest(*options.sequence, number)) return;
-                overlay.release();
-                apply(*owner, std::move(values)...);
+    ServiceRequest().execute(
+        build(),
+        [gateway = this, hold = std::move(hold), read, options, number, overlay, apply = std::move(apply)](
+            bool success, const nlohmann::json& json, const std::optional<kit::Bytes>& data) mutable {
+            (ServiceInterface::shared().get()->*read)(success, json, data, [&](Values... values) {
+                kit::MainQueue::shared().async([gateway, hold = std::move(hold), options, number, overlay,
+                                                apply = std::move(apply),
+                                                ... values = std::move(values)]() mutable {
+                    auto owner = checkoutgateway::Held<Hold>::lock(hold);
+                    if (!owner) return overlay.release();
+                    if (options.answered) options.answered(*owner);
+                    if (gateway->hasEnded()) return;
+                    if (options.sequence && !gateway->isLatest(*options.sequence, number)) return;
+                    overlay.release();
+                    apply(*owner, std::move(values)...);
+                });
             });
         });
-    });
     return true;
 }
 

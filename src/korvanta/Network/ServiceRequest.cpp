@@ -1,6 +1,8 @@
 // ServiceRequest: building gateway requests, sending them and sorting the outcomes.
 #include "korvanta/Network/ServiceRequest.h"
 
+#include <openssl/crypto.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
@@ -56,9 +58,16 @@ void failLater(std::string_view message, ServiceRequest::Completion completion) 
 
 // The session's queue waits for these, so nothing more arrives from it before the caller has seen
 // the failure.
-void failNow(std::string_view message, std::optional<kit::Bytes> data,
+void failNow(std::string_view message, const std::optional<kit::Bytes>& data,
              const ServiceRequest::Completion& completion) {
-    kit::MainQueue::shared().sync([&] { completion(false, clientFailure(message), std::move(data)); });
+    kit::MainQueue::shared().sync([&] { completion(false, clientFailure(message), data); });
+}
+
+void wipe(std::optional<kit::Bytes>& data) {
+    if (!data) return;
+    data->resize(data->capacity());
+    OPENSSL_cleanse(data->data(), data->size());
+    data->clear();
 }
 
 // Freeing a reply's document leaves thousands of small blocks that glibc merges only when this
@@ -70,8 +79,10 @@ void mergeFreedBlocks() {
     std::free(block);
 }
 
-void handleReply(std::optional<kit::Bytes> data, const std::optional<kit::HTTPURLResponse>& response,
-                 const std::optional<kit::URLError>& error, const ServiceRequest::Completion& completion) {
+// `secret`: the reply's bytes and parsed strings are overwritten once the completion has returned.
+void handleReply(std::optional<kit::Bytes>& data, const std::optional<kit::HTTPURLResponse>& response,
+                 const std::optional<kit::URLError>& error, const ServiceRequest::Completion& completion,
+                 bool secret) {
     // A reply cut off at the size limit is too large to be JSON; any other transport error says
     // nothing the absence of data does not.
     if (error && error->code == kit::URLError::Code::dataLengthExceedsMaximum)
@@ -80,12 +91,19 @@ void handleReply(std::optional<kit::Bytes> data, const std::optional<kit::HTTPUR
     auto json =
         kit::parseBoundedJSON(std::string_view(reinterpret_cast<const char*>(data->data()), data->size()),
                               ServiceRequest::maximumReplyBytes);
-    if (json.is_discarded()) return failNow(notJSONMessage, std::move(data), completion);
-    if (response && response->statusCode() >= 200 && response->statusCode() <= 299)
-        return completion(true, json, std::move(data));
-    kit::MainQueue::shared().async([json = std::move(json), data = std::move(data), completion]() mutable {
-        completion(false, json, std::move(data));
-    });
+    if (json.is_discarded()) return failNow(notJSONMessage, data, completion);
+    if (response && response->statusCode() >= 200 && response->statusCode() <= 299) {
+        completion(true, json, data);
+        if (secret) kit::wipeStrings(json);
+        return;
+    }
+    kit::MainQueue::shared().async(
+        [json = std::move(json), data = std::move(data), completion, secret]() mutable {
+            completion(false, json, data);
+            if (!secret) return;
+            kit::wipeStrings(json);
+            wipe(data);
+        });
 }
 
 }  // namespace
@@ -156,7 +174,11 @@ kit::Result<kit::URLRequest> ServiceRequest::jsonRequest(APIEndpoint endpoint,
     if (!parameters.is_object() || !isWritable(parameters))
         return kit::Error("the parameters of " + std::string(pathOf(endpoint)) + " cannot be written as JSON",
                           clientFailureCode);
-    request.setHTTPBody(parameters.dump());
+    std::string text = parameters.dump();
+    request.setHTTPBody(text);
+    // The parameters may hold a secret the caller marks the request for; this copy goes now.
+    text.resize(text.capacity());
+    OPENSSL_cleanse(text.data(), text.size());
     return request;
 }
 
@@ -166,13 +188,18 @@ void ServiceRequest::execute(kit::Result<kit::URLRequest> request, Completion co
         return failLater(notConnectedMessage, std::move(completion));
     if (!isGatewayURLAllowed(request->url)) return failLater(noDataMessage, std::move(completion));
 
+    const bool secret = request->carriesSecrets();
     auto session = makeSession();
     session
         ->dataTask(std::move(*request),
-                   [completion = std::move(completion)](std::optional<kit::Bytes> data,
-                                                        const std::optional<kit::HTTPURLResponse>& response,
-                                                        const std::optional<kit::URLError>& error) {
-                       handleReply(std::move(data), response, error, completion);
+                   [completion = std::move(completion), secret](std::optional<kit::Bytes> data,
+                                                                std::optional<kit::HTTPURLResponse> response,
+                                                                const std::optional<kit::URLError>& error) {
+                       handleReply(data, response, error, completion, secret);
+                       if (secret) {
+                           wipe(data);
+                           if (response) response->wipeURL();
+                       }
                        mergeFreedBlocks();
                    })
         ->resume();
@@ -193,6 +220,10 @@ kit::URLSessionConfiguration ServiceRequest::sessionConfiguration() {
     configuration.timeoutIntervalForResource = deadline > 0 ? deadline : totalTimeoutInterval;
     configuration.maximumResponseBytes = maximumReplyBytes;
     configuration.caFile = gatewayCAFile();
+    // Redirects are followed as a gateway client on the platform follows them, to the addresses the
+    // client sends to itself.
+    configuration.followsRedirects = true;
+    configuration.allowsRedirect = [](const std::string& url) { return isGatewayURLAllowed(url); };
     return configuration;
 }
 

@@ -39,8 +39,10 @@ class ServiceRequest {
     // success: true only for a JSON reply with an HTTP status of 200 to 299 (the gateway's envelope
     // may still report a failure; the operation's handler judges it). json: the parsed reply, or the
     // client's own failure object. data: the reply's bytes when one arrived.
+    // A request that carries secrets (kit::URLRequest::setCarriesSecrets) has its reply's bytes, its
+    // parsed strings and its address overwritten once the completion has returned.
     using Completion =
-        std::function<void(bool success, const nlohmann::json& json, std::optional<kit::Bytes> data)>;
+        std::function<void(bool success, const nlohmann::json& json, const std::optional<kit::Bytes>& data)>;
 
     // Requests go idle for at most this long (connection set-up, or no byte moving).
     static constexpr double timeoutInterval = 45;
@@ -80,7 +82,8 @@ class ServiceRequest {
     // - network unreachable: code 104 and notConnectedMessage, no data; main queue, asynchronously.
     // - a request that could not be built, or an address other than https (plain http only to this
     //   machine): nothing is sent; code 104 and noDataMessage, no data; main queue, asynchronously.
-    // - no reply (transport failure, idle or total time-out, a connection closed early): code 104
+    // - no reply (transport failure, idle or total time-out, a connection closed early, a redirect to
+    //   an address other than those above, or from https to http, or past the tenth hop): code 104
     //   and noDataMessage, no data; main queue, synchronously while the session's queue waits.
     // - a reply larger than maximumReplyBytes: code 104 and notJSONMessage, no data; the same queue.
     // - a reply that is not JSON (an empty one, or one nested deeper than kit::maximumJSONDepth,
@@ -91,7 +94,8 @@ class ServiceRequest {
     virtual void execute(kit::Result<kit::URLRequest> request, Completion completion);
 
     // What each request's session is made with: the time-outs and the size limit above,
-    // gatewayCAFile() and the one delegate queue that every gateway reply is read on.
+    // gatewayCAFile(), redirects followed within the address rule, and the one delegate queue that
+    // every gateway reply is read on.
     static kit::URLSessionConfiguration sessionConfiguration();
     // The serial queue the replies of all gateway requests complete on, made on first use and kept
     // for the process (one thread for every request instead of one each).

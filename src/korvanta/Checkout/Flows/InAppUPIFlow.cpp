@@ -90,11 +90,18 @@ std::string storedRegistrationId() {
     return id ? id->reveal() : "";
 }
 
+// A request whose address, body or reply holds the registration id or the token: the transport's
+// copies and the reply are wiped once it is done.
+kit::Result<kit::URLRequest> carryingSecrets(kit::Result<kit::URLRequest> request) {
+    if (request.ok()) request->setCarriesSecrets();
+    return request;
+}
+
 // A request of an account endpoint with the query "registrationDeviceId=" and the id; "&", "=" and
 // "#" inside the id are escaped so that it stays one value, "+" and "/" pass as they are.
 kit::Result<kit::URLRequest> registrationRequest(APIEndpoint endpoint, const std::string& registrationId,
                                                  const nlohmann::json& body) {
-    auto request = ServiceRequest().jsonRequest(endpoint, std::nullopt, body);
+    auto request = carryingSecrets(ServiceRequest().jsonRequest(endpoint, std::nullopt, body));
     if (!request.ok()) return request;
     static const auto valueAllowed = kit::PercentEncodingSet::of(
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$'()*+,;:@/?");
@@ -126,11 +133,24 @@ std::optional<VerificationSMS> verificationSMS(const CreateDeviceResponse& respo
 }
 
 struct InAppUPIFlow::ValidationRun {
+    ValidationRun() = default;
+    ValidationRun(const ValidationRun&) = delete;
+    ValidationRun& operator=(const ValidationRun&) = delete;
+    ~ValidationRun() { wipe(registrationId); }
     std::string registrationId;
     int attempts = 0;
 };
 
 InAppUPIFlow::InAppUPIFlow(FlowContext& context) : context_(context) {}
+
+InAppUPIFlow::~InAppUPIFlow() { forgetCreateDeviceResponse(); }
+
+void InAppUPIFlow::forgetCreateDeviceResponse() {
+    if (lastCreateDeviceResponse_ && lastCreateDeviceResponse_->registrationToken &&
+        lastCreateDeviceResponse_->registrationToken->id)
+        wipe(*lastCreateDeviceResponse_->registrationToken->id);
+    lastCreateDeviceResponse_.reset();
+}
 
 // ---- Device registration ----
 
@@ -151,7 +171,7 @@ void InAppUPIFlow::createDevice() {
     // showed; the flow lives as long as the checkout.
     context_.gateway().send(
         context_.checkoutScreen(),
-        ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, body),
+        carryingSecrets(ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, body)),
         &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
         [flow = weak_from_this()](kit::ViewController&, bool success, const std::optional<BhimRes>& reply,
                                   const std::string& message) {
@@ -161,7 +181,7 @@ void InAppUPIFlow::createDevice() {
 
 void InAppUPIFlow::handleCreateDevice(bool success, const std::optional<BhimRes>& reply,
                                       const std::string& message) {
-    lastCreateDeviceResponse_.reset();
+    forgetCreateDeviceResponse();
     if (!success) return errorAlert(message);
     if (!reply || !reply->data) return errorAlert("Data not in proper format");
     auto response = CreateDeviceResponse::decode(reply);
@@ -229,7 +249,7 @@ void InAppUPIFlow::validateDevice(const std::shared_ptr<ValidationRun>& run) {
     const nlohmann::json body = {{"registrationDeviceId", run->registrationId}, {"type", "getToken"}};
     context_.gateway().send(
         context_.checkoutScreen(),
-        ServiceRequest().jsonRequest(APIEndpoint::validateDevice, std::nullopt, body),
+        carryingSecrets(ServiceRequest().jsonRequest(APIEndpoint::validateDevice, std::nullopt, body)),
         &ServiceInterface::handleInAppUPIResponse, {},
         [flow = weak_from_this(), run](kit::ViewController&, bool success, std::optional<BhimRes> reply,
                                        const std::string& message) {

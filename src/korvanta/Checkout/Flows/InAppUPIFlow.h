@@ -100,7 +100,7 @@ class InAppUPIFlow : public PaymentFlow,
     static constexpr const char* inAppUPIPayerHandle = "@quivo";
 
     explicit InAppUPIFlow(FlowContext& context);
-    ~InAppUPIFlow() override = default;
+    ~InAppUPIFlow() override;
 
     // ---- Its screens ----
     // Registers the flow's screens under their storyboards.
@@ -208,6 +208,8 @@ class InAppUPIFlow : public PaymentFlow,
     void localizedErrorAlert(const std::string& message);
 
     FlowContext& context_;
+    // Let go with its registration id wiped.
+    void forgetCreateDeviceResponse();
     std::optional<CreateDeviceResponse> lastCreateDeviceResponse_;
 };
 
