@@ -1,5 +1,6 @@
 // What the benchmark programs share: child processes timed and measured, bare libcurl POSTs (the
-// floor a checkout's start is held against), a checkout driven to its first step, and medians.
+// floor a checkout's start is held against), a checkout driven to its first step, medians, and the
+// short run of the test command.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -46,6 +47,24 @@ using Clock = std::chrono::steady_clock;
 
 inline double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The test command's run (KORVANTA_BENCH_QUICK set, not "0"): every benchmark once, to see that it
+// runs to its figures; the figures themselves mean nothing then.
+inline bool quickRun() {
+    static const bool quick = [] {
+        const char* value = std::getenv("KORVANTA_BENCH_QUICK");
+        return value && *value && std::string(value) != "0";
+    }();
+    return quick;
+}
+
+// A benchmark's fixed number of iterations, or one in the quick run.
+inline benchmark::IterationCount iterations(benchmark::IterationCount full) { return quickRun() ? 1 : full; }
+
+// For a benchmark that lets the library choose its iterations: one in the quick run.
+inline void onceWhenQuick(benchmark::internal::Benchmark* b) {
+    if (quickRun()) b->Iterations(1);
 }
 
 inline double median(std::vector<double> values) {

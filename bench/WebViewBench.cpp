@@ -106,8 +106,12 @@ void BM_PageRunsTheTransactionPageWithoutTheNetwork(benchmark::State& state) {
             break;
         }
     }
+    // No floor: the figure is the library's time of an iteration.
+    state.SetLabel("parse, scripts and load events of the page; no network, no local gateway");
 }
-BENCHMARK(BM_PageRunsTheTransactionPageWithoutTheNetwork)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageRunsTheTransactionPageWithoutTheNetwork)
+    ->Apply(bench::onceWhenQuick)
+    ->Unit(benchmark::kMillisecond);
 
 // One bare fetch of the page on a new easy handle, on the process's one multi handle as the web
 // view's transfers run (so the CA file is read once per process), the reply's header lines and
@@ -146,20 +150,24 @@ double threadCPUSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-// Each iteration: the web view loads the page, runs it and asks for the bank (its time is the
-// iteration's), then the fair floor fetches it, then the full-handshake floor. Counters: the
-// medians in milliseconds, the main thread's CPU time of a load (the mean: work that comes every few
-// loads counts in full), and the ratios to each floor.
+// Each iteration: a new web view (as each payment opens one: a page's own navigations are bounded
+// per web view, and the page's submission to the bank is one of them), which loads the page, runs
+// it and asks for the bank, then the fair floor fetches it, then the full-handshake floor. Making
+// the web view is not timed; its median is a counter of its own. The local gateway runs in this
+// process: its share of the work (TLS, serving the page) counts on both sides. Counters: the medians
+// in milliseconds, the main thread's CPU time of a load (the mean: work that comes every few loads
+// counts in full), and the ratios to each floor.
 void BM_WebViewLoadsAndRunsTheTransactionPage(benchmark::State& state) {
     auto& gateway = localGateway();
     kit::WebViewConfiguration configuration;
     configuration.caFile = gateway.caFile().string();
-    auto webView = std::make_shared<kit::WebView>(configuration);
-    auto delegate = std::make_shared<StopAtTheBank>();
-    webView->setNavigationDelegate(delegate);
-    std::vector<double> web, webCPU, fair, full;
+    std::vector<double> web, webCPU, fair, full, making;
     for (auto _ : state) {
-        *delegate = StopAtTheBank();
+        const auto madeFrom = bench::Clock::now();
+        auto webView = std::make_shared<kit::WebView>(configuration);
+        auto delegate = std::make_shared<StopAtTheBank>();
+        webView->setNavigationDelegate(delegate);
+        making.push_back(bench::secondsSince(madeFrom));
         const auto start = bench::Clock::now();
         const double cpuStart = threadCPUSeconds();
         kit::URLRequest request(gateway.origin() + "/transaction/initTrans");
@@ -191,8 +199,12 @@ void BM_WebViewLoadsAndRunsTheTransactionPage(benchmark::State& state) {
     state.counters["full_handshake_floor_ms"] = bench::median(full) * 1e3;
     state.counters["ratio_to_full_handshake"] =
         bench::median(full) > 0 ? bench::median(web) / bench::median(full) : 0;
+    state.counters["making_untimed_ms"] = bench::median(making) * 1e3;
 }
-BENCHMARK(BM_WebViewLoadsAndRunsTheTransactionPage)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WebViewLoadsAndRunsTheTransactionPage)
+    ->UseManualTime()
+    ->Apply(bench::onceWhenQuick)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

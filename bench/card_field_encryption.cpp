@@ -110,7 +110,10 @@ void BM_CardFieldEncryption(benchmark::State& state) {
     reportAgainstFloor(state, framework, bare, 1e6, "us");
 }
 
-BENCHMARK(BM_CardFieldEncryption)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CardFieldEncryption)
+    ->UseManualTime()
+    ->Iterations(iterations(2000))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace korvanta::bench

@@ -70,7 +70,10 @@ void BM_CardNumberKeystroke(benchmark::State& state) {
     reportAgainstFloor(state, keystroke, bare, 1e6, "us");
 }
 
-BENCHMARK(BM_CardNumberKeystroke)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CardNumberKeystroke)
+    ->UseManualTime()
+    ->Iterations(iterations(2000))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace korvanta::bench

@@ -89,12 +89,24 @@ void BM_StartColdDelayed50ms(benchmark::State& state) { cold(state, true); }
 void BM_StartWarmOptionListFirst(benchmark::State& state) { warm(state, false, true); }
 void BM_StartColdOptionListFirst(benchmark::State& state) { cold(state, false, true); }
 
-BENCHMARK(BM_StartWarm)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartCold)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartWarmDelayed50ms)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartColdDelayed50ms)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartWarmOptionListFirst)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StartColdOptionListFirst)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWarm)->UseManualTime()->Iterations(iterations(40))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartCold)->UseManualTime()->Iterations(iterations(15))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWarmDelayed50ms)
+    ->UseManualTime()
+    ->Iterations(iterations(15))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartColdDelayed50ms)
+    ->UseManualTime()
+    ->Iterations(iterations(10))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWarmOptionListFirst)
+    ->UseManualTime()
+    ->Iterations(iterations(40))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartColdOptionListFirst)
+    ->UseManualTime()
+    ->Iterations(iterations(15))
+    ->Unit(benchmark::kMillisecond);
 
 // The child processes of the cold runs print the seconds they measured.
 int child(int argc, char** argv) {

@@ -112,9 +112,12 @@ void BM_ParseOptionsReply(benchmark::State& state) {
     state.counters["reply_KB"] = double(text.size()) / 1024;
 }
 
-BENCHMARK(BM_ParseOptionsReply)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseOptionsReply)->UseManualTime()->Iterations(iterations(2000))->Unit(benchmark::kMicrosecond);
 
-BENCHMARK(BM_DecodeLargePaymentOptions)->UseManualTime()->Iterations(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLargePaymentOptions)
+    ->UseManualTime()
+    ->Iterations(iterations(60))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvanta::bench

@@ -42,8 +42,11 @@ void demoProcess(benchmark::State& state, bool optionListFirst) {
 void BM_DemoProcess(benchmark::State& state) { demoProcess(state, false); }
 void BM_DemoProcessOptionListFirst(benchmark::State& state) { demoProcess(state, true); }
 
-BENCHMARK(BM_DemoProcess)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DemoProcessOptionListFirst)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoProcess)->UseManualTime()->Iterations(iterations(10))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoProcessOptionListFirst)
+    ->UseManualTime()
+    ->Iterations(iterations(10))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvanta::bench

@@ -12,7 +12,8 @@
 namespace korvanta::bench {
 namespace {
 
-constexpr double kSeconds = 10;
+// Ten seconds, one in the test command's quick run.
+double spanSeconds() { return quickRun() ? 1 : 10; }
 
 // Voluntary and involuntary context switches of every thread of this process so far.
 long contextSwitches() {
@@ -40,8 +41,8 @@ void BM_IdleCheckoutWakeups(benchmark::State& state) {
     for (auto _ : state) {
         auto run =
             runChild({selfPath(), "--idle-checkout", gateway.origin(), gateway.caFile().string(), defaults});
-        perSecond.push_back(std::stod(run.output) / kSeconds);
-        state.SetIterationTime(kSeconds);
+        perSecond.push_back(std::stod(run.output) / spanSeconds());
+        state.SetIterationTime(spanSeconds());
     }
     const double ticksPerSecond = 1;
     state.counters["wakeups_per_s"] = median(perSecond);
@@ -49,7 +50,7 @@ void BM_IdleCheckoutWakeups(benchmark::State& state) {
     state.counters["ratio"] = median(perSecond) / ticksPerSecond;
 }
 
-BENCHMARK(BM_IdleCheckoutWakeups)->UseManualTime()->Iterations(3)->Unit(benchmark::kSecond);
+BENCHMARK(BM_IdleCheckoutWakeups)->UseManualTime()->Iterations(iterations(3))->Unit(benchmark::kSecond);
 
 // The child: a checkout on its first step, then ten seconds of a host pumping its main queue.
 int idleChild(char** argv) {
@@ -58,7 +59,7 @@ int idleChild(char** argv) {
     driver.startToFirstStep();
     kit::MainQueue::shared().runFor(1);  // let the start's stragglers settle
     const long before = contextSwitches();
-    kit::MainQueue::shared().runFor(kSeconds);
+    kit::MainQueue::shared().runFor(spanSeconds());
     std::cout << contextSwitches() - before << std::endl;
     driver.close();
     return 0;

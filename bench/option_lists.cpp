@@ -76,6 +76,10 @@ void BM_StartWithBanks(benchmark::State& state) {
     for (size_t i = 0; i < std::size(sizes); ++i)
         state.counters["banks_" + std::to_string(sizes[i]) + "_ms"] = median(times[i]) * 1e3;
     state.counters["ratio_100_to_10"] = median(times[1]) / median(times[0]);
+    // No floor: the figure is all of this, the local gateway's share included.
+    state.SetLabel(
+        "wall time, checkout made to option list idle; includes the local gateway in this process "
+        "(its TLS, and building and sending the options reply of each size)");
 }
 
 void BM_SavedCardList(benchmark::State& state) {
@@ -92,13 +96,16 @@ void BM_SavedCardList(benchmark::State& state) {
     }
     CheckoutDriver driver(gateway.origin(), gateway.caFile().string());
     std::vector<std::vector<double>> times(std::size(sizes));
+    std::vector<double> requests;
     for (auto _ : state) {
         for (size_t i = 0; i < std::size(sizes); ++i) {
             gateway.setDefault(kOptionsPath, gateway::Reply::json(replies[i]));
             driver.startToFirstStep();
+            const size_t before = gateway.requests().size();
             const auto start = Clock::now();
             runLine("select tableView 0");
             times[i].push_back(secondsSince(start));
+            requests.push_back(double(gateway.requests().size() - before));
             if (!driver.screen()->cardFlow().savedCardVC) throw std::runtime_error("no saved-card list");
             driver.close();
         }
@@ -107,10 +114,14 @@ void BM_SavedCardList(benchmark::State& state) {
     for (size_t i = 0; i < std::size(sizes); ++i)
         state.counters["cards_" + std::to_string(sizes[i]) + "_ms"] = median(times[i]) * 1e3;
     state.counters["ratio_100_to_10"] = median(times[1]) / median(times[0]);
+    state.counters["gateway_requests_per_tap"] = median(requests);
+    state.SetLabel(
+        "wall time, tap on the card row to the saved-card list idle; includes the local gateway in "
+        "this process answering the tap's requests (gateway_requests_per_tap)");
 }
 
-BENCHMARK(BM_StartWithBanks)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SavedCardList)->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartWithBanks)->UseManualTime()->Iterations(iterations(15))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavedCardList)->UseManualTime()->Iterations(iterations(15))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvanta::bench

@@ -83,8 +83,8 @@ void payTap(benchmark::State& state, const Payment& payment) {
 void BM_PayTapNetBanking(benchmark::State& state) { payTap(state, kNetBanking); }
 void BM_PayTapNewCard(benchmark::State& state) { payTap(state, kNewCard); }
 
-BENCHMARK(BM_PayTapNetBanking)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PayTapNewCard)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayTapNetBanking)->UseManualTime()->Iterations(iterations(20))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PayTapNewCard)->UseManualTime()->Iterations(iterations(20))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace korvanta::bench

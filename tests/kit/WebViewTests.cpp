@@ -541,6 +541,34 @@ TEST_F(WebViewTest, APagesParseKeepsToThePagesMemoryBound) {
     EXPECT_EQ(recorder->events.back(), "finish");
 }
 
+// The size bound and the parse's memory bound agree: a page of the densest markup loads at the
+// size bound, and one byte more fails as too large, not as too complex.
+TEST_F(WebViewTest, PagesOfTheDensestMarkupLoadAtTheSizeBoundAndFailOneByteOver) {
+    const size_t bound = WebViewConfiguration{}.maximumPageBytes;
+    const std::string shapes[] = {
+        "<a href=\"/pay?n=1\">Pay</a><br>\n",  // rows of links
+        "<i></i>",                             // empty elements
+        "<br>",
+        "<p>a",  // one-letter paragraphs, the densest the parse is known to meet
+        "a<p>",
+    };
+    for (const std::string& shape : shapes) {
+        SCOPED_TRACE(shape);
+        std::string page;
+        page.reserve(bound + 1);
+        while (page.size() + shape.size() <= bound) page += shape;
+        page.resize(bound, ' ');
+        for (const bool over : {false, true}) {
+            gateway.setDefault("/dense", Reply::html(over ? page + " " : page));
+            webView = makeWebView();
+            recorder->events.clear();
+            webView->load(URLRequest(url("/dense")));
+            settleLoad();
+            EXPECT_EQ(recorder->events.back(), over ? "fail pageTooLarge" : "finish");
+        }
+    }
+}
+
 TEST_F(WebViewTest, AScriptOverItsBudgetStopsAFinishedPageAndItsEvaluationHearsWhy) {
     WebViewConfiguration quick;
     quick.scriptTimeLimit = 0.3;

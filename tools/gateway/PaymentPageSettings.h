@@ -32,7 +32,7 @@ struct PaymentPageSettings {
         regexLoop,         // runs a backtracking regular expression in a loop without end
         slowInterval,      // an interval whose every run keeps the browser busy for hostileTaskSeconds
         zeroTimeoutChain,  // a zero-delay timeout that sets the next, without end
-        deepNesting,       // 100 000 nested elements
+        deepNesting,       // 10 000 nested elements (within the size bound)
         endless,           // a page that never ends
         oversized,         // a page of 17 MB
         trickled,          // a page sent at 2 bytes a second

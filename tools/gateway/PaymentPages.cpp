@@ -475,7 +475,7 @@ Reply PaymentPages::hostileBankPage() const {
             return scripted("function next() { setTimeout(next, 0); }\nnext();");
         case Page::deepNesting: {
             std::string body;
-            for (int i = 0; i < 100000; ++i) body += "<div>";
+            for (int i = 0; i < 10000; ++i) body += "<div>";
             return Reply::html("<!DOCTYPE html><html><body>" + body + "</body></html>");
         }
         case Page::endless:

@@ -190,9 +190,12 @@ struct WebViewConfiguration {
     double timeoutInterval = 60;
     double scriptTimeLimit = 5;                   // seconds per script task, and for a page's parse
     double scriptTotalTimeLimit = 10;             // seconds for all the script tasks of a page
-    size_t scriptMemoryLimit = size_t(64) << 20;  // bytes per page
+    size_t scriptMemoryLimit = size_t(64) << 20;  // bytes per page, and for its parse
     size_t maximumPanels = 10;                    // alert, confirm and prompt panels per page
-    size_t maximumPageBytes = size_t(16) << 20;
+    // What the parse's memory admits for the densest markup (one-letter paragraphs or links take
+    // about 256 bytes of it a byte), with room to spare: a page within this size is never refused
+    // for memory alone. The scripts a page fetches keep to it too.
+    size_t maximumPageBytes = size_t(224) << 10;
     size_t maximumPageDepth = 512;   // elements nested in a page
     double pageLoadTimeLimit = 120;  // seconds from the request to the page's last script
     int maximumRedirects = 20;
