@@ -95,6 +95,8 @@ class MainSBViewController : public kit::ViewController,
     virtual void loadOrderValues();
     virtual void setupHeader();
     virtual void setupFonts();
+    // The language control reads the chosen language's own name.
+    void showLanguageName();
     // Runs once the payment options are known: the countdown, then the first step.
     virtual void showFirstStep();
     // Runs once the payment options are asked for: when the option list will be the first step, its
