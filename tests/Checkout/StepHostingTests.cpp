@@ -716,7 +716,9 @@ TEST_F(StepHostingTest, TheLanguagePickerStartsOnTheStoredLanguageAndOnlyANewOne
     screen->paymentOptionSelected("OPTWLT");
     // The control names the language in its own script, beside its down arrow.
     EXPECT_EQ(screen->currLanguageName.lock()->text(), "English");
-    EXPECT_TRUE(screen->languageDropDownIcon.lock()->image()->name().ends_with("/down_arrow.jpg"));
+    const auto arrow = screen->languageDropDownIcon.lock()->image();
+    ASSERT_TRUE(arrow);
+    EXPECT_TRUE(arrow->name().ends_with("/down_arrow.jpg")) << arrow->name();
 
     EXPECT_TRUE(kit::simulateTap(screen->languageView.lock()));
     ASSERT_TRUE(screen->languageVC);
