@@ -337,7 +337,7 @@ TEST_F(ChargeTest, HeaderAndSummaryFollowTheAnswer) {
           {"netAmt", "100.00"},
           {"serviceTax", "0.00"},
           {"transactionFee", "0.00"},
-          {"cashbackMessage", "Cashback of \u20B950 applies."}},
+          {"cashbackMessage", "Cashback of \u20B9 50 applies."}},
          "CASH50",
          "SKU-OLD",
          "",
@@ -544,7 +544,7 @@ TEST_F(ChargeTest, FiguresOfAnAnswer) {
              c.promoDiscountValue = "50";
              c.promoType = "cashback";
          }),
-         plus({{"cashbackMessage", "Cashback of \u20B950 applies."}})},
+         plus({{"cashbackMessage", "Cashback of \u20B9 50 applies."}})},
         {"an offer that does not read", with([](auto& c) { c.promoDiscountValue = "5 0"; }), empty},
         {"an offer of zero", with([](auto& c) { c.promoDiscountValue = "0.00"; }), empty},
         {"a coupon without its text", with([](auto& c) { c.discountCouponValue = 25.0f; }),

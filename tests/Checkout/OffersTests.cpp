@@ -236,25 +236,27 @@ TEST_F(OffersFlowTest, TheAppliedPopupText) {
         const char* name;
         std::string offerCode, couponCode, option;
         std::optional<std::string> message, names;  // none: no popup
+        std::string currency = "INR";               // the order's
     };
     const Case cases[] = {
-        {"a dollar coupon", "", "flat10", "OPTWLT", "Get USD10.00 discount", "FLAT10"},
-        {"a rupee coupon", "", "WELCOME", "", "Get \u20B9100 discount", "WELCOME"},
+        {"a coupon of a dollar order", "", "flat10", "OPTWLT", "Get USD 10.00 discount", "FLAT10", "USD"},
+        {"a rupee coupon", "", "WELCOME", "", "Get \u20B9 100 discount", "WELCOME"},
         {"an unknown coupon", "", "NOPE", "", {}, {}},
-        {"a cashback offer", "cash50", "", "OPTWLT", "Get \u20B950 cashback", "HDFC and ICICI"},
+        {"a cashback offer", "cash50", "", "OPTWLT", "Get \u20B9 50 cashback", "HDFC and ICICI"},
         {"an offer of another mode", "CASH50", "", "OPTNBK", {}, {}},
-        {"a card offer for the pair, value absent", "CARD", "", cardPair, "Get \u20B90.00 discount", ""},
+        {"a card offer for the pair, value absent", "CARD", "", cardPair, "Get \u20B9 0.00 discount", ""},
         {"neither code", "", "", "OPTWLT", {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OffersOnly flow;
         auto& context = flow.context;
+        context.setUpOrder([&](OrderValues& order) { order.currency = c.currency; });
         context.transaction.selectedPaymentOptn = c.option;
         PromotionList card = offer("CARD", "OPTDBCRD", std::nullopt, "DISCOUNT", std::nullopt);
         card.promoType.reset();
         context.lists.promotionListArray = {offer("CASH50", "OPTWLT", "HDFC||ICICI", "Cashback", "50"), card};
-        context.lists.discountListArray = {DiscountCouponList{}, coupon("FLAT10", "10.00", "USD"),
+        context.lists.discountListArray = {DiscountCouponList{}, coupon("FLAT10", "10.00"),
                                            coupon("WELCOME", "100")};
         context.offers.showPromoApplyPopup = true;
         flow.offers->promoAppliedPopup(c.offerCode, c.couponCode, c.option);
@@ -325,12 +327,23 @@ TEST_F(OffersTest, TheOrderSummaryOfAChoice) {
     EXPECT_EQ(screen->session().viewDetailsDict(),
               with({{"promoDiscountValue", "25.00"}, {"promoType", discount}, {"netAmt", "75.00"}}));
 
+    // A coupon or an offer worth more than the order leaves nothing to pay, never less.
+    screen->offersFlow().showDiscountMessage(coupon("FLAT250", "250.00"));
+    testing::waitUntilSettled();
+    EXPECT_EQ(screen->session().viewDetailsDict(),
+              with({{"promoDiscountValue", "250.00"}, {"promoType", discount}, {"netAmt", "0.00"}}));
+    EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 0.00");
+    screen->offersFlow().showPromotionMessage(offer("SAVE150", "OPTWLT", {}, "DISCOUNT", "150.00"));
+    testing::waitUntilSettled();
+    EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "0.00");
+    EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 0.00");
+
     // An amount that does not read counts as 0.
     open("abc");
     screen->offersFlow().showPromotionMessage(offer("SAVE10", "OPTWLT"));
     testing::waitUntilSettled();
     ASSERT_TRUE(screen->session().viewDetailsDict());
-    EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "-10.00");
+    EXPECT_EQ(screen->session().viewDetailsDict()->at("netAmt"), "0.00");
 }
 
 TEST_F(OffersTest, AToastOverTheCheckout) {
@@ -426,7 +439,8 @@ TEST_F(OffersCheckoutTest, PricingAgainAfterAnOfferChange) {
     EXPECT_EQ(bannerIcon(), "xmark");
     EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 90.00");
     ASSERT_TRUE(screen->offersFlow().promoAppliedVC);
-    EXPECT_EQ(screen->offersFlow().promoAppliedVC->discountMsgLbl.lock()->text(), "Get \u20B950.00 cashback");
+    EXPECT_EQ(screen->offersFlow().promoAppliedVC->discountMsgLbl.lock()->text(),
+              "Get \u20B9 50.00 cashback");
 
     // Removing it prices the same wallet again without the offer.
     screen->offersFlow().actionForRemovePromotions();

@@ -714,6 +714,11 @@ TEST_F(StepHostingTest, TheLanguagePickerStartsOnTheStoredLanguageAndOnlyANewOne
     open(orderOfType("all"));
     answerOptions({row("OPTNBK"), row("OPTWLT")});
     screen->paymentOptionSelected("OPTWLT");
+    // The control names the language in its own script, beside its down arrow.
+    EXPECT_EQ(screen->currLanguageName.lock()->text(), "English");
+    const auto arrow = screen->languageDropDownIcon.lock()->image();
+    ASSERT_TRUE(arrow);
+    EXPECT_TRUE(arrow->name().ends_with("/down_arrow.jpg")) << arrow->name();
 
     EXPECT_TRUE(kit::simulateTap(screen->languageView.lock()));
     ASSERT_TRUE(screen->languageVC);
@@ -731,6 +736,7 @@ TEST_F(StepHostingTest, TheLanguagePickerStartsOnTheStoredLanguageAndOnlyANewOne
     kit::MainQueue::shared().runFor(0.3);
     EXPECT_FALSE(screen->languageVC);
     EXPECT_EQ(Localization().currentLanguage(), "hi");
+    EXPECT_EQ(screen->currLanguageName.lock()->text(), "हिंदी");
     EXPECT_EQ(kit::Window::keyWindow()->topMostViewController(), screen);
     // The steps start again from the payment choice.
     EXPECT_EQ(stack(), std::vector<int>{207});

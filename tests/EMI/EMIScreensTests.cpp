@@ -67,14 +67,14 @@ TEST_F(EMIScreensTest, TheChooserShowsTheGroupsWithBanksInTheFixedOrderWithTheir
         std::string title, message;
         bool noCost;
     } rows[] = {
-        {emiCardType::CRDC, localized("Credit Card"), localized("EMI_STARTING_AT") + " USD1800.0" + month(),
+        {emiCardType::CRDC, localized("Credit Card"), localized("EMI_STARTING_AT") + " USD 1800.0" + month(),
          false},
         {emiCardType::CRDLES, localized("Cardless"),
-         localized("EMI_STARTING_AT") + " " + rupee + "0.0" + month(), false},
+         localized("EMI_STARTING_AT") + " " + rupee + " 0.0" + month(), false},
         {emiCardType::PL, localized("PayLater"), localized("NO_EMI_OFFER"), false},
         // Only the plans with a discount count, zero included: 3000, not 900.
         {emiCardType::NOCOST, localized("NO_COST_EMI"),
-         localized("No Cost") + " " + localized("EMI_STARTING_AT") + " " + rupee + "3000.0" + month(), true},
+         localized("No Cost") + " " + localized("EMI_STARTING_AT") + " " + rupee + " 3000.0" + month(), true},
     };
     auto table = screen->tableView.lock();
     ASSERT_EQ(table->numberOfRows(0), static_cast<int>(std::size(rows)));
@@ -226,7 +226,7 @@ TEST_F(EMIPlanTableTest, PlanRowsShowTheGatewaysFiguresAndThePlanSetsTheNetAmoun
     // The bank's line quotes the lowest plan that carries a discount, zero included.
     EXPECT_EQ(
         std::dynamic_pointer_cast<EMIPlanBankCell>(table()->cellForRow({0, 0}))->emiMsgLbl.lock()->text(),
-        localized("No Cost") + " " + localized("EMI_STARTING_AT") + " inr1178.0" + month());
+        localized("No Cost") + " " + localized("EMI_STARTING_AT") + " " + rupee + " 1178.0" + month());
 
     const struct {
         int row;
@@ -237,8 +237,9 @@ TEST_F(EMIPlanTableTest, PlanRowsShowTheGatewaysFiguresAndThePlanSetsTheNetAmoun
          rupee + " 3333.33 ", rupee + " 204.5", rupee + " 10000.0", "9795.5", true},
         {2, "6 " + localized("MONTHS") + " (" + rupee + " 1734.20" + month() + ")",
          rupee + " 1734.20 @ 13% p.a.", rupee + " 30.0", rupee + " 10405.2", "9970.0", true},
-        {3, "9 " + localized("MONTHS") + " (inr 1178.00" + month() + ")", "inr 1178.00 @ 13% p.a.", "inr 0.0",
-         "inr 10602.0", "10000.0", false},
+        // "inr" is the rupee in any letter case.
+        {3, "9 " + localized("MONTHS") + " (" + rupee + " 1178.00" + month() + ")",
+         rupee + " 1178.00 @ 13% p.a.", rupee + " 0.0", rupee + " 10602.0", "10000.0", false},
     };
     ASSERT_TRUE(table()->selectRow(0, 0));
     for (const auto& r : rows) {
@@ -256,7 +257,7 @@ TEST_F(EMIPlanTableTest, PlanRowsShowTheGatewaysFiguresAndThePlanSetsTheNetAmoun
     }
     auto cell = std::dynamic_pointer_cast<EMIOptionPlansCell>(table()->cellForRow({0, 3}));
     EXPECT_EQ(cell->processingMsgLbl.lock()->attributedText().string(),
-              localized("PROCESSING_FEE_OF") + "inr 0.00" + localized("GST_CHARGED_BY_BANK"));
+              localized("PROCESSING_FEE_OF") + rupee + " 0.00" + localized("GST_CHARGED_BY_BANK"));
     auto first = std::dynamic_pointer_cast<EMIOptionPlansCell>(table()->cellForRow({0, 1}));
     EXPECT_TRUE(first->mainStackV.lock()->isHidden()) << "only the chosen plan shows its figures";
     EXPECT_EQ(first->discountMsgLbl.lock()->text(), "");
@@ -303,8 +304,8 @@ TEST_F(EMIPlanTableTest, ComputedFiguresAreWholePaiseInThePlainForm) {
         if (*c.insteadOf) {
             auto cell = std::dynamic_pointer_cast<EMIOptionPlansCell>(table()->cellForRow({0, 1}));
             ASSERT_TRUE(cell);
-            EXPECT_TRUE(
-                cell->discountMsgLbl.lock()->text().ends_with(localized("INSTEAD_OF") + rupee + c.insteadOf))
+            EXPECT_TRUE(cell->discountMsgLbl.lock()->text().ends_with(localized("INSTEAD_OF") + rupee + " " +
+                                                                      c.insteadOf))
                 << cell->discountMsgLbl.lock()->text();
         }
     }

@@ -336,6 +336,9 @@ std::vector<Picture> pictures() {
     add("right_arrow", 64, 64, [](cairo_t* cr, double w, double h) {
         polyline(cr, {{w * 0.36, h * 0.2}, {w * 0.66, h * 0.5}, {w * 0.36, h * 0.8}}, w * 0.1, ink);
     });
+    add("down_arrow", 64, 64, [](cairo_t* cr, double w, double h) {
+        polyline(cr, {{w * 0.2, h * 0.36}, {w * 0.5, h * 0.66}, {w * 0.8, h * 0.36}}, w * 0.1, ink);
+    });
     add("back_btn", 64, 64, [](cairo_t* cr, double w, double h) {
         polyline(cr, {{w * 0.8, h * 0.5}, {w * 0.2, h * 0.5}}, w * 0.09, ink);
         polyline(cr, {{w * 0.44, h * 0.24}, {w * 0.2, h * 0.5}, {w * 0.44, h * 0.76}}, w * 0.09, ink);

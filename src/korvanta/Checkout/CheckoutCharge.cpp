@@ -21,6 +21,7 @@
 #include "korvanta/Network/ServiceInterface.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/AmountText.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -206,7 +207,8 @@ void CheckoutCharge::showFees(const ChargeToCustomer& charge) {
     const auto offer = kit::parseDecimal(offerText);
     if (offer && *offer > 0 && offers.isPromotionSettingEnabled) {
         if (kit::uppercased(kit::valueOrEmpty(charge.promoType)) == "CASHBACK") {
-            figures["cashbackMessage"] = "Cashback of \u20B9" + offerText + " applies.";
+            figures["cashbackMessage"] =
+                "Cashback of " + amountText(context_.session().order().currency, offerText) + " applies.";
         } else {
             figures["promoDiscountValue"] = offerText;
             figures["promoType"] = localized("DISCOUNT");

@@ -150,6 +150,7 @@ void MainSBViewController::refreshLanguageTexts() {
     if (auto label = orderIdNumber.lock())
         label->setText(localized("ORDER_ID") + " " + session_.order().orderId);
     if (auto label = viewDetailsLbl.lock()) label->setText(localized("VIEW_DETAILS"));
+    showLanguageName();
     removeAllChildScreens();
     routeByPaymentType();
 }

@@ -2,7 +2,6 @@
 // puts in the amount bar and the order summary, and the plain alert and toast the step screens share.
 #include <map>
 #include <string>
-#include <string_view>
 
 #include "kit/AlertController.h"
 #include "kit/Dispatch.h"
@@ -10,8 +9,10 @@
 #include "kit/StackView.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/AmountText.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/LanguageCode.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/ThemeManager.h"
@@ -55,7 +56,11 @@ void MainSBViewController::setupHeader() {
         v.setCornerRadius(4);
     });
     withHeaderOutlet(currLanguageName, [&](kit::Label& l) { l.setTextColor(c.textOnApp); });
-    withHeaderOutlet(languageDropDownIcon, [&](kit::ImageView& v) { v.setTintColor(c.textOnApp); });
+    withHeaderOutlet(languageDropDownIcon, [&](kit::ImageView& v) {
+        v.setImage(KRVUtilities::tintedImage("down_arrow", c.textOnApp));
+        v.setTintColor(c.textOnApp);
+    });
+    showLanguageName();
     withHeaderOutlet(MerchantDetailsView, [&](kit::View& v) { v.setBackgroundColor(c.app); });
     withHeaderOutlet(logoImageNameLbl, [&](kit::Label& l) {
         if (c.text) l.setTextColor(*c.text);
@@ -115,20 +120,20 @@ void MainSBViewController::setupFonts() {
     font(titleLbl, AppFontWeight::bold, 16);
     font(timerLbl, AppFontWeight::semibold, 12);
     font(logoImageNameLbl, AppFontWeight::semibold, 28);
+    font(currLanguageName, AppFontWeight::regular, 12);
 }
 
-namespace {
-
-constexpr std::string_view rupeePrefix = "\u20B9 ";
-
-}  // namespace
+void MainSBViewController::showLanguageName() {
+    const auto code = languageCode(Localization().currentLanguage()).value_or(LanguageCode::english);
+    withHeaderOutlet(currLanguageName, [&](kit::Label& l) { l.setText(std::string(languageName(code))); });
+}
 
 void MainSBViewController::setNetAmount(const std::map<std::string, std::string>& figures) {
     auto net = figures.find("netAmt");
     if (net == figures.end()) return;
     // Queued, so that it lands after the main queue's current work (a reset made meanwhile included).
     kit::MainQueue::shared().async(
-        [weak = weakSelf(), figures, text = std::string(rupeePrefix) + net->second] {
+        [weak = weakSelf(), figures, text = amountText(session_.order().currency, net->second)] {
             auto self = weak.lock();
             if (!self) return;
             if (auto label = self->orderAmtLbl.lock()) label->setText(text);

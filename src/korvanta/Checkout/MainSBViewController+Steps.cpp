@@ -185,6 +185,7 @@ void MainSBViewController::showPaymentOptions() {
 void MainSBViewController::showViewDetails() {
     if (!create(viewDetailsVC, CheckoutStep::none, self())) return;
     embedChildScreen(viewDetailsVC->view());
+    viewDetailsVC->currency = session_.order().currency;
     viewDetailsVC->setData(session_.viewDetailsDict());
 }
 

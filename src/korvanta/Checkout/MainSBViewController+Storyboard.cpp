@@ -69,7 +69,7 @@ void MainSBViewController::loadView() {
     band(*header, details, 0, detailsHeight);
     place(*details, make("companyLogoImageV", companyLogoImageV), 16, 16, 48, 48);
     place(*details, make("logoImageNameLbl", logoImageNameLbl), 16, 16, 48, 48);
-    place(*details, make("legalEntityName", legalEntityName), 72, 12, width - 180, 22);
+    place(*details, make("legalEntityName", legalEntityName), 72, 12, width - 212, 22);
     place(*details, make("orderIdNumber", orderIdNumber), 72, 36, width - 180, 18);
     place(*details, make("merchantParamDisplayedLbl", merchantParamDisplayedLbl), 72, 56, width - 180, 18);
 
@@ -79,9 +79,10 @@ void MainSBViewController::loadView() {
     place(*timerHolder, make("timerLbl", timerLbl), 20, 0, 100, 20);
 
     auto language = make("languageView", languageView);
-    place(*details, language, width - 104, 12, 64, 24);
-    place(*language, make("currLanguageName", currLanguageName), 6, 2, 36, 20);
-    place(*language, make("languageDropDownIcon", languageDropDownIcon), 44, 6, 12, 12);
+    // Wide enough for the longest own name of a language at 12 points, then the arrow.
+    place(*details, language, width - 132, 12, 92, 24);
+    place(*language, make("currLanguageName", currLanguageName), 6, 2, 64, 20);
+    place(*language, make("languageDropDownIcon", languageDropDownIcon), 74, 6, 12, 12);
 
     place(*details, make("closeBtnImageV", closeBtnImageV), width - 32, 14, 20, 20);
     place(*details, make("closeBtn", closeBtn), width - 40, 6, 36, 36);

@@ -15,6 +15,7 @@
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/ServiceRequest.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/AmountText.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -88,7 +89,8 @@ void MainSBViewController::buildHeader() {
 void MainSBViewController::loadOrderValues() { session_.startWith(currentOrder()); }
 
 void MainSBViewController::resetFees() {
-    if (auto label = orderAmtLbl.lock()) label->setText("\u20B9 " + session_.order().amount);
+    if (auto label = orderAmtLbl.lock())
+        label->setText(amountText(session_.order().currency, session_.order().amount));
     session_.resetViewDetailsDict();
 }
 

@@ -95,6 +95,8 @@ class MainSBViewController : public kit::ViewController,
     virtual void loadOrderValues();
     virtual void setupHeader();
     virtual void setupFonts();
+    // The language control reads the chosen language's own name.
+    void showLanguageName();
     // Runs once the payment options are known: the countdown, then the first step.
     virtual void showFirstStep();
     // Runs once the payment options are asked for: when the option list will be the first step, its
@@ -125,10 +127,12 @@ class MainSBViewController : public kit::ViewController,
     const CheckoutSession& session() const { return session_; }
 
     // ---- Services the steps share ----
-    // The amount label shows "₹ " and the order amount; the summary starts from the plain amount.
+    // The amount label shows the order amount in its currency ("₹ 100.00", "USD 100.00"); the summary
+    // starts from the plain amount.
     void resetFees();
-    // On the next turn of the main queue: the amount label shows "₹ " and the figures' "netAmt", and
-    // the figures replace the session's order summary. Figures without "netAmt" change nothing.
+    // On the next turn of the main queue: the amount label shows the figures' "netAmt" in the order's
+    // currency, and the figures replace the session's order summary. Figures without "netAmt" change
+    // nothing.
     void setNetAmount(const std::map<std::string, std::string>& figures);
     // Whether the one-click login step comes first.
     bool shouldShowLogin() const;

@@ -6,6 +6,7 @@
 
 #include "kit/Strings.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/AmountText.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ThemeManager.h"
@@ -36,11 +37,6 @@ void with(const std::weak_ptr<T>& outlet, F&& apply) {
 
 kit::Color paletteText() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
 kit::Color paletteBorder() { return ThemeManager::shared().borderColor.value_or(kit::Color::lightGray()); }
-
-std::string currencySign(const std::optional<std::string>& currency) {
-    if (!currency) return "";
-    return kit::uppercased(*currency) == "INR" ? "\u20B9" : *currency;
-}
 
 }  // namespace
 
@@ -290,7 +286,6 @@ PromotionViewController::OfferText PromotionViewController::offerText(kit::Index
         if (!discountDataArray || row >= discountDataArray->size()) return text;
         const auto& c = (*discountDataArray)[row];
         const std::string code = c.couponCode.value_or("");
-        const std::string sign = currencySign(c.couponCurrency);
         const std::string type = c.couponDiscountType.value_or("");
         std::string discount;
         if (type == "PERC")
@@ -298,22 +293,21 @@ PromotionViewController::OfferText PromotionViewController::offerText(kit::Index
         else if (type == "SHIP")
             discount = "SHIP discount";
         else
-            discount = sign + c.couponFinalDiscountValue.value_or("") + " discount";
+            discount = amountText(currency, c.couponFinalDiscountValue.value_or("")) + " discount";
         text.name = "  " + code + "  ";
         text.header = "Get " + discount + ".";
-        text.description = "Use code " + code + " & get " + sign +
-                           c.couponFinalDiscountValue.value_or("0.00") + " discount.";
+        text.description = "Use code " + code + " & get " +
+                           amountText(currency, c.couponFinalDiscountValue.value_or("0.00")) + " discount.";
         return text;
     }
     if (!promotionDataArray || row >= promotionDataArray->size()) return text;
     const auto& o = (*promotionDataArray)[row];
-    const std::string sign = currencySign(o.promoCurr);
     const std::string kind = kit::lowercased(o.promoType.value_or(""));
     std::string discount;
     if (kit::uppercased(o.promoDiscountType.value_or("")) == "PERC")
         discount = o.promoDiscountPercentage.value_or("0.00") + "% " + kind;
     else
-        discount = sign + o.promoFinalDiscount.value_or("0.0") + " " + kind;
+        discount = amountText(currency, o.promoFinalDiscount.value_or("0.0")) + " " + kind;
     std::string cards;
     for (const auto& name : kit::split(o.promoCardName.value_or(""), "|")) {
         if (name.empty()) continue;
@@ -323,8 +317,8 @@ PromotionViewController::OfferText PromotionViewController::offerText(kit::Index
     text.name = "  " + o.promoName.value_or("") + "  ";
     text.header =
         "Get " + discount + " using " + cards + " " + paymentModeName(o.promoPayOptType.value_or("")) + ".";
-    text.description = "Use code " + o.promoCode.value_or("") + " & get " + sign +
-                       o.promoFinalDiscount.value_or("0.00") + " " + kind + ".";
+    text.description = "Use code " + o.promoCode.value_or("") + " & get " +
+                       amountText(currency, o.promoFinalDiscount.value_or("0.00")) + " " + kind + ".";
     text.terms = o.promoTermCondition.value_or("");
     return text;
 }

@@ -5,6 +5,7 @@
 #include "kit/Application.h"
 #include "kit/GestureRecognizer.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/AmountText.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/StepScreenView.h"
@@ -16,8 +17,6 @@ namespace {
 
 constexpr double panelHeight = 360;
 constexpr double rowHeight = 28;
-
-std::string rupees(const std::string& amount) { return "₹ " + amount; }
 
 // A row of the summary: its title on the left, its amount on the right.
 std::shared_ptr<kit::StackView> addRow(kit::View& panel, const std::string& id, double y, double width,
@@ -204,22 +203,22 @@ void ViewDetailsController::setData(const std::optional<Figures>& figures) {
     };
 
     const std::string* net = value("netAmt");
-    show(totalAmountLbl, rupees(net ? *net : "0.00"));
+    show(totalAmountLbl, amountText(currency, net ? *net : "0.00"));
     const std::string* gross = value("grossAmt");
-    show(orderAmt, rupees(gross ? *gross : "0.00"));
+    show(orderAmt, amountText(currency, gross ? *gross : "0.00"));
 
     if (const auto* fee = value("transactionFee"))
-        show(transactionFee, rupees(*fee));
+        show(transactionFee, amountText(currency, *fee));
     else
         hide(transFeeStackV);
 
     if (const auto* tax = value("serviceTax"))
-        show(serviceTaxAmt, rupees(*tax));
+        show(serviceTaxAmt, amountText(currency, *tax));
     else
         hide(serviceTaxStackV);
 
     if (const auto* discount = value("promoDiscountValue")) {
-        show(discountAmt, rupees(*discount));
+        show(discountAmt, amountText(currency, *discount));
         const auto* type = value("promoType");
         show(discountTitle, type ? *type : "");
         show(cashBackMsgLbl, "");

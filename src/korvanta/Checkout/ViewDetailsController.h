@@ -31,6 +31,8 @@ class ViewDetailsController : public kit::ViewController {
 
     // The checkout screen, which shows and removes this sheet.
     std::weak_ptr<ViewDetailsDelegate> delegate;
+    // The order's currency, which every amount of the summary is written in; set before setData().
+    std::string currency;
 
     // ---- Outlets (weak links into the sheet's own view tree) ----
     std::weak_ptr<kit::View> containerView;
@@ -60,9 +62,9 @@ class ViewDetailsController : public kit::ViewController {
     void viewDidLoad() override;
 
     virtual void setupUI();
-    // Fills and hides the rows from the figures: absent keys hide their rows (order amount and total
-    // fall back to "0.00"); without figures the amounts are empty and the other rows hidden. At most one
-    // of the discount row and the cashback line shows, the discount winning.
+    // Fills and hides the rows from the figures, each amount written in `currency`: absent keys hide
+    // their rows (order amount and total fall back to "0.00"); without figures the amounts are empty and the
+    // other rows hidden. At most one of the discount row and the cashback line shows, the discount winning.
     virtual void setData(const std::optional<Figures>& figures);
 
     // The panel's frame becomes its own bounds (size unchanged).

@@ -1,4 +1,4 @@
-// EMIFigures: group kinds, currency signs, number forms, lowest plans and the no-cost message.
+// EMIFigures: group kinds, amount texts, number forms, lowest plans and the no-cost message.
 #include "korvanta/EMI/EMIFigures.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
+#include "korvanta/Toolkit/AmountText.h"
 #include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta {
@@ -60,11 +61,6 @@ std::vector<emiCardType> nonEmptyGroups(const std::optional<EmiOptionGroupingLis
     return groups;
 }
 
-std::string emiCurrencySign(const std::optional<std::string>& currency) {
-    if (!currency) return "";
-    return *currency == "INR" ? "\u20B9" : *currency;
-}
-
 std::string fixedForm(double value) { return kit::formatFixed(value, 2); }
 
 std::string plainForm(double value) { return kit::shortestDescription(value); }
@@ -79,7 +75,8 @@ std::optional<EmiPlanDetail> lowestPlan(const std::vector<EmiPlanDetail>& plans)
 }
 
 std::string perMonthText(const EmiPlanDetail& plan) {
-    return emiCurrencySign(plan.currency) + plainForm(plan.emiAmount.value_or(0)) + "/" + localized("MONTH");
+    return amountText(plan.currency.value_or(""), plainForm(plan.emiAmount.value_or(0))) + "/" +
+           localized("MONTH");
 }
 
 std::vector<EmiPlanDetail> plansOf(const std::vector<EMIOptionCardNamePOJO>& banks, bool withDiscountOnly) {

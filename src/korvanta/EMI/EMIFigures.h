@@ -1,4 +1,4 @@
-// EMIFigures: the EMI group kinds and the figures the EMI screens show: the currency sign, the two
+// EMIFigures: the EMI group kinds and the figures the EMI screens show: the amount texts, the two
 // number forms, the lowest monthly plan and the "starting at" messages.
 //
 // Stateless; main queue only (the messages are localized).
@@ -28,8 +28,6 @@ const std::optional<std::vector<EMIOptionCardNamePOJO>>* groupBanks(const EmiOpt
 // The groups that hold at least one bank, in display order.
 std::vector<emiCardType> nonEmptyGroups(const std::optional<EmiOptionGroupingList>& list);
 
-// "₹" for exactly "INR", any other currency as it is, the empty text when absent.
-std::string emiCurrencySign(const std::optional<std::string>& currency);
 // "%.02f".
 std::string fixedForm(double value);
 // The shortest text that reads back as the same number, always with a decimal point (1000.0).
@@ -37,7 +35,7 @@ std::string plainForm(double value);
 
 // The plan of the lowest emiAmount (absent counts as 0; the earlier of equal ones); none for none.
 std::optional<EmiPlanDetail> lowestPlan(const std::vector<EmiPlanDetail>& plans);
-// "<sign><plain amount>/<MONTH>" of a plan.
+// "<amount text of the plain amount in the plan's currency>/<MONTH>" of a plan.
 std::string perMonthText(const EmiPlanDetail& plan);
 // Every plan of the banks, banks in order and plans in theirs; with `withDiscountOnly`, only those
 // carrying an emiDiscount (any value, zero included).

@@ -22,6 +22,7 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
                                                const std::shared_ptr<KorvantaDelegate>& andDelegate)
     : KorvantaViewController(std::nullopt, std::nullopt) {
     delegate = andDelegate;
+    std::string currency = korvantaOrder.currency.value_or("");
     setCurrentOrder(std::move(korvantaOrder));
     checkoutGeneration_ = checkoutGeneration();
     // The transfer thread readies TLS while the screen is built, before the first request needs it.
@@ -30,7 +31,8 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     // framework's fonts registered before pango's font map is made) and prepare the faces the first
     // steps show, and the footer's logos, which the first step shows, are decoded.
     (void)kit::Bundle::main();  // made before the warm-up, whose registration reads it, so it outlives it
-    kit::warmUpTextLayout(&CustomFontRegistrar::registerBundledFonts, &CustomFontRegistrar::firstStepTexts);
+    kit::warmUpTextLayout(&CustomFontRegistrar::registerBundledFonts,
+                          [currency] { return CustomFontRegistrar::firstStepTexts(currency); });
     SecuredByView::preloadLogos();
 }
 

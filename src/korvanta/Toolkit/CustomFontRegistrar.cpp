@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "kit/Bundle.h"
+#include "korvanta/Toolkit/AmountText.h"
 
 namespace korvanta {
 
@@ -57,11 +58,11 @@ void CustomFontRegistrar::registerBundledFonts() {
     registerFont("OpenSans-Semibold", "ttf");
 }
 
-std::vector<kit::AttributedString> CustomFontRegistrar::firstStepTexts() {
+std::vector<kit::AttributedString> CustomFontRegistrar::firstStepTexts(std::string_view currency) {
     using enum AppFontWeight;
     const std::string text = "Aa 0123456789";
     return {
-        kit::AttributedString("\u20B9 " + text, openSansFont(bold, 17)),  // the header's amount
+        kit::AttributedString(amountText(currency, text), openSansFont(bold, 17)),  // the header's amount
         kit::AttributedString(text, openSansFont(regular, 13)),
         // The option list's, in the order it lays them out: its title (text with no font of its own),
         // the in-app UPI block, the rows, the offers badge, the footer.

@@ -41,9 +41,9 @@ class CustomFontRegistrar {
     static void registerBundledFonts();
 
     // Text in each face and size the checkout's first steps lay out (its header, the billing form,
-    // the option list), in the order they first show, with "₹" only where they show it; what the
-    // text warm-up lays out while the first requests are in flight.
-    static std::vector<kit::AttributedString> firstStepTexts();
+    // the option list), in the order they first show, the header's amount in the order's `currency`;
+    // what the text warm-up lays out while the first requests are in flight.
+    static std::vector<kit::AttributedString> firstStepTexts(std::string_view currency);
 };
 
 }  // namespace korvanta

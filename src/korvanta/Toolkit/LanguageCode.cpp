@@ -1,4 +1,4 @@
-// LanguageCode: the codes of the eight languages.
+// LanguageCode: the codes and own names of the eight languages.
 #include "korvanta/Toolkit/LanguageCode.h"
 
 namespace korvanta {
@@ -23,6 +23,28 @@ std::string_view rawValue(LanguageCode code) {
             return "kn";
     }
     return "en";
+}
+
+std::string_view languageName(LanguageCode code) {
+    switch (code) {
+        case LanguageCode::english:
+            return "English";
+        case LanguageCode::hindi:
+            return "हिंदी";
+        case LanguageCode::marathi:
+            return "मराठी";
+        case LanguageCode::bangla:
+            return "বাংলা";
+        case LanguageCode::gujarati:
+            return "ગુજરાતી";
+        case LanguageCode::tamil:
+            return "தமிழ்";
+        case LanguageCode::telugu:
+            return "తెలుగు";
+        case LanguageCode::kannada:
+            return "ಕನ್ನಡ";
+    }
+    return "English";
 }
 
 std::optional<LanguageCode> languageCode(std::string_view raw) {

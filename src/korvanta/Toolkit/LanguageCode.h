@@ -1,4 +1,4 @@
-// LanguageCode: the eight languages of the checkout and their two-letter codes.
+// LanguageCode: the eight languages of the checkout, their two-letter codes and their own names.
 #pragma once
 
 #include <array>
@@ -16,6 +16,9 @@ inline constexpr std::array<LanguageCode, 8> allLanguageCodes{
 
 // "en", "hi", "mr", "bn", "gu", "ta", "te", "kn".
 std::string_view rawValue(LanguageCode code);
+
+// The language's name in its own script ("English", "हिंदी"...), as the language picker lists it.
+std::string_view languageName(LanguageCode code);
 
 // The case whose code equals `raw` exactly; nothing for any other text.
 std::optional<LanguageCode> languageCode(std::string_view raw);

@@ -17,12 +17,28 @@
 
 namespace korvanta {
 
-LanguageViewController::LanguageViewController()
-    : languageList{"English", "বাংলা", "हिंदी", "मराठी", "ગુજરાતી", "தமிழ்", "తెలుగు", "ಕನ್ನಡ"},
-      languageDict{{"English", LanguageCode::english}, {"বাংলা", LanguageCode::bangla},
-                   {"हिंदी", LanguageCode::hindi},      {"मराठी", LanguageCode::marathi},
-                   {"ગુજરાતી", LanguageCode::gujarati}, {"தமிழ்", LanguageCode::tamil},
-                   {"తెలుగు", LanguageCode::telugu},    {"ಕನ್ನಡ", LanguageCode::kannada}} {}
+namespace {
+
+// The picker's order: Bangla second.
+constexpr LanguageCode pickerOrder[] = {LanguageCode::english, LanguageCode::bangla,   LanguageCode::hindi,
+                                        LanguageCode::marathi, LanguageCode::gujarati, LanguageCode::tamil,
+                                        LanguageCode::telugu,  LanguageCode::kannada};
+
+std::vector<std::string> pickerNames() {
+    std::vector<std::string> names;
+    for (LanguageCode code : pickerOrder) names.emplace_back(languageName(code));
+    return names;
+}
+
+std::map<std::string, LanguageCode> pickerCodes() {
+    std::map<std::string, LanguageCode> codes;
+    for (LanguageCode code : pickerOrder) codes.emplace(languageName(code), code);
+    return codes;
+}
+
+}  // namespace
+
+LanguageViewController::LanguageViewController() : languageList(pickerNames()), languageDict(pickerCodes()) {}
 
 void LanguageViewController::registerInStoryboard() {
     kit::Storyboard::registerFactory(storyboardName, storyboardIdentifier,

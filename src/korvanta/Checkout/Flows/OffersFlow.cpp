@@ -2,10 +2,7 @@
 // pricing again after an offer change.
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 
-#include <cstdio>
-
 #include "kit/Animation.h"
-#include "kit/Numbers.h"
 #include "kit/Strings.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
@@ -15,6 +12,7 @@
 #include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/AmountText.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -22,12 +20,6 @@
 namespace korvanta {
 
 namespace {
-
-// "INR" is shown as the rupee sign; any other currency as sent.
-std::string shownCurrency(const std::optional<std::string>& currency) {
-    if (!currency) return "";
-    return *currency == "INR" ? "\u20B9" : *currency;
-}
 
 // Whether an offer's payment type belongs to `option` (the card pair takes either card code; the
 // empty option takes every offer when `emptyTakesAll`).
@@ -56,15 +48,6 @@ std::vector<std::string> splitNames(const std::string& text) {
     for (auto& name : kit::split(text, "|"))
         if (!name.empty()) names.push_back(name);
     return names;
-}
-
-// A decimal text as a number; texts that do not read count as 0.
-double amountOf(const std::string& text) { return kit::parseDecimal(text).value_or(0); }
-
-std::string twoDecimals(double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", value);
-    return buffer;
 }
 
 }  // namespace
@@ -113,6 +96,7 @@ void OffersFlow::showPromotions() {
 
     sheet->promotionDataArray = offers;
     sheet->discountDataArray = lists.discountListArray;
+    sheet->currency = context_.session().order().currency;
     sheet->loadViewIfNeeded();
     if (selected.empty() || count == 0)
         sheet->setHeader(localized("APPLY_COUPONS_OFFERS"), false);
@@ -213,13 +197,15 @@ void OffersFlow::promoAppliedPopup(const std::string& offerCode, const std::stri
     if (!context_.session().offers().showPromoApplyPopup) return;
     if (auto root = context_.checkoutScreen()->viewIfLoaded()) root->endEditing(true);
     const auto& lists = context_.session().optionLists();
+    // Offers and coupons are worth amounts of the order's own currency.
+    const std::string& currency = context_.session().order().currency;
     if (offerCode.empty()) {
         if (couponCode.empty()) return;
         const std::string wanted = kit::uppercased(couponCode);
         for (const auto& coupon : lists.discountListArray) {
             if (!coupon.couponCode || kit::uppercased(*coupon.couponCode) != wanted) continue;
-            const std::string text = "Get " + shownCurrency(coupon.couponCurrency) +
-                                     coupon.couponFinalDiscountValue.value_or("0.00") + " discount";
+            const std::string text =
+                "Get " + amountText(currency, coupon.couponFinalDiscountValue.value_or("0.00")) + " discount";
             showPromoApplied({coupon.couponCode.value_or("")}, text, true);
             return;
         }
@@ -231,7 +217,7 @@ void OffersFlow::promoAppliedPopup(const std::string& offerCode, const std::stri
         if (!offer.promoCode || kit::uppercased(*offer.promoCode) != wanted) continue;
         const std::string kind = offer.promoType ? kit::lowercased(*offer.promoType) : "discount";
         const std::string text =
-            "Get " + shownCurrency(offer.promoCurr) + offer.promoFinalDiscount.value_or("0.00") + " " + kind;
+            "Get " + amountText(currency, offer.promoFinalDiscount.value_or("0.00")) + " " + kind;
         showPromoApplied(splitNames(offer.promoCardName.value_or("")), text, false);
         return;
     }
@@ -368,7 +354,6 @@ void OffersFlow::showPromotionMessage(const std::optional<PromotionList>& offer)
     context_.pricing().resetFees();
     const PromotionList none;
     const PromotionList& o = offer ? *offer : none;
-    const std::string currency = shownCurrency(o.promoCurr);
     const std::string value = o.promoFinalDiscount.value_or("0.00");
     const auto& summary = context_.session().viewDetailsDict();
     if (!summary) {
@@ -377,11 +362,12 @@ void OffersFlow::showPromotionMessage(const std::optional<PromotionList>& offer)
     }
     auto figures = *summary;
     if (kit::uppercased(o.promoType.value_or("")) == "CASHBACK") {
-        figures["cashbackMessage"] = "Cashback of " + currency + " " + value + " applies.";
+        figures["cashbackMessage"] =
+            "Cashback of " + amountText(context_.session().order().currency, value) + " applies.";
     } else {
         figures["promoDiscountValue"] = value;
         figures["promoType"] = localized("DISCOUNT");
-        figures["netAmt"] = twoDecimals(amountOf(context_.session().order().amount) - amountOf(value));
+        figures["netAmt"] = amountLessDiscount(context_.session().order().amount, value);
     }
     context_.pricing().setNetAmount(figures);
 }
@@ -397,7 +383,7 @@ void OffersFlow::showDiscountMessage(const std::optional<DiscountCouponList>& co
     auto figures = *summary;
     figures["promoDiscountValue"] = value;
     figures["promoType"] = localized("DISCOUNT");
-    figures["netAmt"] = twoDecimals(amountOf(context_.session().order().amount) - amountOf(value));
+    figures["netAmt"] = amountLessDiscount(context_.session().order().amount, value);
     context_.pricing().setNetAmount(figures);
 }
 
