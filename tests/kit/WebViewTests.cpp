@@ -569,6 +569,19 @@ TEST_F(WebViewTest, PagesOfTheDensestMarkupLoadAtTheSizeBoundAndFailOneByteOver)
     }
 }
 
+// A script the page fetches is not parsed into elements: it keeps to its own bound, not the page's.
+TEST_F(WebViewTest, AScriptLargerThanThePageBoundStillRunsWithinItsOwn) {
+    const WebViewConfiguration bounds;
+    std::string script = "document.title = 'ran';\n";
+    script.resize(bounds.maximumPageBytes * 2, ' ');
+    gateway.setDefault("/static/large.js", Reply::html(script));
+    webView = makeWebView();
+    webView->loadHTMLString("<title>before</title><script src=\"/static/large.js\"></script>", url("/page"));
+    settleLoad();
+    EXPECT_EQ(recorder->events.back(), "finish");
+    EXPECT_EQ(webView->title(), "ran");
+}
+
 TEST_F(WebViewTest, AScriptOverItsBudgetStopsAFinishedPageAndItsEvaluationHearsWhy) {
     WebViewConfiguration quick;
     quick.scriptTimeLimit = 0.3;

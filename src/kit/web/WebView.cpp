@@ -171,9 +171,10 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
 
     // A session whose transfers end by the load's deadline: the whole of it, every redirect hop
     // and script fetch included, not each transfer on its own.
-    std::shared_ptr<URLSession> sessionWithin(double secondsLeft) const {
+    std::shared_ptr<URLSession> sessionWithin(double secondsLeft, size_t maximumBytes) const {
         URLSessionConfiguration within = session->configuration();
         within.timeoutIntervalForResource = std::max(secondsLeft, 0.001);
+        within.maximumResponseBytes = maximumBytes;
         return URLSession::make(std::move(within));
     }
 
@@ -353,14 +354,15 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
             return;
         }
         std::weak_ptr<Impl> weak = weak_from_this();
-        p.task = sessionWithin(left)->dataTask(
-            std::move(request), [weak, id, step](auto data, auto response, auto error) {
-                onMain([weak, id, step,
-                        outcome = Outcome{std::move(data), std::move(response), std::move(error)}]() mutable {
-                    auto self = weak.lock();
-                    if (self && self->view) self->transferEnded(id, step, std::move(outcome));
-                });
-            });
+        p.task = sessionWithin(left, configuration.maximumPageBytes)
+                     ->dataTask(std::move(request), [weak, id, step](auto data, auto response, auto error) {
+                         onMain([weak, id, step,
+                                 outcome = Outcome{std::move(data), std::move(response),
+                                                   std::move(error)}]() mutable {
+                             auto self = weak.lock();
+                             if (self && self->view) self->transferEnded(id, step, std::move(outcome));
+                         });
+                     });
         p.task->setResponseHandler([weak, id, step](const HTTPURLResponse& response) {
             onMain([weak, id, step, response] {
                 auto self = weak.lock();
@@ -626,7 +628,7 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
             later([completion = std::move(completion)](Impl&) { completion(std::nullopt); });
             return;
         }
-        sessionWithin(left)
+        sessionWithin(left, configuration.maximumScriptBytes)
             ->dataTask(
                 std::move(request),
                 [weak, current, completion = std::move(completion)](auto data, auto response,
@@ -638,7 +640,7 @@ struct WebView::Impl : web::PageHost, std::enable_shared_from_this<Impl> {
                         if (response) self->storeCookies(*response);
                         const bool ok = !error && data && response && response->statusCode() >= 200 &&
                                         response->statusCode() < 300 &&
-                                        data->size() <= self->configuration.maximumPageBytes;
+                                        data->size() <= self->configuration.maximumScriptBytes;
                         completion(ok ? std::optional<std::string>(std::string(data->begin(), data->end()))
                                       : std::nullopt);
                     });

@@ -34,15 +34,15 @@
 // and scripts are fetched over https, or plain http from this machine only.
 //
 // Bounds: a page's reply is at most maximumPageBytes (a longer one fails as soon as it passes, with
-// pageTooLarge) and its load, redirects and scripts fetched included, ends within pageLoadTimeLimit
-// (transport, timedOut); its elements nest at most maximumPageDepth deep and its parse keeps to the
-// script time limit and a memory limit (else pageTooComplex). Each script task (a page script, a
-// timer, an event, evaluateJavaScript) runs under the configuration's time and memory budget, and
-// the page's tasks together under scriptTotalTimeLimit; a page shows at most maximumPanels panels. The
-// pages' own navigations keep to the navigation bounds (a redirect hop is part of its navigation,
-// and load() is the caller's, not the page's); the one past them is not started. A page that passes
-// any of these stops for good (its timers and scripts dropped) and its navigation
-// fails: didFailNavigation with the bound's code, even when it had finished loading. The error is
+// pageTooLarge), a script it fetches at most maximumScriptBytes (a longer one is not run), and its
+// load, redirects and scripts fetched included, ends within pageLoadTimeLimit (transport, timedOut); its
+// elements nest at most maximumPageDepth deep and its parse keeps to the script time limit and a memory limit
+// (else pageTooComplex). Each script task (a page script, a timer, an event, evaluateJavaScript) runs under
+// the configuration's time and memory budget, and the page's tasks together under scriptTotalTimeLimit; a
+// page shows at most maximumPanels panels. The pages' own navigations keep to the navigation bounds (a
+// redirect hop is part of its navigation, and load() is the caller's, not the page's); the one past them is
+// not started. A page that passes any of these stops for good (its timers and scripts dropped) and its
+// navigation fails: didFailNavigation with the bound's code, even when it had finished loading. The error is
 // also in pageErrors() (or the evaluation's completion). A panel's page waits for the answer.
 #pragma once
 
@@ -194,8 +194,10 @@ struct WebViewConfiguration {
     size_t maximumPanels = 10;                    // alert, confirm and prompt panels per page
     // What the parse's memory admits for the densest markup (one-letter paragraphs or links take
     // about 256 bytes of it a byte), with room to spare: a page within this size is never refused
-    // for memory alone. The scripts a page fetches keep to it too.
+    // for memory alone.
     size_t maximumPageBytes = size_t(224) << 10;
+    // A script the page fetches is not parsed into elements, so it keeps to a bound of its own.
+    size_t maximumScriptBytes = size_t(16) << 20;
     size_t maximumPageDepth = 512;   // elements nested in a page
     double pageLoadTimeLimit = 120;  // seconds from the request to the page's last script
     int maximumRedirects = 20;
