@@ -68,6 +68,7 @@ KorvantaTestGateway::KorvantaTestGateway(const std::vector<std::string>& scenari
     }
     // Made before the fork: the child only calls what is safe between fork and exec.
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (auto& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
