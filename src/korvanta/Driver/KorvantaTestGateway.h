@@ -44,8 +44,8 @@ class KORVANTA_EXPORT KorvantaTestGateway {
     std::string caFile() const { return value("ca-file"); }
     // The public key (a PEM file) that card fields are encrypted with.
     std::string cardKeyFile() const { return value("card-key"); }
-    // Any line the gateway printed as "name value" when it started, by name ("" when none).
-    // Further hosts it serves (image stores, app-icon search) are read from here.
+    // Any line the gateway printed as "name value" when it started, by name ("" when none): the
+    // ones above, and any further host it prints.
     std::string value(std::string_view name) const;
 
     // Points the framework at the gateway: every environment's origin, the CA file, the card key.
