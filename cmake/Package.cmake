@@ -1,8 +1,10 @@
 # Installation: the library (Korvanta::checkout), the public headers, the framework bundle under
 # share/, a CMake package (find_package(KorvantaCheckout CONFIG)) and a pkg-config file
 # (korvanta-checkout); beside them the customer's driver for hosts' tests (Korvanta::driver,
-# korvanta/Driver/KorvantaDriver.h, pkg-config korvanta-driver). The package and the pkg-config file are relocatable: `cmake --install BUILD
-# --prefix DIR` may put them anywhere.
+# korvanta/Driver/KorvantaDriver.h and KorvantaTestGateway.h, pkg-config korvanta-driver) and the
+# test gateway (tools/gateway). The package and the pkg-config file are relocatable, and so is a
+# shared library, which finds its resources from its own folder; a program that links the static
+# library finds them in the prefix configured (CMAKE_INSTALL_PREFIX), unless it lives in its bin/.
 include(CMakePackageConfigHelpers)
 
 # Whatever links the library finds its pictures drawn.
@@ -16,10 +18,19 @@ if(KORVANTA_INSTALL)
   # The public headers: Public/*.h, and nothing of Public/Internal.
   file(GLOB KORVANTA_PUBLIC_HEADERS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/korvanta/Public/*.h)
   install(FILES ${KORVANTA_PUBLIC_HEADERS} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvanta/Public)
-  # The driver's one header; its automation seam stays inside.
+  # The driver's headers; its automation seam stays inside.
   install(FILES ${PROJECT_SOURCE_DIR}/src/korvanta/Driver/KorvantaDriver.h
+    ${PROJECT_SOURCE_DIR}/src/korvanta/Driver/KorvantaTestGateway.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvanta/Driver)
   install(DIRECTORY ${KORVANTA_RESOURCES_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvanta-checkout/resources)
+  if(NOT BUILD_SHARED_LIBS)
+    # `cmake --install --prefix DIR` elsewhere: its programs would look for the resources where they
+    # are not.
+    install(CODE "
+      if(NOT CMAKE_INSTALL_PREFIX STREQUAL \"${CMAKE_INSTALL_PREFIX}\")
+        message(WARNING \"The static library installed in \${CMAKE_INSTALL_PREFIX} looks for its resources in ${KORVANTA_INSTALLED_RESOURCES}, under the prefix it was configured with: a program that links it outside \${CMAKE_INSTALL_PREFIX}/bin shows text keys. Configure with -DCMAKE_INSTALL_PREFIX=\${CMAKE_INSTALL_PREFIX}, or name the folder with korvanta::setResourcesFolder().\")
+      endif()")
+  endif()
   # The library carries libcurl's and Duktape's code, whose licences ask for their notices to go with it.
   install(FILES ${KORVANTA_CURL_DIR}/COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME curl-COPYING)
   if(EXISTS /usr/share/doc/duktape-dev/copyright)

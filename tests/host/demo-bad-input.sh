@@ -16,6 +16,9 @@ cases=(
   "2|trailing-comma.json: not JSON at line 3, column 1: syntax error|demo --order $work/trailing-comma.json"
   "2|\"/TransKorvanta/v4/checkStatuss\": the local gateway serves no such path|demo --scenario $work/unknown-path.json"
   "2|\"/TransKorvanta/v4/checkStatuss\": the local gateway serves no such path|gateway --scenario $work/unknown-path.json"
+  "2|trailing-comma.json: the scenario is not valid JSON at line 3, column 1: syntax error|gateway --scenario $work/trailing-comma.json"
+  "2|examples is a folder, not a file|gateway --scenario examples"
+  "2|examples is a folder, not a file|demo --scenario examples"
   "2|cannot read the script $work/none.txt|scripts/demo-check $work/none.txt"
 )
 

@@ -14,6 +14,7 @@
 
 #include "gateway/Gateway.h"
 #include "gateway/PaymentPages.h"
+#include "gateway/ScenarioDocuments.h"
 
 namespace korvanta::gateway {
 
@@ -53,8 +54,7 @@ constexpr int64_t emiPlansFixturePaise = 1000000;
 // The fixture reply of an operation below the API base; discarded when it cannot be read.
 template <class Json = nlohmann::json>
 Json fixture(std::string_view operation) {
-    std::ifstream in(std::string(KORVANTA_GATEWAY_FIXTURES) + "/TransKorvanta/v4/" + std::string(operation) +
-                     ".json");
+    std::ifstream in(fixturesFolder().string() + "/TransKorvanta/v4/" + std::string(operation) + ".json");
     std::stringstream text;
     text << in.rdbuf();
     return Json::parse(text.str(), nullptr, false);

@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "gateway/ScenarioDocuments.h"
+
 namespace korvanta::gateway {
 
 namespace {
@@ -16,7 +18,7 @@ namespace fs = std::filesystem;
 constexpr std::string_view logoBase = "/ImgStore/Images/";
 constexpr std::string_view iconBase = "/AppIcons/";
 
-fs::path fixtures() { return KORVANTA_GATEWAY_FIXTURES; }
+fs::path fixtures() { return fixturesFolder(); }
 
 char lowered(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 

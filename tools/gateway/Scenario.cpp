@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "gateway/ScenarioDocuments.h"
+
 namespace korvanta::gateway {
 
 namespace {
@@ -75,6 +77,26 @@ std::optional<Reply> parseReply(const json& value, const std::string& where, std
     return reply;
 }
 
+// Where the text stops being JSON, as " at line L, column C: WHAT" (both from 1, columns in bytes).
+std::string syntaxErrorPlace(std::string_view text) {
+    try {
+        [[maybe_unused]] const json parsed = json::parse(text);
+    } catch (const json::parse_error& fault) {
+        // fault.byte is one past the byte that failed.
+        const auto before = text.substr(0, std::min(text.size(), fault.byte > 0 ? fault.byte - 1 : 0));
+        const auto lineStart = before.rfind('\n');
+        const auto column = before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+        const auto line = 1 + std::count(before.begin(), before.end(), '\n');
+        // what(): "[json.exception.parse_error.101] parse error at line 3, column 1: syntax error ...".
+        const std::string_view what = fault.what();
+        const auto reason = what.find(": ");
+        return " at line " + std::to_string(line) + ", column " + std::to_string(column) +
+               (reason == std::string_view::npos ? "" : std::string(what.substr(reason)));
+    } catch (const json::exception&) {
+    }
+    return "";
+}
+
 }  // namespace
 
 Reply Reply::json(std::string body, int status) {
@@ -122,7 +144,7 @@ Reply Reply::trickled(double rate) const {
     return reply;
 }
 
-Scenario Scenario::standard() { return fromDirectory(KORVANTA_GATEWAY_FIXTURES); }
+Scenario Scenario::standard() { return fromDirectory(fixturesFolder()); }
 
 Scenario Scenario::fromDirectory(const std::filesystem::path& directory) {
     Scenario scenario;
@@ -163,7 +185,7 @@ Scenario Scenario::fromDirectory(const std::filesystem::path& directory) {
 bool Scenario::apply(std::string_view document, std::string* error, const std::vector<std::string>* served) {
     const json root = json::parse(document, nullptr, false);
     if (root.is_discarded()) {
-        if (error) *error = "the scenario is not valid JSON";
+        if (error) *error = "the scenario is not valid JSON" + syntaxErrorPlace(document);
         return false;
     }
     if (!root.is_object()) {
@@ -206,6 +228,12 @@ bool Scenario::apply(std::string_view document, std::string* error, const std::v
 
 bool Scenario::applyFile(const std::filesystem::path& file, std::string* error,
                          const std::vector<std::string>* served) {
+    // A folder opens as a file whose reading fails: named for what it is.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        if (error) *error = file.string() + " is a folder, not a file";
+        return false;
+    }
     auto text = readFile(file);
     if (!text) {
         if (error) *error = file.string() + ": cannot be read";

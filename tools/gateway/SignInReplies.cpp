@@ -8,6 +8,7 @@
 
 #include "gateway/Gateway.h"
 #include "gateway/PaymentPages.h"
+#include "gateway/ScenarioDocuments.h"
 
 namespace korvanta::gateway {
 
@@ -60,8 +61,7 @@ Reply failure(std::string_view messageDesc) {
 
 // The first known customer's profile and saved addresses, from the fixture.
 nlohmann::json rahulsReply() {
-    std::ifstream in(std::string(KORVANTA_GATEWAY_FIXTURES) +
-                     "/TransKorvanta/v4/verifyCustomerOneClick.json");
+    std::ifstream in(fixturesFolder().string() + "/TransKorvanta/v4/verifyCustomerOneClick.json");
     std::stringstream text;
     text << in.rdbuf();
     return nlohmann::json::parse(text.str(), nullptr, false);

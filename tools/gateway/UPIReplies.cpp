@@ -6,14 +6,14 @@
 #include <sstream>
 
 #include "gateway/Gateway.h"
+#include "gateway/ScenarioDocuments.h"
 
 namespace korvanta::gateway {
 
 namespace {
 
 nlohmann::json bhimFixture(std::string_view operation) {
-    std::ifstream in(std::string(KORVANTA_GATEWAY_FIXTURES) + "/TransKorvanta/bhim/" +
-                     std::string(operation) + ".json");
+    std::ifstream in(fixturesFolder().string() + "/TransKorvanta/bhim/" + std::string(operation) + ".json");
     std::stringstream text;
     text << in.rdbuf();
     return nlohmann::json::parse(text.str(), nullptr, false);

@@ -1,9 +1,10 @@
-// korvanta-gateway: runs the local gateway as a program for the demo, until interrupted.
+// korvanta-gateway: runs the local gateway as a program, for a host's tests, until interrupted.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "gateway/Gateway.h"
 
@@ -12,16 +13,17 @@ namespace {
 void usage() {
     std::fprintf(
         stderr,
-        "usage: korvanta-gateway [--port N] [--scenario FILE]\n"
+        "usage: korvanta-gateway [--port N] [--scenario FILE]...\n"
         "  --port N         listen on 127.0.0.1:N (default: a free port)\n"
-        "  --scenario FILE  replies to use over the standard fixtures (see tools/gateway/README.md)\n");
+        "  --scenario FILE  replies to use over the standard fixtures (see tools/gateway/README.md);\n"
+        "                   given again, each document is laid over the ones before\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int port = 0;
-    std::string scenarioFile;
+    std::vector<std::string> scenarioFiles;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--port" && i + 1 < argc) {
@@ -33,7 +35,7 @@ int main(int argc, char** argv) {
             }
             port = int(value);
         } else if (arg == "--scenario" && i + 1 < argc) {
-            scenarioFile = argv[++i];
+            scenarioFiles.emplace_back(argv[++i]);
         } else {
             usage();
             return arg == "--help" || arg == "-h" ? 0 : 2;
@@ -41,9 +43,9 @@ int main(int argc, char** argv) {
     }
 
     auto scenario = korvanta::gateway::Scenario::standard();
-    if (!scenarioFile.empty()) {
+    const auto served = korvanta::gateway::Gateway::servedPaths();
+    for (const auto& scenarioFile : scenarioFiles) {
         std::string error;
-        const auto served = korvanta::gateway::Gateway::servedPaths();
         if (!scenario.applyFile(scenarioFile, &error, &served)) {
             // A file that cannot be read is named by the error already.
             const std::string where = error.starts_with(scenarioFile) ? "" : scenarioFile + ": ";
@@ -71,8 +73,9 @@ int main(int argc, char** argv) {
         std::fwrite(pem.data(), 1, pem.size(), file);
         std::fclose(file);
     }
-    std::printf("origin %s\nca-file %s\ncard-key %s\n", gateway.origin().c_str(), gateway.caFile().c_str(),
-                cardKey.c_str());
+    // One "name value" line each, then "ready": a program reading them knows it has them all.
+    std::printf("origin %s\nca-file %s\ncard-key %s\nready\n", gateway.origin().c_str(),
+                gateway.caFile().c_str(), cardKey.c_str());
     std::fflush(stdout);
 
     int received = 0;

@@ -1,0 +1,166 @@
+// KorvantaTestGateway: the gateway program run as a child process, read line by line until it serves.
+#include "korvanta/Driver/KorvantaTestGateway.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "korvanta/Public/KorvantaEnvironment.h"
+
+namespace korvanta {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Waits at most `limit` for the child to end; true when it has (and is reaped).
+bool reapWithin(int pid, std::chrono::milliseconds limit) {
+    const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+        pollfd ended{pidfd, POLLIN, 0};
+        int ready = 0;
+        do ready = poll(&ended, 1, int(limit.count()));
+        while (ready < 0 && errno == EINTR);
+        close(pidfd);
+        if (ready == 0) return false;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return true;
+}
+
+// Asks the gateway to stop, and makes it after 10 s.
+void stop(int pid) {
+    kill(pid, SIGTERM);
+    if (reapWithin(pid, std::chrono::seconds(10))) return;
+    kill(pid, SIGKILL);
+    reapWithin(pid, std::chrono::seconds(10));
+}
+
+}  // namespace
+
+std::string KorvantaTestGateway::installedProgram() { return KORVANTA_INSTALLED_GATEWAY; }
+
+std::string KorvantaTestGateway::installedScenario(std::string_view name) {
+    return std::string(KORVANTA_INSTALLED_SCENARIOS) + "/" + std::string(name) + ".json";
+}
+
+KorvantaTestGateway::KorvantaTestGateway(const std::vector<std::string>& scenarios, std::string program) {
+    if (program.empty()) program = installedProgram();
+    std::vector<std::string> words = {program};
+    for (const auto& scenario : scenarios) {
+        std::error_code ec;
+        words.emplace_back("--scenario");
+        words.push_back(std::filesystem::is_regular_file(scenario, ec) ? scenario
+                                                                       : installedScenario(scenario));
+    }
+    // Made before the fork: the child only calls what is safe between fork and exec.
+    std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        error_ = std::string("cannot make a pipe: ") + std::strerror(errno);
+        return;
+    }
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        error_ = std::string("cannot start ") + program + ": " + std::strerror(errno);
+        close(ends[0]);
+        close(ends[1]);
+        return;
+    }
+    if (pid == 0) {
+        // A test that dies leaves no gateway behind.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(1);
+        dup2(ends[1], STDOUT_FILENO);
+        execv(argv[0], argv.data());
+        const char* why = std::strerror(errno);
+        const char* what = "KorvantaTestGateway: cannot run the gateway program: ";
+        (void)!write(STDERR_FILENO, what, std::strlen(what));
+        (void)!write(STDERR_FILENO, why, std::strlen(why));
+        (void)!write(STDERR_FILENO, "\n", 1);
+        _exit(127);
+    }
+    close(ends[1]);
+    output_ = ends[0];
+
+    // "name value" lines, then "ready".
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    std::string text;
+    bool ready = false;
+    while (!ready) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd readable{output_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&readable, 1, int(left.count())) == 0) {
+            error_ = program + " did not start serving within 30 s";
+            break;
+        }
+        char buffer[4096];
+        const ssize_t got = read(output_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            error_ = program + " ended before it served (its reason is on standard error)";
+            break;
+        }
+        text.append(buffer, size_t(got));
+        for (size_t end; !ready && (end = text.find('\n')) != std::string::npos; text.erase(0, end + 1)) {
+            const std::string line = text.substr(0, end);
+            if (line == "ready") ready = true;
+            if (const auto space = line.find(' '); space != std::string::npos)
+                values_[line.substr(0, space)] = line.substr(space + 1);
+        }
+    }
+    if (ready) {
+        pid_ = pid;
+        return;
+    }
+    stop(pid);
+    close(output_);
+    output_ = -1;
+    values_.clear();
+}
+
+KorvantaTestGateway::~KorvantaTestGateway() {
+    if (pid_ > 0) stop(pid_);
+    if (output_ >= 0) close(output_);
+}
+
+std::string KorvantaTestGateway::value(std::string_view name) const {
+    const auto it = values_.find(name);
+    return it == values_.end() ? std::string() : it->second;
+}
+
+std::string KorvantaTestGateway::appIconSearchHost() const {
+    const std::string whole = origin();
+    const std::string_view scheme = "https://";
+    return whole.rfind(scheme, 0) == 0 ? whole.substr(scheme.size()) : whole;
+}
+
+void KorvantaTestGateway::useForCheckout() const {
+    for (auto environment : {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
+        setEnvironmentOrigin(environment, origin());
+    setGatewayCAFile(caFile());
+    std::ifstream key(cardKeyFile());
+    setGatewayPublicKeyPEM(std::string(std::istreambuf_iterator<char>(key), {}));
+    setImageStoreOrigin(imageStoreOrigin());
+    setAppIconSearchHost(appIconSearchHost());
+}
+
+}  // namespace korvanta

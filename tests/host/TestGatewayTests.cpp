@@ -1,0 +1,104 @@
+// The test gateway a host's tests start (KorvantaTestGateway over the korvanta-gateway program):
+// scenario documents laid one over another, what it prints read back, and a start that fails said so.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <nlohmann/json.hpp>
+
+#include "kit/URLSession.h"
+#include "korvanta/Driver/KorvantaTestGateway.h"
+
+using namespace korvanta::kit;
+using korvanta::KorvantaTestGateway;
+
+namespace {
+
+class TestGatewayTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "korvanta-scenarios-XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        folder = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder); }
+
+    std::string document(const std::string& name, const std::string& text) {
+        std::ofstream(folder / name) << text;
+        return (folder / name).string();
+    }
+
+    // The body the gateway answers a POST to `path` with; "" when the transport failed.
+    static std::string post(const KorvantaTestGateway& gateway, const std::string& path) {
+        URLSessionConfiguration configuration;
+        configuration.caFile = gateway.caFile();
+        auto session = URLSession::make(configuration);
+        URLRequest request(gateway.origin() + path);
+        request.httpMethod = "POST";
+        request.setHTTPBody("a=1");
+        std::promise<std::string> done;
+        session
+            ->dataTask(request,
+                       [&](auto data, auto, auto) {
+                           done.set_value(data ? std::string(data->begin(), data->end()) : std::string());
+                       })
+            ->resume();
+        auto future = done.get_future();
+        if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return {};
+        return future.get();
+    }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(TestGatewayTest, ServesEveryScenarioEachOverTheOnesBefore) {
+    const auto first = document("first.json", R"({
+        "/TransKorvanta/v4/getCountryList": {"body": {"from": "first"}},
+        "/TransKorvanta/v4/getEmiPlans": {"body": {"from": "first"}}
+    })");
+    const auto second =
+        document("second.json", R"({"/TransKorvanta/v4/getEmiPlans": {"body": {"from": "second"}}})");
+    std::string caFile;
+    {
+        KorvantaTestGateway gateway({first, second}, KORVANTA_GATEWAY_PROGRAM);
+        ASSERT_TRUE(gateway.running()) << gateway.error();
+        EXPECT_TRUE(gateway.origin().starts_with("https://127.0.0.1:")) << gateway.origin();
+        EXPECT_EQ(gateway.imageStoreOrigin(), gateway.origin());
+        EXPECT_EQ("https://" + gateway.appIconSearchHost(), gateway.origin());
+        std::ifstream key(gateway.cardKeyFile());
+        std::string firstLine;
+        std::getline(key, firstLine);
+        EXPECT_EQ(firstLine, "-----BEGIN PUBLIC KEY-----");
+
+        EXPECT_EQ(post(gateway, "/TransKorvanta/v4/getCountryList"), R"({"from":"first"})");
+        EXPECT_EQ(post(gateway, "/TransKorvanta/v4/getEmiPlans"), R"({"from":"second"})");
+        caFile = gateway.caFile();
+        EXPECT_TRUE(std::filesystem::exists(caFile));
+    }
+    // Stopped with its helper: its folder of keys is gone.
+    EXPECT_FALSE(std::filesystem::exists(caFile));
+}
+
+TEST_F(TestGatewayTest, AGatewayThatCannotServeIsNotRunningAndSaysWhy) {
+    const auto broken = document("broken.json", "{\"/TransKorvanta/v4/getEmiPlans\": {},}");
+    const struct {
+        const char* name;
+        std::vector<std::string> scenarios;
+        std::string program;
+    } cases[] = {
+        {"a scenario it refuses", {broken}, KORVANTA_GATEWAY_PROGRAM},
+        {"no such program", {}, (folder / "no-gateway").string()},
+    };
+    for (const auto& [name, scenarios, program] : cases) {
+        SCOPED_TRACE(name);
+        KorvantaTestGateway gateway(scenarios, program);
+        EXPECT_FALSE(gateway.running());
+        EXPECT_NE(gateway.error().find("ended before it served"), std::string::npos) << gateway.error();
+        EXPECT_EQ(gateway.origin(), "");
+    }
+}
+
+}  // namespace
