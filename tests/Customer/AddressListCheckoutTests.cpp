@@ -134,6 +134,23 @@ TEST_F(AddressListCheckoutTest, BillingRowsCarryTheContactsGivenAtLogin) {
     ASSERT_EQ(list->billingAddressList.size(), 3u);
     EXPECT_EQ(list->billingAddressList[0].customerAddress, "10 Hill Road");
     EXPECT_EQ(contact(list->billingAddressList[0]), typed) << "row 0 after UPDATE";
+
+    // A row's sheet opened while the last sheet still slides away stays: that slide's end takes
+    // only its own sheet, whose view is gone at once.
+    EXPECT_EQ(
+        runScript("tap addBtn\ntype nameTF Asha Rao\ntype addressTF 11 Hill Road\ntype zipCodeTF 600001\n"),
+        "");
+    auto& flow = screen->addressListFlow();
+    const auto adding = flow.editAddressVC;
+    ASSERT_TRUE(adding);
+    ASSERT_TRUE(adding->updateBtn.lock()->tap());
+    flow.showEditAddress(AddressType::editBilling, list->billingAddressList[1], std::nullopt);
+    kit::MainQueue::shared().runFor(1);
+    const auto sheet = flow.editAddressVC;
+    ASSERT_TRUE(sheet) << "the last sheet's slide took the new one";
+    EXPECT_NE(sheet, adding);
+    EXPECT_TRUE(sheet->view()->superview());
+    EXPECT_FALSE(adding->view()->superview());
 }
 
 }  // namespace

@@ -31,8 +31,12 @@ class WebViewTest : public WebViewFixture {
     void openBankPage(PaymentPageSettings settings = {}) {
         gateway.setPaymentPageSettings(std::move(settings));
         webView->load(transactionPost());
+        // The delegate hears of the finished load on a later turn than the load ends.
         settle(
-            [&] { return webView->url().rfind(url("/transaction/bank"), 0) == 0 && !webView->isLoading(); },
+            [&] {
+                return webView->url().rfind(url("/transaction/bank"), 0) == 0 && !webView->isLoading() &&
+                       !recorder->events.empty() && recorder->events.back() == "finish";
+            },
             "the bank page");
         endingsSeen = recorder->endings;
     }
@@ -552,6 +556,9 @@ TEST_F(WebViewTest, PagesOfTheDensestMarkupLoadAtTheSizeBoundAndFailOneByteOver)
         "<p>a",  // one-letter paragraphs, the densest the parse is known to meet
         "a<p>",
     };
+    // Time is not what this measures: an instrumented build parses slower than the parse's own limit.
+    WebViewConfiguration untimed;
+    untimed.scriptTimeLimit = 120;
     for (const std::string& shape : shapes) {
         SCOPED_TRACE(shape);
         std::string page;
@@ -560,7 +567,7 @@ TEST_F(WebViewTest, PagesOfTheDensestMarkupLoadAtTheSizeBoundAndFailOneByteOver)
         page.resize(bound, ' ');
         for (const bool over : {false, true}) {
             gateway.setDefault("/dense", Reply::html(over ? page + " " : page));
-            webView = makeWebView();
+            webView = makeWebView(untimed);
             recorder->events.clear();
             webView->load(URLRequest(url("/dense")));
             settleLoad();

@@ -392,8 +392,10 @@ void EditOneClickAddrController::startClosing() {
         [weakSelf] {
             if (auto sheet = weakSelf.lock()) sheet->slideDown();
         },
-        [weakOwner](bool) {
-            if (auto owner = weakOwner.lock()) owner->removeEditAddressSheet();
+        [weakSelf, weakOwner](bool) {
+            auto sheet = weakSelf.lock();
+            auto owner = weakOwner.lock();
+            if (sheet && owner) owner->removeEditAddressSheet(*sheet);
         });
 }
 

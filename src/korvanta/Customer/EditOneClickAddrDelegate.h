@@ -19,6 +19,8 @@
 
 namespace korvanta {
 
+class EditOneClickAddrController;
+
 // What the address sheet is opened for; the numbers are the modes' order.
 enum class AddressType : uint8_t {
     editBilling,
@@ -34,8 +36,9 @@ class EditOneClickAddrDelegate {
     virtual void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) = 0;
     // Whether the owner still holds an open address sheet (closing needs one).
     virtual bool holdsEditAddressSheet() const = 0;
-    // Takes the sheet's view away and releases the sheet; the end of its slide-down.
-    virtual void removeEditAddressSheet() = 0;
+    // Takes the sheet's view away and releases the sheet; the end of its slide-down. A sheet the
+    // owner no longer holds (another opened while it slid away) is left alone.
+    virtual void removeEditAddressSheet(const EditOneClickAddrController& sheet) = 0;
     // A saved record for the list the sheet came from; nothing when that list is not held.
     virtual void addBillingAddress(const CustomerDTO& address) = 0;
     virtual void replaceBillingAddress(const CustomerDTO& address) = 0;

@@ -70,6 +70,8 @@ void AddressListFlow::showShippingAddressList() {
 void AddressListFlow::showEditAddress(AddressType type, const std::optional<CustomerDTO>& billingAddress,
                                       const std::optional<CustomerAddressList>& shippingAddress) {
     auto& sheet = editAddressVC;
+    // One still sliding away goes at once, so that its slide's end cannot take the new one.
+    releaseHeldScreen(sheet);
     sheet = instantiateScreen<EditOneClickAddrController>();
     if (!sheet) return;
     sheet->delegate = weak_from_this();
@@ -110,7 +112,9 @@ void AddressListFlow::fetchZipDetails(const std::string& zipCode, ZipLookupCompl
 
 bool AddressListFlow::holdsEditAddressSheet() const { return editAddressVC != nullptr; }
 
-void AddressListFlow::removeEditAddressSheet() { releaseHeldScreen(editAddressVC); }
+void AddressListFlow::removeEditAddressSheet(const EditOneClickAddrController& sheet) {
+    if (editAddressVC.get() == &sheet) releaseHeldScreen(editAddressVC);
+}
 
 void AddressListFlow::addBillingAddress(const CustomerDTO& address) {
     if (auto& list = billingAddressListVC) list->addAddress(address);

@@ -72,7 +72,7 @@ class AddressListFlow : public PaymentFlow,
     // ---- EditOneClickAddrDelegate ----
     void fetchZipDetails(const std::string& zipCode, ZipLookupCompletion completion) override;
     bool holdsEditAddressSheet() const override;
-    void removeEditAddressSheet() override;
+    void removeEditAddressSheet(const EditOneClickAddrController& sheet) override;
     void addBillingAddress(const CustomerDTO& address) override;
     void replaceBillingAddress(const CustomerDTO& address) override;
     void addShippingAddress(const CustomerAddressList& address) override;
