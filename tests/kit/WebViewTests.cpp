@@ -538,7 +538,10 @@ TEST_F(WebViewTest, APagesParseKeepsToThePagesMemoryBound) {
     settleLoad();
     EXPECT_EQ(recorder->events.back(), "fail pageTooComplex");
 
-    webView = makeWebView();
+    // Memory, not time, is what this looks at: an instrumented build parses slower than the limit.
+    WebViewConfiguration untimed;
+    untimed.scriptTimeLimit = 120;
+    webView = makeWebView(untimed);
     recorder->events.clear();
     webView->loadHTMLString(paragraphs, url("/paragraphs"));
     settleLoad();
