@@ -21,6 +21,13 @@ namespace {
 
 class NetBankingScreensTest : public StartFixture {
   protected:
+    // The net-banking step, then its full bank list (bankList stays empty when it does not open).
+    void openBankList() {
+        openNetBanking();
+        bankScreen->bankSelectionView.lock()->tap();
+        bankList = screen->netBankingFlow().bankListVC;
+    }
+
     void openNetBanking(const std::string& option = "OPTNBK") {
         startCheckout(baseOrder());
         ASSERT_TRUE(screen);
@@ -62,6 +69,7 @@ class NetBankingScreensTest : public StartFixture {
 
     std::shared_ptr<NetBankingViewController> bankScreen;
     std::shared_ptr<kit::CollectionView> grid;
+    std::shared_ptr<BankListViewController> bankList;
 };
 
 TEST_F(NetBankingScreensTest, GridHeightFollowsTheNumberOfPopularBanks) {
@@ -201,12 +209,10 @@ TEST_F(NetBankingScreensTest, TheBankListSearchesUntrimmedAndHandsTheFilteredBan
 // The list's table takes the height of its rows, so every bank shows without scrolling, also after
 // a search changes the rows.
 TEST_F(NetBankingScreensTest, TheBankListShowsEveryRowItHolds) {
-    openNetBanking();
-    bankScreen->bankSelectionView.lock()->tap();
-    auto list = screen->netBankingFlow().bankListVC;
-    ASSERT_TRUE(list);
-    auto table = list->bankListTableView.lock();
-    auto field = list->searchTF.lock();
+    openBankList();
+    ASSERT_TRUE(bankList);
+    auto table = bankList->bankListTableView.lock();
+    auto field = bankList->searchTF.lock();
     // The default scenario's ten banks, then a search for two of them, then all again.
     for (const auto& [search, rows] : {std::pair<std::string, int>{"", 10}, {"bank of", 2}, {"", 10}}) {
         SCOPED_TRACE(search);
@@ -225,12 +231,10 @@ TEST_F(NetBankingScreensTest, TheBankListShowsEveryRowItHolds) {
 // Every separator runs edge to edge but the last row's, which is pushed out of sight; a search that
 // shortens the list moves that to its new last row.
 TEST_F(NetBankingScreensTest, OnlyTheLastBankRowHidesItsSeparator) {
-    openNetBanking();
-    bankScreen->bankSelectionView.lock()->tap();
-    auto list = screen->netBankingFlow().bankListVC;
-    ASSERT_TRUE(list);
-    auto table = list->bankListTableView.lock();
-    auto field = list->searchTF.lock();
+    openBankList();
+    ASSERT_TRUE(bankList);
+    auto table = bankList->bankListTableView.lock();
+    auto field = bankList->searchTF.lock();
     for (const std::string search : {"", "bank of"}) {
         SCOPED_TRACE(search);
         field->setText(search);
