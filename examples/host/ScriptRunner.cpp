@@ -47,7 +47,11 @@ std::optional<double> parseSeconds(std::string_view s) {
     return value;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) {
+    std::string text(1, '\'');
+    text.append(s).push_back('\'');
+    return text;
+}
 
 // What `help` prints.
 constexpr std::string_view actionsHelp =

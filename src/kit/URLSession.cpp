@@ -381,7 +381,7 @@ struct URLSessionTask::Impl {
         std::vector<std::pair<std::string, std::string>> headers;
         for (const auto& line : headerLines) {
             if ((line[0] == ' ' || line[0] == '\t') && !headers.empty()) {  // folded continuation
-                headers.back().second += " " + trimmed(line);
+                headers.back().second.append(" ").append(trimmed(line));
                 continue;
             }
             const auto colon = line.find(':');

@@ -484,8 +484,9 @@ bool writePicture(const Picture& picture, const fs::path& target, int scale) {
     picture.draw(cr, picture.width, picture.height);
     cairo_destroy(cr);
 
-    fs::path temporary =
-        target.parent_path() / ("." + target.filename().string() + "." + std::to_string(getpid()));
+    std::string name = ".";
+    name.append(target.filename().string()).append(".").append(std::to_string(getpid()));
+    fs::path temporary = target.parent_path() / name;
     cairo_status_t status = cairo_surface_write_to_png(surface, temporary.c_str());
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) {

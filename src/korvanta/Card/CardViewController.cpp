@@ -617,7 +617,7 @@ void CardViewController::showConsentAlert() {
 
 void CardViewController::toggleTokenize(kit::Button& button) {
     button.setSelected(!button.isSelected());
-    saveCard = button.isSelected() ? "Y" : "N";
+    saveCard.assign(1, button.isSelected() ? 'Y' : 'N');
     setCheckBox(tokenizeCheckBoxImageV, button.isSelected());
 }
 

@@ -35,7 +35,11 @@ using namespace korvanta::kit;
 
 namespace {
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s) {
+    std::string text(1, '\'');
+    text.append(s).push_back('\'');
+    return text;
+}
 
 std::optional<int> parseIndexFromText(std::string_view s) {
     int value = 0;
