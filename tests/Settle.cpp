@@ -16,7 +16,9 @@ bool waitUntilSettled(const gateway::Gateway* gateway, double limitSeconds) {
     auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
-    auto answering = [&] { return gateway ? gateway->requestsBeingAnswered() : 0; };
+    auto answering = [&] {
+        return gateway ? gateway->requestsBeingAnswered() + gateway->requestsArriving() : 0;
+    };
     auto sent = [&] { return gateway ? gateway->repliesSent() : 0; };
     auto moving = [&] { return kit::URLSession::tasksInFlight() + answering() > 0; };
 
@@ -25,7 +27,7 @@ bool waitUntilSettled(const gateway::Gateway* gateway, double limitSeconds) {
         if (!main.runUntil([&] { return !moving(); }, std::max(limitSeconds - elapsed(), 0.0))) {
             ADD_FAILURE() << "the traffic did not settle within " << limitSeconds
                           << " s: " << kit::URLSession::tasksInFlight() << " transfers in flight, "
-                          << answering() << " requests still being answered by the gateway";
+                          << answering() << " requests still arriving at or being answered by the gateway";
             return false;
         }
         // A completion's hop to the main queue is queued by the time its transfer stops counting;

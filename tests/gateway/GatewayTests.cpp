@@ -1,7 +1,11 @@
 // The local gateway: every operation answers from the standard fixtures, replies are chosen per path,
 // and scenario documents are read strictly.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -143,6 +147,33 @@ TEST(GatewayTest, ARequestIsBeingAnsweredUntilItsReplyIsHandedOverAndEveryReplyC
     EXPECT_EQ(held.get().status, 0);
     EXPECT_EQ(gateway.requestsBeingAnswered(), 0u);
     EXPECT_EQ(gateway.repliesSent(), 4u);
+}
+
+// A request whose bytes have reached the gateway but which is not yet read is still to come: a test
+// settling on the gateway waits for it, though the client that sent it has stopped waiting.
+TEST(GatewayTest, AConnectionIsArrivingUntilItsRequestIsReadOrItCloses) {
+    Gateway gateway;
+    ASSERT_TRUE(gateway.start()) << gateway.error();
+    const std::string origin = gateway.origin();
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(origin.substr(origin.rfind(':') + 1))));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const auto until = [](auto done) {
+        for (int i = 0; i < 20000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    until([&] { return gateway.requestsArriving() > 0; });
+    EXPECT_EQ(gateway.requestsArriving(), 1u);
+    EXPECT_EQ(gateway.requestsBeingAnswered(), 0u);
+    close(fd);
+    until([&] { return gateway.requestsArriving() == 0; });
+    EXPECT_EQ(gateway.requestsArriving(), 0u);
+
+    EXPECT_EQ(post(gateway, "/unknown").status, 404);
+    EXPECT_EQ(gateway.requestsArriving(), 0u);
+    EXPECT_EQ(gateway.requests().size(), 1u);
 }
 
 TEST(GatewayTest, ServesMerchantLogosAndTheAppIconSearchOfTheAskedApp) {

@@ -39,15 +39,31 @@ bool isPseudoHeader(const std::string& name) {
 
 // httplib's own pool starts all its workers with the server, most of which a run never uses. This
 // one starts a worker only when a connection finds none idle, up to the same number, and keeps it.
+// Set on a worker while the connection it serves has not yet brought its first request to the
+// handler.
+thread_local bool connectionUnread = false;
+
+// Each job serves one connection. `taken` runs as a connection is taken and `ended` when its job
+// ends with no request read: a test's settling sees a request whose bytes have arrived but which
+// is not yet read.
 class GrowingPool final : public httplib::TaskQueue {
   public:
-    explicit GrowingPool(size_t limit) : limit_(limit) {}
+    GrowingPool(size_t limit, std::function<void()> taken, std::function<void()> ended)
+        : limit_(limit), taken_(std::move(taken)), ended_(std::move(ended)) {}
     ~GrowingPool() override { shutdown(); }
 
     void enqueue(std::function<void()> fn) override {
+        taken_();
         {
             std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(fn));
+            jobs_.push_back([this, fn = std::move(fn)] {
+                connectionUnread = true;
+                fn();
+                if (connectionUnread) {
+                    connectionUnread = false;
+                    ended_();
+                }
+            });
             if (idle_ >= jobs_.size() || workers_.size() >= limit_) {
                 ready_.notify_one();
                 return;
@@ -83,6 +99,8 @@ class GrowingPool final : public httplib::TaskQueue {
     }
 
     const size_t limit_;
+    const std::function<void()> taken_;
+    const std::function<void()> ended_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> jobs_;
@@ -114,6 +132,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
     OfferedEMIPlans offeredPlans;
     std::vector<RecordedRequest> record;
     size_t answering = 0;  // recorded, reply not yet handed over
+    size_t arriving = 0;   // connections taken whose first request is not yet recorded
     size_t answered = 0;
 
     std::string error;
@@ -159,6 +178,10 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
             keepAlive = pages.keepsConnectionsAlive();
             record.push_back(std::move(request));
             ++answering;
+            if (connectionUnread) {
+                connectionUnread = false;
+                --arriving;
+            }
         }
         // Counted as sent on every way out, once the reply is in the server's hands.
         struct Handed {
@@ -311,7 +334,16 @@ bool Gateway::start(int port) {
     auto handler = [weak](const httplib::Request& req, httplib::Response& res) {
         if (auto self = weak.lock()) self->handle(req, res);
     };
-    impl.server->new_task_queue = [] { return new GrowingPool(CPPHTTPLIB_THREAD_POOL_COUNT); };
+    impl.server->new_task_queue = [weak] {
+        auto count = [weak](int step) {
+            if (auto self = weak.lock()) {
+                std::lock_guard lock(self->mutex);
+                self->arriving += step;
+            }
+        };
+        return new GrowingPool(
+            CPPHTTPLIB_THREAD_POOL_COUNT, [count] { count(1); }, [count] { count(-1); });
+    };
     impl.server->Get(".*", handler);
     impl.server->Post(".*", handler);
     impl.server->Put(".*", handler);
@@ -396,6 +428,11 @@ std::vector<RecordedRequest> Gateway::requests(std::string_view path) const {
 size_t Gateway::requestsBeingAnswered() const {
     std::lock_guard lock(impl_->mutex);
     return impl_->answering;
+}
+
+size_t Gateway::requestsArriving() const {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->arriving;
 }
 
 size_t Gateway::repliesSent() const {

@@ -73,6 +73,9 @@ class Gateway {
     // counts until its delay is over. Together with kit::URLSession::tasksInFlight() this tells a
     // test that the traffic it set off has come to rest.
     size_t requestsBeingAnswered() const;
+    // Connections taken whose request has not yet been read: a request a client sent just before
+    // it stopped waiting can still be read, and recorded, after the client's side is at rest.
+    size_t requestsArriving() const;
     // Replies handed to their connections since the start, dropped and truncated ones included, and
     // those cut short by stop(). Only grows: a change means the gateway did something.
     size_t repliesSent() const;
