@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "gateway/Gateway.h"
+#include "kit/Dispatch.h"
 #include "kit/URLSession.h"
 
 using namespace korvanta::kit;
@@ -161,15 +162,13 @@ TEST(GatewayTest, AConnectionIsArrivingUntilItsRequestIsReadOrItCloses) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    const auto until = [](auto done) {
-        for (int i = 0; i < 20000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    };
-    until([&] { return gateway.requestsArriving() > 0; });
+    // The gateway's threads move the count; the main queue's wait asks again as it waits.
+    auto& main = MainQueue::shared();
+    ASSERT_TRUE(main.runUntil([&] { return gateway.requestsArriving() > 0; }, 60));
     EXPECT_EQ(gateway.requestsArriving(), 1u);
     EXPECT_EQ(gateway.requestsBeingAnswered(), 0u);
     close(fd);
-    until([&] { return gateway.requestsArriving() == 0; });
-    EXPECT_EQ(gateway.requestsArriving(), 0u);
+    ASSERT_TRUE(main.runUntil([&] { return gateway.requestsArriving() == 0; }, 60));
 
     EXPECT_EQ(post(gateway, "/unknown").status, 404);
     EXPECT_EQ(gateway.requestsArriving(), 0u);
