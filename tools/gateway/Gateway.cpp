@@ -37,23 +37,23 @@ bool isPseudoHeader(const std::string& name) {
     return name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" || name == "LOCAL_PORT";
 }
 
-// httplib's own pool starts all its workers with the server, most of which a run never uses. This
-// one starts a worker only when a connection finds none idle, up to the same number, and keeps it.
 // Set on a worker while the connection it serves has not yet brought its first request to the
 // handler.
 thread_local bool connectionUnread = false;
 
-// Each job serves one connection. `taken` runs as a connection is taken and `ended` when its job
-// ends with no request read: a test's settling sees a request whose bytes have arrived but which
-// is not yet read.
+// httplib's own pool starts all its workers with the server, most of which a run never uses. This
+// one starts a worker only when a connection finds none idle, up to the same number, and keeps it.
+// Each job serves one connection, counted as arriving (`countArriving(+1)`) from when it is taken
+// until its first request reaches the handler or, with none read, the job ends (`countArriving(-1)`):
+// a test's settling sees a request whose bytes have arrived but which is not yet read.
 class GrowingPool final : public httplib::TaskQueue {
   public:
-    GrowingPool(size_t limit, std::function<void()> taken, std::function<void()> ended)
-        : limit_(limit), taken_(std::move(taken)), ended_(std::move(ended)) {}
+    GrowingPool(size_t limit, std::function<void(int)> countArriving)
+        : limit_(limit), countArriving_(std::move(countArriving)) {}
     ~GrowingPool() override { shutdown(); }
 
     void enqueue(std::function<void()> fn) override {
-        taken_();
+        countArriving_(1);
         {
             std::lock_guard lock(mutex_);
             jobs_.push_back([this, fn = std::move(fn)] {
@@ -61,7 +61,7 @@ class GrowingPool final : public httplib::TaskQueue {
                 fn();
                 if (connectionUnread) {
                     connectionUnread = false;
-                    ended_();
+                    countArriving_(-1);
                 }
             });
             if (idle_ >= jobs_.size() || workers_.size() >= limit_) {
@@ -99,8 +99,7 @@ class GrowingPool final : public httplib::TaskQueue {
     }
 
     const size_t limit_;
-    const std::function<void()> taken_;
-    const std::function<void()> ended_;
+    const std::function<void(int)> countArriving_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::deque<std::function<void()>> jobs_;
@@ -335,14 +334,12 @@ bool Gateway::start(int port) {
         if (auto self = weak.lock()) self->handle(req, res);
     };
     impl.server->new_task_queue = [weak] {
-        auto count = [weak](int step) {
+        return new GrowingPool(CPPHTTPLIB_THREAD_POOL_COUNT, [weak](int step) {
             if (auto self = weak.lock()) {
                 std::lock_guard lock(self->mutex);
                 self->arriving += step;
             }
-        };
-        return new GrowingPool(
-            CPPHTTPLIB_THREAD_POOL_COUNT, [count] { count(1); }, [count] { count(-1); });
+        });
     };
     impl.server->Get(".*", handler);
     impl.server->Post(".*", handler);
