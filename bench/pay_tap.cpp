@@ -2,9 +2,11 @@
 // hands (the web view set up, the browser facts read, the card fields encrypted, the form posted),
 // against a bare libcurl POST of the same form from its start to the same point, on the process's
 // one multi handle and with its TLS sessions resumed, as the checkout's transfers run. Net banking (a bank of
-// the grid) and a new card typed in. Each iteration pays one checkout to its end and times both, interleaved;
-// the counters give the medians and their ratio. The moment the form is in is the gateway's own timestamp, so
-// polling the main queue adds nothing to either side.
+// the grid) and a new card typed in. Each iteration pays one checkout to its end and times both while
+// the checkout is open, the floor first in every other iteration; the counters give the medians and
+// their ratio. The moment the form is in is the gateway's own timestamp, so polling the main queue
+// adds nothing to either side.
+#include <optional>
 #include <sstream>
 
 #include "BenchSupport.h"
@@ -48,6 +50,18 @@ void payTap(benchmark::State& state, const Payment& payment) {
     auto& main = kit::MainQueue::shared();
 
     std::vector<double> tap, floor;
+    // The same form, bare: its start to the gateway's timestamp of it. It is posted while the checkout
+    // is open, as the tap's is: after a checkout has closed it runs slower. It goes just before the
+    // tap (the form of the checkout before) in every other iteration, just after the form is in in the
+    // others, so neither side always runs right after the other.
+    std::optional<RecordedPost> form;
+    auto postFloor = [&] {
+        const auto start = Clock::now();
+        barePosts(origin, ca, {*form});
+        floor.push_back(
+            std::chrono::duration<double>(gateway.requests(kFormPath).back().received - start).count());
+    };
+    bool floorFirst = false;
     for (auto _ : state) {
         driver.startToFirstStep();
         runLines(payment.choose);
@@ -56,25 +70,24 @@ void payTap(benchmark::State& state, const Payment& payment) {
         main.runUntil([&] { return kit::URLSession::tasksInFlight() == 0 && pay && pay->isEnabled(); }, 30);
         main.runUntilIdle();
         if (!pay || !pay->isEnabled()) throw std::runtime_error("the pay button is not enabled");
+        if (floorFirst) postFloor();
 
         const size_t before = formsReceived(gateway);
         const auto tapped = Clock::now();
         pay->sendActions(kit::ControlEvent::touchUpInside);
         if (!main.runUntil([&] { return formsReceived(gateway) > before; }, 30))
             throw std::runtime_error("the transaction form was not posted");
-        const auto form = gateway.requests(kFormPath).back();
-        tap.push_back(std::chrono::duration<double>(form.received - tapped).count());
+        const auto received = gateway.requests(kFormPath).back();
+        tap.push_back(std::chrono::duration<double>(received.received - tapped).count());
+        form = RecordedPost{received.path, received.headers, received.body};
+        if (!floorFirst) postFloor();
+        floorFirst = !floorFirst;
+
         // The bank page's "Pay" ends the checkout, as the customer would.
         runLines("tap pay\n");
         if (!main.runUntil([&] { return driver.answered(); }, 30))
             throw std::runtime_error("the checkout did not end");
         driver.close();
-
-        // The same form, bare: its start to the gateway's timestamp of it.
-        const auto start = Clock::now();
-        barePosts(origin, ca, {{form.path, form.headers, form.body}});
-        floor.push_back(
-            std::chrono::duration<double>(gateway.requests(kFormPath).back().received - start).count());
         state.SetIterationTime(tap.back());
     }
     reportAgainstFloor(state, tap, floor);
