@@ -457,7 +457,7 @@ size_t MainQueue::runUntilIdle() {
     return total;
 }
 
-bool MainQueue::runUntilSettled(double timeoutSeconds) {
+bool MainQueue::runUntilSettled(double timeoutSeconds, bool withDueTimers) {
     const auto deadline =
         std::chrono::steady_clock::now() +
         std::chrono::duration_cast<std::chrono::steady_clock::duration>(seconds(timeoutSeconds));
@@ -465,7 +465,7 @@ bool MainQueue::runUntilSettled(double timeoutSeconds) {
     for (;;) {
         uint64_t generation = activityGeneration();
         size_t ran = runReady(deadline);
-        size_t fired = scheduler().fireDue(dueBy);
+        size_t fired = withDueTimers ? scheduler().fireDue(dueBy) : 0;
         if (std::chrono::steady_clock::now() >= deadline) return core_->idle() && allSerialIdle();
         if (ran || fired) continue;
         if (core_->idle() && allSerialIdle()) {
@@ -508,7 +508,13 @@ bool MainQueue::pumpUntil(const std::function<bool()>* predicate, double timeout
         if (holds()) return true;
         // A pass that does not empty the queue within a slice ends anyway, for the deadline's sake.
         size_t ran = runReady(std::min(deadline, std::chrono::steady_clock::now() + kSlice));
-        size_t fired = scheduler().fireDue(processClock().now());
+        // A pass whose tasks ran past the deadline fires nothing more: a page timer that came due
+        // meanwhile would hold the pump for another of its tasks. It waits for the next pump, as do
+        // the timers due after the deadline.
+        if (ran && std::chrono::steady_clock::now() >= deadline) return holds();
+        Duration dueBy = processClock().now();
+        if (!processClock().isManual()) dueBy = std::min(dueBy, deadline.time_since_epoch());
+        size_t fired = scheduler().fireDue(dueBy);
         if (ran || fired) {
             if (std::chrono::steady_clock::now() >= deadline) return holds();
             continue;

@@ -110,8 +110,9 @@ class MainQueue final : public DispatchQueue {
     // the main queue holds, those they and background queues post meanwhile, and the timers already
     // due when it starts, until the main queue and every serial queue are idle (true) or
     // `timeoutSeconds` of real time pass (false). Timers that come due meanwhile wait for the next
-    // pump, so timers set again as they run (a page's busy interval) do not hold it.
-    bool runUntilSettled(double timeoutSeconds);
+    // pump, so timers set again as they run (a page's busy interval) do not hold it. Without
+    // `withDueTimers` no timer fires at all: after a pump that has had the timers due in its time.
+    bool runUntilSettled(double timeoutSeconds, bool withDueTimers = true);
     // Pumps until `predicate` holds or `timeoutSeconds` of real time pass; true when it holds. The
     // predicate is asked after every pass and, for state outside the queues, at least every 20 ms.
     // A pass ends once the queue is empty or 100 ms have passed, so this returns at its deadline
@@ -120,7 +121,8 @@ class MainQueue final : public DispatchQueue {
     // Lets `seconds` of clock time pass while pumping. On the manual clock the clock jumps from
     // timer deadline to timer deadline; on the system clock this waits in real time, asleep between
     // tasks and timers, and returns at its deadline (plus the one task then running) however many
-    // tasks and timers keep coming.
+    // tasks and timers keep coming; timers due after the deadline, or while that task ran, wait for
+    // the next pump.
     void runFor(double seconds);
 
     // For a host that waits in a loop of its own (poll, epoll, a toolkit's main loop) instead of

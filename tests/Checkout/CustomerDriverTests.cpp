@@ -149,5 +149,34 @@ TEST_F(CustomerDriverOnTheClockTest, NoWaitIsHeldByAPageThatKeepsTheMainQueueBus
     screen->paymentWebViewHost().closePaymentWebView();
 }
 
+// A wait runs on past its time by the page task then running at most, however long each task of the
+// page takes: the timers that came due meanwhile wait for the next action.
+TEST_F(CustomerDriverOnTheClockTest, AWaitEndsWithinOnePageTaskOfItsTime) {
+    useScenario("settings/no-addresses");
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->timer) << "no first step";
+    auto& bounds = screen->paymentWebViewConfiguration;
+    // Each run stays well below the per-task bound and the page runs on for longer than the test.
+    bounds.scriptTimeLimit = 5;
+    bounds.scriptTotalTimeLimit = 60;
+    gateway::PaymentPageSettings settings;
+    settings.hostileBankPage = gateway::PaymentPageSettings::HostileBankPage::slowInterval;
+    settings.hostileTaskSeconds = 2;
+    gateway.setPaymentPageSettings(settings);
+    KorvantaDriver customer;
+    customer.setActionTimeout(60);
+    ASSERT_TRUE(customer.select("tableView", 1));
+    ASSERT_TRUE(customer.select("bankCollectionView", 2));
+    ASSERT_TRUE(customer.tap("payBtn"));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil(
+        [&] { return customer.describe().find("Korvanta Test Bank") != std::string::npos; }, 60))
+        << customer.describe();
+
+    const auto start = std::chrono::steady_clock::now();
+    customer.wait(0.2);
+    EXPECT_LT(secondsSince(start), 2.5) << "wait 0.2 with page tasks of 2 s";
+    screen->paymentWebViewHost().closePaymentWebView();
+}
+
 }  // namespace
 }  // namespace korvanta::testing

@@ -479,7 +479,10 @@ class Hands final : public Automation {
 
     void letTimePass(double secs) override {
         MainQueue::shared().runFor(secs);
-        settle(after(defaultLimit));
+        // What the wait's turns set going, without timers: those due in its time have had theirs,
+        // and those that came due since (a busy page's next run among them) wait for the next
+        // action, so that the wait ends within one task of its time.
+        MainQueue::shared().runUntilSettled(defaultLimit, false);
     }
 
     std::string describe(const KorvantaWindow* window) override {
