@@ -337,7 +337,7 @@ TEST_F(ChargeTest, HeaderAndSummaryFollowTheAnswer) {
           {"netAmt", "100.00"},
           {"serviceTax", "0.00"},
           {"transactionFee", "0.00"},
-          {"cashbackMessage", "Cashback of \u20B9 50 applies."}},
+          {"cashbackMessage", "Cashback of \u20B950 applies."}},
          "CASH50",
          "SKU-OLD",
          "",
@@ -544,7 +544,7 @@ TEST_F(ChargeTest, FiguresOfAnAnswer) {
              c.promoDiscountValue = "50";
              c.promoType = "cashback";
          }),
-         plus({{"cashbackMessage", "Cashback of \u20B9 50 applies."}})},
+         plus({{"cashbackMessage", "Cashback of \u20B950 applies."}})},
         {"an offer that does not read", with([](auto& c) { c.promoDiscountValue = "5 0"; }), empty},
         {"an offer of zero", with([](auto& c) { c.promoDiscountValue = "0.00"; }), empty},
         {"a coupon without its text", with([](auto& c) { c.discountCouponValue = 25.0f; }),
@@ -575,6 +575,18 @@ TEST_F(ChargeTest, FiguresOfAnAnswer) {
         EXPECT_EQ(screen->session().viewDetailsDict(), c.figures);
     }
     EXPECT_EQ(headerText(*screen), "\u20B9 0.00");
+
+    // On a dollar order the header and the cashback line write the order's code in the rupee's place,
+    // the cashback line still without a blank.
+    KorvantaOrder dollars = sampleOrder();
+    dollars.currency = "USD";
+    auto usd = screenFor(dollars, "OPTNBK");
+    answerSettings(*usd, [](MerchantSettings& m) { m.settingPromotion = m.settingDiscount = "Y"; });
+    usd->checkoutCharge().showFees(cases[2].charge);
+    kit::MainQueue::shared().runUntilIdle();
+    EXPECT_EQ(usd->session().viewDetailsDict()->at("cashbackMessage"), "Cashback of USD50 applies.");
+    EXPECT_EQ(headerText(*usd), "USD 0.00");
+    usd->view()->removeFromSuperview();
 
     // With offers and coupons off for the merchant, their values show nothing.
     auto plain = screenFor(sampleOrder(), "OPTNBK");

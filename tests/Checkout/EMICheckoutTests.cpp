@@ -107,10 +107,10 @@ TEST_F(EMICheckoutTest, AGroupsPlanIsPaidWithTheCardTypedOnTheEMICardStep) {
     std::vector<std::string> rows;
     for (const auto& row : screen->emiFlow().emiVC->cardTypeArray) rows.push_back(row.message.value_or(""));
     EXPECT_EQ(rows, (std::vector<std::string>{
-                        localized("EMI_STARTING_AT") + " \u20B9 8.99" + month,
-                        localized("EMI_STARTING_AT") + " \u20B9 17.6" + month,
-                        localized("EMI_STARTING_AT") + " \u20B9 33.66" + month,
-                        localized("No Cost") + " " + localized("EMI_STARTING_AT") + " \u20B9 16.67" + month,
+                        localized("EMI_STARTING_AT") + " \u20B98.99" + month,
+                        localized("EMI_STARTING_AT") + " \u20B917.6" + month,
+                        localized("EMI_STARTING_AT") + " \u20B933.66" + month,
+                        localized("No Cost") + " " + localized("EMI_STARTING_AT") + " \u20B916.67" + month,
                     }));
 
     EXPECT_EQ(runScript("select tableView 0\n"), "");

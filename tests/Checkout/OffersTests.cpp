@@ -236,15 +236,19 @@ TEST_F(OffersFlowTest, TheAppliedPopupText) {
         const char* name;
         std::string offerCode, couponCode, option;
         std::optional<std::string> message, names;  // none: no popup
-        std::string currency = "INR";               // the order's
+        std::string currency = "INR";               // the order's, which the texts never read
     };
+    // The sign is the record's own currency, only exactly "INR" the rupee, with no blank after it.
     const Case cases[] = {
-        {"a coupon of a dollar order", "", "flat10", "OPTWLT", "Get USD 10.00 discount", "FLAT10", "USD"},
-        {"a rupee coupon", "", "WELCOME", "", "Get \u20B9 100 discount", "WELCOME"},
+        {"a dollar coupon", "", "flat10", "OPTWLT", "Get USD10.00 discount", "FLAT10"},
+        {"a rupee coupon on a dollar order", "", "WELCOME", "", "Get \u20B9100 discount", "WELCOME", "USD"},
+        {"a coupon in lower-case rupees", "", "small", "", "Get inr5 discount", "SMALL"},
+        {"a coupon without a currency", "", "BARE", "", "Get 7.50 discount", "BARE"},
         {"an unknown coupon", "", "NOPE", "", {}, {}},
-        {"a cashback offer", "cash50", "", "OPTWLT", "Get \u20B9 50 cashback", "HDFC and ICICI"},
+        {"a cashback offer", "cash50", "", "OPTWLT", "Get \u20B950 cashback", "HDFC and ICICI"},
+        {"a dollar offer on a rupee order", "usd20", "", "OPTWLT", "Get USD20 discount", ""},
         {"an offer of another mode", "CASH50", "", "OPTNBK", {}, {}},
-        {"a card offer for the pair, value absent", "CARD", "", cardPair, "Get \u20B9 0.00 discount", ""},
+        {"a card offer for the pair, value absent", "CARD", "", cardPair, "Get \u20B90.00 discount", ""},
         {"neither code", "", "", "OPTWLT", {}, {}},
     };
     for (const auto& c : cases) {
@@ -255,9 +259,14 @@ TEST_F(OffersFlowTest, TheAppliedPopupText) {
         context.transaction.selectedPaymentOptn = c.option;
         PromotionList card = offer("CARD", "OPTDBCRD", std::nullopt, "DISCOUNT", std::nullopt);
         card.promoType.reset();
-        context.lists.promotionListArray = {offer("CASH50", "OPTWLT", "HDFC||ICICI", "Cashback", "50"), card};
-        context.lists.discountListArray = {DiscountCouponList{}, coupon("FLAT10", "10.00"),
-                                           coupon("WELCOME", "100")};
+        PromotionList dollars = offer("USD20", "OPTWLT", std::nullopt, "DISCOUNT", "20");
+        dollars.promoCurr = "USD";
+        context.lists.promotionListArray = {offer("CASH50", "OPTWLT", "HDFC||ICICI", "Cashback", "50"), card,
+                                            dollars};
+        DiscountCouponList bare = coupon("BARE", "7.50");
+        bare.couponCurrency.reset();
+        context.lists.discountListArray = {DiscountCouponList{}, coupon("FLAT10", "10.00", "USD"),
+                                           coupon("WELCOME", "100"), coupon("SMALL", "5", "inr"), bare};
         context.offers.showPromoApplyPopup = true;
         flow.offers->promoAppliedPopup(c.offerCode, c.couponCode, c.option);
         const auto& popup = flow.offers->promoAppliedVC;
@@ -317,10 +326,26 @@ TEST_F(OffersTest, TheOrderSummaryOfAChoice) {
               with({{"promoDiscountValue", "10.00"}, {"promoType", discount}, {"netAmt", "90.00"}}));
     EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 90.00");
 
-    screen->offersFlow().showPromotionMessage(offer("CASH", "OPTWLT", {}, "Cashback", std::nullopt));
-    testing::waitUntilSettled();
-    EXPECT_EQ(screen->session().viewDetailsDict(),
-              with({{"cashbackMessage", "Cashback of \u20B9 0.00 applies."}}));
+    // A cashback offer's line: its own currency, "INR" exactly the rupee, a blank after the sign.
+    const struct {
+        std::optional<std::string> currency;
+        std::optional<std::string> value;
+        const char* message;
+    } cashbacks[] = {
+        {"INR", std::nullopt, "Cashback of \u20B9 0.00 applies."},
+        {"INR", "50", "Cashback of \u20B9 50 applies."},
+        {"USD", "50", "Cashback of USD 50 applies."},
+        {"inr", "50", "Cashback of inr 50 applies."},
+        {std::nullopt, "50", "Cashback of  50 applies."},
+    };
+    for (const auto& c : cashbacks) {
+        SCOPED_TRACE(c.message);
+        PromotionList cash = offer("CASH", "OPTWLT", {}, "Cashback", c.value);
+        cash.promoCurr = c.currency;
+        screen->offersFlow().showPromotionMessage(cash);
+        testing::waitUntilSettled();
+        EXPECT_EQ(screen->session().viewDetailsDict(), with({{"cashbackMessage", c.message}}));
+    }
 
     screen->offersFlow().showDiscountMessage(coupon("FLAT25", "25.00"));
     testing::waitUntilSettled();
@@ -439,8 +464,7 @@ TEST_F(OffersCheckoutTest, PricingAgainAfterAnOfferChange) {
     EXPECT_EQ(bannerIcon(), "xmark");
     EXPECT_EQ(screen->orderAmtLbl.lock()->text(), "\u20B9 90.00");
     ASSERT_TRUE(screen->offersFlow().promoAppliedVC);
-    EXPECT_EQ(screen->offersFlow().promoAppliedVC->discountMsgLbl.lock()->text(),
-              "Get \u20B9 50.00 cashback");
+    EXPECT_EQ(screen->offersFlow().promoAppliedVC->discountMsgLbl.lock()->text(), "Get \u20B950.00 cashback");
 
     // Removing it prices the same wallet again without the offer.
     screen->offersFlow().actionForRemovePromotions();

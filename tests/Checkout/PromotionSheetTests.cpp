@@ -91,28 +91,35 @@ TEST_F(PromotionSheetTest, RowTexts) {
     perc.promoType = "DISCOUNT";
     perc.promoTermCondition = "Once per card.";
     PromotionList bare;  // every field absent
-    sheet->promotionDataArray = {offer("PAYTM50", "OPTWLT", "Paytm"), perc, bare};
+    PromotionList lowerRupees = offer("SMALL", "OPTWLT");
+    lowerRupees.promoCurr = "inr";
+    sheet->promotionDataArray = {offer("PAYTM50", "OPTWLT", "Paytm"), perc, bare, lowerRupees};
+    // The sign is the record's own currency ("INR" in any case the rupee), with no blank after it.
     sheet->discountDataArray = {coupon("SAVE5", "PERC", "250.00"), coupon("FREESHIP", "SHIP", "40.00"),
                                 coupon("LOWER", "perc", "20.00", "USD"),
-                                coupon("ODD", std::nullopt, std::nullopt)};
-    sheet->currency = "INR";
+                                coupon("ODD", std::nullopt, std::nullopt),
+                                coupon("NOSIGN", "FLAT", "15.00", std::nullopt)};
     sheet->reloadOffers();
     const std::string wallet = localized("WALLET"), credit = localized("CREDIT_CARD");
     using Text = PromotionViewController::OfferText;
     const std::vector<Text> offers = {
-        {"  PAYTM50 name  ", "Get \u20B9 50 cashback using Paytm " + wallet + ".",
-         "Use code PAYTM50 & get \u20B9 50 cashback.", ""},
+        {"  PAYTM50 name  ", "Get \u20B950 cashback using Paytm " + wallet + ".",
+         "Use code PAYTM50 & get \u20B950 cashback.", ""},
         {"  HDFC10 name  ", "Get 10% discount using Visa, HDFC " + credit + ".",
-         "Use code HDFC10 & get \u20B9 50 discount.", "Once per card."},
-        // Without names both blanks stay; the headline and description defaults differ.
-        {"    ", "Get \u20B9 0.0  using  .", "Use code  & get \u20B9 0.00 .", ""},
+         "Use code HDFC10 & get \u20B950 discount.", "Once per card."},
+        // Without names both blanks stay; the headline and description defaults differ; no currency,
+        // no sign.
+        {"    ", "Get 0.0  using  .", "Use code  & get 0.00 .", ""},
+        {"  SMALL name  ", "Get \u20B950 cashback using  " + wallet + ".",
+         "Use code SMALL & get \u20B950 cashback.", ""},
     };
     const std::vector<Text> coupons = {
-        {"  SAVE5  ", "Get 5% discount.", "Use code SAVE5 & get \u20B9 250.00 discount.", ""},
-        {"  FREESHIP  ", "Get SHIP discount.", "Use code FREESHIP & get \u20B9 40.00 discount.", ""},
+        {"  SAVE5  ", "Get 5% discount.", "Use code SAVE5 & get \u20B9250.00 discount.", ""},
+        {"  FREESHIP  ", "Get SHIP discount.", "Use code FREESHIP & get \u20B940.00 discount.", ""},
         // The coupon's type test is exact: a lower-case "perc" reads as an amount.
-        {"  LOWER  ", "Get \u20B9 20.00 discount.", "Use code LOWER & get \u20B9 20.00 discount.", ""},
-        {"  ODD  ", "Get \u20B9  discount.", "Use code ODD & get \u20B9 0.00 discount.", ""},
+        {"  LOWER  ", "Get USD20.00 discount.", "Use code LOWER & get USD20.00 discount.", ""},
+        {"  ODD  ", "Get \u20B9 discount.", "Use code ODD & get \u20B90.00 discount.", ""},
+        {"  NOSIGN  ", "Get 15.00 discount.", "Use code NOSIGN & get 15.00 discount.", ""},
     };
     for (const auto& [type, expected] :
          {std::pair{PromotionType::OFFERS, offers}, {PromotionType::COUPONS, coupons}}) {
@@ -125,11 +132,6 @@ TEST_F(PromotionSheetTest, RowTexts) {
             EXPECT_EQ(text.terms, expected[row].terms) << row;
         }
     }
-    // The amounts are the order's: a dollar order writes its code before them.
-    sheet->currency = "USD";
-    sheet->selectedPromotionType = PromotionType::COUPONS;
-    EXPECT_EQ(sheet->offerText(kit::IndexPath{0, 2}).header, "Get USD 20.00 discount.");
-    EXPECT_EQ(sheet->offerText(kit::IndexPath{0, 2}).description, "Use code LOWER & get USD 20.00 discount.");
     // The cell pads the badge once more and stores its row.
     sheet->selectedPromotionType = PromotionType::OFFERS;
     sheet->tableView.lock()->reloadData();

@@ -67,14 +67,14 @@ TEST_F(EMIScreensTest, TheChooserShowsTheGroupsWithBanksInTheFixedOrderWithTheir
         std::string title, message;
         bool noCost;
     } rows[] = {
-        {emiCardType::CRDC, localized("Credit Card"), localized("EMI_STARTING_AT") + " USD 1800.0" + month(),
+        {emiCardType::CRDC, localized("Credit Card"), localized("EMI_STARTING_AT") + " USD1800.0" + month(),
          false},
         {emiCardType::CRDLES, localized("Cardless"),
-         localized("EMI_STARTING_AT") + " " + rupee + " 0.0" + month(), false},
+         localized("EMI_STARTING_AT") + " " + rupee + "0.0" + month(), false},
         {emiCardType::PL, localized("PayLater"), localized("NO_EMI_OFFER"), false},
         // Only the plans with a discount count, zero included: 3000, not 900.
         {emiCardType::NOCOST, localized("NO_COST_EMI"),
-         localized("No Cost") + " " + localized("EMI_STARTING_AT") + " " + rupee + " 3000.0" + month(), true},
+         localized("No Cost") + " " + localized("EMI_STARTING_AT") + " " + rupee + "3000.0" + month(), true},
     };
     auto table = screen->tableView.lock();
     ASSERT_EQ(table->numberOfRows(0), static_cast<int>(std::size(rows)));
@@ -226,7 +226,7 @@ TEST_F(EMIPlanTableTest, PlanRowsShowTheGatewaysFiguresAndThePlanSetsTheNetAmoun
     // The bank's line quotes the lowest plan that carries a discount, zero included.
     EXPECT_EQ(
         std::dynamic_pointer_cast<EMIPlanBankCell>(table()->cellForRow({0, 0}))->emiMsgLbl.lock()->text(),
-        localized("No Cost") + " " + localized("EMI_STARTING_AT") + " " + rupee + " 1178.0" + month());
+        localized("No Cost") + " " + localized("EMI_STARTING_AT") + " inr1178.0" + month());
 
     const struct {
         int row;
@@ -237,9 +237,9 @@ TEST_F(EMIPlanTableTest, PlanRowsShowTheGatewaysFiguresAndThePlanSetsTheNetAmoun
          rupee + " 3333.33 ", rupee + " 204.5", rupee + " 10000.0", "9795.5", true},
         {2, "6 " + localized("MONTHS") + " (" + rupee + " 1734.20" + month() + ")",
          rupee + " 1734.20 @ 13% p.a.", rupee + " 30.0", rupee + " 10405.2", "9970.0", true},
-        // "inr" is the rupee in any letter case.
-        {3, "9 " + localized("MONTHS") + " (" + rupee + " 1178.00" + month() + ")",
-         rupee + " 1178.00 @ 13% p.a.", rupee + " 0.0", rupee + " 10602.0", "10000.0", false},
+        // Only exactly "INR" is the rupee: "inr" shows as sent.
+        {3, "9 " + localized("MONTHS") + " (inr 1178.00" + month() + ")", "inr 1178.00 @ 13% p.a.", "inr 0.0",
+         "inr 10602.0", "10000.0", false},
     };
     ASSERT_TRUE(table()->selectRow(0, 0));
     for (const auto& r : rows) {
@@ -257,7 +257,7 @@ TEST_F(EMIPlanTableTest, PlanRowsShowTheGatewaysFiguresAndThePlanSetsTheNetAmoun
     }
     auto cell = std::dynamic_pointer_cast<EMIOptionPlansCell>(table()->cellForRow({0, 3}));
     EXPECT_EQ(cell->processingMsgLbl.lock()->attributedText().string(),
-              localized("PROCESSING_FEE_OF") + rupee + " 0.00" + localized("GST_CHARGED_BY_BANK"));
+              localized("PROCESSING_FEE_OF") + "inr 0.00" + localized("GST_CHARGED_BY_BANK"));
     auto first = std::dynamic_pointer_cast<EMIOptionPlansCell>(table()->cellForRow({0, 1}));
     EXPECT_TRUE(first->mainStackV.lock()->isHidden()) << "only the chosen plan shows its figures";
     EXPECT_EQ(first->discountMsgLbl.lock()->text(), "");
@@ -268,6 +268,41 @@ TEST_F(EMIPlanTableTest, PlanRowsShowTheGatewaysFiguresAndThePlanSetsTheNetAmoun
     screen->applySelectedPlanAmount();
     EXPECT_EQ(owner->netAmounts.back(),
               (std::map<std::string, std::string>{{"grossAmt", "abc"}, {"netAmt", "0.0"}}));
+}
+
+// Every text of a plan takes the plan's own currency: only exactly "INR" is the rupee, no currency no
+// sign. The starting-at line and the totals of the discount line write no blank after the sign; the
+// plan name, the fee and the three figures do.
+TEST_F(EMIPlanTableTest, EveryPlanTextInThePlansOwnCurrency) {
+    const struct {
+        std::optional<std::string> currency;
+        std::string sign;
+    } cases[] = {{"INR", rupee}, {"USD", "USD"}, {"inr", "inr"}, {std::nullopt, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.currency.value_or("(none)"));
+        EmiPlanDetail noCost = plan(3333.33, "3", 204.5, c.currency);
+        noCost.total = 10000;
+        EmiOptionGroupingList one;
+        one.CRDC = {bank("HDFC Bank", "1301", {noCost})};
+        screen->configure(one, emiCardType::CRDC, "10000.00");
+        EXPECT_EQ(
+            std::dynamic_pointer_cast<EMIPlanBankCell>(table()->cellForRow({0, 0}))->emiMsgLbl.lock()->text(),
+            localized("No Cost") + " " + localized("EMI_STARTING_AT") + " " + c.sign + "3333.33" + month());
+        ASSERT_TRUE(table()->selectRow(0, 0));
+        ASSERT_TRUE(table()->selectRow(0, 1));
+        auto cell = std::dynamic_pointer_cast<EMIOptionPlansCell>(table()->cellForRow({0, 1}));
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->planName.lock()->attributedText().string(), "3 " + localized("MONTHS") + " (" +
+                                                                        c.sign + " 3333.33" + month() +
+                                                                        ") @ " + localized("No Cost"));
+        EXPECT_EQ(cell->discountMsgLbl.lock()->text(), localized("YOU_PAY_TOTAL_OF") + c.sign + "10000.0" +
+                                                           localized("INSTEAD_OF") + c.sign + "10204.5");
+        EXPECT_EQ(cell->processingMsgLbl.lock()->attributedText().string(),
+                  localized("PROCESSING_FEE_OF") + c.sign + " 199" + localized("GST_CHARGED_BY_BANK"));
+        EXPECT_EQ(cell->emiPerMonthAmountLbl.lock()->text(), c.sign + " 3333.33 ");
+        EXPECT_EQ(cell->interestAmountLbl.lock()->text(), c.sign + " 204.5");
+        EXPECT_EQ(cell->payableAmountLbl.lock()->text(), c.sign + " 10000.0");
+    }
 }
 
 // The figures the screen computes itself are whole paise, shown in the plain form: no binary noise,
@@ -304,8 +339,8 @@ TEST_F(EMIPlanTableTest, ComputedFiguresAreWholePaiseInThePlainForm) {
         if (*c.insteadOf) {
             auto cell = std::dynamic_pointer_cast<EMIOptionPlansCell>(table()->cellForRow({0, 1}));
             ASSERT_TRUE(cell);
-            EXPECT_TRUE(cell->discountMsgLbl.lock()->text().ends_with(localized("INSTEAD_OF") + rupee + " " +
-                                                                      c.insteadOf))
+            EXPECT_TRUE(
+                cell->discountMsgLbl.lock()->text().ends_with(localized("INSTEAD_OF") + rupee + c.insteadOf))
                 << cell->discountMsgLbl.lock()->text();
         }
     }

@@ -1,28 +1,37 @@
 // Amount texts as the customer reads them, and the amount left after a discount.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "korvanta/Toolkit/AmountText.h"
 
 namespace korvanta {
 namespace {
 
-TEST(AmountTextTest, TheRupeeSignForINRAndTheCodeForAnyOtherCurrency) {
+TEST(AmountTextTest, EachSignReadsTheCurrencyByItsOwnRule) {
     struct Case {
-        const char* currency;
-        const char* amount;
-        const char* shown;
+        std::optional<std::string> currency;  // none: the record names none
+        const char* orderSign;                // the order's currency in the rupee's place
+        const char* exactSign;                // a record's, only "INR" the rupee
+        const char* anyCaseSign;              // a record's, "INR" in any case the rupee
     };
     const Case cases[] = {
-        {"INR", "100.00", "\u20B9 100.00"},
-        {"inr", "100.00", "\u20B9 100.00"},  // a code in lower case is still the rupee
-        {"", "0.00", "\u20B9 0.00"},         // no currency named: the gateway's own, the rupee
-        {"USD", "100.00", "USD 100.00"},
-        {"usd", "5", "usd 5"},  // any other code as the order wrote it
-        {"AED", "1800.0", "AED 1800.0"},
-        {"EUR", "", "EUR "},
+        {"INR", "\u20B9", "\u20B9", "\u20B9"}, {"inr", "inr", "inr", "\u20B9"},
+        {"Inr", "Inr", "Inr", "\u20B9"},       {"USD", "USD", "USD", "USD"},
+        {"usd", "usd", "usd", "usd"},          {"", "\u20B9", "", ""},
+        {std::nullopt, "\u20B9", "", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(amountText(c.currency, c.amount), c.shown) << c.currency << " " << c.amount;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.currency.value_or("(none)"));
+        EXPECT_EQ(orderCurrencySign(c.currency.value_or("")), c.orderSign);
+        EXPECT_EQ(recordSignExactINR(c.currency), c.exactSign);
+        EXPECT_EQ(recordSignAnyCaseINR(c.currency), c.anyCaseSign);
+    }
+    // The header's and the summary's amounts keep the blank after the sign, and the figure as given.
+    EXPECT_EQ(orderAmountText("INR", "100.00"), "\u20B9 100.00");
+    EXPECT_EQ(orderAmountText("USD", "9795.5"), "USD 9795.5");
+    EXPECT_EQ(orderAmountText("inr", "0.00"), "inr 0.00");
 }
 
 TEST(AmountTextTest, AnAmountLessADiscountIsNeverBelowZero) {

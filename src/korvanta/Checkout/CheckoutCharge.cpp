@@ -207,8 +207,10 @@ void CheckoutCharge::showFees(const ChargeToCustomer& charge) {
     const auto offer = kit::parseDecimal(offerText);
     if (offer && *offer > 0 && offers.isPromotionSettingEnabled) {
         if (kit::uppercased(kit::valueOrEmpty(charge.promoType)) == "CASHBACK") {
-            figures["cashbackMessage"] =
-                "Cashback of " + amountText(context_.session().order().currency, offerText) + " applies.";
+            // No blank between sign and figure here, unlike the line written when an offer is chosen.
+            figures["cashbackMessage"] = "Cashback of " +
+                                         orderCurrencySign(context_.session().order().currency) + offerText +
+                                         " applies.";
         } else {
             figures["promoDiscountValue"] = offerText;
             figures["promoType"] = localized("DISCOUNT");

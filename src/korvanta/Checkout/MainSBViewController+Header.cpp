@@ -133,7 +133,7 @@ void MainSBViewController::setNetAmount(const std::map<std::string, std::string>
     if (net == figures.end()) return;
     // Queued, so that it lands after the main queue's current work (a reset made meanwhile included).
     kit::MainQueue::shared().async(
-        [weak = weakSelf(), figures, text = amountText(session_.order().currency, net->second)] {
+        [weak = weakSelf(), figures, text = orderAmountText(session_.order().currency, net->second)] {
             auto self = weak.lock();
             if (!self) return;
             if (auto label = self->orderAmtLbl.lock()) label->setText(text);

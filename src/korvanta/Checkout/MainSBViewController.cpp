@@ -90,7 +90,7 @@ void MainSBViewController::loadOrderValues() { session_.startWith(currentOrder()
 
 void MainSBViewController::resetFees() {
     if (auto label = orderAmtLbl.lock())
-        label->setText(amountText(session_.order().currency, session_.order().amount));
+        label->setText(orderAmountText(session_.order().currency, session_.order().amount));
     session_.resetViewDetailsDict();
 }
 

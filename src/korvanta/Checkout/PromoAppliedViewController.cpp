@@ -33,6 +33,8 @@ std::shared_ptr<T> part(const std::string& identifier, kit::Rect frame) {
 void PromoAppliedViewController::loadView() {
     auto screen = kit::Application::shared().screenBounds();
     auto root = std::make_shared<kit::View>(screen);
+    // Named as the other screens' roots are, so that a driver finds the dimmed area.
+    root->setIdentifier("PromoAppliedViewController");
     const double cardSide = 300;
     auto card = part<kit::View>(
         "containerView",

@@ -286,6 +286,7 @@ PromotionViewController::OfferText PromotionViewController::offerText(kit::Index
         if (!discountDataArray || row >= discountDataArray->size()) return text;
         const auto& c = (*discountDataArray)[row];
         const std::string code = c.couponCode.value_or("");
+        const std::string sign = recordSignAnyCaseINR(c.couponCurrency);
         const std::string type = c.couponDiscountType.value_or("");
         std::string discount;
         if (type == "PERC")
@@ -293,21 +294,22 @@ PromotionViewController::OfferText PromotionViewController::offerText(kit::Index
         else if (type == "SHIP")
             discount = "SHIP discount";
         else
-            discount = amountText(currency, c.couponFinalDiscountValue.value_or("")) + " discount";
+            discount = sign + c.couponFinalDiscountValue.value_or("") + " discount";
         text.name = "  " + code + "  ";
         text.header = "Get " + discount + ".";
-        text.description = "Use code " + code + " & get " +
-                           amountText(currency, c.couponFinalDiscountValue.value_or("0.00")) + " discount.";
+        text.description = "Use code " + code + " & get " + sign +
+                           c.couponFinalDiscountValue.value_or("0.00") + " discount.";
         return text;
     }
     if (!promotionDataArray || row >= promotionDataArray->size()) return text;
     const auto& o = (*promotionDataArray)[row];
+    const std::string sign = recordSignAnyCaseINR(o.promoCurr);
     const std::string kind = kit::lowercased(o.promoType.value_or(""));
     std::string discount;
     if (kit::uppercased(o.promoDiscountType.value_or("")) == "PERC")
         discount = o.promoDiscountPercentage.value_or("0.00") + "% " + kind;
     else
-        discount = amountText(currency, o.promoFinalDiscount.value_or("0.0")) + " " + kind;
+        discount = sign + o.promoFinalDiscount.value_or("0.0") + " " + kind;
     std::string cards;
     for (const auto& name : kit::split(o.promoCardName.value_or(""), "|")) {
         if (name.empty()) continue;
@@ -317,8 +319,8 @@ PromotionViewController::OfferText PromotionViewController::offerText(kit::Index
     text.name = "  " + o.promoName.value_or("") + "  ";
     text.header =
         "Get " + discount + " using " + cards + " " + paymentModeName(o.promoPayOptType.value_or("")) + ".";
-    text.description = "Use code " + o.promoCode.value_or("") + " & get " +
-                       amountText(currency, o.promoFinalDiscount.value_or("0.00")) + " " + kind + ".";
+    text.description = "Use code " + o.promoCode.value_or("") + " & get " + sign +
+                       o.promoFinalDiscount.value_or("0.00") + " " + kind + ".";
     text.terms = o.promoTermCondition.value_or("");
     return text;
 }

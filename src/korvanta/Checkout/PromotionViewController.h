@@ -63,8 +63,6 @@ class PromotionViewController : public kit::ViewController,
     // Absent and empty lists differ: only an empty one hides the tab bar.
     std::optional<std::vector<PromotionList>> promotionDataArray;
     std::optional<std::vector<DiscountCouponList>> discountDataArray;
-    // The order's currency, which the offers' and coupons' values are written in.
-    std::string currency;
     PromotionType selectedPromotionType = PromotionType::OFFERS;
     // The merchant lets coupons be listed.
     bool settingDisplayDiscountList = false;

@@ -203,22 +203,22 @@ void ViewDetailsController::setData(const std::optional<Figures>& figures) {
     };
 
     const std::string* net = value("netAmt");
-    show(totalAmountLbl, amountText(currency, net ? *net : "0.00"));
+    show(totalAmountLbl, orderAmountText(currency, net ? *net : "0.00"));
     const std::string* gross = value("grossAmt");
-    show(orderAmt, amountText(currency, gross ? *gross : "0.00"));
+    show(orderAmt, orderAmountText(currency, gross ? *gross : "0.00"));
 
     if (const auto* fee = value("transactionFee"))
-        show(transactionFee, amountText(currency, *fee));
+        show(transactionFee, orderAmountText(currency, *fee));
     else
         hide(transFeeStackV);
 
     if (const auto* tax = value("serviceTax"))
-        show(serviceTaxAmt, amountText(currency, *tax));
+        show(serviceTaxAmt, orderAmountText(currency, *tax));
     else
         hide(serviceTaxStackV);
 
     if (const auto* discount = value("promoDiscountValue")) {
-        show(discountAmt, amountText(currency, *discount));
+        show(discountAmt, orderAmountText(currency, *discount));
         const auto* type = value("promoType");
         show(discountTitle, type ? *type : "");
         show(cashBackMsgLbl, "");

@@ -75,7 +75,7 @@ std::optional<EmiPlanDetail> lowestPlan(const std::vector<EmiPlanDetail>& plans)
 }
 
 std::string perMonthText(const EmiPlanDetail& plan) {
-    return amountText(plan.currency.value_or(""), plainForm(plan.emiAmount.value_or(0))) + "/" +
+    return recordSignExactINR(plan.currency) + plainForm(plan.emiAmount.value_or(0)) + "/" +
            localized("MONTH");
 }
 

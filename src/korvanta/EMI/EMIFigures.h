@@ -35,7 +35,7 @@ std::string plainForm(double value);
 
 // The plan of the lowest emiAmount (absent counts as 0; the earlier of equal ones); none for none.
 std::optional<EmiPlanDetail> lowestPlan(const std::vector<EmiPlanDetail>& plans);
-// "<amount text of the plain amount in the plan's currency>/<MONTH>" of a plan.
+// "<sign><plain amount>/<MONTH>" of a plan, no blank after the sign: "₹1800.0/month", "USD1800.0/month".
 std::string perMonthText(const EmiPlanDetail& plan);
 // Every plan of the banks, banks in order and plans in theirs; with `withDiscountOnly`, only those
 // carrying an emiDiscount (any value, zero included).

@@ -281,11 +281,12 @@ void EMIOptionPlansCell::fill(const std::optional<EmiPlanDetail>& plan, bool isS
     configure(isSelected, isDiscountPlan(p));
     set(bottomBorder, [&](kit::View& v) { v.setHidden(!isLastPlan); });
 
-    // Every figure of the plan is written in its currency.
-    const auto money = [&](const std::string& figure) { return amountText(p.currency.value_or(""), figure); };
+    // The plan's own currency; the plan name, the fee and the three figures put a blank after it, the
+    // totals of the discount line do not.
+    const std::string sign = recordSignExactINR(p.currency);
     kit::AttributedString name(p.tenureDuration.value_or("0") + " " + localized("MONTHS") + " ",
                                font(AppFontWeight::semibold, 14), textColor());
-    name.append("(" + money(fixedForm(p.emiAmount.value_or(0))) + "/" + localized("MONTH") + ")",
+    name.append("(" + sign + " " + fixedForm(p.emiAmount.value_or(0)) + "/" + localized("MONTH") + ")",
                 font(AppFontWeight::regular, 14), textColor());
     if (noCost) name.append(" @ " + localized("No Cost"), font(AppFontWeight::regular, 13), appColor());
     set(planName, [&](kit::Label& l) { l.setAttributedText(name); });
@@ -296,9 +297,9 @@ void EMIOptionPlansCell::fill(const std::optional<EmiPlanDetail>& plan, bool isS
     kit::AttributedString discount;
     if (noCost) {
         discount.append(localized("YOU_PAY_TOTAL_OF"), font(AppFontWeight::regular, 13), textColor());
-        discount.append(money(plainForm(payable)), font(AppFontWeight::semibold, 13), textColor());
+        discount.append(sign + plainForm(payable), font(AppFontWeight::semibold, 13), textColor());
         discount.append(localized("INSTEAD_OF"));
-        discount.append(money(plainForm(amountBeforeDiscount(amount, p))), font(AppFontWeight::semibold, 13),
+        discount.append(sign + plainForm(amountBeforeDiscount(amount, p)), font(AppFontWeight::semibold, 13),
                         textColor());
         set(upfrontDiscountLbl, [&](kit::Label& l) {
             const std::string text = localized("YOU_GET_UPFRONT_DISCOUNT");
@@ -307,20 +308,20 @@ void EMIOptionPlansCell::fill(const std::optional<EmiPlanDetail>& plan, bool isS
         });
     } else {
         discount.append(localized("YOU_PAY_TOTAL_OF"));
-        discount.append(money(plainForm(payable)), font(AppFontWeight::semibold, 13), textColor());
+        discount.append(sign + plainForm(payable), font(AppFontWeight::semibold, 13), textColor());
         set(upfrontDiscountLbl, [](kit::Label& l) { l.setHidden(true); });
     }
     set(discountMsgLbl, [&](kit::Label& l) { l.setAttributedText(discount); });
 
-    const std::string fee = money(p.emiProcessingFee.value_or("0.00"));
+    const std::string fee = sign + " " + p.emiProcessingFee.value_or("0.00");
     const std::string processing = localized("PROCESSING_FEE_OF") + fee + localized("GST_CHARGED_BY_BANK");
     set(processingMsgLbl, [&](kit::Label& l) {
         l.setAttributedText(bulletText(processing, {{"\u25CF", font(AppFontWeight::bold, 14)},
                                                     {fee, font(AppFontWeight::semibold, 13)}}));
     });
     const std::string rate = noCost ? "" : "@ " + p.processingFeePercent.value_or("") + "% p.a.";
-    setAmounts(money(fixedForm(p.emiAmount.value_or(0))) + " " + rate, money(plainForm(interest)),
-               money(plainForm(payable)));
+    setAmounts(sign + " " + fixedForm(p.emiAmount.value_or(0)) + " " + rate, sign + " " + plainForm(interest),
+               sign + " " + plainForm(payable));
 }
 
 // ---- EMIPlanViewController ----

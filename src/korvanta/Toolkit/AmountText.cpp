@@ -1,4 +1,4 @@
-// AmountText: the currency prefix of amount texts and the discounted amount.
+// AmountText: the currency signs of amount texts and the discounted amount.
 #include "korvanta/Toolkit/AmountText.h"
 
 #include <algorithm>
@@ -9,15 +9,31 @@
 
 namespace korvanta {
 
-std::string amountText(std::string_view currency, std::string_view amount) {
-    std::string text;
-    if (currency.empty() || kit::uppercased(std::string(currency)) == "INR")
-        text = "\u20B9";
-    else
-        text = currency;
+namespace {
+
+constexpr std::string_view rupeeSign = "\u20B9";
+
+}  // namespace
+
+std::string orderCurrencySign(std::string_view orderCurrency) {
+    return std::string(orderCurrency == "INR" || orderCurrency.empty() ? rupeeSign : orderCurrency);
+}
+
+std::string orderAmountText(std::string_view orderCurrency, std::string_view amount) {
+    std::string text = orderCurrencySign(orderCurrency);
     text += ' ';
     text += amount;
     return text;
+}
+
+std::string recordSignExactINR(const std::optional<std::string>& currency) {
+    if (!currency) return "";
+    return *currency == "INR" ? std::string(rupeeSign) : *currency;
+}
+
+std::string recordSignAnyCaseINR(const std::optional<std::string>& currency) {
+    if (!currency) return "";
+    return kit::uppercased(*currency) == "INR" ? std::string(rupeeSign) : *currency;
 }
 
 std::string amountLessDiscount(const std::string& amount, const std::string& discount) {

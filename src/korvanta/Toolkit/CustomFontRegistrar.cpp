@@ -62,7 +62,8 @@ std::vector<kit::AttributedString> CustomFontRegistrar::firstStepTexts(std::stri
     using enum AppFontWeight;
     const std::string text = "Aa 0123456789";
     return {
-        kit::AttributedString(amountText(currency, text), openSansFont(bold, 17)),  // the header's amount
+        kit::AttributedString(orderAmountText(currency, text),
+                              openSansFont(bold, 17)),  // the header's amount
         kit::AttributedString(text, openSansFont(regular, 13)),
         // The option list's, in the order it lays them out: its title (text with no font of its own),
         // the in-app UPI block, the rows, the offers badge, the footer.

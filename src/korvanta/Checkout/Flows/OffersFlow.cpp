@@ -96,7 +96,6 @@ void OffersFlow::showPromotions() {
 
     sheet->promotionDataArray = offers;
     sheet->discountDataArray = lists.discountListArray;
-    sheet->currency = context_.session().order().currency;
     sheet->loadViewIfNeeded();
     if (selected.empty() || count == 0)
         sheet->setHeader(localized("APPLY_COUPONS_OFFERS"), false);
@@ -197,15 +196,13 @@ void OffersFlow::promoAppliedPopup(const std::string& offerCode, const std::stri
     if (!context_.session().offers().showPromoApplyPopup) return;
     if (auto root = context_.checkoutScreen()->viewIfLoaded()) root->endEditing(true);
     const auto& lists = context_.session().optionLists();
-    // Offers and coupons are worth amounts of the order's own currency.
-    const std::string& currency = context_.session().order().currency;
     if (offerCode.empty()) {
         if (couponCode.empty()) return;
         const std::string wanted = kit::uppercased(couponCode);
         for (const auto& coupon : lists.discountListArray) {
             if (!coupon.couponCode || kit::uppercased(*coupon.couponCode) != wanted) continue;
-            const std::string text =
-                "Get " + amountText(currency, coupon.couponFinalDiscountValue.value_or("0.00")) + " discount";
+            const std::string text = "Get " + recordSignExactINR(coupon.couponCurrency) +
+                                     coupon.couponFinalDiscountValue.value_or("0.00") + " discount";
             showPromoApplied({coupon.couponCode.value_or("")}, text, true);
             return;
         }
@@ -216,8 +213,8 @@ void OffersFlow::promoAppliedPopup(const std::string& offerCode, const std::stri
         if (!offerBelongsTo(offer, paymentOption, true)) continue;
         if (!offer.promoCode || kit::uppercased(*offer.promoCode) != wanted) continue;
         const std::string kind = offer.promoType ? kit::lowercased(*offer.promoType) : "discount";
-        const std::string text =
-            "Get " + amountText(currency, offer.promoFinalDiscount.value_or("0.00")) + " " + kind;
+        const std::string text = "Get " + recordSignExactINR(offer.promoCurr) +
+                                 offer.promoFinalDiscount.value_or("0.00") + " " + kind;
         showPromoApplied(splitNames(offer.promoCardName.value_or("")), text, false);
         return;
     }
@@ -363,7 +360,7 @@ void OffersFlow::showPromotionMessage(const std::optional<PromotionList>& offer)
     auto figures = *summary;
     if (kit::uppercased(o.promoType.value_or("")) == "CASHBACK") {
         figures["cashbackMessage"] =
-            "Cashback of " + amountText(context_.session().order().currency, value) + " applies.";
+            "Cashback of " + recordSignExactINR(o.promoCurr) + " " + value + " applies.";
     } else {
         figures["promoDiscountValue"] = value;
         figures["promoType"] = localized("DISCOUNT");
