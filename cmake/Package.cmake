@@ -2,9 +2,10 @@
 # share/, a CMake package (find_package(KorvantaCheckout CONFIG)) and a pkg-config file
 # (korvanta-checkout); beside them the customer's driver for hosts' tests (Korvanta::driver,
 # korvanta/Driver/KorvantaDriver.h and KorvantaTestGateway.h, pkg-config korvanta-driver) and the
-# test gateway (tools/gateway). The package and the pkg-config file are relocatable, and so is a
-# shared library, which finds its resources from its own folder; a program that links the static
-# library finds them in the prefix configured (CMAKE_INSTALL_PREFIX), unless it lives in its bin/.
+# test gateway (tools/gateway) with its reference. The package and the pkg-config file are
+# relocatable, and so is a shared library, which finds its resources, and the driver the gateway
+# program, from its own folder; a program that links the static library finds them in the prefix
+# configured (CMAKE_INSTALL_PREFIX), unless it lives in its bin/.
 include(CMakePackageConfigHelpers)
 
 # Whatever links the library finds its pictures drawn.
@@ -24,11 +25,11 @@ if(KORVANTA_INSTALL)
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/korvanta/Driver)
   install(DIRECTORY ${KORVANTA_RESOURCES_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/korvanta-checkout/resources)
   if(NOT BUILD_SHARED_LIBS)
-    # `cmake --install --prefix DIR` elsewhere: its programs would look for the resources where they
-    # are not.
+    # `cmake --install --prefix DIR` elsewhere: its programs would look for the resources, and the
+    # test gateway's helper for the gateway program, where they are not.
     install(CODE "
       if(NOT CMAKE_INSTALL_PREFIX STREQUAL \"${CMAKE_INSTALL_PREFIX}\")
-        message(WARNING \"The static library installed in \${CMAKE_INSTALL_PREFIX} looks for its resources in ${KORVANTA_INSTALLED_RESOURCES}, under the prefix it was configured with: a program that links it outside \${CMAKE_INSTALL_PREFIX}/bin shows text keys. Configure with -DCMAKE_INSTALL_PREFIX=\${CMAKE_INSTALL_PREFIX}, or name the folder with korvanta::setResourcesFolder().\")
+        message(WARNING \"The static library installed in \${CMAKE_INSTALL_PREFIX} looks for its resources in ${KORVANTA_INSTALLED_RESOURCES}, under the prefix it was configured with: a program that links it outside \${CMAKE_INSTALL_PREFIX}/bin shows text keys, and its KorvantaTestGateway runs ${CMAKE_INSTALL_FULL_BINDIR}/korvanta-gateway. Configure with -DCMAKE_INSTALL_PREFIX=\${CMAKE_INSTALL_PREFIX}, or name the folder with korvanta::setResourcesFolder() and the program with KorvantaTestGateway's second argument.\")
       endif()")
   endif()
   # The library carries libcurl's and Duktape's code, whose licences ask for their notices to go with it.

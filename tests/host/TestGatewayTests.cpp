@@ -101,4 +101,38 @@ TEST_F(TestGatewayTest, AGatewayThatCannotServeIsNotRunningAndSaysWhy) {
     }
 }
 
+// Scenario files named relative to the working directory (a test that ctest runs in the build folder
+// naming a document beside its source) load from there, and one that is not there is named as given,
+// with the folder it was looked up from. A bare name is an installed document; a program of the build
+// tree runs the tree's gateway and its documents.
+TEST_F(TestGatewayTest, AScenarioIsAFileFromTheWorkingDirectoryOrAnInstalledName) {
+    std::filesystem::create_directory(folder / "beside");
+    document("beside/emi.json", R"({"/TransKorvanta/v4/getEmiPlans": {"body": {"from": "beside"}}})");
+    // Back in the folder the test started in, however it ends.
+    struct WorkingDirectory {
+        std::filesystem::path before = std::filesystem::current_path();
+        ~WorkingDirectory() { std::filesystem::current_path(before); }
+    } restored;
+    std::filesystem::current_path(folder);
+    {
+        KorvantaTestGateway gateway({"beside/emi.json"}, KORVANTA_GATEWAY_PROGRAM);
+        ASSERT_TRUE(gateway.running()) << gateway.error();
+        EXPECT_EQ(post(gateway, "/TransKorvanta/v4/getEmiPlans"), R"({"from":"beside"})");
+    }
+    for (const std::string missing : {"beside/decline.json", "decline.json", "beside/decline"}) {
+        SCOPED_TRACE(missing);
+        KorvantaTestGateway gateway({missing}, KORVANTA_GATEWAY_PROGRAM);
+        EXPECT_FALSE(gateway.running());
+        EXPECT_NE(gateway.error().find("scenario " + missing + ":"), std::string::npos) << gateway.error();
+        EXPECT_NE(gateway.error().find("looked up from " + folder.string()), std::string::npos)
+            << gateway.error();
+        EXPECT_EQ(gateway.error().find(".json.json"), std::string::npos) << gateway.error();
+    }
+    std::filesystem::current_path(restored.before);
+
+    KorvantaTestGateway installed({"cards/new-card"});
+    EXPECT_TRUE(installed.running()) << installed.error();
+    EXPECT_EQ(installed.installedProgram(), KORVANTA_GATEWAY_PROGRAM);
+}
+
 }  // namespace

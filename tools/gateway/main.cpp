@@ -11,12 +11,13 @@
 namespace {
 
 void usage() {
-    std::fprintf(
-        stderr,
-        "usage: korvanta-gateway [--port N] [--scenario FILE]...\n"
-        "  --port N         listen on 127.0.0.1:N (default: a free port)\n"
-        "  --scenario FILE  replies to use over the standard fixtures (see tools/gateway/README.md);\n"
-        "                   given again, each document is laid over the ones before\n");
+    std::fprintf(stderr,
+                 "usage: korvanta-gateway [--port N] [--scenario FILE]...\n"
+                 "  --port N         listen on 127.0.0.1:N (default: a free port)\n"
+                 "  --scenario FILE  replies to use over the standard fixtures; given again, each document\n"
+                 "                   is laid over the ones before\n"
+                 "The operations, fixtures and scenarios: PREFIX/share/korvanta-checkout/gateway/README.md,\n"
+                 "PREFIX the folder above this program's bin/ (tools/gateway/README.md in the sources).\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // KorvantaTestGateway: the gateway program run as a child process, read line by line until it serves.
 #include "korvanta/Driver/KorvantaTestGateway.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,12 +10,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
+#include <vector>
 
 #include "korvanta/Public/KorvantaEnvironment.h"
 
@@ -49,22 +53,87 @@ void stop(int pid) {
     reapWithin(pid, std::chrono::seconds(10));
 }
 
+namespace fs = std::filesystem;
+
+// The folder of the file this code was loaded from: the shared driver library, or the program that
+// links the static one. A shared library's name is absolute; a program's is its argv[0], so the
+// program is taken from /proc instead (as the framework finds its resources).
+fs::path loadedFromFolder() {
+    std::error_code ec;
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&loadedFromFolder), &info) != 0 && info.dli_fname &&
+        info.dli_fname[0] == '/') {
+        fs::path file = fs::canonical(info.dli_fname, ec);
+        if (!ec) return file.parent_path();
+    }
+    const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::path() : program.parent_path();
+}
+
+bool isInside(const fs::path& path, const fs::path& folder) {
+    auto [end, rest] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return end == folder.end();
+}
+
+// The gateway program and its scenario documents, in the first of these places that has the
+// program: the prefix the library is installed in, found from its own folder (so a moved shared
+// library, or a program in the prefix's bin/, finds its own); this build tree's, for its programs
+// (a project that adds this one with add_subdirectory); the prefix configured.
+struct Installed {
+    fs::path program;
+    fs::path scenarios;
+};
+Installed installed() {
+    const fs::path from = loadedFromFolder();
+    std::vector<Installed> places;
+    if (!from.empty()) {
+        places.push_back({(from / KORVANTA_LIBRARY_TO_GATEWAY).lexically_normal(),
+                          (from / KORVANTA_LIBRARY_TO_SCENARIOS).lexically_normal()});
+        std::error_code ec;
+        if (isInside(from, fs::weakly_canonical(KORVANTA_BUILD_TREE, ec)))
+            places.push_back({KORVANTA_BUILD_GATEWAY, KORVANTA_BUILD_SCENARIOS});
+    }
+    places.push_back({KORVANTA_INSTALLED_GATEWAY, KORVANTA_INSTALLED_SCENARIOS});
+    for (auto& place : places) {
+        std::error_code ec;
+        if (fs::is_regular_file(place.program, ec)) return std::move(place);
+    }
+    return places.back();
+}
+
+// A scenario as given: a document's file (one that exists from the working directory, or a path
+// ending in ".json"), else the name of an installed one. Empty, with `error` set, when there is none.
+std::string scenarioFile(const std::string& scenario, std::string& error) {
+    std::error_code ec;
+    if (fs::is_regular_file(scenario, ec)) return fs::absolute(scenario, ec).string();
+    const fs::path here = fs::current_path(ec);
+    if (fs::path(scenario).extension() == ".json" || fs::path(scenario).is_absolute()) {
+        error = "scenario " + scenario + ": no such file (looked up from " + here.string() + ")";
+        return {};
+    }
+    std::string file = KorvantaTestGateway::installedScenario(scenario);
+    if (fs::is_regular_file(file, ec)) return file;
+    error = "scenario " + scenario + ": neither a file (looked up from " + here.string() +
+            ") nor an installed scenario (" + file + ")";
+    return {};
+}
+
 }  // namespace
 
-std::string KorvantaTestGateway::installedProgram() { return KORVANTA_INSTALLED_GATEWAY; }
+std::string KorvantaTestGateway::installedProgram() { return installed().program.string(); }
 
 std::string KorvantaTestGateway::installedScenario(std::string_view name) {
-    return std::string(KORVANTA_INSTALLED_SCENARIOS) + "/" + std::string(name) + ".json";
+    return (installed().scenarios / (std::string(name) + ".json")).string();
 }
 
 KorvantaTestGateway::KorvantaTestGateway(const std::vector<std::string>& scenarios, std::string program) {
     if (program.empty()) program = installedProgram();
     std::vector<std::string> words = {program};
     for (const auto& scenario : scenarios) {
-        std::error_code ec;
+        std::string file = scenarioFile(scenario, error_);
+        if (file.empty()) return;
         words.emplace_back("--scenario");
-        words.push_back(std::filesystem::is_regular_file(scenario, ec) ? scenario
-                                                                       : installedScenario(scenario));
+        words.push_back(std::move(file));
     }
     // Made before the fork: the child only calls what is safe between fork and exec.
     std::vector<char*> argv;

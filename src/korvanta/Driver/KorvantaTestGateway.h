@@ -24,9 +24,10 @@ namespace korvanta {
 class KORVANTA_EXPORT KorvantaTestGateway {
   public:
     // Starts the gateway with `scenarios` laid over its replies, each over the ones before: a
-    // document's file, or the name of one installed with the gateway ("cards/new-card",
-    // tools/gateway/README.md lists them). Waits until it serves, at most 30 s. `program` is the
-    // gateway program to run; empty: the installed one.
+    // document's file (from the working directory), or the name of one installed with the gateway
+    // ("cards/new-card"; PREFIX/share/korvanta-checkout/gateway/README.md lists them). A scenario
+    // that is neither is not started with: error() names it and the working directory. Waits until
+    // it serves, at most 30 s. `program` is the gateway program to run; empty: the installed one.
     explicit KorvantaTestGateway(const std::vector<std::string>& scenarios = {}, std::string program = {});
     // Stops the gateway; its folder of keys goes with it.
     ~KorvantaTestGateway();
@@ -57,7 +58,9 @@ class KORVANTA_EXPORT KorvantaTestGateway {
     // Call on the main thread before presenting a checkout.
     void useForCheckout() const;
 
-    // The installed gateway program, and the file of a document installed with it by name.
+    // The installed gateway program, and the file of a document installed with it by name: found
+    // from the library's own folder; for a program of the library's build tree (add_subdirectory),
+    // the tree's; else (a static library's program elsewhere) in the prefix it was configured for.
     static std::string installedProgram();
     static std::string installedScenario(std::string_view name);
 
