@@ -1,7 +1,8 @@
 // Hostile bank pages against whole checkouts: pages that loop in built-ins and in the regular-expression
-// engine, busy intervals and zero-delay timer chains, deep nesting, endless, oversized and trickled
-// pages, and endless alerts each end at their bound with the page-failure alert and the overlay gone;
-// the customer goes back to the steps, and closing the checkout then gives exactly one result.
+// engine, busy intervals and zero-delay timer chains, deep nesting, markup whose parse needs more than
+// the page's memory, endless, oversized and trickled pages, and endless alerts each end at their bound with
+// the page-failure alert and the overlay gone; the customer goes back to the steps, and closing the checkout
+// then gives exactly one result.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -50,6 +51,9 @@ TEST_P(HostilePagesTest, EachEndsAtItsBoundWithThePageFailureAlertAndALaterClose
     // Long enough for the trickled page's first bytes to arrive on a loaded machine, so that it
     // fails as a started page.
     bounds.pageLoadTimeLimit = 30;
+    // Dense markup is stopped by its parse's memory, which an instrumented build's slower parse
+    // reaches only after the small time bound.
+    if (page == Hostile::denseMarkup) bounds.scriptTimeLimit = 60;
     PaymentPageSettings settings;
     settings.hostileBankPage = page;
     settings.hostileTaskSeconds = 0.15;
@@ -102,6 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, HostilePagesTest,
 INSTANTIATE_TEST_SUITE_P(TimersAndNesting, HostilePagesTest,
                          ::testing::Values(Hostile::zeroTimeoutChain, Hostile::deepNesting,
                                            Hostile::endlessAlerts));
+INSTANTIATE_TEST_SUITE_P(Markup, HostilePagesTest, ::testing::Values(Hostile::denseMarkup));
 INSTANTIATE_TEST_SUITE_P(Loading, HostilePagesTest,
                          ::testing::Values(Hostile::endless, Hostile::oversized, Hostile::trickled));
 

@@ -145,6 +145,8 @@ TEST_F(InAppUPIFlowTest, ACreatedDeviceIsBoundByTheComposedTextValidatedAndGetsI
 
     ASSERT_TRUE(quivoUPIRegistrationToken());
     EXPECT_EQ(quivoUPIRegistrationToken()->reveal(), "RT-55120");
+    // The device's answer held the same id: gone once the keychain has it.
+    EXPECT_FALSE(flow->lastCreateDeviceResponse());
     EXPECT_EQ(kit::UserDefaults::standard()->stringForKey("QUIVO_UPI_MOBILE_NUMBER"), "9820012345");
     ASSERT_TRUE(quivoUPINPCIToken());
     EXPECT_FALSE(quivoUPINPCIToken()->empty());

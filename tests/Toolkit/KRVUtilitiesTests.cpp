@@ -296,6 +296,46 @@ TEST_F(RemoteImageTest, FailuresShowThePlaceholderAndNonAddressesChangeNothing) 
     EXPECT_EQ(kept->image()->name(), "kept");
 }
 
+// Logos, app icons and the icon search follow redirects over https, never down to plain http.
+TEST_F(RemoteImageTest, PicturesAndTheIconSearchFollowRedirectsButNeverToPlainHttp) {
+    auto moved = [](int status, const std::string& location) {
+        Reply hop = reply(status, "text/html", "moved");
+        hop.headers = {{"Location", location}};
+        return hop;
+    };
+    const std::string plain = "http://127.0.0.1:" + std::to_string(server.port());
+    server.setDefault("/moved-logo.png", moved(302, "/logo.png"));
+    server.setDefault("/twice-moved-logo.png", moved(301, server.origin() + "/moved-logo.png"));
+    server.setDefault("/to-http.png", moved(302, plain + "/logo.png"));
+    struct Case {
+        const char* path;
+        bool loads;
+    };
+    for (const Case& c :
+         {Case{"/moved-logo.png", true}, Case{"/twice-moved-logo.png", true}, Case{"/to-http.png", false}}) {
+        SCOPED_TRACE(c.path);
+        server.clearRequests();
+        auto view = std::make_shared<kit::ImageView>();
+        loadImage(view, server.origin() + c.path, placeholder);
+        ASSERT_TRUE(waitFor(view, [](const kit::Image&) { return true; }));
+        EXPECT_EQ(*view->image() != placeholder && view->image()->hasPixels(), c.loads);
+        EXPECT_EQ(server.requests("/logo.png").size(), c.loads ? 1u : 0u);
+        KRVUtilities::clearCache();
+    }
+
+    setAppIconSearchHost("127.0.0.1:" + std::to_string(server.port()));
+    server.setDefault("/search", moved(307, "/found"));
+    server.setDefault("/found", Reply::json(R"({"results":[{"artworkUrl100":")" + server.origin() +
+                                            R"(/moved-icon.png"}]})"));
+    server.setDefault("/moved-icon.png", moved(308, "/icon.png"));
+    server.setDefault("/icon.png", reply(200, "image/png", picture("bhim")));
+    auto icon = std::make_shared<kit::ImageView>();
+    loadAppIcon(icon, "Moved", placeholder);
+    ASSERT_TRUE(waitFor(icon, hasPixels));
+    EXPECT_EQ(server.requests("/found").size(), 1u);
+    EXPECT_EQ(server.requests("/icon.png").size(), 1u);
+}
+
 TEST_F(RemoteImageTest, AppIconIsSearchedOnEveryCallAndItsPictureCachedByName) {
     auto clears = std::make_shared<kit::ImageView>(kit::Image::systemNamed("old"));
     // No search host is set: no request, and the placeholder (here none) replaces the image.

@@ -416,6 +416,7 @@ TEST_F(WebViewTest, AHostilePageStopsAsAFailedLoadAtItsBound) {
         {Hostile::slowInterval, "fail javaScriptTimeLimit"},
         {Hostile::zeroTimeoutChain, "fail javaScriptTimeLimit"},
         {Hostile::deepNesting, "fail pageTooComplex"},
+        {Hostile::denseMarkup, "fail pageTooComplex"},
         {Hostile::endless, "fail pageTooLarge"},
         {Hostile::oversized, "fail pageTooLarge"},
         {Hostile::trickled, "fail transport"},
@@ -455,8 +456,8 @@ TEST_F(WebViewTest, AHostilePageStopsAsAFailedLoadAtItsBound) {
         // A stopped page runs nothing more: no timer, no script.
         MainQueue::shared().runFor(1);
         EXPECT_EQ(recorder->count("fail"), 1u);
-        if (c.page != Hostile::deepNesting && c.page != Hostile::endless && c.page != Hostile::oversized &&
-            c.page != Hostile::trickled) {
+        if (c.page != Hostile::deepNesting && c.page != Hostile::denseMarkup && c.page != Hostile::endless &&
+            c.page != Hostile::oversized && c.page != Hostile::trickled) {
             EXPECT_EQ(evaluate("1 + 1").text(), "<error noPage>");
         }
         // The web view itself goes on to the next page.
@@ -548,44 +549,87 @@ TEST_F(WebViewTest, APagesParseKeepsToThePagesMemoryBound) {
     EXPECT_EQ(recorder->events.back(), "finish");
 }
 
-// The size bound and the parse's memory bound agree: a page of the densest markup loads at the
-// size bound, and one byte more fails as too large, not as too complex.
-TEST_F(WebViewTest, PagesOfTheDensestMarkupLoadAtTheSizeBoundAndFailOneByteOver) {
-    const size_t bound = WebViewConfiguration{}.maximumPageBytes;
-    const std::string shapes[] = {
-        "<a href=\"/pay?n=1\">Pay</a><br>\n",  // rows of links
-        "<i></i>",                             // empty elements
-        "<br>",
-        "<p>a",  // one-letter paragraphs, the densest the parse is known to meet
-        "a<p>",
-    };
-    // Time is not what this measures: an instrumented build parses slower than the parse's own limit.
+// A bank page of about 300 KB as banks write them: inline scripts in its head and body, a bank list,
+// a form, a table of charges and long terms.
+std::string ordinaryBankPage() {
+    std::string head = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Bank</title>\n";
+    head += "<style>body { font-family: sans-serif; } .row td { padding: 4px; }</style>\n";
+    for (int block = 0; block < 3; ++block) {
+        head += "<script>\n";
+        for (int i = 0; i < 230; ++i) {
+            const std::string n = std::to_string(block * 1000 + i);
+            head += "function check" + n + "(form) {\n  var value = form.elements['field" + n +
+                    "'] ? form.elements['field" + n +
+                    "'].value : '';\n  if (value.length > 32) { return false; }\n" +
+                    "  return /^[0-9A-Za-z ]*$/.test(value);\n}\n";
+        }
+        head += "</script>\n";
+    }
+    std::string body =
+        "</head><body>\n<div id=\"header\"><a href=\"/home\">Home</a> <a href=\"/help\">Help</a></div>\n";
+    body +=
+        "<form id=\"login\" method=\"post\" action=\"/transaction/bankResult\">\n<select name=\"branch\">\n";
+    for (int i = 0; i < 500; ++i)
+        body += "<option value=\"BR" + std::to_string(i) + "\">Branch number " + std::to_string(i) +
+                "</option>\n";
+    body +=
+        "</select>\n<input type=\"text\" name=\"user\"><input type=\"password\" name=\"pin\">\n"
+        "<button id=\"pay\" type=\"submit\">Pay</button>\n</form>\n<table id=\"charges\">\n";
+    for (int i = 0; i < 600; ++i)
+        body += "<tr class=\"row\"><td>Charge " + std::to_string(i) + "</td><td>Rs. " +
+                std::to_string(i * 3) + ".00</td><td><a href=\"/charges/" + std::to_string(i) +
+                "\">details</a></td></tr>\n";
+    body += "</table>\n<div id=\"terms\">\n";
+    for (int i = 0; i < 480; ++i)
+        body += "<p>Clause " + std::to_string(i) +
+                ". The customer agrees that payments made through this service are subject to the bank's "
+                "rules on net banking, as amended from time to time, and to the law in force.</p>\n";
+    body +=
+        "</div>\n<script>\nvar rows = document.getElementById('charges').getElementsByTagName('tr');\n"
+        "document.title = 'Bank ' + rows.length + ' ' + check1(document.getElementById('login'));\n"
+        "</script>\n</body></html>\n";
+    return head + body;
+}
+
+// The page's size bound leaves room for ordinary pages of any likely size; markup whose parse needs
+// more than the page's memory stops by the parse's own bound, as too complex, within the size bound.
+TEST_F(WebViewTest, AnOrdinaryLargePageLoadsAndDenseMarkupStopsAtTheParsesMemory) {
+    const std::string bankPage = ordinaryBankPage();
+    ASSERT_GT(bankPage.size(), size_t(290) << 10);
+    ASSERT_LT(bankPage.size(), size_t(340) << 10);
+    gateway.setDefault("/bank", Reply::html(bankPage));
+    webView->load(URLRequest(url("/bank")));
+    settleLoad();
+    EXPECT_EQ(recorder->events.back(), "finish");
+    EXPECT_EQ(webView->title(), "Bank 600 true");
+
+    // Memory, not time, is what this looks at: an instrumented build parses slower than the limit.
     WebViewConfiguration untimed;
     untimed.scriptTimeLimit = 120;
-    for (const std::string& shape : shapes) {
+    for (const std::string shape : {"<p>a", "<a href=\"/pay?n=1\">Pay</a><br>\n"}) {
         SCOPED_TRACE(shape);
         std::string page;
-        page.reserve(bound + 1);
-        while (page.size() + shape.size() <= bound) page += shape;
-        page.resize(bound, ' ');
-        for (const bool over : {false, true}) {
-            gateway.setDefault("/dense", Reply::html(over ? page + " " : page));
-            webView = makeWebView(untimed);
-            recorder->events.clear();
-            webView->load(URLRequest(url("/dense")));
-            settleLoad();
-            EXPECT_EQ(recorder->events.back(), over ? "fail pageTooLarge" : "finish");
-        }
+        while (page.size() < (size_t(2) << 20)) page += shape;
+        gateway.setDefault("/dense", Reply::html(page));
+        webView = makeWebView(untimed);
+        recorder->events.clear();
+        recorder->failures.clear();
+        webView->load(URLRequest(url("/dense")));
+        settleLoad();
+        EXPECT_EQ(recorder->events.back(), "fail pageTooComplex");
+        ASSERT_FALSE(recorder->failures.empty());
+        EXPECT_EQ(recorder->failures.back().message, "The page needs too much memory to parse.");
     }
 }
 
 // A script the page fetches is not parsed into elements: it keeps to its own bound, not the page's.
 TEST_F(WebViewTest, AScriptLargerThanThePageBoundStillRunsWithinItsOwn) {
-    const WebViewConfiguration bounds;
+    WebViewConfiguration bounds;
+    bounds.maximumPageBytes = size_t(64) << 10;
     std::string script = "document.title = 'ran';\n";
     script.resize(bounds.maximumPageBytes * 2, ' ');
     gateway.setDefault("/static/large.js", Reply::html(script));
-    webView = makeWebView();
+    webView = makeWebView(bounds);
     webView->loadHTMLString("<title>before</title><script src=\"/static/large.js\"></script>", url("/page"));
     settleLoad();
     EXPECT_EQ(recorder->events.back(), "finish");

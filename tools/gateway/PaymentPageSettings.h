@@ -33,6 +33,7 @@ struct PaymentPageSettings {
         slowInterval,      // an interval whose every run keeps the browser busy for hostileTaskSeconds
         zeroTimeoutChain,  // a zero-delay timeout that sets the next, without end
         deepNesting,       // 10 000 nested elements (within the size bound)
+        denseMarkup,       // 2 MB of one-letter paragraphs, whose parse needs far more than 64 MB
         endless,           // a page that never ends
         oversized,         // a page of 17 MB
         trickled,          // a page sent at 2 bytes a second

@@ -221,6 +221,7 @@ bool PaymentPageSettings::fromJSON(std::string_view document, PaymentPageSetting
                 {"slowInterval", HostileBankPage::slowInterval},
                 {"zeroTimeoutChain", HostileBankPage::zeroTimeoutChain},
                 {"deepNesting", HostileBankPage::deepNesting},
+                {"denseMarkup", HostileBankPage::denseMarkup},
                 {"endless", HostileBankPage::endless},
                 {"oversized", HostileBankPage::oversized},
                 {"trickled", HostileBankPage::trickled},
@@ -476,6 +477,12 @@ Reply PaymentPages::hostileBankPage() const {
         case Page::deepNesting: {
             std::string body;
             for (int i = 0; i < 10000; ++i) body += "<div>";
+            return Reply::html("<!DOCTYPE html><html><body>" + body + "</body></html>");
+        }
+        case Page::denseMarkup: {
+            std::string body;
+            body.reserve(size_t(2) << 20);
+            while (body.size() < (size_t(2) << 20)) body += "<p>a";
             return Reply::html("<!DOCTYPE html><html><body>" + body + "</body></html>");
         }
         case Page::endless:

@@ -192,10 +192,10 @@ struct WebViewConfiguration {
     double scriptTotalTimeLimit = 10;             // seconds for all the script tasks of a page
     size_t scriptMemoryLimit = size_t(64) << 20;  // bytes per page, and for its parse
     size_t maximumPanels = 10;                    // alert, confirm and prompt panels per page
-    // What the parse's memory admits for the densest markup (one-letter paragraphs or links take
-    // about 256 bytes of it a byte), with room to spare: a page within this size is never refused
-    // for memory alone.
-    size_t maximumPageBytes = size_t(224) << 10;
+    // Room for a page of ordinary markup of any likely size. Dense markup can need more parse memory
+    // than this admits (one-letter paragraphs take about 256 bytes of it a byte): the parse's own
+    // memory and time bounds stop such a page.
+    size_t maximumPageBytes = size_t(16) << 20;
     // A script the page fetches is not parsed into elements, so it keeps to a bound of its own.
     size_t maximumScriptBytes = size_t(16) << 20;
     size_t maximumPageDepth = 512;   // elements nested in a page

@@ -300,6 +300,10 @@ void KRVUtilities::setImageSession(std::shared_ptr<kit::URLSession> session) {
 kit::URLSessionConfiguration KRVUtilities::imageSessionConfiguration() {
     kit::URLSessionConfiguration configuration;
     configuration.maximumResponseBytes = maximumImageBytes;
+    // A logo or icon behind a redirect loads as in the platform's shared session, each hop held to
+    // the rule of the first address.
+    configuration.followsRedirects = true;
+    configuration.allowsRedirect = [](const std::string& url) { return isAllowedImageAddress(url); };
     return configuration;
 }
 

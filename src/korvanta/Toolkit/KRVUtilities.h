@@ -94,7 +94,8 @@ class KRVUtilities {
 
     // Downloads of pictures stop once they pass this size; a logo or icon is far smaller.
     static constexpr size_t maximumImageBytes = size_t{16} * 1024 * 1024;
-    // What the image session is made with: the defaults and maximumImageBytes.
+    // What the image session is made with: the defaults, maximumImageBytes, and redirects followed as
+    // gateway requests follow them, each hop to an allowed image address.
     static kit::URLSessionConfiguration imageSessionConfiguration();
 
     // The session image loads use; one made from imageSessionConfiguration() and the image CA file

@@ -173,9 +173,10 @@ void InAppUPIFlow::createDevice() {
         context_.checkoutScreen(),
         carryingSecrets(ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, body)),
         &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
-        [flow = weak_from_this()](kit::ViewController&, bool success, const std::optional<BhimRes>& reply,
+        [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
                                   const std::string& message) {
             if (auto self = flow.lock()) self->handleCreateDevice(success, reply, message);
+            wipePayload(reply);
         });
 }
 
@@ -290,6 +291,8 @@ void InAppUPIFlow::handleValidateDevice(const std::shared_ptr<ValidationRun>& ru
         setQuivoUPIRegistrationToken(registrationId);
     else
         setQuivoUPIRegistrationToken(std::nullopt);
+    // The device's answer carried the same id; the keychain's copy is the one that stays.
+    forgetCreateDeviceResponse();
     kit::UserDefaults::standard()->setString(quivoUPIMobileNumberKey, lastTen(mobile));
     fetchToken(registrationId.reveal());
 }

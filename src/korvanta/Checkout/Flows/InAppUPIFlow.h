@@ -120,7 +120,8 @@ class InAppUPIFlow : public PaymentFlow,
     void createDevice();
     void handleCreateDevice(bool success, const std::optional<BhimRes>& reply, const std::string& message);
     void showMobileVerification();
-    // The last device-creation answer that succeeded; cleared by a failed one.
+    // The last device-creation answer that succeeded; cleared by a failed one and once validation has
+    // stored the registration id.
     const std::optional<CreateDeviceResponse>& lastCreateDeviceResponse() const {
         return lastCreateDeviceResponse_;
     }
