@@ -79,6 +79,28 @@ class CustomerDriverOnTheClockTest : public StartFixture {
         StartFixture::SetUp();
         kit::useSystemClock();
     }
+
+    // Opens the bank page whose interval runs each keep the main queue busy for `taskSeconds`, within
+    // the per-task bound `taskLimit` and the page's `totalLimit`.
+    void openBusyBankPage(KorvantaDriver& customer, double taskSeconds, double taskLimit, double totalLimit) {
+        useScenario("settings/no-addresses");
+        startCheckout(baseOrder());
+        ASSERT_TRUE(screen && screen->timer) << "no first step";
+        auto& bounds = screen->paymentWebViewConfiguration;
+        bounds.scriptTimeLimit = taskLimit;
+        bounds.scriptTotalTimeLimit = totalLimit;
+        gateway::PaymentPageSettings settings;
+        settings.hostileBankPage = gateway::PaymentPageSettings::HostileBankPage::slowInterval;
+        settings.hostileTaskSeconds = taskSeconds;
+        gateway.setPaymentPageSettings(settings);
+        customer.setActionTimeout(60);
+        ASSERT_TRUE(customer.select("tableView", 1));
+        ASSERT_TRUE(customer.select("bankCollectionView", 2));
+        ASSERT_TRUE(customer.tap("payBtn"));
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil(
+            [&] { return customer.describe().find("Korvanta Test Bank") != std::string::npos; }, 60))
+            << customer.describe();
+    }
 };
 
 TEST_F(CustomerDriverOnTheClockTest, BackToBackDeletionsEachTakeTheCardTheListShowsThen) {
@@ -115,25 +137,9 @@ TEST_F(CustomerDriverOnTheClockTest, BackToBackDeletionsEachTakeTheCardTheListSh
 
 // A bank page whose every interval run keeps the main queue busy for longer than its interval.
 TEST_F(CustomerDriverOnTheClockTest, NoWaitIsHeldByAPageThatKeepsTheMainQueueBusy) {
-    useScenario("settings/no-addresses");
-    startCheckout(baseOrder());
-    ASSERT_TRUE(screen && screen->timer) << "no first step";
-    auto& bounds = screen->paymentWebViewConfiguration;
-    // The page runs on for longer than the test looks; each run stays below the per-task bound.
-    bounds.scriptTimeLimit = 1;
-    bounds.scriptTotalTimeLimit = 30;
-    gateway::PaymentPageSettings settings;
-    settings.hostileBankPage = gateway::PaymentPageSettings::HostileBankPage::slowInterval;
-    settings.hostileTaskSeconds = 0.05;
-    gateway.setPaymentPageSettings(settings);
     KorvantaDriver customer;
-    customer.setActionTimeout(60);
-    ASSERT_TRUE(customer.select("tableView", 1));
-    ASSERT_TRUE(customer.select("bankCollectionView", 2));
-    ASSERT_TRUE(customer.tap("payBtn"));
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil(
-        [&] { return customer.describe().find("Korvanta Test Bank") != std::string::npos; }, 60))
-        << customer.describe();
+    // The page runs on for longer than the test looks; each run stays below the per-task bound.
+    ASSERT_NO_FATAL_FAILURE(openBusyBankPage(customer, 0.05, 1, 30));
 
     auto start = std::chrono::steady_clock::now();
     customer.wait(0.2);
@@ -152,25 +158,9 @@ TEST_F(CustomerDriverOnTheClockTest, NoWaitIsHeldByAPageThatKeepsTheMainQueueBus
 // A wait runs on past its time by the page task then running at most, however long each task of the
 // page takes: the timers that came due meanwhile wait for the next action.
 TEST_F(CustomerDriverOnTheClockTest, AWaitEndsWithinOnePageTaskOfItsTime) {
-    useScenario("settings/no-addresses");
-    startCheckout(baseOrder());
-    ASSERT_TRUE(screen && screen->timer) << "no first step";
-    auto& bounds = screen->paymentWebViewConfiguration;
-    // Each run stays well below the per-task bound and the page runs on for longer than the test.
-    bounds.scriptTimeLimit = 5;
-    bounds.scriptTotalTimeLimit = 60;
-    gateway::PaymentPageSettings settings;
-    settings.hostileBankPage = gateway::PaymentPageSettings::HostileBankPage::slowInterval;
-    settings.hostileTaskSeconds = 2;
-    gateway.setPaymentPageSettings(settings);
     KorvantaDriver customer;
-    customer.setActionTimeout(60);
-    ASSERT_TRUE(customer.select("tableView", 1));
-    ASSERT_TRUE(customer.select("bankCollectionView", 2));
-    ASSERT_TRUE(customer.tap("payBtn"));
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil(
-        [&] { return customer.describe().find("Korvanta Test Bank") != std::string::npos; }, 60))
-        << customer.describe();
+    // Each run stays well below the per-task bound and the page runs on for longer than the test.
+    ASSERT_NO_FATAL_FAILURE(openBusyBankPage(customer, 2, 5, 60));
 
     const auto start = std::chrono::steady_clock::now();
     customer.wait(0.2);
