@@ -111,8 +111,13 @@ TEST(TextRecognizerDeathTest, AnExitCancelsTheRecognitionUnderWay) {
                 changed.wait(lock, [] { return started; });
                 firstDone = cpuTime(reader);
             }
-            // Some work done since is work of the second recognition.
-            while (cpuTime(reader) - firstDone < std::chrono::milliseconds(20)) std::this_thread::yield();
+            // Some work done since is work of the second recognition (unless it is over already,
+            // which the printed line then shows).
+            auto underWay = [&] {
+                std::lock_guard lock(mutex);
+                return reported || cpuTime(reader) - firstDone >= std::chrono::milliseconds(20);
+            };
+            while (!underWay()) std::this_thread::yield();
             reader.detach();
             std::exit(0);
         },
