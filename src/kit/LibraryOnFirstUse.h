@@ -21,6 +21,13 @@ class LibraryOnFirstUse {
         complete_ = complete_ && entry != nullptr;
     }
 
+    // Looks `name` up into `entry`, null when not found, leaving the library complete: for what only
+    // some builds of a library have. A name in one of the libraries it needs is found too.
+    template <typename Entry>
+    void bindOptional(Entry& entry, const char* name) {
+        entry = handle_ ? reinterpret_cast<Entry>(dlsym(handle_, name)) : nullptr;
+    }
+
     // Opened, and every name bound so far found.
     bool complete() const { return handle_ && complete_; }
 

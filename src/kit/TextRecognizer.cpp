@@ -3,10 +3,17 @@
 // The engine is opened with dlopen on the first recognition, through its C interface: mapped and
 // set up at program start it costs every process that links the platform layer about 13 MB,
 // though only the card scanner reads text.
+//
+// The engine's network layers ask OpenMP for teams of up to ten threads. Beside other busy processes
+// those workers, spinning as they wait for each other, held a scan up for minutes; a recognition
+// runs on its calling thread alone instead, bounded through the OpenMP runtime the engine loaded,
+// without touching the process's environment.
 #include "kit/TextRecognizer.h"
 
 #include <tesseract/capi.h>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -36,14 +43,27 @@ struct TesseractLibrary {
     decltype(&TessBaseAPIClear) clear = nullptr;
     decltype(&TessBaseAPIEnd) end = nullptr;
     decltype(&TessBaseAPIDelete) destroy = nullptr;
+    decltype(&TessMonitorCreate) createMonitor = nullptr;
+    decltype(&TessMonitorSetCancelFunc) setCancel = nullptr;
+    decltype(&TessMonitorDelete) deleteMonitor = nullptr;
+    // The OpenMP runtime's, when the engine was built with one.
+    int (*maxActiveLevels)() = nullptr;
+    void (*setMaxActiveLevels)(int) = nullptr;
 
     static const TesseractLibrary* shared() {
         static const TesseractLibrary* library = load();
         return library;
     }
 
-    // Calls into the engine take a pass; at exit the gate closes and waits for the passes out, so
-    // that no thread is inside the engine when its library's exit-time destructors run.
+    // True once the process is ending.
+    static bool ending() { return gate().closing.load(std::memory_order_relaxed); }
+    // The engine's cancel check, asked before each line it reads: a recognition under way gives up.
+    static bool cancelled(void* /*unused*/, int /*words*/) { return ending(); }
+
+    // Calls into the engine take a pass; at exit the gate closes, cancels the recognitions under way
+    // and waits for the passes out, so that no thread is inside the engine when its library's
+    // exit-time destructors run. The wait is bounded (2 s): an exit should not hang on a caller stuck
+    // where the engine cannot cancel.
     class Pass {
       public:
         Pass() {
@@ -66,12 +86,20 @@ struct TesseractLibrary {
         bool granted_ = false;
     };
 
+    // The engine's first start makes its dictionary cache, whose exit-time destructor comes after
+    // the gate's: the gate is set to close again, before it.
+    static void engineStarted() {
+        static std::once_flag once;
+        std::call_once(once, [] { std::atexit(closeGate); });
+    }
+
   private:
     struct Gate {
         std::mutex mutex;
         std::condition_variable left;
         int inside = 0;
         bool closed = false;
+        std::atomic<bool> closing{false};
     };
     static Gate& gate() {
         static NoDestructor<Gate> g;
@@ -80,8 +108,10 @@ struct TesseractLibrary {
     static void closeGate() {
         Gate& g = gate();
         std::unique_lock lock(g.mutex);
+        if (g.closed) return;
         g.closed = true;
-        g.left.wait(lock, [&] { return g.inside == 0; });
+        g.closing = true;
+        g.left.wait_for(lock, std::chrono::seconds(2), [&] { return g.inside == 0; });
     }
 
     // Never closed: engines may live until exit.
@@ -107,10 +137,35 @@ struct TesseractLibrary {
         bind(l->clear, "TessBaseAPIClear");
         bind(l->end, "TessBaseAPIEnd");
         bind(l->destroy, "TessBaseAPIDelete");
+        bind(l->createMonitor, "TessMonitorCreate");
+        bind(l->setCancel, "TessMonitorSetCancelFunc");
+        bind(l->deleteMonitor, "TessMonitorDelete");
+        library.bindOptional(l->maxActiveLevels, "omp_get_max_active_levels");
+        library.bindOptional(l->setMaxActiveLevels, "omp_set_max_active_levels");
         if (library.complete()) return l;
         delete l;
         return nullptr;
     }
+};
+
+// While one exists, the engine's parallel regions run on the calling thread alone: none may be
+// active (a setting of this thread's only, put back afterwards).
+class SerialOpenMP {
+  public:
+    explicit SerialOpenMP(const TesseractLibrary& library) : library_(library) {
+        if (!library_.maxActiveLevels || !library_.setMaxActiveLevels) return;
+        levels_ = library_.maxActiveLevels();
+        library_.setMaxActiveLevels(0);
+    }
+    ~SerialOpenMP() {
+        if (levels_ >= 0) library_.setMaxActiveLevels(levels_);
+    }
+    SerialOpenMP(const SerialOpenMP&) = delete;
+    SerialOpenMP& operator=(const SerialOpenMP&) = delete;
+
+  private:
+    const TesseractLibrary& library_;
+    int levels_ = -1;
 };
 
 }  // namespace
@@ -118,15 +173,22 @@ struct TesseractLibrary {
 struct TextRecognizer::Engine {
     const TesseractLibrary* library = TesseractLibrary::shared();
     TessBaseAPI* api = library ? library->create() : nullptr;
+    ETEXT_DESC* monitor = api ? library->createMonitor() : nullptr;
     bool loaded = false;
+    Engine() {
+        if (monitor) library->setCancel(monitor, TesseractLibrary::cancelled);
+    }
     ~Engine() {
         if (!api) return;
         // An engine let go during exit is left to the process's end.
         TesseractLibrary::Pass pass;
         if (!pass) return;
+        if (monitor) library->deleteMonitor(monitor);
         library->end(api);
         library->destroy(api);
     }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
 };
 
 TextRecognizer::TextRecognizer(Options options) : options_(options) {}
@@ -161,16 +223,23 @@ Result<std::vector<RecognizedTextObservation>> TextRecognizer::perform(const Vid
             engine_->loaded =
                 engine_->library->init(engine_->api, nullptr, "eng", tesseract::OEM_LSTM_ONLY, nullptr, 0,
                                        nameArgs.data(), valueArgs.data(), nameArgs.size(), false) == 0;
+        if (engine_->loaded) TesseractLibrary::engineStarted();
     }
     if (!engine_->loaded) return Error("the text recognition engine or its English data could not be loaded");
 
     const auto& tess = *engine_->library;
     TessBaseAPI* api = engine_->api;
+    const SerialOpenMP serial(tess);
     tess.setPageSegMode(api, tesseract::PSM_AUTO);
     tess.setImage(api, frame.luma.data(), frame.width, frame.height, 1, frame.width);
     // Frames carry no resolution; a card filling a frame reads best at the engine's usual 300.
     tess.setSourceResolution(api, 300);
-    if (tess.recognize(api, nullptr) != 0) {
+    const bool recognized = !TesseractLibrary::ending() && tess.recognize(api, engine_->monitor) == 0;
+    if (TesseractLibrary::ending()) {
+        tess.clear(api);
+        return Error("cancelled as the process ends");
+    }
+    if (!recognized) {
         tess.clear(api);
         return Error("text recognition failed");
     }

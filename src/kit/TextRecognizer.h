@@ -34,7 +34,8 @@ class TextRecognizer {
     TextRecognizer& operator=(const TextRecognizer&) = delete;
 
     // The lines of the frame, top to bottom, in reading order, without empty lines. Fails when the
-    // engine or its English data cannot be loaded, or the frame has no picture.
+    // engine or its English data cannot be loaded, the frame has no picture, or the process is
+    // exiting (a recognition under way then gives up). The engine works on the calling thread alone.
     Result<std::vector<RecognizedTextObservation>> perform(const VideoFrame& frame);
 
   private:

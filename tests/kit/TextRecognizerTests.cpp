@@ -1,0 +1,128 @@
+// Tests of the text recognizer's hold on the process: the engine works on the calling thread alone,
+// and a recognition under way when the process exits is cancelled rather than waited out.
+#include <gtest/gtest.h>
+#include <pthread.h>
+#include <time.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+#include "Card/CardPicture.h"
+#include "kit/Camera.h"
+#include "kit/Image.h"
+#include "kit/TempFolder.h"
+#include "kit/TextRecognizer.h"
+
+namespace korvanta::kit {
+namespace {
+
+VideoFrame drawnCard() {
+    testing::TempFolder folder;
+    auto file = folder / "card.png";
+    EXPECT_TRUE(testing::drawCardPicture(file, {{"4111 1111 1111 1111", 54}, {"VALID THRU 12/27", 30}}));
+    auto image = Image::fromFile(file.string());
+    EXPECT_TRUE(image);
+    return image ? videoFrameFromImage(*image) : VideoFrame{};
+}
+
+std::set<std::string> threadIds() {
+    std::set<std::string> ids;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ids.insert(entry.path().filename().string());
+    return ids;
+}
+
+// The engine's OpenMP runtime would start a team of workers for each recognition, crowding a busy
+// machine; they stay parked for the calling thread's next parallel work, so they are still there
+// when the recognition returns.
+TEST(TextRecognizerTest, ReadsOnTheCallingThreadAloneStartingNoOther) {
+    const VideoFrame frame = drawnCard();
+    TextRecognizer recognizer(TextRecognizer::Options{.usesLanguageCorrection = false});
+    Result<std::vector<RecognizedTextObservation>> lines = Error("not run");
+    std::set<std::string> started;
+    std::thread reader([&] {
+        const auto before = threadIds();
+        lines = recognizer.perform(frame);
+        for (const auto& id : threadIds())
+            if (!before.contains(id)) started.insert(id);
+    });
+    reader.join();
+    ASSERT_TRUE(lines) << lines.error().message;
+    std::string text;
+    for (const auto& line : *lines) text += line.topCandidate + "\n";
+    EXPECT_NE(text.find("4111 1111 1111 1111"), std::string::npos) << text;
+    EXPECT_EQ(started.size(), 0u) << "threads started by a recognition";
+}
+
+// CPU time a thread has spent.
+std::chrono::nanoseconds cpuTime(std::thread& thread) {
+    clockid_t clock;
+    timespec spent{};
+    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &spent) != 0)
+        return {};
+    return std::chrono::seconds(spent.tv_sec) + std::chrono::nanoseconds(spent.tv_nsec);
+}
+
+// A second recognition, with the engine started by a first, is under way as the process exits; its
+// thread prints how it ended, which an exit handler registered first (so run after the recognizer's
+// own) waits for.
+TEST(TextRecognizerDeathTest, AnExitCancelsTheRecognitionUnderWay) {
+    const VideoFrame frame = drawnCard();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::mutex mutex;
+            static std::condition_variable changed;
+            static bool started = false;
+            static bool reported = false;
+            std::atexit([] {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [] { return reported; });
+            });
+            // Kept reachable: an engine let go during exit is left to the process's end.
+            static auto* recognizer =
+                new TextRecognizer(TextRecognizer::Options{.usesLanguageCorrection = false});
+            std::thread reader([&frame] {
+                if (!recognizer->perform(frame)) std::abort();
+                {
+                    std::lock_guard lock(mutex);
+                    started = true;
+                    changed.notify_all();
+                }
+                auto lines = recognizer->perform(frame);
+                if (lines)
+                    std::fprintf(stderr, "recognition: read %zu lines\n", lines->size());
+                else
+                    std::fprintf(stderr, "recognition: %s\n", lines.error().message.c_str());
+                std::lock_guard lock(mutex);
+                reported = true;
+                changed.notify_all();
+            });
+            std::chrono::nanoseconds firstDone{};
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [] { return started; });
+                firstDone = cpuTime(reader);
+            }
+            // Some work done since is work of the second recognition (unless it is over already,
+            // which the printed line then shows).
+            auto underWay = [&] {
+                std::lock_guard lock(mutex);
+                return reported || cpuTime(reader) - firstDone >= std::chrono::milliseconds(20);
+            };
+            while (!underWay()) std::this_thread::yield();
+            reader.detach();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "recognition: cancelled");
+}
+
+}  // namespace
+}  // namespace korvanta::kit
