@@ -331,29 +331,31 @@ void EMIPlanViewController::loadView() {
     auto root = makeStepScreenView();
     setView(root);
     const double width = root->frame().width();
-    // From the bottom up, each placed against the one below it: the footer, the consent box above it
-    // and the plans above the box, so that none lies under another or past the screen's bottom.
-    addFooterStack(*root, securedByStackV, termAndConHeightConstraint, "securedByStackV");
-    auto footer = securedByStackV.lock();
+    auto content = addStepScreenPart<kit::View>(*root, "contentView", root->bounds());
+    contentView = content;
     auto si = addStepScreenPart<kit::View>(*root, "siHolderV", kit::Rect(15, 0, width - 30, siHolderHeight));
     siHolderV = si;
     siCheckBox = addStepScreenPart<kit::ImageView>(*si, "siCheckBox", kit::Rect(0, 5, 20, 20));
     siMsgLbl = addStepScreenPart<kit::Label>(*si, "siMsgLbl", kit::Rect(30, 0, width - 60, siHolderHeight));
     siBtn = addStepScreenPart<kit::Button>(*si, "siBtn", kit::Rect(0, 0, 30, 30));
+    addFooterStack(*root, securedByStackV, termAndConHeightConstraint, "securedByStackV");
+    // From the bottom up: the footer, the consent box above it and the plans above the box, none under
+    // another or past the screen's bottom. Each is placed from the screen's bottom edge, which the
+    // layout knows before any of them (viewWillLayoutSubviews sets the distances).
+    content->setTranslatesAutoresizingMaskIntoConstraints(false);
     si->setTranslatesAutoresizingMaskIntoConstraints(false);
     siHolderHeightConstraint_ = si->heightAnchor().constraintEqualToConstant(siHolderHeight);
-    auto content = addStepScreenPart<kit::View>(*root, "contentView", root->bounds());
-    contentView = content;
-    content->setTranslatesAutoresizingMaskIntoConstraints(false);
+    siHolderBottomConstraint_ = si->bottomAnchor().constraintEqualTo(root->bottomAnchor());
+    contentBottomConstraint_ = content->bottomAnchor().constraintEqualTo(root->bottomAnchor());
     kit::LayoutConstraint::activate({
         si->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 15),
         si->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -15),
-        si->bottomAnchor().constraintEqualTo(footer->topAnchor()),
+        siHolderBottomConstraint_,
         siHolderHeightConstraint_,
         content->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
         content->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
         content->topAnchor().constraintEqualTo(root->topAnchor()),
-        content->bottomAnchor().constraintEqualTo(si->topAnchor()),
+        contentBottomConstraint_,
     });
     collectionView =
         addStepScreenPart<kit::CollectionView>(*content, "collectionView", kit::Rect(0, 0, width, 44));
@@ -448,9 +450,14 @@ void EMIPlanViewController::applyTheme() {
 }
 
 void EMIPlanViewController::viewWillLayoutSubviews() {
-    // The consent box takes room above the footer only while it is shown.
-    if (auto box = siHolderV.lock(); box && siHolderHeightConstraint_)
-        siHolderHeightConstraint_->setConstant(box->isHidden() ? 0 : siHolderHeight);
+    // The consent box takes room above the footer only while it is shown; the plans take the rest.
+    auto box = siHolderV.lock();
+    const double boxHeight = box && !box->isHidden() ? siHolderHeight : 0;
+    auto footer = termAndConHeightConstraint.lock();
+    const double footerHeight = footer ? footer->constant() : 0;
+    if (siHolderHeightConstraint_) siHolderHeightConstraint_->setConstant(boxHeight);
+    if (siHolderBottomConstraint_) siHolderBottomConstraint_->setConstant(-footerHeight);
+    if (contentBottomConstraint_) contentBottomConstraint_->setConstant(-(footerHeight + boxHeight));
     // The table grows with its rows inside the scroll view instead of scrolling itself.
     fitTableHeightAfterLayout(tableView, tableViewHeightConstraint);
 }

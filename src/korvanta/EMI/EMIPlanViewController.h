@@ -233,9 +233,11 @@ class EMIPlanViewController : public kit::ViewController,
     const EMIOptionCardNamePOJO* bankAt(int section) const;
 
     static constexpr double siHolderHeight = 60;
-    // The consent box's height (none while hidden) and the plans' distance from the top (none
-    // without the tab strip and the search box).
+    // The consent box's height (none while hidden) and its distance and the plans' from the screen's
+    // bottom; the plans' distance from the top (none without the tab strip and the search box).
     std::shared_ptr<kit::LayoutConstraint> siHolderHeightConstraint_;
+    std::shared_ptr<kit::LayoutConstraint> siHolderBottomConstraint_;
+    std::shared_ptr<kit::LayoutConstraint> contentBottomConstraint_;
     std::shared_ptr<kit::LayoutConstraint> scrollViewTopConstraint_;
 };
 
