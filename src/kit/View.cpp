@@ -162,14 +162,17 @@ std::shared_ptr<View> View::coveringView() const {
         if (!v->userInteractionEnabled_) taker = v->superview_.lock().get();
     if (!taker) return nullptr;
 
-    // A finger goes first to the centre, then anywhere on a grid across the view.
+    // A finger goes first to the centre, then anywhere on a grid across the part of the view on screen
+    // (across all of it when none is: whatever lies in front of it there).
+    Rect reach = reachableBounds();
+    if (reach.width() <= 0 || reach.height() <= 0)
+        reach = Rect(boundsOrigin().x, boundsOrigin().y, frame_.width(), frame_.height());
     constexpr int grid = 5;
-    Point origin = boundsOrigin();
-    std::vector<Point> places{{origin.x + frame_.width() / 2, origin.y + frame_.height() / 2}};
+    std::vector<Point> places{{reach.minX() + reach.width() / 2, reach.minY() + reach.height() / 2}};
     for (int row = 0; row < grid; ++row)
         for (int column = 0; column < grid; ++column)
-            places.push_back({origin.x + frame_.width() * (column + 0.5) / grid,
-                              origin.y + frame_.height() * (row + 0.5) / grid});
+            places.push_back({reach.minX() + reach.width() * (column + 0.5) / grid,
+                              reach.minY() + reach.height() * (row + 0.5) / grid});
     std::shared_ptr<View> firstCover;
     for (Point place : places) {
         auto hit = root->hitTest(convert(place, nullptr));
@@ -179,6 +182,26 @@ std::shared_ptr<View> View::coveringView() const {
         if (!firstCover) firstCover = hit;
     }
     return firstCover;
+}
+
+Rect View::reachableBounds() const {
+    const Point origin = boundsOrigin();
+    double left = origin.x, top = origin.y, right = origin.x + frame_.width(),
+           bottom = origin.y + frame_.height();
+    // Each superview's bounds in this view's coordinates, cut from the rectangle in turn.
+    Point shift{0, 0};  // this view's coordinates minus the current superview's
+    for (const View* v = this;; v = v->superview_.lock().get()) {
+        const auto parent = v->superview_.lock();
+        if (!parent) break;
+        const Point o = v->boundsOrigin();
+        shift = Point{shift.x + o.x - v->frame_.minX(), shift.y + o.y - v->frame_.minY()};
+        const Point po = parent->boundsOrigin();
+        left = std::max(left, po.x + shift.x);
+        top = std::max(top, po.y + shift.y);
+        right = std::min(right, po.x + parent->frame_.width() + shift.x);
+        bottom = std::min(bottom, po.y + parent->frame_.height() + shift.y);
+    }
+    return Rect(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top));
 }
 
 std::shared_ptr<View> View::hitTest(Point point) {

@@ -142,10 +142,14 @@ class View : public std::enable_shared_from_this<View> {
     // covers it (coveringView()).
     bool receivesTouches() const;
     // The view in front of this one that takes the finger wherever it could go on this one (the
-    // centre, then a grid across the bounds, each hit-tested from the root of the tree). Null as soon
-    // as one point reaches this view, a view inside it, the view around it that takes touches for it,
-    // a view behind it or nothing at all; null too for a view without area, which was never laid out.
+    // centre, then a grid across the reachable bounds, each hit-tested from the root of the tree). Null as
+    // soon as one point reaches this view, a view inside it, the view around it that takes touches for it, a
+    // view behind it or nothing at all; null too for a view without area, which was never laid out.
     std::shared_ptr<View> coveringView() const;
+    // The part of the bounds that lies inside every superview's bounds, in this view's coordinates: a
+    // finger reaches no place outside a view's bounds through it. Without area when the view lies wholly
+    // outside its screen; the whole bounds when it lies inside.
+    Rect reachableBounds() const;
     // The deepest shown, interactive view under `point` (in this view's coordinates), front to back;
     // null when the point is outside this view's bounds or this view takes no touches.
     std::shared_ptr<View> hitTest(Point point);

@@ -274,49 +274,52 @@ TEST_F(EMICheckoutTest, TheCardScreensEMIRowPaysTheTypedCardWithTheChosenPlan) {
 }
 
 // The plan table opened from the card screen shows the standing-instruction consent box for an order
-// with an instruction: the customer's answer goes with the transaction as it does for a card, so a
-// declined mandate reaches the gateway.
+// with an instruction, pre-ticked by the merchant who lets the customer decline it: the customer's
+// answer, given by a tap on the box as laid out on the screen, goes with the transaction as it does
+// for a card, so a declined mandate reaches the gateway.
 TEST_F(EMICheckoutTest, ThePlanTablesConsentAnswerGoesWithTheTransaction) {
-    std::ifstream in(gateway::scenarioDocument("emi/plans"));
-    auto document = nlohmann::json::parse(in);
-    auto& settings = document.at(settingsPath).at("body").at("data").at("MerchantSettings");
-    settings["allowSI"] = "Y";
-    settings["nonSiTransaction"] = "Y";
-    gateway.setDefault(settingsPath, gateway::Reply::json(document.at(settingsPath).at("body").dump()));
-    SIInfo si;
-    si.siType = "FIXED";
-    si.siAmount = "500";
-    si.siMerchantRefNo = "REF-7";
-    si.siSetupAmount = "10";
-    si.siStartDate = "01-01-2099";
-    si.siEndDate = "01-01-2100";
-    si.siFrequencyNo = "1";
-    si.siFrequencyType = "MONTH";
-    si.siBillCycle = "12";
+    useScenario("emi/optional-standing-instruction");
+    SIInfo fixed;
+    fixed.siType = "FIXED";
+    fixed.siAmount = "500";
+    fixed.siMerchantRefNo = "REF-7";
+    fixed.siSetupAmount = "10";
+    fixed.siStartDate = "01-01-2099";
+    fixed.siEndDate = "01-01-2100";
+    fixed.siFrequencyNo = "1";
+    fixed.siFrequencyType = "MONTH";
+    fixed.siBillCycle = "12";
+    SIInfo onDemand;
+    onDemand.siType = "ONDEMAND";
+    onDemand.siAmount = "100";
+    onDemand.siSetupAmount = "1";
+    onDemand.siFrequencyType = "MONTH";
+    onDemand.siBillCycle = "1";
     const struct {
         const char* name;
-        bool tapBox;  // the box starts unticked (the merchant does not tick it for the customer)
-        const char* consent;
-    } answers[] = {{"left unticked", false, "N"}, {"ticked", true, "Y"}};
+        SIInfo si;
+        int taps;  // on the box, which starts ticked
+        std::string consent;
+    } answers[] = {{"on demand, unticked", onDemand, 1, "N"},
+                   {"fixed, left ticked", fixed, 0, "Y"},
+                   {"fixed, unticked and ticked again", fixed, 2, "Y"}};
     for (const auto& answer : answers) {
         SCOPED_TRACE(answer.name);
         host = std::make_shared<RecordingHost>();
-        startCheckout(orderWith([&](KorvantaOrder& order) { order.siInfo = si; }));
+        startCheckout(orderWith([&](KorvantaOrder& order) { order.siInfo = answer.si; }));
         ASSERT_TRUE(screen && screen->timer) << "no first step";
         EXPECT_EQ(runScript("select tableView " + std::to_string(optionRow("OPTCRDC|OPTDBCRD")) + "\n"), "");
         ASSERT_TRUE(screen->cardFlow().cardVC);
-        EXPECT_EQ(runScript("type cardNumberTF 4111111111111111\ntype monthAndYearTF 0530\ntype cvvTF 123\n"
-                            "type nameOnCardTF Rahul Sharma\n"),
-                  "");
-        ASSERT_TRUE(screen->cardFlow().cardVC->emiOptionModel) << "no EMI offer for the card";
-        screen->cardFlow().cardVC->viewAndApplyEMI();
+        EXPECT_EQ(
+            runScript("type cardNumberTF 4111111111111111\ntype monthAndYearTF 0530\ntype cvvTF 123\n"
+                      "type nameOnCardTF Rahul Sharma\nreveal viewAndApplyEMIView\ntap viewAndApplyEMIBtn\n"
+                      "select tableView 0 2\n"),
+            "");
         auto plans = screen->emiFlow().emiPlanVC;
         ASSERT_TRUE(plans && plans->isPaymentOptionCard);
         ASSERT_FALSE(plans->siHolderV.lock()->isHidden()) << "no consent box on the plan table";
-        if (answer.tapBox) {
-            ASSERT_TRUE(plans->siBtn.lock()->tap());
-        }
-        EXPECT_EQ(runScript("select tableView 0 2\ntap payBtn\n"), "");
+        for (int tap = 0; tap < answer.taps; ++tap) EXPECT_EQ(runScript("tap siBtn\n"), "");
+        EXPECT_EQ(runScript("tap payBtn\n"), "");
         ASSERT_TRUE(waitFor([&] { return bankPageShown(); })) << "no bank page";
 
         const auto transactions = gateway.transactions();
@@ -325,13 +328,10 @@ TEST_F(EMICheckoutTest, ThePlanTablesConsentAnswerGoesWithTheTransaction) {
         EXPECT_EQ(form.problem, "");
         EXPECT_EQ(form.field("payment_option"), "OPTEMI");
         EXPECT_EQ(form.field("saveSiDetails"), answer.consent);
-        EXPECT_EQ(form.field("si_type"), "FIXED");
+        EXPECT_EQ(form.field("si_type"), answer.si.siType);
         EXPECT_EQ(form.field("non_si_transaction"), "Y");
         payOnTheBankPage();
-
-        merchantScreen->dismiss(false);
-        checkout.reset();
-        screen.reset();
+        endCase();
     }
 }
 

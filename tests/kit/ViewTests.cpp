@@ -100,6 +100,39 @@ TEST(ButtonTest, ATapIsRefusedWhereverAViewInFrontTakesTheFinger) {
     }
 }
 
+// What a finger can reach of a button in a scroll view at (0, 100, 390, 400) of the screen: the part
+// inside every superview; and a view in front covers it when it covers that part, whatever lies
+// past it.
+TEST(ButtonTest, OnlyThePartOfAViewInsideItsSuperviewsIsWithinReach) {
+    struct Case {
+        const char* name;
+        Rect frame;
+        double offset;  // the scroll view's
+        Rect reachable;
+        bool coveredByTheStrip;  // a view in front over the scroll view's last 40 points
+    };
+    const Case cases[] = {
+        {"inside", Rect(20, 0, 100, 40), 0, Rect(0, 0, 100, 40), false},
+        {"past the bottom by half", Rect(20, 380, 100, 40), 0, Rect(0, 0, 100, 20), true},
+        {"scrolled past the top by half", Rect(20, 0, 100, 40), 20, Rect(0, 20, 100, 20), false},
+        {"wholly past the bottom", Rect(20, 420, 100, 40), 0, Rect(0, 0, 100, 0), false},
+        {"past the screen's right edge", Rect(350, 0, 100, 40), 0, Rect(0, 0, 40, 40), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = std::make_shared<View>(Rect(0, 0, 390, 844));
+        auto holder = std::make_shared<ScrollView>(Rect(0, 100, 390, 400));
+        auto button = std::make_shared<Button>(c.frame);
+        root->addSubview(holder);
+        holder->addSubview(button);
+        holder->setContentOffset(Point{0, c.offset});
+        EXPECT_EQ(button->reachableBounds(), c.reachable);
+        auto strip = std::make_shared<View>(Rect(0, 460, 390, 40));
+        root->addSubview(strip);
+        EXPECT_EQ(button->coveringView() == strip, c.coveredByTheStrip);
+    }
+}
+
 TEST(ButtonTest, StateValuesFallBackToNormal) {
     auto button = std::make_shared<Button>();
     button->setTitle("MORE_DETAILS");

@@ -570,6 +570,11 @@ Reply PaymentPages::statusAnswer(const std::vector<std::pair<std::string, std::s
         data["currency"] = record->field("currency").value_or("");
         data["payment_mode"] = paymentModeName(record->field("payment_option").value_or(""));
         data["card_name"] = record->field("card_name").value_or("");
+        // A payment that carried a standing instruction: whether the card holds it now, which takes
+        // the customer's consent and a paid transaction.
+        if (!record->field("si_type").value_or("").empty())
+            data["si_created"] =
+                record->field("saveSiDetails") == "Y" && record->bankResult == "pay" ? "Y" : "N";
         if (record->bankResult == "pay") {
             status = "Success";
             description = "Transaction successful";

@@ -334,11 +334,43 @@ void EMIPlanViewController::loadView() {
     const double width = root->frame().width();
     auto content = addStepScreenPart<kit::View>(*root, "contentView", root->bounds());
     contentView = content;
+    auto si = addStepScreenPart<kit::View>(*root, "siHolderV", kit::Rect(15, 0, width - 30, siHolderHeight));
+    siHolderV = si;
+    siCheckBox = addStepScreenPart<kit::ImageView>(*si, "siCheckBox", kit::Rect(0, 5, 20, 20));
+    siMsgLbl = addStepScreenPart<kit::Label>(*si, "siMsgLbl", kit::Rect(30, 0, width - 60, siHolderHeight));
+    siBtn = addStepScreenPart<kit::Button>(*si, "siBtn", kit::Rect(0, 0, 30, 30));
+    addFooterStack(*root, securedByStackV, termAndConHeightConstraint, "securedByStackV");
+    // From the bottom up: the footer, the consent box above it and the plans above the box, none under
+    // another or past the screen's bottom. Each is placed from the screen's bottom edge, which the
+    // layout knows before any of them (viewWillLayoutSubviews sets the distances).
+    content->setTranslatesAutoresizingMaskIntoConstraints(false);
+    si->setTranslatesAutoresizingMaskIntoConstraints(false);
+    siHolderHeightConstraint_ = si->heightAnchor().constraintEqualToConstant(siHolderHeight);
+    siHolderBottomConstraint_ = si->bottomAnchor().constraintEqualTo(root->bottomAnchor());
+    contentBottomConstraint_ = content->bottomAnchor().constraintEqualTo(root->bottomAnchor());
+    kit::LayoutConstraint::activate({
+        si->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 15),
+        si->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -15),
+        siHolderBottomConstraint_,
+        siHolderHeightConstraint_,
+        content->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+        content->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+        content->topAnchor().constraintEqualTo(root->topAnchor()),
+        contentBottomConstraint_,
+    });
     collectionView =
         addStepScreenPart<kit::CollectionView>(*content, "collectionView", kit::Rect(0, 0, width, 44));
     border = addStepScreenPart<kit::View>(*content, "border", kit::Rect(0, 44, width, 1));
     auto scroll = addStepScreenPart<kit::ScrollView>(*content, "scrollView", kit::Rect(0, 45, width, 700));
     scrollView = scroll;
+    scroll->setTranslatesAutoresizingMaskIntoConstraints(false);
+    scrollViewTopConstraint_ = scroll->topAnchor().constraintEqualTo(content->topAnchor(), 45);
+    kit::LayoutConstraint::activate({
+        scrollViewTopConstraint_,
+        scroll->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+        scroll->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+        scroll->bottomAnchor().constraintEqualTo(content->bottomAnchor()),
+    });
     auto scrollContent =
         addStepScreenPart<kit::View>(*scroll, "scrollViewContentV", kit::Rect(0, 0, width, 700));
     scrollViewContentV = scrollContent;
@@ -358,12 +390,6 @@ void EMIPlanViewController::loadView() {
         height,
     });
     tableViewHeightConstraint = height;
-    auto si = addStepScreenPart<kit::View>(*root, "siHolderV", kit::Rect(15, 560, width - 30, 60));
-    siHolderV = si;
-    siCheckBox = addStepScreenPart<kit::ImageView>(*si, "siCheckBox", kit::Rect(0, 5, 20, 20));
-    siMsgLbl = addStepScreenPart<kit::Label>(*si, "siMsgLbl", kit::Rect(30, 0, width - 60, 60));
-    siBtn = addStepScreenPart<kit::Button>(*si, "siBtn", kit::Rect(0, 0, 30, 30));
-    addFooterStack(*root, securedByStackV, termAndConHeightConstraint, "securedByStackV");
 
     auto self = std::static_pointer_cast<EMIPlanViewController>(shared_from_this());
     std::weak_ptr<EMIPlanViewController> weak = self;
@@ -425,6 +451,14 @@ void EMIPlanViewController::applyTheme() {
 }
 
 void EMIPlanViewController::viewWillLayoutSubviews() {
+    // The consent box takes room above the footer only while it is shown; the plans take the rest.
+    auto box = siHolderV.lock();
+    const double boxHeight = box && !box->isHidden() ? siHolderHeight : 0;
+    auto footer = termAndConHeightConstraint.lock();
+    const double footerHeight = footer ? footer->constant() : 0;
+    if (siHolderHeightConstraint_) siHolderHeightConstraint_->setConstant(boxHeight);
+    if (siHolderBottomConstraint_) siHolderBottomConstraint_->setConstant(-footerHeight);
+    if (contentBottomConstraint_) contentBottomConstraint_->setConstant(-(footerHeight + boxHeight));
     // The table grows with its rows inside the scroll view instead of scrolling itself.
     fitTableHeightAfterLayout(tableView, tableViewHeightConstraint);
 }
@@ -471,12 +505,7 @@ void EMIPlanViewController::configure(const std::optional<EMIOptionCardNamePOJO>
     for (const auto& v : {std::weak_ptr<kit::View>(collectionView), searchBankV, border})
         set(v, [](kit::View& view) { view.setHidden(true); });
     // The tab strip and the search box give their room to the table.
-    set(scrollView, [&](kit::ScrollView& s) {
-        auto frame = s.frame();
-        frame.size.height += frame.origin.y;
-        frame.origin.y = 0;
-        s.setFrame(frame);
-    });
+    if (scrollViewTopConstraint_) scrollViewTopConstraint_->setConstant(0);
     this->amount = amount;
     if (emiOption) {
         emiCardDataArray = std::vector<EMIOptionCardNamePOJO>{*emiOption};

@@ -231,6 +231,14 @@ class EMIPlanViewController : public kit::ViewController,
     void clearSearchText();
     std::map<std::string, std::string> netAmountFigures(const std::optional<EmiPlanDetail>& plan) const;
     const EMIOptionCardNamePOJO* bankAt(int section) const;
+
+    static constexpr double siHolderHeight = 60;
+    // The consent box's height (none while hidden) and its distance and the plans' from the screen's
+    // bottom; the plans' distance from the top (none without the tab strip and the search box).
+    std::shared_ptr<kit::LayoutConstraint> siHolderHeightConstraint_;
+    std::shared_ptr<kit::LayoutConstraint> siHolderBottomConstraint_;
+    std::shared_ptr<kit::LayoutConstraint> contentBottomConstraint_;
+    std::shared_ptr<kit::LayoutConstraint> scrollViewTopConstraint_;
 };
 
 }  // namespace korvanta
