@@ -227,10 +227,10 @@ class Scheduler {
 
     // Posts every entry due at `now` to its queue, in deadline order. Returns how many fired.
     size_t fireDue(Duration now) {
-        std::vector<Entry> due;
+        std::vector<Entry> due, dropped;
         {
             std::lock_guard lock(mutex_);
-            collectDue(now, due);
+            collectDue(now, due, dropped);
         }
         for (auto& e : due) post(e);
         return due.size();
@@ -251,8 +251,9 @@ class Scheduler {
     }
 
     std::optional<Duration> earliest() {
+        std::vector<Entry> dropped;  // destroyed after the lock is released
         std::lock_guard lock(mutex_);
-        dropCancelled();
+        dropCancelled(dropped);
         if (entries_.empty()) return std::nullopt;
         return entries_.begin()->first.first;
     }
@@ -268,10 +269,18 @@ class Scheduler {
   private:
     using Key = std::pair<Duration, uint64_t>;
 
-    void dropCancelled() {
-        std::erase_if(entries_, [](const auto& kv) {
-            return kv.second.cancelled->load() || kv.second.queue.expired();
-        });
+    // Takes out the cancelled entries and those of queues that are gone. The caller destroys them
+    // once the lock is released: a handler may hold the last reference to an object whose destructor
+    // takes a lock of its own or cancels a timer.
+    void dropCancelled(std::vector<Entry>& dropped) {
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (it->second.cancelled->load() || it->second.queue.expired()) {
+                dropped.push_back(std::move(it->second));
+                it = entries_.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 
     static bool onMain(const Entry& e) {
@@ -279,9 +288,11 @@ class Scheduler {
         return queue && queue->isMain;
     }
 
-    // Takes the entries due at `now`, in deadline order; those of the main queue only when asked.
-    void collectDue(Duration now, std::vector<Entry>& due, bool withMain = true) {
-        dropCancelled();
+    // Takes the entries due at `now`, in deadline order; those of the main queue only when asked. The
+    // caller destroys both lists once the lock is released.
+    void collectDue(Duration now, std::vector<Entry>& due, std::vector<Entry>& dropped,
+                    bool withMain = true) {
+        dropCancelled(dropped);
         for (auto it = entries_.begin(); it != entries_.end() && it->first.first <= now;) {
             if (!withMain && onMain(it->second)) {
                 ++it;
@@ -330,10 +341,12 @@ class Scheduler {
                 cv_.wait_for(lock, *next - now);
                 continue;
             }
-            std::vector<Entry> due;
-            collectDue(now, due, false);
+            std::vector<Entry> due, dropped;
+            collectDue(now, due, dropped, false);
             lock.unlock();
             for (auto& e : due) post(e);
+            due.clear();
+            dropped.clear();
             lock.lock();
         }
     }

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -202,6 +203,25 @@ TEST_F(DispatchTest, DelaysFireInDeadlineOrderOnTheManualClock) {
     EXPECT_EQ(fired, (std::vector<std::string>{"0.5s"}));
     main.runFor(0.2);
     EXPECT_EQ(fired, (std::vector<std::string>{"0.5s", "2s"}));
+}
+
+// A cancelled delay's handler is destroyed when the scheduler drops it. What it held may schedule
+// another delay as it goes (a checkout's countdown, released with the last reference to its screen).
+TEST_F(DispatchTest, ADroppedHandlerMaySchedulePlainlyAsItIsDestroyed) {
+    auto& main = MainQueue::shared();
+    bool fired = false;
+    struct SchedulesOnRelease {
+        bool& fired;
+        ~SchedulesOnRelease() {
+            MainQueue::shared().asyncAfter(0.5, [&fired = fired] { fired = true; });
+        }
+    };
+    auto held = std::make_shared<SchedulesOnRelease>(SchedulesOnRelease{fired});
+    auto handle = main.asyncAfter(1.0, [held] {});
+    held.reset();
+    handle.cancel();
+    main.runFor(1.0);
+    EXPECT_TRUE(fired);
 }
 
 TEST_F(DispatchTest, SwitchingClocksDropsTimersScheduledOnTheOldOne) {
