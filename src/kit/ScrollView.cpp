@@ -34,6 +34,17 @@ void ScrollView::scrollRectToVisible(Rect rect, bool animated) {
     setContentOffset(target, animated);
 }
 
+void ScrollView::layoutSubviews() {
+    View::layoutSubviews();
+    Size spanned;
+    for (const auto& sub : subviews()) {
+        if (sub->isHidden()) continue;
+        spanned.width = std::max(spanned.width, sub->frame().maxX());
+        spanned.height = std::max(spanned.height, sub->frame().maxY());
+    }
+    contentSize_ = spanned;
+}
+
 void ScrollView::describeAttributes(std::vector<std::string>& out) const {
     View::describeAttributes(out);
     if (contentOffset_.x != 0 || contentOffset_.y != 0)

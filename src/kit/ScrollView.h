@@ -42,6 +42,9 @@ class ScrollView : public View {
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
 
+    // Lays out the content, then takes as content size what it spans (tables and collections set
+    // theirs after).
+    void layoutSubviews() override;
     void describeAttributes(std::vector<std::string>& out) const override;
 
   private:

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Checkout/StartFixture.h"
+#include "gateway/CardReplies.h"
 #include "kit/Calendar.h"
+#include "kit/ScrollView.h"
 #include "kit/Window.h"
 #include "korvanta/Network/RSAUtils.h"
 
@@ -25,6 +27,19 @@ std::shared_ptr<kit::View> frontMostNamed(const std::shared_ptr<kit::View>& root
         if ((*it)->identifier() == id) return *it;
     }
     return nullptr;
+}
+
+// Scrolls each scroll view around `view`, innermost first, so that as much of it shows as its content
+// lets: a customer scrolls a field below the fold up before touching it.
+void scrollIntoView(const kit::View& view) {
+    for (auto inner = view.superview(); inner; inner = inner->superview()) {
+        auto scroll = std::dynamic_pointer_cast<kit::ScrollView>(inner);
+        if (!scroll) continue;
+        const kit::Point origin = view.convert(view.boundsOrigin(), scroll.get());
+        scroll->scrollRectToVisible(
+            kit::Rect(origin.x, origin.y, view.frame().width(), view.frame().height()), false);
+        scroll->layoutIfNeeded();
+    }
 }
 
 class ReachTest : public PayingFixture {
@@ -45,9 +60,12 @@ class ReachTest : public PayingFixture {
     std::string obstacle(const std::string& id) const {
         auto top = window->topMostViewController();
         if (!top) return "no screen";
+        // What the layout queues (a table fitted to its rows) is done before the driver acts.
         top->view()->layoutIfNeeded();
+        waitUntilSettled(gateway);
         auto view = frontMostNamed(top->view(), id);
         if (!view) return "not shown";
+        scrollIntoView(*view);
         const kit::Rect bounds(view->boundsOrigin().x, view->boundsOrigin().y, view->frame().width(),
                                view->frame().height());
         if (view->reachableBounds() != bounds) return "runs past its screen";
@@ -87,6 +105,11 @@ TEST_F(ReachTest, EveryControlOfEachScreenLiesInsideItAndUncovered) {
     };
     const auto plain = [](KorvantaOrder&) {};
     const auto withInstruction = [](KorvantaOrder& order) { order.siInfo = fixedInstruction(); };
+    const auto gstMerchant = [](KorvantaOrder& order) { order.accessCode = gateway::gstInvoicingAccessCode; };
+    // The billing form filled, the delivery address marked as different and a GST invoice asked for.
+    const std::string billing =
+        "clear nameTF\ntype nameTF Asha Rao\nclear mobileTF\ntype mobileTF 9123456789\nclear zipCodeTF\n"
+        "type zipCodeTF 560001\ntap checkBoxBtn\ntap gstInvoiceBtn\ntap payBtn\n";
     const std::vector<std::string> instructionMerchant = {"emi/plans", "emi/optional-standing-instruction"};
     const Screen screens[] = {
         {"card",
@@ -148,6 +171,24 @@ TEST_F(ReachTest, EveryControlOfEachScreenLiesInsideItAndUncovered) {
          plain,
          otp + "tap payBtn\ntap addBtn\n",
          {"nameTF", "addressTF", "zipCodeTF", "updateBtn"}},
+        {"billing form with GST",
+         {},
+         gstMerchant,
+         "",
+         {"nameTF", "mobileTF", "zipCodeTF", "countrySelectionBtn", "checkBoxBtn", "gstInvoiceBtn",
+          "payBtn"}},
+        {"billing country picker",
+         {"settings/billing-only"},
+         plain,
+         "tap countrySelectionBtn\n",
+         {"countryTableView"}},
+        {"shipping form", {}, gstMerchant, billing, {"nameTF", "addressTF", "zipCodeTF", "payBtn"}},
+        {"GST details",
+         {},
+         gstMerchant,
+         billing + "clear zipCodeTF\ntype zipCodeTF 110001\ntap payBtn\n",
+         {"gstNumberTF", "legalEntityNameTF", "businessAddressTF", "emailIDTF", "payBtn"}},
+        {"language picker", {"settings/no-addresses"}, plain, "tap languageView\n", {"tableView"}},
         {"in-app UPI",
          {"settings/no-addresses"},
          plain,
