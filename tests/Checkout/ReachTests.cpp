@@ -189,6 +189,12 @@ TEST_F(ReachTest, EveryControlOfEachScreenLiesInsideItAndUncovered) {
          billing + "clear zipCodeTF\ntype zipCodeTF 110001\ntap payBtn\n",
          {"gstNumberTF", "legalEntityNameTF", "businessAddressTF", "emailIDTF", "payBtn"}},
         {"language picker", {"settings/no-addresses"}, plain, "tap languageView\n", {"tableView"}},
+        {"wallets with an offer applied",
+         {"options/wallets", "settings/no-addresses", "charge/wallet-offer"},
+         plain,
+         "tap selectPromotionBtn\ntap couponsBtn\ntap offerBtn\ntap tableView#1/applyBtn\n"
+         "tap PromoAppliedViewController\nselect walletTableView 0\n",
+         {"walletTableView", "removePromotionBtn", "payBtn"}},
         {"in-app UPI",
          {"settings/no-addresses"},
          plain,
