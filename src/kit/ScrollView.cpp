@@ -45,6 +45,17 @@ void ScrollView::layoutSubviews() {
     contentSize_ = spanned;
 }
 
+void scrollIntoReach(const View& view) {
+    for (auto inner = view.superview(); inner; inner = inner->superview()) {
+        auto scroll = std::dynamic_pointer_cast<ScrollView>(inner);
+        if (!scroll) continue;
+        const Point origin = view.convert(view.boundsOrigin(), scroll.get());
+        scroll->scrollRectToVisible(Rect(origin.x, origin.y, view.frame().width(), view.frame().height()),
+                                    false);
+        scroll->layoutIfNeeded();
+    }
+}
+
 void ScrollView::describeAttributes(std::vector<std::string>& out) const {
     View::describeAttributes(out);
     if (contentOffset_.x != 0 || contentOffset_.y != 0)

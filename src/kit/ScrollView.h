@@ -60,4 +60,8 @@ class ScrollView : public View {
     bool scrollEnabled_ = true;
 };
 
+// Scrolls each scroll view around `view`, innermost first, as far as its content lets towards showing
+// all of `view`: a person scrolls a field below the fold up before touching it.
+void scrollIntoReach(const View& view);
+
 }  // namespace korvanta::kit

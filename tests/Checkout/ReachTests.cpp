@@ -29,19 +29,6 @@ std::shared_ptr<kit::View> frontMostNamed(const std::shared_ptr<kit::View>& root
     return nullptr;
 }
 
-// Scrolls each scroll view around `view`, innermost first, so that as much of it shows as its content
-// lets: a customer scrolls a field below the fold up before touching it.
-void scrollIntoView(const kit::View& view) {
-    for (auto inner = view.superview(); inner; inner = inner->superview()) {
-        auto scroll = std::dynamic_pointer_cast<kit::ScrollView>(inner);
-        if (!scroll) continue;
-        const kit::Point origin = view.convert(view.boundsOrigin(), scroll.get());
-        scroll->scrollRectToVisible(
-            kit::Rect(origin.x, origin.y, view.frame().width(), view.frame().height()), false);
-        scroll->layoutIfNeeded();
-    }
-}
-
 class ReachTest : public PayingFixture {
   protected:
     void SetUp() override {
@@ -65,7 +52,7 @@ class ReachTest : public PayingFixture {
         waitUntilSettled(gateway);
         auto view = frontMostNamed(top->view(), id);
         if (!view) return "not shown";
-        scrollIntoView(*view);
+        kit::scrollIntoReach(*view);
         const kit::Rect bounds(view->boundsOrigin().x, view->boundsOrigin().y, view->frame().width(),
                                view->frame().height());
         if (view->reachableBounds() != bounds) return "runs past its screen";
