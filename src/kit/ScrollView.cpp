@@ -34,6 +34,28 @@ void ScrollView::scrollRectToVisible(Rect rect, bool animated) {
     setContentOffset(target, animated);
 }
 
+void ScrollView::layoutSubviews() {
+    View::layoutSubviews();
+    Size spanned;
+    for (const auto& sub : subviews()) {
+        if (sub->isHidden()) continue;
+        spanned.width = std::max(spanned.width, sub->frame().maxX());
+        spanned.height = std::max(spanned.height, sub->frame().maxY());
+    }
+    contentSize_ = spanned;
+}
+
+void scrollIntoReach(const View& view) {
+    for (auto inner = view.superview(); inner; inner = inner->superview()) {
+        auto scroll = std::dynamic_pointer_cast<ScrollView>(inner);
+        if (!scroll) continue;
+        const Point origin = view.convert(view.boundsOrigin(), scroll.get());
+        scroll->scrollRectToVisible(Rect(origin.x, origin.y, view.frame().width(), view.frame().height()),
+                                    false);
+        scroll->layoutIfNeeded();
+    }
+}
+
 void ScrollView::describeAttributes(std::vector<std::string>& out) const {
     View::describeAttributes(out);
     if (contentOffset_.x != 0 || contentOffset_.y != 0)

@@ -42,6 +42,9 @@ class ScrollView : public View {
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
 
+    // Lays out the content, then takes as content size what it spans (tables and collections set
+    // theirs after).
+    void layoutSubviews() override;
     void describeAttributes(std::vector<std::string>& out) const override;
 
   private:
@@ -56,5 +59,9 @@ class ScrollView : public View {
     bool bounces_ = true;
     bool scrollEnabled_ = true;
 };
+
+// Scrolls each scroll view around `view`, innermost first, as far as its content lets towards showing
+// all of `view`: a person scrolls a field below the fold up before touching it.
+void scrollIntoReach(const View& view);
 
 }  // namespace korvanta::kit

@@ -287,6 +287,37 @@ LayoutConstraintPtr View::constantConstraint(LayoutAttribute attribute) const {
     return nullptr;
 }
 
+double View::heightFromContent() const {
+    // The gap `edge` of this view keeps from the same edge of `sub` (positive inward), if a constraint
+    // ties them.
+    const auto gap = [this](const View& sub, LayoutAttribute edge) -> std::optional<double> {
+        const auto tied = [&](const LayoutConstraintPtr& c, const View* first, const View* second) {
+            return c->relation() == LayoutRelation::equal && c->multiplier() == 1 &&
+                   c->first().attribute == edge && c->second().attribute == edge && !c->first().safeArea &&
+                   !c->second().safeArea && c->firstItem().get() == first && c->secondItem().get() == second;
+        };
+        const double inward = edge == LayoutAttribute::top ? 1 : -1;
+        for (const auto& c : sub.constraints_)
+            if (tied(c, &sub, this)) return inward * c->constant();
+        for (const auto& c : constraints_)
+            if (tied(c, this, &sub)) return -inward * c->constant();
+        return std::nullopt;
+    };
+    for (const auto& sub : subviews_) {
+        if (sub->translatesAutoresizing_ || sub->hidden_) continue;
+        double own = noIntrinsicMetric;
+        if (auto c = sub->constantConstraint(LayoutAttribute::height))
+            own = c->constant();
+        else
+            own = sub->intrinsicContentSize().height;
+        if (own < 0) continue;
+        const auto top = gap(*sub, LayoutAttribute::top);
+        const auto bottom = gap(*sub, LayoutAttribute::bottom);
+        if (top && bottom) return std::max(0.0, *top + own + *bottom);
+    }
+    return noIntrinsicMetric;
+}
+
 namespace {
 
 // The value of an edge, centre or size of `view` in its superview's coordinates; `container` (the
@@ -346,6 +377,21 @@ void solveAxis(const AxisValues& a, double& origin, double& length) {
         origin = *a.center - length / 2;
 }
 
+// Whether the values fix both the length and the position along the axis.
+bool determined(const AxisValues& a) {
+    const int places = (a.start ? 1 : 0) + (a.end ? 1 : 0) + (a.center ? 1 : 0);
+    return places >= 2 || (a.length && places >= 1);
+}
+
+// `own` with what `tied` adds while `own` leaves the axis open.
+AxisValues completed(AxisValues own, const AxisValues& tied) {
+    for (auto field : {&AxisValues::length, &AxisValues::start, &AxisValues::end, &AxisValues::center}) {
+        if (determined(own)) break;
+        if (!(own.*field)) own.*field = tied.*field;
+    }
+    return own;
+}
+
 }  // namespace
 
 void View::applyConstraintsToSubviews() {
@@ -377,11 +423,16 @@ void View::applyConstraintsToSubviews() {
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& sub : subviews_) {
             if (sub->translatesAutoresizing_) continue;
-            AxisValues h, v;
+            // What the subview's own constraints say, then what others tie to it: a sibling placed
+            // against this one must not hold it where it stood before.
+            AxisValues ownH, ownV, tiedH, tiedV;
             for (const auto& [c, first, second, firstRelated, secondRelated] : all) {
                 LayoutAttribute attr;
                 std::optional<double> value;
-                if (first.get() == sub.get()) {
+                const bool own = first.get() == sub.get();
+                AxisValues& h = own ? ownH : tiedH;
+                AxisValues& v = own ? ownV : tiedV;
+                if (own) {
                     attr = c->first().attribute;
                     if (c->second().attribute == LayoutAttribute::none) {
                         value = c->constant();
@@ -426,15 +477,17 @@ void View::applyConstraintsToSubviews() {
                         break;
                 }
             }
+            const AxisValues h = completed(ownH, tiedH), v = completed(ownV, tiedV);
             Rect f = sub->frame_;
             Size intrinsic = sub->intrinsicContentSize();
             double x = f.minX(), y = f.minY(), w = f.width(), hgt = f.height();
             if (!h.length && !(h.start && (h.end || h.center)) && !(h.end && h.center) &&
                 intrinsic.width >= 0)
                 w = intrinsic.width;
-            if (!v.length && !(v.start && (v.end || v.center)) && !(v.end && v.center) &&
-                intrinsic.height >= 0)
-                hgt = intrinsic.height;
+            if (!v.length && !(v.start && (v.end || v.center)) && !(v.end && v.center)) {
+                const double own = intrinsic.height >= 0 ? intrinsic.height : sub->heightFromContent();
+                if (own >= 0) hgt = own;
+            }
             solveAxis(h, x, w);
             solveAxis(v, y, hgt);
             sub->frame_ = Rect(x, y, w, hgt);

@@ -224,6 +224,10 @@ class View : public std::enable_shared_from_this<View> {
     const std::vector<LayoutConstraintPtr>& constraints() const { return constraints_; }
     // This view's active constraint fixing `attribute` to a constant (a height of 35, ...), if any.
     LayoutConstraintPtr constantConstraint(LayoutAttribute attribute) const;
+    // The height a view without one of its own takes from a subview whose top and bottom its
+    // constraints tie to its own, at fixed gaps, when that subview has a height of its own (a form's
+    // content around its column of fields); noIntrinsicMetric when no subview gives one.
+    double heightFromContent() const;
 
     // --- Snapshots (kit::describe) ---
     // The words after the kind, identifier and tag on this view's snapshot line: quoted texts and

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Checkout/StartFixture.h"
+#include "gateway/CardReplies.h"
 #include "kit/Calendar.h"
+#include "kit/ScrollView.h"
 #include "kit/Window.h"
 #include "korvanta/Network/RSAUtils.h"
 
@@ -45,9 +47,12 @@ class ReachTest : public PayingFixture {
     std::string obstacle(const std::string& id) const {
         auto top = window->topMostViewController();
         if (!top) return "no screen";
+        // What the layout queues (a table fitted to its rows) is done before the driver acts.
         top->view()->layoutIfNeeded();
+        waitUntilSettled(gateway);
         auto view = frontMostNamed(top->view(), id);
         if (!view) return "not shown";
+        kit::scrollIntoReach(*view);
         const kit::Rect bounds(view->boundsOrigin().x, view->boundsOrigin().y, view->frame().width(),
                                view->frame().height());
         if (view->reachableBounds() != bounds) return "runs past its screen";
@@ -87,6 +92,11 @@ TEST_F(ReachTest, EveryControlOfEachScreenLiesInsideItAndUncovered) {
     };
     const auto plain = [](KorvantaOrder&) {};
     const auto withInstruction = [](KorvantaOrder& order) { order.siInfo = fixedInstruction(); };
+    const auto gstMerchant = [](KorvantaOrder& order) { order.accessCode = gateway::gstInvoicingAccessCode; };
+    // The billing form filled, the delivery address marked as different and a GST invoice asked for.
+    const std::string billing =
+        "clear nameTF\ntype nameTF Asha Rao\nclear mobileTF\ntype mobileTF 9123456789\nclear zipCodeTF\n"
+        "type zipCodeTF 560001\ntap checkBoxBtn\ntap gstInvoiceBtn\ntap payBtn\n";
     const std::vector<std::string> instructionMerchant = {"emi/plans", "emi/optional-standing-instruction"};
     const Screen screens[] = {
         {"card",
@@ -148,6 +158,30 @@ TEST_F(ReachTest, EveryControlOfEachScreenLiesInsideItAndUncovered) {
          plain,
          otp + "tap payBtn\ntap addBtn\n",
          {"nameTF", "addressTF", "zipCodeTF", "updateBtn"}},
+        {"billing form with GST",
+         {},
+         gstMerchant,
+         "",
+         {"nameTF", "mobileTF", "zipCodeTF", "countrySelectionBtn", "checkBoxBtn", "gstInvoiceBtn",
+          "payBtn"}},
+        {"billing country picker",
+         {"settings/billing-only"},
+         plain,
+         "tap countrySelectionBtn\n",
+         {"countryTableView"}},
+        {"shipping form", {}, gstMerchant, billing, {"nameTF", "addressTF", "zipCodeTF", "payBtn"}},
+        {"GST details",
+         {},
+         gstMerchant,
+         billing + "clear zipCodeTF\ntype zipCodeTF 110001\ntap payBtn\n",
+         {"gstNumberTF", "legalEntityNameTF", "businessAddressTF", "emailIDTF", "payBtn"}},
+        {"language picker", {"settings/no-addresses"}, plain, "tap languageView\n", {"tableView"}},
+        {"wallets with an offer applied",
+         {"options/wallets", "settings/no-addresses", "charge/wallet-offer"},
+         plain,
+         "tap selectPromotionBtn\ntap couponsBtn\ntap offerBtn\ntap tableView#1/applyBtn\n"
+         "tap PromoAppliedViewController\nselect walletTableView 0\n",
+         {"walletTableView", "removePromotionBtn", "payBtn"}},
         {"in-app UPI",
          {"settings/no-addresses"},
          plain,

@@ -15,6 +15,7 @@
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/Label.h"
+#include "kit/ScrollView.h"
 #include "kit/TableView.h"
 #include "kit/TextField.h"
 #include "kit/Window.h"
@@ -253,6 +254,30 @@ TEST_F(ScriptRunnerTest, RefusesWhatAViewInFrontCovers) {
     EXPECT_TRUE(screen->events.empty());
     EXPECT_EQ(screen->card->text(), "");
     EXPECT_TRUE(screen->bankRows->selected.empty() && screen->bankRows->infoRows.empty());
+}
+
+TEST_F(ScriptRunnerTest, ScrollsAViewIntoReachAndRefusesOneOutsideItsScreen) {
+    std::vector<std::string> taps;
+    const auto button = [&](const std::string& id, Rect frame) {
+        auto b = std::make_shared<Button>(frame);
+        b->setIdentifier(id);
+        b->addAction(ControlEvent::touchUpInside, [&taps, id] { taps.push_back(id); });
+        return b;
+    };
+    // A strip of content scrolled at its top, with a button below its fold; another button past the
+    // screen's bottom, where no scrolling brings it.
+    auto scroll = std::make_shared<ScrollView>(Rect(0, 700, 390, 100));
+    scroll->addSubview(button("below", Rect(0, 300, 100, 40)));
+    scroll->setContentSize({390, 340});
+    screen->view()->addSubview(scroll);
+    screen->view()->addSubview(button("away", Rect(0, 900, 100, 40)));
+
+    EXPECT_EQ(run("tap below\n"), 0) << err.str();
+    EXPECT_EQ(scroll->contentOffset().y, 240);
+    err.str("");
+    EXPECT_EQ(run("tap away\n"), 1);
+    EXPECT_EQ(err.str(), "line 1: 'away' lies outside its screen, out of a finger's reach\n");
+    EXPECT_EQ(taps, std::vector<std::string>{"below"});
 }
 
 TEST_F(ScriptRunnerTest, ForAPersonAWaitThatRanOutNamesTheLoadingOverlayAndHowToWaitLonger) {

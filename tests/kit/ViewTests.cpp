@@ -262,6 +262,61 @@ TEST(LayoutTest, PinnedEdgesSizesAndCentresBecomeFrames) {
     EXPECT_EQ(container->constantConstraint(LayoutAttribute::height), nullptr);
 }
 
+// A form: a scroll view down to a footer pinned to the screen's bottom, its content as high as the
+// column of fields inside it asks. The screen first stands taller, as a screen does before its host
+// gives it its place.
+TEST(LayoutTest, AScrolledColumnTakesItsHeightAndASiblingItsOwnPlace) {
+    auto root = std::make_shared<View>(Rect(0, 0, 390, 844));
+    auto scroll = std::make_shared<ScrollView>();
+    auto content = std::make_shared<View>();
+    auto column = std::make_shared<StackView>();
+    column->setAxis(LayoutAxis::vertical);
+    column->setSpacing(12);
+    auto footer = std::make_shared<View>(Rect(0, 844, 390, 0));
+    root->addSubview(scroll);
+    root->addSubview(footer);
+    scroll->addSubview(content);
+    content->addSubview(column);
+    std::vector<LayoutConstraintPtr> constraints;
+    for (int row = 0; row < 12; ++row) {
+        auto field = std::make_shared<View>();
+        column->addArrangedSubview(field);
+        constraints.push_back(field->heightAnchor().constraintEqualToConstant(48));
+    }
+    for (auto& v : std::initializer_list<std::shared_ptr<View>>{scroll, content, column, footer})
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    constraints.insert(constraints.end(),
+                       {scroll->topAnchor().constraintEqualTo(root->topAnchor()),
+                        scroll->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                        scroll->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+                        scroll->bottomAnchor().constraintEqualTo(footer->topAnchor()),
+                        footer->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+                        footer->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+                        footer->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
+                        footer->heightAnchor().constraintEqualToConstant(35),
+                        content->topAnchor().constraintEqualTo(scroll->topAnchor()),
+                        content->leadingAnchor().constraintEqualTo(scroll->leadingAnchor()),
+                        content->widthAnchor().constraintEqualTo(scroll->widthAnchor()),
+                        column->topAnchor().constraintEqualTo(content->topAnchor(), 16),
+                        column->leadingAnchor().constraintEqualTo(content->leadingAnchor(), 16),
+                        column->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -16),
+                        content->bottomAnchor().constraintEqualTo(column->bottomAnchor(), 16)});
+    LayoutConstraint::activate(constraints);
+    root->layoutIfNeeded();
+    root->setFrame(Rect(0, 0, 390, 596));
+    root->layoutIfNeeded();
+    EXPECT_EQ(footer->frame(), Rect(0, 561, 390, 35));
+    EXPECT_EQ(scroll->frame(), Rect(0, 0, 390, 561));
+    const double fields = 12 * 48 + 11 * 12;
+    EXPECT_EQ(content->frame(), Rect(0, 0, 390, fields + 32));
+    EXPECT_EQ(column->frame(), Rect(16, 16, 358, fields));
+    EXPECT_EQ(scroll->contentSize(), (Size{390, fields + 32}));
+    // The last field scrolls into the screen.
+    auto last = column->arrangedSubviews().back();
+    scroll->scrollRectToVisible(Rect(16, 16 + last->frame().minY(), 358, 48), false);
+    EXPECT_EQ(last->reachableBounds(), Rect(0, 0, 358, 48));
+}
+
 TEST(FindTest, ButtonsAreFoundByVisibleTitleAndViewsByIdentifier) {
     auto root = std::make_shared<View>();
     auto hidden = std::make_shared<Button>();

@@ -172,7 +172,7 @@ void OneClickBillingAddrController::viewDidLoad() {
 void OneClickBillingAddrController::viewWillLayoutSubviews() { updateTableHeight(); }
 
 void OneClickBillingAddrController::updateTableHeight() {
-    fitTableHeightAfterLayout(tableView, tableViewHeightConstraint, 55);
+    fitTableHeightAfterLayout(tableView, tableViewHeightConstraint, 55, true, true);
 }
 
 void OneClickBillingAddrController::buildBillingAddressList() {

@@ -78,7 +78,9 @@ void LanguageViewController::loadView() {
     sheet->addSubview(table);
 
     auto height = table->heightAnchor().constraintEqualToConstant(400);
+    auto sheetHeight = sheet->heightAnchor().constraintEqualToConstant(0);
     kit::LayoutConstraint::activate({
+        sheetHeight,
         sheet->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
         sheet->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
         sheet->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
@@ -123,6 +125,7 @@ void LanguageViewController::loadView() {
     headerLbl = title;
     tableView = table;
     tableViewHeightConstraint = height;
+    sheetHeightConstraint = sheetHeight;
     setView(root);
 }
 
@@ -171,6 +174,11 @@ void LanguageViewController::actionForCloseBtn() { closeController(); }
 void LanguageViewController::didTapToCloseController() { closeController(); }
 
 void LanguageViewController::viewWillLayoutSubviews() {
+    // The sheet rises from the bottom as high as its header, its list and their gaps ask.
+    auto sheetHeight = sheetHeightConstraint.lock();
+    auto tableHeight = tableViewHeightConstraint.lock();
+    if (sheetHeight && tableHeight && isViewLoaded())
+        sheetHeight->setConstant(50 + 16 + tableHeight->constant() + 24 + view()->safeAreaInsets().bottom);
     fitTableHeightAfterLayout(tableView, tableViewHeightConstraint);
 }
 

@@ -40,6 +40,7 @@ class LanguageViewController : public kit::ViewController,
     std::weak_ptr<kit::Label> headerLbl;
     std::weak_ptr<kit::TableView> tableView;
     std::weak_ptr<kit::LayoutConstraint> tableViewHeightConstraint;
+    std::weak_ptr<kit::LayoutConstraint> sheetHeightConstraint;
 
     // The names in display order (Bangla second) and their codes.
     const std::vector<std::string> languageList;

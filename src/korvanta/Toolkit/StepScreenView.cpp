@@ -1,6 +1,8 @@
 // StepScreenView: plain views for step screens and sheets.
 #include "korvanta/Toolkit/StepScreenView.h"
 
+#include <algorithm>
+
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
 #include "korvanta/Toolkit/ThemeManager.h"
@@ -32,12 +34,15 @@ std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::str
 }
 
 void fitTableHeightAfterLayout(std::weak_ptr<kit::TableView> table,
-                               std::weak_ptr<kit::LayoutConstraint> height, double extra, bool layOutAgain) {
-    kit::onMain([table = std::move(table), height = std::move(height), extra, layOutAgain] {
+                               std::weak_ptr<kit::LayoutConstraint> height, double extra, bool layOutAgain,
+                               bool withinSuperview) {
+    kit::onMain([table = std::move(table), height = std::move(height), extra, layOutAgain, withinSuperview] {
         auto t = table.lock();
         auto h = height.lock();
         if (!t || !h) return;
-        const double fitted = t->contentSize().height + extra;
+        double fitted = t->contentSize().height + extra;
+        if (auto parent = t->superview(); withinSuperview && parent)
+            fitted = std::min(fitted, std::max(0.0, parent->frame().height() - t->frame().minY()));
         if (h->constant() == fitted) return;
         h->setConstant(fitted);
         if (!layOutAgain) return;

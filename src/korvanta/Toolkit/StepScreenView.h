@@ -46,10 +46,11 @@ std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::str
 // Sets `height` to the height of the table's rows plus `extra` after the current layout pass, when the
 // table knows them (a screen calls it from viewWillLayoutSubviews). With `layOutAgain`, a height that
 // changed lays out the table's superview again, as the next display pass would, so that the rows it
-// makes room for show.
+// makes room for show. With `withinSuperview`, the height stops at the superview's bottom and the
+// table scrolls the rows past it.
 void fitTableHeightAfterLayout(std::weak_ptr<kit::TableView> table,
                                std::weak_ptr<kit::LayoutConstraint> height, double extra = 0,
-                               bool layOutAgain = true);
+                               bool layOutAgain = true, bool withinSuperview = false);
 
 // The frame of a panel: a root view the size of the screen holding a content view ("contentView")
 // with a back button ("backBtn", a left chevron at the top left) and the header label ("headerLbl")

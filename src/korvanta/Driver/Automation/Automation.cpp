@@ -18,6 +18,7 @@
 #include "kit/Describe.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
+#include "kit/ScrollView.h"
 #include "kit/Switch.h"
 #include "kit/TableView.h"
 #include "kit/TextField.h"
@@ -215,8 +216,15 @@ std::variant<Found, Failure> findPath(std::shared_ptr<View> scope, std::string_v
     }
 }
 
-// The failure for a view that a view in front covers wherever a finger goes on it.
+// The failure for a view that lies wholly outside its screen once scrolled towards, as a person
+// scrolls before touching, or that a view in front covers wherever a finger goes on it. A view
+// without area was never laid out and is judged by its cover alone.
 std::optional<Failure> covered(const View& view, std::string_view name) {
+    scrollIntoReach(view);
+    const Rect reach = view.reachableBounds();
+    if (view.frame().width() > 0 && view.frame().height() > 0 && (reach.width() <= 0 || reach.height() <= 0))
+        return Failure{quoted(name) + " lies outside its screen, out of a finger's reach", true,
+                       Obstacle::covered};
     auto cover = view.coveringView();
     if (!cover) return std::nullopt;
     return Failure{quoted(name) + " is covered by a view in front of it (" + nameOf(*cover) + ")", true,
