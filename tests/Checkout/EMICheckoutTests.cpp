@@ -279,16 +279,7 @@ TEST_F(EMICheckoutTest, TheCardScreensEMIRowPaysTheTypedCardWithTheChosenPlan) {
 // for a card, so a declined mandate reaches the gateway.
 TEST_F(EMICheckoutTest, ThePlanTablesConsentAnswerGoesWithTheTransaction) {
     useScenario("emi/optional-standing-instruction");
-    SIInfo fixed;
-    fixed.siType = "FIXED";
-    fixed.siAmount = "500";
-    fixed.siMerchantRefNo = "REF-7";
-    fixed.siSetupAmount = "10";
-    fixed.siStartDate = "01-01-2099";
-    fixed.siEndDate = "01-01-2100";
-    fixed.siFrequencyNo = "1";
-    fixed.siFrequencyType = "MONTH";
-    fixed.siBillCycle = "12";
+    const SIInfo fixed = twelveMonthInstruction();
     SIInfo onDemand;
     onDemand.siType = "ONDEMAND";
     onDemand.siAmount = "100";

@@ -259,16 +259,7 @@ TEST_F(NewCardCheckoutTest, AStandingInstructionNeedsTheCustomersConsentBeforeAn
     settings["allowSI"] = "Y";
     settings["nonSiTransaction"] = "n";
     gateway.setDefault(settingsPath, gateway::Reply::json(document.at(settingsPath).at("body").dump()));
-    SIInfo si;
-    si.siType = "FIXED";
-    si.siAmount = "500";  // the checkout writes it with two decimals
-    si.siMerchantRefNo = "REF-7";
-    si.siSetupAmount = "10";
-    si.siStartDate = "01-01-2099";
-    si.siEndDate = "01-01-2100";
-    si.siFrequencyNo = "1";
-    si.siFrequencyType = "MONTH";
-    si.siBillCycle = "12";
+    const SIInfo si = twelveMonthInstruction();
     startCheckout(orderWith([&](KorvantaOrder& order) { order.siInfo = si; }));
     ASSERT_TRUE(screen && screen->timer) << "no first step";
     EXPECT_EQ(runScript("select tableView 0\n"), "");

@@ -62,20 +62,6 @@ class ReachTest : public PayingFixture {
     }
 };
 
-SIInfo fixedInstruction() {
-    SIInfo si;
-    si.siType = "FIXED";
-    si.siAmount = "500";
-    si.siMerchantRefNo = "REF-7";
-    si.siSetupAmount = "10";
-    si.siStartDate = "01-01-2099";
-    si.siEndDate = "01-01-2100";
-    si.siFrequencyNo = "1";
-    si.siFrequencyType = "MONTH";
-    si.siBillCycle = "12";
-    return si;
-}
-
 TEST_F(ReachTest, EveryControlOfEachScreenLiesInsideItAndUncovered) {
     const std::string typeCard =
         "type cardNumberTF 4111111111111111\ntype monthAndYearTF 0530\ntype cvvTF 123\n"
@@ -91,7 +77,7 @@ TEST_F(ReachTest, EveryControlOfEachScreenLiesInsideItAndUncovered) {
         std::vector<std::string> controls;
     };
     const auto plain = [](KorvantaOrder&) {};
-    const auto withInstruction = [](KorvantaOrder& order) { order.siInfo = fixedInstruction(); };
+    const auto withInstruction = [](KorvantaOrder& order) { order.siInfo = twelveMonthInstruction(); };
     const auto gstMerchant = [](KorvantaOrder& order) { order.accessCode = gateway::gstInvoicingAccessCode; };
     // The billing form filled, the delivery address marked as different and a GST invoice asked for.
     const std::string billing =

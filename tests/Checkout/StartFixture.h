@@ -177,6 +177,20 @@ class StartFixture : public CheckoutFixture {
         order.paymentType = "all";
         return order;
     }
+    // A complete monthly instruction of twelve cycles, starting far ahead, that every check accepts.
+    static SIInfo twelveMonthInstruction() {
+        SIInfo si;
+        si.siType = "FIXED";
+        si.siAmount = "500";  // the checkout writes it with two decimals
+        si.siMerchantRefNo = "REF-7";
+        si.siSetupAmount = "10";
+        si.siStartDate = "01-01-2099";
+        si.siEndDate = "01-01-2100";
+        si.siFrequencyNo = "1";
+        si.siFrequencyType = "MONTH";
+        si.siBillCycle = "12";
+        return si;
+    }
     static KorvantaOrder orderWith(auto change) {
         KorvantaOrder order = baseOrder();
         change(order);
