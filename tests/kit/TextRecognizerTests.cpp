@@ -14,6 +14,17 @@
 #include <string>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVANTA_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define KORVANTA_TEST_LSAN 1
+#endif
+#endif
+#if defined(KORVANTA_TEST_LSAN)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "Card/CardPicture.h"
 #include "kit/Camera.h"
 #include "kit/Image.h"
@@ -90,6 +101,11 @@ TEST(TextRecognizerDeathTest, AnExitCancelsTheRecognitionUnderWay) {
             static auto* recognizer =
                 new TextRecognizer(TextRecognizer::Options{.usesLanguageCorrection = false});
             std::thread reader([&frame] {
+#if defined(KORVANTA_TEST_LSAN)
+                // The thread is still running as the process ends, by design: what the engine's
+                // runtime keeps for it (its thread-local settings) is not a leak.
+                __lsan::ScopedDisabler notChecked;
+#endif
                 if (!recognizer->perform(frame)) std::abort();
                 {
                     std::lock_guard lock(mutex);
