@@ -200,7 +200,11 @@ TEST_F(MerchantSettingsTest, TheSettingsFillTheScreensValuesAndFlags) {
     EXPECT_FALSE(screen->session().order().isChargeToCustomer);
     EXPECT_TRUE(screen->session().offers().isPromotionSettingEnabled);
     EXPECT_TRUE(screen->session().offers().isDiscountSettingEnabled);
-    EXPECT_EQ(screen->session().offers().promoCode, "SAVE10");
+    // The order's offer code went with the options request; the reply lists no offer, so the option
+    // list's drop of the applied offer leaves none to post.
+    EXPECT_TRUE(
+        kit::contains(gateway.requests(optionsPath).at(0).body, "&promoCode=SAVE10&promoSkuCode=SKU1&"));
+    EXPECT_EQ(screen->session().offers().promoCode, "");
     ASSERT_TRUE(currentMerchantSettings);
     EXPECT_EQ(currentMerchantSettings->regId, "2148853");
 }

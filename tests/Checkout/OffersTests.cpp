@@ -497,6 +497,61 @@ TEST_F(OffersCheckoutTest, PricingAgainAfterAnOfferChange) {
     EXPECT_FALSE(screen->session().offers().isPromoApplyFromList);
 }
 
+// The host's offer code goes with the payment only while the banner holds it, with offers on and an
+// offer listed; the price request carries it whatever the merchant's settings.
+TEST_F(OffersCheckoutTest, TheHostsOfferCodeIsPostedOnlyWhileOffersAreOnAndListed) {
+    const std::string netBanking = MainModel::shared().titleKey("OPTNBK");
+    struct Case {
+        const char* name;
+        bool offersOn, listed;
+        std::string hostCode;
+        std::optional<std::string> banner;  // none: hidden
+        std::optional<std::string> bannerIcon;
+        std::string posted;
+    };
+    const Case cases[] = {
+        {"offers off, the host's code", false, true, "HOST5", std::nullopt, std::nullopt, ""},
+        {"offers off, no code", false, true, "", std::nullopt, std::nullopt, ""},
+        {"offers on, none listed, the host's code", true, false, "HOST5", std::nullopt, std::nullopt, ""},
+        {"offers on, none listed, no code", true, false, "", std::nullopt, std::nullopt, ""},
+        {"offers on and listed, the host's code", true, true, "HOST5", "HOST5", std::nullopt, "HOST5"},
+        {"offers on and listed, no code", true, true, "", "1 " + localized("OFFER_ON") + " " + netBanking,
+         "chevron.forward", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        answerWith(
+            testing::plainOptionMap(),
+            c.listed ? json{{"promotionList", {offerReply("NB50", "OPTNBK", "HDFC Bank")}}} : json::object());
+        if (!c.offersOn) {
+            json off = testing::plainSettings();
+            off["settingPromotion"] = "N";
+            gateway.setDefault(testing::settingsPath, gateway::Reply::json(testing::settingsReply(off)));
+        }
+        KorvantaOrder order = baseOrder();
+        order.promoCode = c.hostCode;
+        ASSERT_NO_FATAL_FAILURE(open("OPTNBK", order));
+        EXPECT_EQ(runScript("select bankCollectionView 0\n"), "");
+        const auto sent = bodies();
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(field(sent[0], "promoCode"), c.hostCode);
+
+        const auto view = screen->promotionView.lock();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(view->isHidden(), !c.banner);
+        if (c.banner) {
+            EXPECT_EQ(banner(), *c.banner);
+            EXPECT_EQ(bannerIcon(), c.bannerIcon);
+            EXPECT_TRUE(screen->removePromotionBtn.lock()->isHidden());
+        }
+
+        EXPECT_EQ(runScript("tap payBtn\n"), "");
+        const auto posted = gateway.requests(testing::transactionPath);
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(field(posted[0].body, "promo_code"), c.posted);
+    }
+}
+
 TEST_F(OffersCheckoutTest, ANetBankingOfferPricesTheBankItNames) {
     auto bank = [](const std::string& name, const std::string& display, const char* corporate,
                    const std::string& position) {

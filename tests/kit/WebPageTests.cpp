@@ -2,9 +2,13 @@
 // scripts in document order, history; and the address and cookie rules underneath.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit/WebViewFixture.h"
 #include "kit/web/WebCookieStore.h"
@@ -249,17 +253,81 @@ INSTANTIATE_TEST_SUITE_P(Closed, MarkupNestingTest,
                                                        "<div>", 1000, "</script>", true}));
 
 TEST(WebDocumentTest, TheParsesMemoryAndDeadlineBoundItToo) {
+    using Clock = std::chrono::steady_clock;
+    // A clock the test moves: each read is a second later than the one before.
+    size_t reads = 0;
+    auto ticking = [&reads] { return Clock::time_point{} + std::chrono::seconds(++reads); };
+    std::string attributes;
+    for (int i = 0; i < 2000; ++i) attributes += " a" + std::to_string(i) + "=x";
+    const std::string oneElement = "<table><tr><td" + attributes + ">";
+    // Gumbo's own reads of that clock, on a parse that stops as its copy reaches the element: the
+    // cell lies deeper than this parse allows (html, body, table, the tbody gumbo adds, tr, td), which
+    // only the copy finds out, the pass before gumbo not counting the tbody.
+    web::ParseLimits shallow;
+    shallow.maximumDepth = 5;
+    shallow.deadline = Clock::time_point{} + std::chrono::hours(24);
+    shallow.now = ticking;
+    web::ParseFailure failure = web::ParseFailure::tooSlow;
+    EXPECT_EQ(web::Document::parseHTML(oneElement, "https://bank.example/", shallow, &failure), nullptr);
+    EXPECT_EQ(failure, web::ParseFailure::tooDeep);
+    const size_t gumbosReads = reads;
+    ASSERT_GT(gumbosReads, 0u) << "refused before gumbo ran";
+
+    struct Case {
+        const char* name;
+        std::string markup;
+        web::ParseLimits limits;
+        web::ParseFailure failure;
+        std::optional<size_t> reads;  // of the test's clock, when it runs on it
+    };
     web::ParseLimits tight;
     tight.maximumMemory = 1 << 20;
-    web::ParseFailure failure = web::ParseFailure::tooDeep;
-    EXPECT_EQ(web::Document::parseHTML(repeated("<p>a", 100000), "https://bank.example/", tight, &failure),
-              nullptr);
-    EXPECT_EQ(failure, web::ParseFailure::tooLarge);
-    tight = web::ParseLimits{};
-    tight.deadline = std::chrono::steady_clock::now();
-    EXPECT_EQ(web::Document::parseHTML(repeated("<p>a", 100000), "https://bank.example/", tight, &failure),
-              nullptr);
-    EXPECT_EQ(failure, web::ParseFailure::tooSlow);
+    web::ParseLimits late;
+    late.deadline = Clock::now();
+    // The deadline passes on the first read after gumbo's: in the middle of copying the attributes.
+    web::ParseLimits duringTheCopy;
+    duringTheCopy.deadline = Clock::time_point{} + std::chrono::seconds(gumbosReads + 1);
+    duringTheCopy.now = ticking;
+    const Case cases[] = {
+        {"past the memory", repeated("<p>a", 100000), tight, web::ParseFailure::tooLarge, std::nullopt},
+        {"past the deadline", repeated("<p>a", 100000), late, web::ParseFailure::tooSlow, std::nullopt},
+        {"past the deadline inside one element", oneElement, duringTheCopy, web::ParseFailure::tooSlow,
+         gumbosReads + 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        reads = 0;
+        failure = web::ParseFailure::tooDeep;
+        EXPECT_EQ(web::Document::parseHTML(c.markup, "https://bank.example/", c.limits, &failure), nullptr);
+        EXPECT_EQ(failure, c.failure);
+        if (c.reads) {
+            EXPECT_EQ(reads, *c.reads);
+        }
+    }
+}
+
+// Gumbo keeps the first of a repeated attribute name; a foreign attribute whose local name another
+// attribute has (xlink:href beside href) is dropped too, so each element holds each name once.
+TEST(WebDocumentTest, AnElementHoldsEachAttributeNameOnceTheFirstWritten) {
+    using Attributes = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* markup;
+        const char* tag;
+        Attributes attributes;
+    } cases[] = {
+        {"<div a=1 A=2 b=3 a=4 B=5>", "div", {{"a", "1"}, {"b", "3"}}},
+        {"<p><body c=1><body c=2 d=3>", "body", {{"c", "1"}, {"d", "3"}}},
+        {"<svg><a href=x xlink:href=y XLINK:HREF=z></a></svg>", "a", {{"href", "x"}}},
+        {"<svg><a xlink:title=t title=u xml:lang=a lang=b></a></svg>", "a", {{"title", "t"}, {"lang", "a"}}},
+        {"<svg viewBox='0 0 1 1' viewbox=x></svg>", "svg", {{"viewbox", "0 0 1 1"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markup);
+        auto document = web::Document::parseHTML(c.markup, "https://bank.example/");
+        const auto found = document->elementsByTag(c.tag);
+        ASSERT_EQ(found.size(), 1u);
+        EXPECT_EQ(found.front()->attributes(), c.attributes);
+    }
 }
 
 TEST(WebURLTest, ReferencesResolveAsBrowsersDoAndAbsoluteOnesStayAsWritten) {

@@ -61,6 +61,7 @@ struct GumboArena {
     size_t bytes = 0;
     size_t limit = 0;
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    const std::function<std::chrono::steady_clock::time_point()>* now = nullptr;
     unsigned unchecked = 0;
     std::jmp_buf jump;
     std::optional<ParseFailure> failure;
@@ -76,7 +77,7 @@ struct GumboArena {
         if (arena.bytes + size + overhead > arena.limit) arena.leave(ParseFailure::tooLarge);
         if (arena.deadline && ++arena.unchecked >= 256) {
             arena.unchecked = 0;
-            if (std::chrono::steady_clock::now() >= *arena.deadline) arena.leave(ParseFailure::tooSlow);
+            if ((*arena.now)() >= *arena.deadline) arena.leave(ParseFailure::tooSlow);
         }
         void* block = std::malloc(size ? size : 1);
         if (!block) std::abort();  // gumbo cannot handle a failed allocation
@@ -98,6 +99,29 @@ struct GumboArena {
         std::longjmp(jump, 1);
     }
 };
+
+// Copies an element's attributes from gumbo's; false when `pastDeadline` says to stop. Gumbo keeps
+// only the first of a repeated name, so names are checked only on an element holding a foreign
+// attribute: gumbo gives xlink:href the name href in the xlink namespace, beside a plain href.
+template <typename PastDeadline>
+bool copyAttributes(const GumboElement& element, std::vector<std::pair<std::string, std::string>>& into,
+                    PastDeadline& pastDeadline) {
+    const GumboVector& attributes = element.attributes;
+    bool foreign = false;
+    for (unsigned i = 0; i < attributes.length && !foreign; ++i)
+        foreign = static_cast<const GumboAttribute*>(attributes.data[i])->attr_namespace !=
+                  GUMBO_ATTR_NAMESPACE_NONE;
+    std::unordered_set<std::string> names;
+    into.reserve(attributes.length);
+    for (unsigned i = 0; i < attributes.length; ++i) {
+        if (pastDeadline()) return false;
+        const auto* a = static_cast<const GumboAttribute*>(attributes.data[i]);
+        std::string name = lowerASCII(a->name);
+        if (foreign && !names.insert(name).second) continue;
+        into.emplace_back(std::move(name), a->value);
+    }
+    return true;
+}
 
 // Runs gumbo where a jump out of its allocator lands; nothing here has a destructor to skip.
 GumboOutput* guardedParse(GumboArena& arena, const GumboOptions& options, std::string_view html) {
@@ -828,7 +852,11 @@ std::optional<std::vector<Node*>> Document::parseInto(std::string_view html, Nod
     std::vector<Node*> made;
     GumboArena arena;
     arena.limit = limits.maximumMemory;
+    // Limits without a clock of their own read the steady clock.
+    const std::function<std::chrono::steady_clock::time_point()> now =
+        limits.now ? limits.now : [] { return std::chrono::steady_clock::now(); };
     arena.deadline = limits.deadline;
+    arena.now = &now;
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &GumboArena::allocate;
     options.deallocator = &GumboArena::deallocate;
@@ -843,16 +871,19 @@ std::optional<std::vector<Node*>> Document::parseInto(std::string_view html, Nod
     if (!output) return made;
 
     // The copy counts against the same bound as gumbo's tree, which lives until the copy is done,
-    // and keeps to the same deadline.
+    // and keeps to the same deadline: every 256th node or attribute copied reads the clock, so one
+    // element of many attributes cannot hold the parse past it either.
     size_t bytes = arena.bytes;
     size_t sinceCheck = 0;
+    auto pastDeadline = [&] {
+        if (!arena.deadline || ++sinceCheck < 256) return false;
+        sinceCheck = 0;
+        return now() >= *arena.deadline;
+    };
     auto passesLimits = [&](const Node& node) -> std::optional<ParseFailure> {
         bytes += approximateBytes(node);
         if (bytes > limits.maximumMemory) return ParseFailure::tooLarge;
-        if (limits.deadline && ++sinceCheck >= 256) {
-            sinceCheck = 0;
-            if (std::chrono::steady_clock::now() >= *limits.deadline) return ParseFailure::tooSlow;
-        }
+        if (pastDeadline()) return ParseFailure::tooSlow;
         return std::nullopt;
     };
 
@@ -882,10 +913,9 @@ std::optional<std::vector<Node*>> Document::parseInto(std::string_view html, Nod
                     return fail(ParseFailure::tooDeep);
                 }
                 node = make(Node::Type::element, tagName(element));
-                for (unsigned i = 0; i < element.attributes.length; ++i) {
-                    const auto* a = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-                    if (!node->hasAttribute(a->name))
-                        node->attributes_.emplace_back(lowerASCII(a->name), a->value);
+                if (!copyAttributes(element, node->attributes_, pastDeadline)) {
+                    nodes_.resize(before);
+                    return fail(ParseFailure::tooSlow);
                 }
                 for (unsigned i = element.children.length; i-- > 0;)
                     stack.push_back(

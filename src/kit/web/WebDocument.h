@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,6 +113,10 @@ struct ParseLimits {
     size_t maximumDepth = 512;
     size_t maximumMemory = size_t(64) << 20;
     std::optional<std::chrono::steady_clock::time_point> deadline;
+    // What the deadline is read against; tests set a clock of their own.
+    std::function<std::chrono::steady_clock::time_point()> now = [] {
+        return std::chrono::steady_clock::now();
+    };
 };
 
 enum class ParseFailure { tooDeep, tooLarge, tooSlow };

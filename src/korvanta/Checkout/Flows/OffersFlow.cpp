@@ -273,11 +273,12 @@ void OffersFlow::refreshPromotionBanner() {
     auto& values = context_.session().offers();
     values.isPromoApplyFromList = false;
     values.showPromoApplyPopup = false;
+    values.promoCode.clear();
     values.discountCode.clear();
     const auto& order = context_.session().order().korvantaOrder();
-    // The host's own offer stays for the whole checkout, even while the banner is off.
-    values.promoCode = order ? order->promoCode.value_or("") : "";
     values.skuCode = order ? order->skuCode.value_or("") : "";
+    // The host's own offer comes back only through the banner, while offers are on and listed:
+    // with offers off it is not posted with the payment.
     updatePromotionBanner();
 }
 
