@@ -137,14 +137,28 @@ double TableView::heightOfRows() {
 
 void TableView::endUpdates() {
     if (!loaded_) return;
+    auto keep = shared_from_this();
     for (int s = 0; s < numberOfSections(); ++s)
         for (int r = 0; r < numberOfRows(s); ++r) {
             IndexPath ip{s, r};
             auto it = visible_.find(ip);
-            rowHeights_[static_cast<size_t>(s)][static_cast<size_t>(r)] =
-                heightForRow(ip, it == visible_.end() ? nullptr : it->second.get());
+            const bool cellless = it == visible_.end();
+            const bool wasAutomatic = automaticRows_.count(ip) > 0;
+            const double asked = heightForRow(ip, cellless ? nullptr : it->second.get());
+            // An automatic row out of sight keeps the height its cell had when last shown.
+            if (!(cellless && wasAutomatic && automaticRows_.count(ip)))
+                rowHeights_[static_cast<size_t>(s)][static_cast<size_t>(r)] = asked;
         }
     recomputeGeometry();
+    // Rows that shrank may leave the offset past the content's end.
+    Point offset = contentOffset();
+    const EdgeInsets inset = contentInset();
+    if (bounds().height() > 0) {
+        const double top = -inset.top;
+        offset.y =
+            std::clamp(offset.y, top, std::max(top, contentSize().height + inset.bottom - bounds().height()));
+    }
+    if (offset.y != contentOffset().y) setContentOffset(offset);
     updateVisibleCells();
 }
 

@@ -85,7 +85,9 @@ class TableView : public ScrollView {
     // Asks the data source again for everything, rebuilds the visible cells and clears the selection.
     void reloadData();
     bool hasLoadedData() const { return loaded_; }
-    // endUpdates() asks the row heights again and moves the visible rows, keeping their cells.
+    // endUpdates() asks the row heights again and moves the visible rows, keeping their cells; an
+    // automatic row without a cell keeps the height it was last shown at, and the offset stays
+    // within the content.
     void beginUpdates() {}
     void endUpdates();
 

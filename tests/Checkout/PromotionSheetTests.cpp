@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "CheckoutFixture.h"
+#include "kit/ScrollView.h"
+#include "kit/TextLayout.h"
 #include "kit/Window.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -251,6 +253,98 @@ TEST_F(PromotionSheetTest, ApplyOnARowCloseAndAllOffers) {
     cell = std::dynamic_pointer_cast<OffersCell>(table->cellForRow({0, 0}));
     cell->applyBtn.lock()->tap();
     sheet->closeBtn.lock()->tap();
+}
+
+// Every shown label of an offer row holds all its wrapped lines, every part of the card lies inside the
+// card, the card inside the cell, and the table gives the row the cell's height.
+bool inside(const kit::Rect& outer, const kit::Rect& inner) {
+    return inner.minX() >= outer.minX() && inner.maxX() <= outer.maxX() && inner.minY() >= outer.minY() &&
+           inner.maxY() <= outer.maxY();
+}
+
+void expectRowFitsItsTexts(const kit::TableView& table, const OffersCell& cell) {
+    const auto card = cell.containerView.lock();
+    const kit::Rect cardBounds(0, 0, card->frame().width(), card->frame().height());
+    EXPECT_TRUE(inside(kit::Rect(0, 0, cell.frame().width(), cell.frame().height()), card->frame()));
+    for (const auto& part : card->subviews()) {
+        if (part->isHidden()) continue;
+        SCOPED_TRACE(part->identifier());
+        EXPECT_TRUE(inside(cardBounds, part->frame()));
+        if (auto label = std::dynamic_pointer_cast<kit::Label>(part))
+            EXPECT_LE(label->sizeThatFits(kit::Size{label->frame().width(), 0}).height,
+                      label->frame().height());
+    }
+    ASSERT_TRUE(cell.indexPath);
+    EXPECT_EQ(table.rectForRow(*cell.indexPath).height(), cell.frame().height());
+}
+
+TEST_F(PromotionSheetTest, OfferRowsGrowWithTheirTexts) {
+    auto sheet = makeSheet(true);
+    PromotionList wordy = offer("WORDY", "OPTWLT", "Paytm");
+    wordy.promoType = "Cashback credited to the wallet used for this order within seven working days";
+    wordy.promoTermCondition =
+        "Valid once per customer on orders above two hundred rupees. The cashback is credited within seven "
+        "working days of delivery and expires after thirty days. Returned orders lose the cashback in full.";
+    sheet->promotionDataArray = {offer("A", "OPTWLT"), wordy};
+    sheet->reloadOffers();
+    auto table = sheet->tableView.lock();
+    auto shortRow = std::dynamic_pointer_cast<OffersCell>(table->cellForRow({0, 0}));
+    auto cell = std::dynamic_pointer_cast<OffersCell>(table->cellForRow({0, 1}));
+    ASSERT_TRUE(shortRow && cell);
+    // The fixture is as long as it means to be: three lines of description, five of terms.
+    const auto desc = cell->msgDescLbl.lock();
+    const auto terms = cell->termsAndConLbl.lock();
+    const double line = kit::measureText("Ag", desc->font()).height;
+    const auto lines = [line](const kit::Label& l) {
+        return static_cast<int>(l.sizeThatFits(kit::Size{l.frame().width(), 0}).height / line + 0.5);
+    };
+    EXPECT_EQ(lines(*desc), 3);
+    EXPECT_EQ(lines(*terms), 5);
+
+    expectRowFitsItsTexts(*table, *shortRow);
+    expectRowFitsItsTexts(*table, *cell);
+    const double collapsed = cell->frame().height();
+    EXPECT_GT(collapsed, shortRow->frame().height());
+
+    auto more = cell->moreDetailsBtn.lock();
+    ASSERT_TRUE(more->tap());
+    EXPECT_FALSE(terms->isHidden());
+    expectRowFitsItsTexts(*table, *cell);
+    EXPECT_GT(cell->frame().height(), collapsed + 5 * line);
+    EXPECT_EQ(table->rectForRow({0, 1}).minY(), shortRow->frame().height());
+
+    ASSERT_TRUE(more->tap());
+    expectRowFitsItsTexts(*table, *cell);
+    EXPECT_EQ(cell->frame().height(), collapsed);
+}
+
+TEST_F(PromotionSheetTest, MoreDetailsOnTheLastOfManyOffersKeepsTheRowsDrawn) {
+    auto sheet = makeSheet(true);
+    PromotionList termed = offer("TERMS", "OPTWLT");
+    termed.promoTermCondition = "Once per card.";
+    sheet->promotionDataArray = std::vector<PromotionList>(12, termed);
+    sheet->reloadOffers();
+    auto table = sheet->tableView.lock();
+    // As a person reaches the last row: the table scrolled to it, the button into reach.
+    table->scrollRectToVisible(table->rectForRow({0, 11}), false);
+    auto last = std::dynamic_pointer_cast<OffersCell>(table->cellForRow({0, 11}));
+    ASSERT_TRUE(last);
+    auto more = last->moreDetailsBtn.lock();
+    kit::scrollIntoReach(*more);
+    ASSERT_TRUE(more->tap());
+
+    const double offset = table->contentOffset().y;
+    EXPECT_GE(offset, 0);
+    EXPECT_LE(offset + table->bounds().height(), table->contentSize().height);
+    auto shown = table->indexPathsForVisibleRows();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), (kit::IndexPath{0, 11}));
+    EXPECT_EQ(table->cellForRow({0, 11}), last);
+    EXPECT_EQ(more->currentTitle(), localized("LESS_DETAILS"));
+    expectRowFitsItsTexts(*table, *last);
+    const kit::Rect row = table->rectForRow({0, 11});
+    EXPECT_LT(row.minY(), offset + table->bounds().height());
+    EXPECT_GT(row.maxY(), offset);
 }
 
 TEST_F(PromotionSheetTest, PaymentModeNames) {

@@ -2,6 +2,8 @@
 // selection by tap.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -124,6 +126,81 @@ TEST_F(TableViewTest, NothingIsAskedBeforeReloadOrLayout) {
     EXPECT_EQ(quiet->visibleCells().size(), 8u);
     EXPECT_EQ(quiet->visibleCells()[0]->kindName(), "TableViewCell");
     EXPECT_EQ(quiet->dequeueReusableCell("LanguageCell"), nullptr);
+}
+
+// Rows as tall as their cells, except those given a fixed height.
+class SelfSizing : public TableViewDataSource, public TableViewDelegate {
+  public:
+    std::vector<double> heights = std::vector<double>(12, 60);
+    std::map<int, double> fixed;
+
+    int numberOfRowsInSection(TableView&, int) override { return static_cast<int>(heights.size()); }
+    std::shared_ptr<TableViewCell> cellForRowAt(TableView& table, IndexPath ip) override {
+        auto cell = table.dequeueReusableCell("Cell");
+        cell->setFrame(Rect(0, 0, 300, heights[static_cast<size_t>(ip.row)]));
+        return cell;
+    }
+    std::optional<double> heightForRowAt(TableView&, IndexPath ip) override {
+        if (auto it = fixed.find(ip.row); it != fixed.end()) return it->second;
+        return TableView::automaticDimension;
+    }
+};
+
+TEST(TableViewUpdatesTest, EndUpdatesKeepsMeasuredRowsAndTheOffsetWithinTheContent) {
+    struct Case {
+        const char* change;
+        std::function<void(TableView&, SelfSizing&)> apply;
+        double contentHeight, offset;
+        std::vector<int> visibleRows;
+    };
+    const auto resizeLast = [](double height) {
+        return [height](TableView& table, SelfSizing& rows) {
+            rows.heights[11] = height;
+            table.cellForRow(IndexPath{0, 11})->setFrame(Rect(0, 660, 300, height));
+        };
+    };
+    const Case cases[] = {
+        // Rows scrolled past keep the heights their cells had, not the estimate.
+        {"nothing", [](TableView&, SelfSizing&) {}, 720, 620, {10, 11}},
+        {"the last row shrinks", resizeLast(30), 690, 590, {9, 10, 11}},
+        {"the last row grows", resizeLast(140), 800, 620, {10, 11}},
+        // A fixed height is asked again, in sight or not.
+        {"a row out of sight fixed taller",
+         [](TableView&, SelfSizing& rows) { rows.fixed[0] = 80; },
+         740,
+         620,
+         {10, 11}},
+        {"every row fixed short",
+         [](TableView&, SelfSizing& rows) {
+             for (int r = 0; r < 12; ++r) rows.fixed[r] = 5;
+         },
+         60,
+         0,
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        auto rows = std::make_shared<SelfSizing>();
+        auto table = std::make_shared<TableView>(Rect(0, 0, 300, 100));
+        table->registerCellClass<TableViewCell>("Cell");
+        table->setDataSource(rows);
+        table->setDelegate(rows);
+        table->reloadData();
+        // Scrolled to the end in steps, as a finger does: each row is measured as it comes into sight.
+        while (table->contentOffset().y + 100 < table->contentSize().height)
+            table->setContentOffset(
+                Point{0, std::min(table->contentOffset().y + 50, table->contentSize().height - 100)});
+        ASSERT_EQ(table->contentOffset().y, 620);
+
+        c.apply(*table, *rows);
+        table->beginUpdates();
+        table->endUpdates();
+        EXPECT_EQ(table->contentSize().height, c.contentHeight);
+        EXPECT_EQ(table->contentOffset().y, c.offset);
+        std::vector<int> shown;
+        for (const auto& ip : table->indexPathsForVisibleRows()) shown.push_back(ip.row);
+        EXPECT_EQ(shown, c.visibleRows);
+    }
 }
 
 class Tabs : public CollectionViewDataSource, public CollectionViewDelegate {

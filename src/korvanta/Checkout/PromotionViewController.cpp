@@ -1,6 +1,7 @@
 // PromotionViewController: the offers and coupons sheet and its rows.
 #include "korvanta/Checkout/PromotionViewController.h"
 
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -16,8 +17,11 @@ namespace korvanta {
 namespace {
 
 constexpr double sheetWidth = 375;
-constexpr double rowHeightCollapsed = 150;
-constexpr double rowHeightExpanded = 230;
+// An offer row: the card inset in the cell, the card's parts inset in the card.
+constexpr double cardInsetX = 16;
+constexpr double cardInsetY = 8;
+constexpr double cardPadding = 12;
+constexpr double buttonHeight = 30;
 
 template <class T>
 std::shared_ptr<T> addPart(kit::View& parent, std::weak_ptr<T>& outlet, const std::string& identifier,
@@ -46,22 +50,22 @@ OffersCell::OffersCell() {
     setReuseIdentifier(reuseIdentifier);
     setSelectionStyle(SelectionStyle::none);
     auto& content = *contentView();
-    auto card = addPart(content, containerView, "containerView", kit::Rect(16, 8, sheetWidth - 32, 134));
+    // Frames down the card are set by arrangeCard(), from the texts.
+    auto card = addPart(content, containerView, "containerView", kit::Rect());
     card->setBorderWidth(1);
     card->setCornerRadius(8);
-    auto badge = addPart(*card, promoNameLbl, "promoNameLbl", kit::Rect(12, 12, 160, 24));
+    auto badge = addPart(*card, promoNameLbl, "promoNameLbl", kit::Rect(cardPadding, cardPadding, 160, 24));
     badge->setBorderWidth(1);
     badge->setCornerRadius(4);
-    addPart(*card, msgHeaderLbl, "msgHeaderLbl", kit::Rect(12, 44, sheetWidth - 56, 20))->setNumberOfLines(0);
-    addPart(*card, msgDescLbl, "msgDescLbl", kit::Rect(12, 68, sheetWidth - 56, 20))->setNumberOfLines(0);
-    addPart(*card, moreDetailsBtn, "moreDetailsBtn", kit::Rect(12, 96, 120, 30));
-    addPart(*card, applyBtn, "applyBtn", kit::Rect(sheetWidth - 132, 96, 88, 30))->setCornerRadius(4);
-    addPart(*card, termsAndConTitle, "termsAndConTitle", kit::Rect(12, 134, sheetWidth - 56, 20))
-        ->setHidden(true);
-    auto terms = addPart(*card, termsAndConLbl, "termsAndConLbl", kit::Rect(12, 158, sheetWidth - 56, 60));
+    addPart(*card, msgHeaderLbl, "msgHeaderLbl", kit::Rect())->setNumberOfLines(0);
+    addPart(*card, msgDescLbl, "msgDescLbl", kit::Rect())->setNumberOfLines(0);
+    addPart(*card, moreDetailsBtn, "moreDetailsBtn", kit::Rect());
+    addPart(*card, applyBtn, "applyBtn", kit::Rect())->setCornerRadius(4);
+    addPart(*card, termsAndConTitle, "termsAndConTitle", kit::Rect())->setHidden(true);
+    auto terms = addPart(*card, termsAndConLbl, "termsAndConLbl", kit::Rect());
     terms->setNumberOfLines(0);
     terms->setHidden(true);
-    setFrame(kit::Rect(0, 0, sheetWidth, rowHeightCollapsed));
+    setFrame(kit::Rect(0, 0, sheetWidth, arrangeCard(sheetWidth)));
 
     // The buttons live inside the cell, so their actions may refer to it directly.
     with(applyBtn, [this](kit::Button& b) {
@@ -118,6 +122,7 @@ void OffersCell::configure(const std::string& name, const std::string& header, c
         b.setTitle(localized("MORE_DETAILS"), kit::ControlState::normal);
         b.setTitle(localized("LESS_DETAILS"), kit::ControlState::selected);
     });
+    fitToTexts();
 }
 
 void OffersCell::toggleDetails(kit::Button& sender) {
@@ -125,10 +130,49 @@ void OffersCell::toggleDetails(kit::Button& sender) {
     const bool collapsed = !sender.isSelected();
     with(termsAndConTitle, [&](kit::Label& l) { l.setHidden(collapsed); });
     with(termsAndConLbl, [&](kit::Label& l) { l.setHidden(collapsed); });
-    kit::Rect f = frame();
-    f.size.height = collapsed ? rowHeightCollapsed : rowHeightExpanded;
-    setFrame(f);
+    fitToTexts();
     if (didTappedMoreDetails) didTappedMoreDetails(indexPath);
+}
+
+void OffersCell::layoutSubviews() {
+    kit::TableViewCell::layoutSubviews();
+    arrangeCard(bounds().width());
+}
+
+void OffersCell::fitToTexts() {
+    kit::Rect f = frame();
+    f.size.height = arrangeCard(f.width());
+    setFrame(f);
+}
+
+double OffersCell::arrangeCard(double width) {
+    const double cardWidth = width - 2 * cardInsetX;
+    const double textWidth = cardWidth - 2 * cardPadding;
+    double y = cardPadding + 24 + 8;  // below the badge
+    const auto stack = [&](const std::weak_ptr<kit::Label>& outlet, double gapBelow) {
+        with(outlet, [&](kit::Label& l) {
+            const double height = std::ceil(l.sizeThatFits(kit::Size{textWidth, 0}).height);
+            l.setFrame(kit::Rect(cardPadding, y, textWidth, height));
+            y += height + gapBelow;
+        });
+    };
+    stack(msgHeaderLbl, 4);
+    stack(msgDescLbl, 8);
+    with(moreDetailsBtn, [&](kit::Button& b) { b.setFrame(kit::Rect(cardPadding, y, 120, buttonHeight)); });
+    with(applyBtn,
+         [&](kit::Button& b) { b.setFrame(kit::Rect(cardWidth - cardPadding - 88, y, 88, buttonHeight)); });
+    y += buttonHeight;
+    // Hidden terms still get their place below the buttons, outside the card.
+    const auto more = moreDetailsBtn.lock();
+    const bool expanded = more && more->isSelected();
+    const double cardBottom = y + 8;
+    y += 8;
+    stack(termsAndConTitle, 4);
+    stack(termsAndConLbl, 0);
+    const double cardHeight = expanded ? y + 8 : cardBottom;
+    with(containerView,
+         [&](kit::View& card) { card.setFrame(kit::Rect(cardInsetX, cardInsetY, cardWidth, cardHeight)); });
+    return cardHeight + 2 * cardInsetY;
 }
 
 // ---- PromotionViewController ----

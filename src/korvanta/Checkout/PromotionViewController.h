@@ -47,6 +47,14 @@ class OffersCell : public kit::TableViewCell {
                            const std::string& terms, std::optional<kit::IndexPath> indexPath);
     // Shows or collapses the terms and reports the row, whose height changes.
     virtual void toggleDetails(kit::Button& sender);
+
+    void layoutSubviews() override;
+
+  private:
+    // Takes the height the texts need at the cell's width, terms shown or not.
+    void fitToTexts();
+    // Sets the card's parts one under another at a cell `width`; returns the cell height they need.
+    double arrangeCard(double width);
 };
 
 // Threading: main queue only. Ownership: the checkout screen holds this screen strongly; the delegate and
