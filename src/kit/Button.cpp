@@ -82,6 +82,11 @@ Size Button::intrinsicContentSize() const {
     return Size{title.width + image.width, std::max(title.height, image.height)};
 }
 
+bool Button::isSizedByText() const {
+    auto title = currentTitle();
+    return title && !title->empty();
+}
+
 void Button::describeAttributes(std::vector<std::string>& out) const {
     if (auto t = currentTitle()) out.push_back(quotedText(*t));
     if (auto i = currentImage()) {

@@ -48,6 +48,7 @@ class Button : public Control {
     void setHighlighted(bool highlighted) override;
 
     Size intrinsicContentSize() const override;
+    bool isSizedByText() const override;
     void describeAttributes(std::vector<std::string>& out) const override;
 
   private:

@@ -49,6 +49,8 @@ class Label : public View {
     Size intrinsicContentSize() const override;
     // The text wrapped at `size.width` (when above 0), within numberOfLines.
     Size sizeThatFits(Size size) const override;
+    bool wrapsContent() const override { return numberOfLines_ != 1; }
+    bool isSizedByText() const override { return true; }
 
     void describeAttributes(std::vector<std::string>& out) const override;
 

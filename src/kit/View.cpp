@@ -318,6 +318,63 @@ double View::heightFromContent() const {
     return noIntrinsicMetric;
 }
 
+double View::widthFromContent() const {
+    // Constraints that can tie a subview to this view or to a sibling, at a fixed gap.
+    std::vector<const LayoutConstraint*> ties;
+    const auto collect = [&ties](const std::vector<LayoutConstraintPtr>& list) {
+        for (const auto& c : list)
+            if (c->relation() == LayoutRelation::equal && c->multiplier() == 1 && !c->first().safeArea &&
+                !c->second().safeArea && c->secondItem())
+                ties.push_back(c.get());
+    };
+    collect(constraints_);
+    for (const auto& sub : subviews_) collect(sub->constraints_);
+    const auto ownWidth = [](const View& v) {
+        if (auto c = v.constantConstraint(LayoutAttribute::width)) return c->constant();
+        return v.intrinsicContentSize().width;
+    };
+    // Where `v`'s `edge` lies given `other`'s `otherEdge` at 0, when a tie fixes the one from the other.
+    const auto offset = [&ties](const View* v, LayoutAttribute edge, const View* other,
+                                LayoutAttribute otherEdge) -> std::optional<double> {
+        for (const auto* c : ties) {
+            const View* first = c->firstItem().get();
+            const View* second = c->secondItem().get();
+            if (first == v && c->first().attribute == edge && second == other &&
+                c->second().attribute == otherEdge)
+                return c->constant();
+            if (first == other && c->first().attribute == otherEdge && second == v &&
+                c->second().attribute == edge)
+                return -c->constant();
+        }
+        return std::nullopt;
+    };
+    // The leading edge of `sub` from this view's own, through at most `depth` siblings before it.
+    const auto leading = [&](const auto& self, const View* sub, size_t depth) -> std::optional<double> {
+        if (auto gap = offset(sub, LayoutAttribute::leading, this, LayoutAttribute::leading)) return gap;
+        if (depth == 0) return std::nullopt;
+        for (const auto& sibling : subviews_) {
+            if (sibling.get() == sub || sibling->translatesAutoresizing_) continue;
+            auto gap = offset(sub, LayoutAttribute::leading, sibling.get(), LayoutAttribute::trailing);
+            if (!gap) continue;
+            const double width = ownWidth(*sibling);
+            auto start = self(self, sibling.get(), depth - 1);
+            if (width >= 0 && start) return *start + width + *gap;
+        }
+        return std::nullopt;
+    };
+    double width = noIntrinsicMetric;
+    for (const auto& sub : subviews_) {
+        if (sub->translatesAutoresizing_ || sub->hidden_) continue;
+        const double own = ownWidth(*sub);
+        if (own < 0) continue;
+        const auto end = offset(this, LayoutAttribute::trailing, sub.get(), LayoutAttribute::trailing);
+        if (!end) continue;
+        if (auto start = leading(leading, sub.get(), subviews_.size()))
+            width = std::max(width, std::max(0.0, *start + own + *end));
+    }
+    return width;
+}
+
 namespace {
 
 // The value of an edge, centre or size of `view` in its superview's coordinates; `container` (the
@@ -383,6 +440,48 @@ bool determined(const AxisValues& a) {
     return places >= 2 || (a.length && places >= 1);
 }
 
+// Whether the values fix the length along the axis.
+bool sized(const AxisValues& a) {
+    return a.length || (a.start && (a.end || a.center)) || (a.end && a.center);
+}
+
+bool horizontal(LayoutAttribute attribute) {
+    return attribute == LayoutAttribute::leading || attribute == LayoutAttribute::trailing ||
+           attribute == LayoutAttribute::centerX || attribute == LayoutAttribute::width;
+}
+
+// Marks `attribute` as fixed in the values of its axis.
+void mark(AxisValues& h, AxisValues& v, LayoutAttribute attribute) {
+    switch (attribute) {
+        case LayoutAttribute::leading:
+            h.start = 0;
+            break;
+        case LayoutAttribute::trailing:
+            h.end = 0;
+            break;
+        case LayoutAttribute::centerX:
+            h.center = 0;
+            break;
+        case LayoutAttribute::width:
+            h.length = 0;
+            break;
+        case LayoutAttribute::top:
+            v.start = 0;
+            break;
+        case LayoutAttribute::bottom:
+            v.end = 0;
+            break;
+        case LayoutAttribute::centerY:
+            v.center = 0;
+            break;
+        case LayoutAttribute::height:
+            v.length = 0;
+            break;
+        case LayoutAttribute::none:
+            break;
+    }
+}
+
 // `own` with what `tied` adds while `own` leaves the axis open.
 AxisValues completed(AxisValues own, const AxisValues& tied) {
     for (auto field : {&AxisValues::length, &AxisValues::start, &AxisValues::end, &AxisValues::center}) {
@@ -419,6 +518,26 @@ void View::applyConstraintsToSubviews() {
     resolve(constraints_);
     for (const auto& s : subviews_) resolve(s->constraints_);
 
+    // Whether `sibling`'s own constraints fix its `attribute` without `without`: only then may a tie
+    // from it size a view that sizes itself by its text.
+    const auto placedWithout = [&](const View& sibling, LayoutAttribute attribute, const View& without) {
+        AxisValues h, v;
+        for (const auto& r : all) {
+            if (r.first.get() != &sibling) continue;
+            const bool constant = r.constraint->second().attribute == LayoutAttribute::none;
+            if (!constant &&
+                (!r.second || !r.secondRelated || r.second.get() == &without || r.second.get() == &sibling))
+                continue;
+            mark(h, v, r.constraint->first().attribute);
+        }
+        const AxisValues& axis = horizontal(attribute) ? h : v;
+        AxisValues wanted, unused;
+        mark(horizontal(attribute) ? wanted : unused, horizontal(attribute) ? unused : wanted, attribute);
+        if (determined(axis)) return true;
+        if (wanted.length) return sized(axis);
+        return (wanted.start && axis.start) || (wanted.end && axis.end) || (wanted.center && axis.center);
+    };
+
     // Two passes, so that a subview placed against a later sibling sees that sibling's new frame.
     for (int pass = 0; pass < 2; ++pass) {
         for (const auto& sub : subviews_) {
@@ -437,10 +556,19 @@ void View::applyConstraintsToSubviews() {
                     if (c->second().attribute == LayoutAttribute::none) {
                         value = c->constant();
                     } else if (second && secondRelated && second != sub) {
+                        // Placed on its own, the view leaves a tie to a label to size the label.
+                        if (second.get() != this && second->isSizedByText() &&
+                            placedWithout(*sub, attr, *second))
+                            continue;
                         auto other = anchorValue(*second, c->second().attribute, c->second().safeArea, *this);
                         if (other) value = c->multiplier() * *other + c->constant();
                     }
                 } else if (second.get() == sub.get() && first && firstRelated && c->multiplier() != 0) {
+                    // A label beside or above a sibling placed only from it keeps its text's size;
+                    // the sibling follows it.
+                    if (first.get() != this && sub->isSizedByText() &&
+                        !placedWithout(*first, c->first().attribute, *sub))
+                        continue;
                     attr = c->second().attribute;
                     auto other = anchorValue(*first, c->first().attribute, c->first().safeArea, *this);
                     if (other) value = (*other - c->constant()) / c->multiplier();
@@ -481,14 +609,19 @@ void View::applyConstraintsToSubviews() {
             Rect f = sub->frame_;
             Size intrinsic = sub->intrinsicContentSize();
             double x = f.minX(), y = f.minY(), w = f.width(), hgt = f.height();
-            if (!h.length && !(h.start && (h.end || h.center)) && !(h.end && h.center) &&
-                intrinsic.width >= 0)
-                w = intrinsic.width;
-            if (!v.length && !(v.start && (v.end || v.center)) && !(v.end && v.center)) {
-                const double own = intrinsic.height >= 0 ? intrinsic.height : sub->heightFromContent();
-                if (own >= 0) hgt = own;
+            if (!sized(h)) {
+                const double own = intrinsic.width >= 0 ? intrinsic.width : sub->widthFromContent();
+                if (own >= 0) w = own;
             }
             solveAxis(h, x, w);
+            if (!sized(v)) {
+                double own = intrinsic.height;
+                // Text narrower than it asks for wraps onto more lines.
+                if (own >= 0 && w < intrinsic.width && sub->wrapsContent())
+                    own = sub->sizeThatFits(Size{w, 0}).height;
+                if (own < 0) own = sub->heightFromContent();
+                if (own >= 0) hgt = own;
+            }
             solveAxis(v, y, hgt);
             sub->frame_ = Rect(x, y, w, hgt);
         }

@@ -198,6 +198,12 @@ class View : public std::enable_shared_from_this<View> {
     static constexpr double noIntrinsicMetric = -1;
     virtual Size intrinsicContentSize() const { return Size{noIntrinsicMetric, noIntrinsicMetric}; }
     virtual Size sizeThatFits(Size size) const;
+    // Whether the content's height depends on the width it is given (text on more than one line):
+    // the layout then measures it with sizeThatFits at the width it solved.
+    virtual bool wrapsContent() const { return false; }
+    // Views sized by their own text (labels, titled buttons): a sibling placed from such a view does
+    // not size it along an axis unless that sibling is placed there without it.
+    virtual bool isSizedByText() const { return false; }
     void sizeToFit();
     bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizing_; }
     void setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
@@ -228,6 +234,11 @@ class View : public std::enable_shared_from_this<View> {
     // constraints tie to its own, at fixed gaps, when that subview has a height of its own (a form's
     // content around its column of fields); noIntrinsicMetric when no subview gives one.
     double heightFromContent() const;
+    // The width a view without one of its own takes from a subview whose trailing edge its constraints
+    // tie to its own at a fixed gap, and whose leading edge sits at a fixed gap from its own leading
+    // edge, directly or after a row of siblings of fixed or intrinsic width (an icon and a text in a
+    // badge); noIntrinsicMetric when no subview gives one.
+    double widthFromContent() const;
 
     // --- Snapshots (kit::describe) ---
     // The words after the kind, identifier and tag on this view's snapshot line: quoted texts and

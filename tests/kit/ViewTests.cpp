@@ -1,5 +1,6 @@
 // Views: tap rules of buttons and switches (views in front covering them included), tint inheritance,
-// hit-testing, stack collapse, the constraint resolver and finding views for scripts.
+// hit-testing, stack collapse, the constraint resolver (labels sized by their text among them) and
+// finding views for scripts.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -315,6 +316,118 @@ TEST(LayoutTest, AScrolledColumnTakesItsHeightAndASiblingItsOwnPlace) {
     auto last = column->arrangedSubviews().back();
     scroll->scrollRectToVisible(Rect(16, 16 + last->frame().minY(), 358, 48), false);
     EXPECT_EQ(last->reachableBounds(), Rect(0, 0, 358, 48));
+}
+
+// A label and a sibling tied to it: where nothing else places the label, it takes its text's size
+// and the sibling follows; a sibling placed on its own still sizes the label.
+TEST(LayoutTest, ALabelTakesItsTextSizeWhereOnlyATiedSiblingWouldPlaceIt) {
+    struct Case {
+        const char* name;
+        int lines;
+        // The constraints, given the root, the label and the sibling.
+        std::function<std::vector<LayoutConstraintPtr>(View&, Label&, View&)> constrain;
+        // The frames expected, given the label's text size at the width it was given.
+        std::function<Rect(Size)> label, sibling;
+    };
+    const std::vector<Case> cases{
+        {"above a sibling tied to its bottom", 1,
+         [](View& root, Label& label, View& sibling) {
+             return std::vector{label.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+                                label.topAnchor().constraintEqualTo(root.topAnchor(), 12),
+                                sibling.leadingAnchor().constraintEqualTo(label.leadingAnchor()),
+                                sibling.topAnchor().constraintEqualTo(label.bottomAnchor(), 4),
+                                sibling.widthAnchor().constraintEqualToConstant(40),
+                                sibling.heightAnchor().constraintEqualToConstant(18)};
+         },
+         [](Size text) { return Rect(16, 12, text.width, text.height); },
+         [](Size text) { return Rect(16, 12 + text.height + 4, 40, 18); }},
+        {"beside a sibling tied to its trailing edge", 1,
+         [](View& root, Label& label, View& sibling) {
+             return std::vector{label.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+                                label.centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+                                sibling.leadingAnchor().constraintEqualTo(label.trailingAnchor(), 6),
+                                sibling.centerYAnchor().constraintEqualTo(root.centerYAnchor()),
+                                sibling.widthAnchor().constraintEqualToConstant(20),
+                                sibling.heightAnchor().constraintEqualToConstant(20)};
+         },
+         [](Size text) { return Rect(16, 50 - text.height / 2, text.width, text.height); },
+         [](Size text) { return Rect(16 + text.width + 6, 40, 20, 20); }},
+        {"above a sibling placed on its own", 1,
+         [](View& root, Label& label, View& sibling) {
+             return std::vector{label.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+                                label.topAnchor().constraintEqualTo(root.topAnchor(), 12),
+                                sibling.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+                                sibling.bottomAnchor().constraintEqualTo(root.bottomAnchor(), -10),
+                                sibling.heightAnchor().constraintEqualToConstant(18),
+                                sibling.widthAnchor().constraintEqualToConstant(40),
+                                sibling.topAnchor().constraintEqualTo(label.bottomAnchor(), 4)};
+         },
+         [](Size text) { return Rect(16, 12, text.width, 100 - 10 - 18 - 4 - 12); },
+         [](Size) { return Rect(16, 72, 40, 18); }},
+        {"wrapping at a fixed width", 0,
+         [](View& root, Label& label, View& sibling) {
+             return std::vector{label.leadingAnchor().constraintEqualTo(root.leadingAnchor(), 16),
+                                label.trailingAnchor().constraintEqualTo(root.trailingAnchor(), -16),
+                                label.topAnchor().constraintEqualTo(root.topAnchor()),
+                                sibling.leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+                                sibling.topAnchor().constraintEqualTo(label.bottomAnchor(), 8),
+                                sibling.widthAnchor().constraintEqualToConstant(40),
+                                sibling.heightAnchor().constraintEqualToConstant(18)};
+         },
+         [](Size text) { return Rect(16, 0, 168, text.height); },
+         [](Size text) { return Rect(0, text.height + 8, 40, 18); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = std::make_shared<View>(Rect(0, 0, 200, 100));
+        auto label = std::make_shared<Label>();
+        label->setText("Pay through UPI ID or mobile number");
+        label->setNumberOfLines(c.lines);
+        auto sibling = std::make_shared<View>();
+        root->addSubview(label);
+        root->addSubview(sibling);
+        for (auto& v : std::initializer_list<std::shared_ptr<View>>{label, sibling})
+            v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        LayoutConstraint::activate(c.constrain(*root, *label, *sibling));
+        root->layoutIfNeeded();
+        const Size text = label->sizeThatFits(Size{label->frame().width(), 0});
+        ASSERT_GT(text.height, 0);
+        if (c.lines == 0) EXPECT_GT(text.height, label->intrinsicContentSize().height) << "the text wraps";
+        EXPECT_EQ(label->frame(), c.label(text));
+        EXPECT_EQ(sibling->frame(), c.sibling(text));
+    }
+}
+
+// A badge: an icon and a text in a view with a height of its own but no width; the badge is as wide
+// as the row inside it.
+TEST(LayoutTest, AViewTakesItsWidthFromTheRowInsideIt) {
+    auto root = std::make_shared<View>(Rect(0, 0, 300, 60));
+    auto badge = std::make_shared<View>();
+    auto icon = std::make_shared<View>();
+    auto text = std::make_shared<Label>();
+    text->setText("1 Offer");
+    root->addSubview(badge);
+    badge->addSubview(icon);
+    badge->addSubview(text);
+    for (auto& v : std::initializer_list<std::shared_ptr<View>>{badge, icon, text})
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    LayoutConstraint::activate({
+        badge->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 56),
+        badge->topAnchor().constraintEqualTo(root->topAnchor(), 30),
+        badge->heightAnchor().constraintEqualToConstant(18),
+        icon->leadingAnchor().constraintEqualTo(badge->leadingAnchor(), 4),
+        icon->centerYAnchor().constraintEqualTo(badge->centerYAnchor()),
+        icon->widthAnchor().constraintEqualToConstant(12),
+        icon->heightAnchor().constraintEqualToConstant(12),
+        text->leadingAnchor().constraintEqualTo(icon->trailingAnchor(), 4),
+        text->trailingAnchor().constraintEqualTo(badge->trailingAnchor(), -4),
+        text->centerYAnchor().constraintEqualTo(badge->centerYAnchor()),
+    });
+    root->layoutIfNeeded();
+    const Size size = text->intrinsicContentSize();
+    ASSERT_GT(size.width, 0);
+    EXPECT_EQ(badge->frame(), Rect(56, 30, 4 + 12 + 4 + size.width + 4, 18));
+    EXPECT_EQ(text->frame(), Rect(20, 9 - size.height / 2, size.width, size.height));
 }
 
 TEST(FindTest, ButtonsAreFoundByVisibleTitleAndViewsByIdentifier) {
