@@ -19,6 +19,7 @@
 #include "korvanta/EMI/EMIViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ThemeManager.h"
@@ -392,7 +393,9 @@ TEST_F(EMIPlanTableTest, CardModeShowsTheOneBankAndGatesPaymentOnTheConsent) {
 }
 
 TEST_F(EMIPlanTableTest, CardModesPlansStartAtTheTopOfTheScrollingContentAndTheFeeLineIsWhole) {
-    // The shipped plans' fee, in English: its line needs two lines at the row's width.
+    // The shipped plans' fee, in English and the checkout's faces: more than two lines' room at the
+    // row's width.
+    CustomFontRegistrar::registerBundledFonts();
     EmiPlanDetail six = plan(1700, "6");
     six.emiProcessingFee = "19.90";
     const EMIOptionCardNamePOJO hdfc = bank("HDFC Bank", "1301", {plan(3400, "3"), six});
@@ -415,7 +418,9 @@ TEST_F(EMIPlanTableTest, CardModesPlansStartAtTheTopOfTheScrollingContentAndTheF
     auto fee = cell->processingMsgLbl.lock();
     EXPECT_NE(fee->text().find("19.90"), std::string::npos);
     // Whole: the text, wrapped at the line's width, fits its frame, and the row holds all of it.
-    EXPECT_LE(kit::measureText(fee->attributedText(), fee->frame().width()).height, fee->frame().height());
+    const double needed = kit::measureText(fee->attributedText(), fee->frame().width()).height;
+    EXPECT_GT(needed, 36) << "a fee line taller than two lines' room";
+    EXPECT_LE(needed, fee->frame().height());
     const kit::Point feeBottom = fee->convert(kit::Point{0, fee->frame().height()}, cell.get());
     EXPECT_LE(feeBottom.y, cell->frame().height());
     EXPECT_LE(cell->holderStackView.lock()->frame().maxY(), cell->frame().height());
