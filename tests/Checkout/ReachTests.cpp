@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "gateway/CardReplies.h"
 #include "kit/Calendar.h"
 #include "kit/ScrollView.h"
+#include "kit/TableView.h"
 #include "kit/Window.h"
 #include "korvanta/Network/RSAUtils.h"
 
@@ -41,16 +43,35 @@ class ReachTest : public PayingFixture {
         kit::setManualDate(std::nullopt);
     }
 
-    // What keeps the customer from `id` on the screen in front, laid out as the driver lays it out
-    // before it acts: its reach (the part inside its screen) and the view in front of it, as tap
-    // judges them. Empty when nothing does.
-    std::string obstacle(const std::string& id) const {
+    // What keeps the customer from `control` on the screen in front, laid out as the driver lays it
+    // out before it acts: its reach (the part inside its screen) and the view in front of it, as tap
+    // judges them. A control is an identifier, or "LIST[SECTION,ROW]/ID" for ID in that row of a table,
+    // scrolled to as a finger scrolls a list. Empty when nothing does.
+    std::string obstacle(const std::string& control) const {
         auto top = window->topMostViewController();
         if (!top) return "no screen";
         // What the layout queues (a table fitted to its rows) is done before the driver acts.
         top->view()->layoutIfNeeded();
         waitUntilSettled(gateway);
-        auto view = frontMostNamed(top->view(), id);
+        std::shared_ptr<kit::View> scope = top->view();
+        std::string id = control;
+        if (const auto open = control.find('['); open != std::string::npos) {
+            const auto table =
+                std::dynamic_pointer_cast<kit::TableView>(frontMostNamed(scope, control.substr(0, open)));
+            if (!table) return "no table";
+            int section = 0, row = 0;
+            char comma = 0, close = 0;
+            std::istringstream place(control.substr(open + 1));
+            place >> section >> comma >> row >> close;
+            if (section >= table->numberOfSections() || row >= table->numberOfRows(section))
+                return "no such row";
+            const kit::IndexPath path{section, row};
+            if (!table->cellForRow(path)) table->scrollRectToVisible(table->rectForRow(path), false);
+            scope = table->cellForRow(path);
+            if (!scope) return "row not shown";
+            id = control.substr(control.find('/') + 1);
+        }
+        auto view = frontMostNamed(scope, id);
         if (!view) return "not shown";
         kit::scrollIntoReach(*view);
         const kit::Rect bounds(view->boundsOrigin().x, view->boundsOrigin().y, view->frame().width(),
@@ -59,6 +80,36 @@ class ReachTest : public PayingFixture {
         if (auto cover = view->coveringView())
             return "covered by " + cover->kindName() + " #" + cover->identifier();
         return "";
+    }
+
+    struct Screen {
+        const char* name;
+        std::vector<std::string> scenarios;
+        std::function<void(KorvantaOrder&)> order;
+        std::string script;  // from the first step to the screen
+        std::vector<std::string> controls;
+    };
+
+    // Reaches each screen as a customer does and checks its controls, each case starting afresh.
+    void sweep(const std::vector<Screen>& screens) {
+        for (const auto& screen : screens) {
+            SCOPED_TRACE(screen.name);
+            for (const auto& scenario : screen.scenarios) useScenario(scenario);
+            startCheckout(orderWith(screen.order));
+            ASSERT_TRUE(this->screen && this->screen->timer) << "no first step";
+            EXPECT_EQ(runScript(screen.script), "");
+            for (const auto& control : screen.controls) EXPECT_EQ(obstacle(control), "") << control;
+            if (this->screen) this->screen->paymentWebViewHost().closePaymentWebView();
+            endCase();
+            // The next screen's merchant starts from the gateway's own replies.
+            for (const auto& scenario : screen.scenarios) {
+                gateway::Scenario laid, standard = gateway::Scenario::standard();
+                ASSERT_TRUE(laid.applyFile(gateway::scenarioDocument(scenario), nullptr));
+                for (const auto& path : laid.paths())
+                    if (auto reply = standard.take(path)) gateway.setDefault(path, *reply);
+            }
+            gateway.setPaymentPageSettings({});
+        }
     }
 };
 
@@ -69,13 +120,6 @@ TEST_F(ReachTest, EveryControlOfEachScreenLiesInsideItAndUncovered) {
     const std::string otp =
         "tap payBtn\ntype firstTF 1\ntype secondTF 2\ntype thirdTF 3\ntype fourthTF 4\ntype fifthTF 5\n"
         "type sixthTF 6\n";
-    struct Screen {
-        const char* name;
-        std::vector<std::string> scenarios;
-        std::function<void(KorvantaOrder&)> order;
-        std::string script;  // from the first step to the screen
-        std::vector<std::string> controls;
-    };
     const auto plain = [](KorvantaOrder&) {};
     const auto withInstruction = [](KorvantaOrder& order) { order.siInfo = twelveMonthInstruction(); };
     const auto gstMerchant = [](KorvantaOrder& order) { order.accessCode = gateway::gstInvoicingAccessCode; };
@@ -84,7 +128,7 @@ TEST_F(ReachTest, EveryControlOfEachScreenLiesInsideItAndUncovered) {
         "clear nameTF\ntype nameTF Asha Rao\nclear mobileTF\ntype mobileTF 9123456789\nclear zipCodeTF\n"
         "type zipCodeTF 560001\ntap checkBoxBtn\ntap gstInvoiceBtn\ntap payBtn\n";
     const std::vector<std::string> instructionMerchant = {"emi/plans", "emi/optional-standing-instruction"};
-    const Screen screens[] = {
+    const std::vector<Screen> screens = {
         {"card",
          {"cards/new-card"},
          plain,
@@ -174,24 +218,54 @@ TEST_F(ReachTest, EveryControlOfEachScreenLiesInsideItAndUncovered) {
          "reveal quivoUPIHolderView\ntap quivoUPIBtn\n",
          {"sendSMSBtn"}},
     };
-    for (const auto& screen : screens) {
-        SCOPED_TRACE(screen.name);
-        for (const auto& scenario : screen.scenarios) useScenario(scenario);
-        startCheckout(orderWith(screen.order));
-        ASSERT_TRUE(this->screen && this->screen->timer) << "no first step";
-        EXPECT_EQ(runScript(screen.script), "");
-        for (const auto& control : screen.controls) EXPECT_EQ(obstacle(control), "") << control;
-        if (this->screen) this->screen->paymentWebViewHost().closePaymentWebView();
-        endCase();
-        // The next screen's merchant starts from the gateway's own replies.
-        for (const auto& scenario : screen.scenarios) {
-            gateway::Scenario laid, standard = gateway::Scenario::standard();
-            ASSERT_TRUE(laid.applyFile(gateway::scenarioDocument(scenario), nullptr));
-            for (const auto& path : laid.paths())
-                if (auto reply = standard.take(path)) gateway.setDefault(path, *reply);
-        }
-        gateway.setPaymentPageSettings({});
-    }
+    sweep(screens);
+}
+
+// Lists longer than the step's area: the screen scrolls, so that the last row, the controls of a chosen
+// row and what stands below the list stay within reach above the footer.
+TEST_F(ReachTest, LongListsStayWithinReach) {
+    const auto plain = [](KorvantaOrder&) {};
+    const std::string signIn =
+        "tap payBtn\ntype firstTF 1\ntype secondTF 2\ntype thirdTF 3\ntype fourthTF 4\ntype fifthTF 5\n"
+        "type sixthTF 6\ntap payBtn\n";
+    const std::vector<std::string> sixAddresses = {"one-click/saved-addresses", "one-click/six-addresses"};
+    sweep({
+        {"eight saved cards",
+         {"settings/no-addresses", "saved-cards/eight-cards"},
+         plain,
+         "select tableView 0\n",
+         {"tableView[0,7]/checkBoxBtn", "tableView[0,7]/deleteBtn", "addNewcardBtn"}},
+        {"the bank list's ten banks",
+         {"settings/no-addresses"},
+         plain,
+         "select tableView 1\ntap bankSelectionView\n",
+         {"bankListTableView[0,9]/bankNameLbl"}},
+        {"seventy banks",
+         {"settings/no-addresses", "options/seventy-banks"},
+         plain,
+         "select tableView 1\ntap bankSelectionView\n",
+         {"bankListTableView[0,69]/bankNameLbl"}},
+        {"fourteen wallets",
+         {"settings/no-addresses", "options/fourteen-wallets"},
+         plain,
+         "select tableView 3\nselect walletTableView 13\n",
+         {"walletTableView[0,13]/walletNameLbl", "payBtn"}},
+        {"a down wallet chosen",
+         {"options/wallets", "settings/no-addresses"},
+         plain,
+         "select tableView 3\nselect walletTableView 2\n",
+         {"walletTableView[0,2]/walletNameLbl"}},
+        {"seven billing rows",
+         sixAddresses,
+         plain,
+         signIn + "select tableView 6\n",
+         {"tableView[0,6]/mobileAndEmailLbl", "tableView[0,6]/editBtn", "shippingAddrBtn", "payBtn"}},
+        {"six shipping rows",
+         sixAddresses,
+         plain,
+         signIn + "tap shippingAddrBtn\ntap payBtn\n",
+         {"shippingTableView[0,5]/editBtn", "shippingTableView[0,5]/nameLbl", "addNewBtn", "payBtn"}},
+    });
 }
 
 }  // namespace
