@@ -160,6 +160,14 @@ TEST_F(WalletListTest, AChosenRowIsAsTallAsWhatItShows) {
         EXPECT_LE(top + shown->frame().height(), chosen->frame().height());
         if (auto label = std::dynamic_pointer_cast<kit::Label>(shown))
             EXPECT_DOUBLE_EQ(label->frame().height(), label->intrinsicContentSize().height);
+        if (c.payLater) {
+            // Uncovered, so a finger reaches it, and its border follows what is typed.
+            auto field = chosen->cardNumberTF.lock();
+            EXPECT_FALSE(field->coveringView());
+            ASSERT_TRUE(field->focus());
+            EXPECT_EQ(field->type("4111111111111111"), 16u);
+            EXPECT_EQ(shown->borderColor(), kit::Color::green());
+        }
         // The rows that show nothing below their names keep one height, and the next row starts below.
         auto other = row(1);
         ASSERT_TRUE(other);
