@@ -135,4 +135,21 @@ TEST_F(TestGatewayTest, AScenarioIsAFileFromTheWorkingDirectoryOrAnInstalledName
     EXPECT_EQ(installed.installedProgram(), KORVANTA_GATEWAY_PROGRAM);
 }
 
+// A gateway program named by the caller, installed in a prefix other than the one configured (a
+// static library's program after `cmake --install --prefix`), finds the scenarios by name in its own
+// prefix.
+TEST_F(TestGatewayTest, ANamedProgramFindsTheScenariosInstalledWithIt) {
+    const auto bin = folder / "prefix/bin";
+    const auto scenarios = folder / "prefix/share/korvanta-checkout/gateway/scenarios";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(scenarios / "moved");
+    std::filesystem::copy_file(KORVANTA_GATEWAY_PROGRAM, bin / "korvanta-gateway");
+    std::ofstream(scenarios / "moved/emi.json")
+        << R"({"/TransKorvanta/v4/getEmiPlans": {"body": {"from": "moved"}}})";
+
+    KorvantaTestGateway gateway({"moved/emi"}, (bin / "korvanta-gateway").string());
+    ASSERT_TRUE(gateway.running()) << gateway.error();
+    EXPECT_EQ(post(gateway, "/TransKorvanta/v4/getEmiPlans"), R"({"from":"moved"})");
+}
+
 }  // namespace
