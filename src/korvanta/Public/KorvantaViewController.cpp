@@ -45,8 +45,13 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     // A process that exits with a checkout still open takes its cached pictures with it, as the
     // checkout's tear-down would. Registered before the transfer thread first starts (below), so it
     // runs once that thread has stopped at exit and no download can land behind it.
+    // The image session (and the settings behind it) is made first, so that it outlives the
+    // handler: what is made after a handler's registration is destroyed before the handler runs.
     static std::once_flag exitCleanUp;
-    std::call_once(exitCleanUp, [] { std::atexit(clearCacheAtExit); });
+    std::call_once(exitCleanUp, [] {
+        KRVUtilities::imageSession();
+        std::atexit(clearCacheAtExit);
+    });
     // The transfer thread readies TLS while the screen is built, before the first request needs it.
     kit::URLSession::prepareTransfers();
     // While the first requests are in flight: fontconfig and pango set themselves up (with the
