@@ -47,6 +47,8 @@ void payTap(benchmark::State& state, const Payment& payment) {
         throw std::runtime_error(error);
     gateway::Gateway gateway(std::move(scenario));
     if (!gateway.start()) throw std::runtime_error(gateway.error());
+    // Card fields the gateway can read: it refuses a card encrypted with any other key.
+    setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
     kit::UserDefaults::setStandardPath(benchFolder() / "defaults.json");
     const std::string origin = gateway.origin(), ca = gateway.caFile().string();
     CheckoutDriver driver(origin, ca);
