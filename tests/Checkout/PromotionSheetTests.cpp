@@ -270,9 +270,10 @@ void expectRowFitsItsTexts(const kit::TableView& table, const OffersCell& cell) 
         if (part->isHidden()) continue;
         SCOPED_TRACE(part->identifier());
         EXPECT_TRUE(inside(cardBounds, part->frame()));
-        if (auto label = std::dynamic_pointer_cast<kit::Label>(part))
+        if (auto label = std::dynamic_pointer_cast<kit::Label>(part)) {
             EXPECT_LE(label->sizeThatFits(kit::Size{label->frame().width(), 0}).height,
                       label->frame().height());
+        }
     }
     ASSERT_TRUE(cell.indexPath);
     EXPECT_EQ(table.rectForRow(*cell.indexPath).height(), cell.frame().height());

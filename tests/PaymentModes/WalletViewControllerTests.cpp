@@ -158,8 +158,9 @@ TEST_F(WalletListTest, AChosenRowIsAsTallAsWhatItShows) {
         EXPECT_GT(shown->frame().height(), 0);
         EXPECT_GE(top, 0);
         EXPECT_LE(top + shown->frame().height(), chosen->frame().height());
-        if (auto label = std::dynamic_pointer_cast<kit::Label>(shown))
+        if (auto label = std::dynamic_pointer_cast<kit::Label>(shown)) {
             EXPECT_DOUBLE_EQ(label->frame().height(), label->intrinsicContentSize().height);
+        }
         if (c.payLater) {
             // Uncovered, so a finger reaches it, and its border follows what is typed.
             auto field = chosen->cardNumberTF.lock();
