@@ -209,6 +209,7 @@ void CardViewController::loadView() {
         orBorderV = line;
         // Sized now, so that the circle's corner radius is set from its width.
         auto circle = placed<kit::View>(*orMain, "orView", kit::Rect(0, 0, orSide, orSide));
+        circle->setBackgroundColor(kit::Color::white());  // the line stops at the badge
         orView = circle;
         auto text = placed<kit::Label>(*orMain, "orLbl");
         text->setTextAlignment(kit::TextAlignment::center);
