@@ -27,13 +27,19 @@ namespace {
 const char* const formBody =
     "merchant_id=2148853&redirect_url=&amount=100.00&currency=INR&card_number=&cvv_number=";
 
+// Started by the first benchmark that needs it; main() stops it, and its folder of keys goes with it.
+std::unique_ptr<gateway::Gateway>& startedGateway() {
+    static std::unique_ptr<gateway::Gateway> instance;
+    return instance;
+}
+
 gateway::Gateway& localGateway() {
-    static gateway::Gateway* instance = [] {
-        auto* g = new gateway::Gateway();
-        if (!g->start())
-            std::fprintf(stderr, "bench: the local gateway does not start: %s\n", g->error().c_str());
-        return g;
-    }();
+    auto& instance = startedGateway();
+    if (!instance) {
+        instance = std::make_unique<gateway::Gateway>();
+        if (!instance->start())
+            std::fprintf(stderr, "bench: the local gateway does not start: %s\n", instance->error().c_str());
+    }
     return *instance;
 }
 
@@ -214,5 +220,6 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    startedGateway().reset();
     return 0;
 }

@@ -3,20 +3,23 @@
 // against a bare libcurl POST of the same form from its start to the same point, on the process's
 // one multi handle and with its TLS sessions resumed, as the checkout's transfers run. Net banking (a bank of
 // the grid) and a new card typed in. Each iteration pays one checkout to its end and times both while
-// the checkout is open, the floor first in every other iteration; the counters give the medians and
-// their ratio. The moment the form is in is the gateway's own timestamp, so polling the main queue
-// adds nothing to either side.
+// the checkout is open and idle, the floor first in every other iteration (before the tap), else once
+// the bank page has loaded; the counters give the medians and their ratio. The moment the form is in is the
+// gateway's own timestamp, so polling the main queue adds nothing to either side.
 #include <optional>
 #include <sstream>
 
 #include "BenchSupport.h"
 #include "host/ScriptRunner.h"
 #include "kit/Button.h"
+#include "kit/web/WebView.h"
+#include "korvanta/Checkout/PaymentWebViewHost.h"
 
 namespace korvanta::bench {
 namespace {
 
 constexpr const char* kFormPath = "/transaction/initTrans";
+constexpr const char* kBankPath = "/transaction/bank";
 
 struct Payment {
     const char* scenario;
@@ -44,6 +47,8 @@ void payTap(benchmark::State& state, const Payment& payment) {
         throw std::runtime_error(error);
     gateway::Gateway gateway(std::move(scenario));
     if (!gateway.start()) throw std::runtime_error(gateway.error());
+    // Card fields the gateway can read: it refuses a card encrypted with any other key.
+    setGatewayPublicKeyPEM(gateway.cardPublicKeyPEM());
     kit::UserDefaults::setStandardPath(benchFolder() / "defaults.json");
     const std::string origin = gateway.origin(), ca = gateway.caFile().string();
     CheckoutDriver driver(origin, ca);
@@ -51,9 +56,11 @@ void payTap(benchmark::State& state, const Payment& payment) {
 
     std::vector<double> tap, floor;
     // The same form, bare: its start to the gateway's timestamp of it. It is posted while the checkout
-    // is open, as the tap's is: after a checkout has closed it runs slower. It goes just before the
-    // tap (the form of the checkout before) in every other iteration, just after the form is in in the
-    // others, so neither side always runs right after the other.
+    // is open and idle, as the tap is: after a checkout has closed it runs slower. It goes just before
+    // the tap (the form of the checkout before) in every other iteration, and in the others once the
+    // bank page has loaded and the checkout is idle again, so neither side always runs right after
+    // the other. Posted as soon as the form is in, it would compete with the gateway serving the bank
+    // page and the transfer thread receiving it.
     std::optional<RecordedPost> form;
     auto postFloor = [&] {
         const auto start = Clock::now();
@@ -80,7 +87,18 @@ void payTap(benchmark::State& state, const Payment& payment) {
         const auto received = gateway.requests(kFormPath).back();
         tap.push_back(std::chrono::duration<double>(received.received - tapped).count());
         form = RecordedPost{received.path, received.headers, received.body};
-        if (!floorFirst) postFloor();
+        if (!floorFirst) {
+            const auto& web = screen->paymentWebViewHost().webView();
+            const bool bankPageIn = main.runUntil(
+                [&] {
+                    return web && !web->isLoading() && web->url().find(kBankPath) != std::string::npos &&
+                           kit::URLSession::tasksInFlight() == 0;
+                },
+                30);
+            if (!bankPageIn) throw std::runtime_error("the bank page did not load");
+            main.runUntilIdle();
+            postFloor();
+        }
         floorFirst = !floorFirst;
 
         // The bank page's "Pay" ends the checkout, as the customer would.

@@ -29,7 +29,7 @@ if(KORVANTA_INSTALL)
     # test gateway's helper for the gateway program, where they are not.
     install(CODE "
       if(NOT CMAKE_INSTALL_PREFIX STREQUAL \"${CMAKE_INSTALL_PREFIX}\")
-        message(WARNING \"The static library installed in \${CMAKE_INSTALL_PREFIX} looks for its resources in ${KORVANTA_INSTALLED_RESOURCES}, under the prefix it was configured with: a program that links it outside \${CMAKE_INSTALL_PREFIX}/bin shows text keys, and its KorvantaTestGateway runs ${CMAKE_INSTALL_FULL_BINDIR}/korvanta-gateway. Configure with -DCMAKE_INSTALL_PREFIX=\${CMAKE_INSTALL_PREFIX}, or name the folder with korvanta::setResourcesFolder() and the program with KorvantaTestGateway's second argument.\")
+        message(WARNING \"The static library installed in \${CMAKE_INSTALL_PREFIX} looks for its resources in ${KORVANTA_INSTALLED_RESOURCES}, under the prefix it was configured with: a program that links it outside \${CMAKE_INSTALL_PREFIX}/bin shows text keys, and its KorvantaTestGateway runs ${CMAKE_INSTALL_FULL_BINDIR}/korvanta-gateway. Configure with -DCMAKE_INSTALL_PREFIX=\${CMAKE_INSTALL_PREFIX}, or name the folder with korvanta::setResourcesFolder() and the program with KorvantaTestGateway's second argument, which then finds the scenarios installed with it.\")
       endif()")
   endif()
   # The library carries libcurl's and Duktape's code, whose licences ask for their notices to go with it.

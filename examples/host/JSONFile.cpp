@@ -2,8 +2,10 @@
 #include "JSONFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace korvanta::host {
 
@@ -41,6 +43,15 @@ std::string textPosition(std::string_view text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
+std::string unreadableFile(const std::string& path, int reason) {
+    std::string message = path + ": cannot be read";
+    std::error_code ec;
+    if (std::filesystem::path(path).is_relative())
+        message += " (looked up from " + std::filesystem::current_path(ec).string() + ")";
+    if (reason != 0) message += ": " + std::generic_category().message(reason);
+    return message;
+}
+
 std::optional<nlohmann::json> readJSONFile(const std::string& path, std::string& error) {
     // A folder opens as a file whose reading fails: named for what it is.
     std::error_code ec;
@@ -48,12 +59,13 @@ std::optional<nlohmann::json> readJSONFile(const std::string& path, std::string&
         error = path + " is a folder, not a file";
         return std::nullopt;
     }
+    errno = 0;
     std::ifstream file(path, std::ios::binary);
     // One byte past the limit is enough to refuse a larger file (or an endless one).
     std::string text(maximumJSONFileBytes + 1, '\0');
     if (file) file.read(text.data(), std::streamsize(text.size()));
     if (!file && !file.eof()) {
-        error = "cannot read " + path;
+        error = unreadableFile(path, errno);
         return std::nullopt;
     }
     text.resize(size_t(file.gcount()));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -292,8 +293,10 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
             std::vector<std::string> pictures;
             while (i + 1 < argc && argv[i + 1][0] != '-') pictures.emplace_back(argv[++i]);
             for (const auto& picture : pictures) {
+                errno = 0;
                 if (!std::ifstream(picture)) {
-                    std::cerr << "korvanta-demo: cannot read the camera picture " << picture << '\n';
+                    const std::string why = host::unreadableFile(picture, errno);
+                    std::cerr << "korvanta-demo: the camera picture " << why << '\n';
                     return 2;
                 }
             }
@@ -368,8 +371,15 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     if (!scriptPath.empty()) {
         // A folder opens as a stream that reads nothing: it would pass for an empty script.
         std::error_code ec;
-        if (std::filesystem::is_directory(scriptPath, ec) || (script.open(scriptPath), !script)) {
-            std::cerr << "korvanta-demo: cannot read the script " << scriptPath << '\n';
+        int reason = EISDIR;
+        if (!std::filesystem::is_directory(scriptPath, ec)) {
+            errno = 0;
+            script.open(scriptPath);
+            reason = errno;
+        }
+        if (!script.is_open()) {
+            const std::string why = host::unreadableFile(scriptPath, reason);
+            std::cerr << "korvanta-demo: the script " << why << '\n';
             return 2;
         }
     }

@@ -62,8 +62,9 @@ fs::path executableFolder() {
 }
 
 // The folder of the file this code was loaded from: the shared library, or the program that links the
-// static one.
-fs::path loadedFromFolder() {
+// static one; `library` says which.
+fs::path loadedFromFolder(bool& library) {
+    library = false;
     Dl_info info{};
     // A shared library's name is absolute; the program's is its argv[0], which may be relative to
     // another folder or found on PATH, so the program is taken from /proc instead.
@@ -71,7 +72,10 @@ fs::path loadedFromFolder() {
         info.dli_fname[0] == '/') {
         std::error_code ec;
         fs::path file = fs::canonical(info.dli_fname, ec);
-        if (!ec) return file.parent_path();
+        if (!ec) {
+            library = file != fs::canonical("/proc/self/exe", ec);
+            return file.parent_path();
+        }
     }
     return executableFolder();
 }
@@ -86,10 +90,11 @@ bool isInside(const fs::path& path, const fs::path& folder) {
 // Where the bundle may be when nothing names it, in order, each with what it is.
 std::vector<std::pair<fs::path, std::string>> bundleCandidates() {
     std::vector<std::pair<fs::path, std::string>> candidates;
-    const fs::path from = loadedFromFolder();
+    bool library = false;
+    const fs::path from = loadedFromFolder(library);
 #ifdef KORVANTA_LIBRARY_TO_RESOURCES
     candidates.emplace_back((from / KORVANTA_LIBRARY_TO_RESOURCES).lexically_normal(),
-                            "from the library's folder");
+                            library ? "from the library's folder" : "from the program's folder");
 #endif
     // A program that links the static library, installed in bin/ beside lib/.
     candidates.emplace_back((from / "../share/korvanta-checkout/resources").lexically_normal(),

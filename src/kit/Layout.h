@@ -104,6 +104,12 @@ class LayoutConstraint : public std::enable_shared_from_this<LayoutConstraint> {
     const std::string& identifier() const { return identifier_; }
     void setIdentifier(std::string id) { identifier_ = std::move(id); }
 
+    // Points each end that names `from` at `to` instead (with `attribute`, that anchor of it), keeping
+    // the constraint itself, so that whoever holds it may still change its constant: a view's subviews
+    // moved into a new container stay tied to it through the container.
+    void replaceItem(const View& from, const std::shared_ptr<View>& to,
+                     LayoutAttribute attribute = LayoutAttribute::none);
+
     bool isActive() const { return active_; }
     // Activating hands the constraint to its first item's view; a constraint whose view is gone
     // stays inactive.

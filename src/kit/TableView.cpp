@@ -51,6 +51,8 @@ double TableView::heightForRow(IndexPath indexPath, const TableViewCell* cell) {
 
 double TableView::cellHeight(const TableViewCell& cell) {
     if (auto c = cell.constantConstraint(LayoutAttribute::height)) return c->constant();
+    // A row whose content is tied top to bottom around a part of known height takes what it spans.
+    if (const double spanned = cell.contentView_->heightFromContent(); spanned >= 0) return spanned;
     return cell.frame().height();
 }
 

@@ -50,7 +50,8 @@ class TableViewDelegate {
 
 class TableView : public ScrollView {
   public:
-    // As a row height: the cell's own height (a fixed height constraint on it, else its frame).
+    // As a row height: the cell's own height (a fixed height constraint on it, else what its content
+    // view's constraints span around a part of known height, else its frame).
     static constexpr double automaticDimension = -1;
     enum class SeparatorStyle { none, singleLine };
 

@@ -705,6 +705,22 @@ void LayoutConstraint::setActive(bool active) {
     active_ = active;
 }
 
+void LayoutConstraint::replaceItem(const View& from, const std::shared_ptr<View>& to,
+                                   LayoutAttribute attribute) {
+    const bool firstMoves = first_.view.lock().get() == &from;
+    const bool secondMoves = second_.view.lock().get() == &from;
+    if (!firstMoves && !secondMoves) return;
+    // The first item's view keeps an active constraint: it changes hands with that item.
+    const bool wasActive = active_;
+    if (firstMoves) setActive(false);
+    for (auto* item : {firstMoves ? &first_ : nullptr, secondMoves ? &second_ : nullptr}) {
+        if (!item) continue;
+        item->view = to;
+        if (attribute != LayoutAttribute::none) item->attribute = attribute;
+    }
+    if (firstMoves && wasActive) setActive(true);
+}
+
 void LayoutConstraint::activate(const std::vector<LayoutConstraintPtr>& constraints) {
     for (const auto& c : constraints)
         if (c) c->setActive(true);

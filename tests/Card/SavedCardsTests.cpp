@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Checkout/StartFixture.h"
+#include "LabelFit.h"
 #include "host/ScriptRunner.h"
 #include "kit/Animation.h"
 #include "kit/Dispatch.h"
@@ -18,6 +19,7 @@
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/RSAUtils.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/LoadingOverlay.h"
 #include "korvanta/Toolkit/Localization.h"
 
@@ -86,6 +88,79 @@ TEST(SavedCardRows, TextsAndExpiry) {
         VaultSettingList c;
         c.customer_card_expiry = expiry;
         EXPECT_EQ(SavedCardViewController::isCardExpired(c), expired) << expiry.value_or("<none>");
+    }
+}
+
+class SavedCardRowTest : public CheckoutFixture {
+  protected:
+    void SetUp() override {
+        CheckoutFixture::SetUp();
+        CustomFontRegistrar::registerBundledFonts();
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        Localization().setLanguage(LanguageCode::english);
+        CheckoutFixture::TearDown();
+    }
+    std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
+};
+
+// A row too long for one line keeps the card's last four digits in view on a second line, and the
+// expired mark stays clear of it inside the card frame's top part.
+TEST_F(SavedCardRowTest, LongRowsKeepTheLastFourDigitsAndTheExpiredMarkInView) {
+    auto shipped = [](std::string type, std::string number, std::string shortBank, std::string bank,
+                      std::string expiry) {
+        VaultSettingList c;
+        c.customer_card_id = number;
+        c.customer_card_type = std::move(type);
+        c.customer_card_name = "visa";
+        c.customer_card_no = std::move(number);
+        c.shortIssuingBank = std::move(shortBank);
+        c.customer_card_issuing_bank = std::move(bank);
+        c.customer_card_expiry = std::move(expiry);
+        return c;
+    };
+    // The cards the local gateway ships, in both languages; in English also a bank name of 26
+    // characters, expired or not.
+    std::vector<VaultSettingList> cards = {
+        shipped("CRDC", "411111XXXXXX1111", "HDFC", "HDFC Bank Ltd", "12/2030"),
+        shipped("DBCRD", "510510XXXXXX5100", " ", "ICICI Bank", "06/2029"),
+        shipped("CRDC", "371449XXXXX8431", "AMEX", "American Express", "01/2031"),
+        shipped("CRDC", "400000XXXXXX0002", "SBI", "SBI", "Expired"),
+        shipped("DBCRD", "555555XXXXXX4444", "ICICI", "ICICI Bank", "Expired"),
+    };
+    for (LanguageCode language : {LanguageCode::tamil, LanguageCode::english}) {
+        Localization().setLanguage(language);
+        if (language == LanguageCode::english) {
+            cards.push_back(
+                shipped("DBCRD", "652150XXXXXX9876", " ", "Jammu and Kashmir Bank Ltd", "Expired"));
+            cards.push_back(
+                shipped("CRDC", "652150XXXXXX6789", " ", "Jammu and Kashmir Bank Ltd", "12/2030"));
+        }
+        auto list = std::make_shared<SavedCardViewController>();
+        window->addSubview(list->view());
+        list->setSavedCards(cards);
+        list->view()->layoutIfNeeded();
+        kit::MainQueue::shared().runUntilIdle();
+        auto table = list->tableView.lock();
+        for (int i = 0; i < int(cards.size()); ++i) {
+            const std::string where = std::string(rawValue(language)) + " row " + std::to_string(i);
+            auto cell = std::dynamic_pointer_cast<savedCardTableViewCell>(table->cellForRow({0, i}));
+            ASSERT_TRUE(cell) << where;
+            auto text = cell->cardNumberLbl.lock();
+            const std::string number = *cards[size_t(i)].customer_card_no;
+            ASSERT_TRUE(text->text().ends_with(" \u2022 " + number.substr(number.size() - 4))) << where;
+            EXPECT_TRUE(showsWholeText(*text))
+                << where << ": " << text->text() << " in " << frameText(text->frame());
+            auto expired = cell->expiredLbl.lock();
+            EXPECT_EQ(expired->isHidden(), !cell->isCardExpired) << where;
+            if (expired->isHidden()) continue;
+            EXPECT_TRUE(showsWholeText(*expired)) << where << ": " << frameText(expired->frame());
+            EXPECT_FALSE(overlap(text->frame(), expired->frame()))
+                << where << ": " << frameText(expired->frame());
+            EXPECT_LE(expired->frame().maxY(), cell->border.lock()->frame().minY()) << where;
+        }
+        list->view()->removeFromSuperview();
     }
 }
 

@@ -7,9 +7,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <system_error>
 
 #include "Card/CardPicture.h"
 #include "Checkout/StartFixture.h"
@@ -71,6 +73,9 @@ class ExitWhileAnimatingTest : public StartFixture {
         screen.reset();
         merchantScreen.reset();
         window.reset();
+        // std::exit skips the fixture's own clean-up: its folder goes now, as at the test's end.
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.path(), ignored);
         std::exit(0);
     }
 };

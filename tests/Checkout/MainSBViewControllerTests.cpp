@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Checkout/CheckoutFixture.h"
+#include "LabelFit.h"
 #include "kit/Button.h"
 #include "kit/Describe.h"
 #include "kit/ImageView.h"
@@ -21,6 +22,7 @@
 #include "korvanta/Models/OptionCodes.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Public/Internal/KorvantaViewController.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/MainModel.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
@@ -29,6 +31,7 @@ namespace korvanta {
 namespace {
 
 using testing::CheckoutFixture;
+using testing::frameText;
 
 class MainSBViewControllerTest : public CheckoutFixture {
   protected:
@@ -293,6 +296,63 @@ TEST_F(MainSBViewControllerTest, TheLabelsUseTheFrameworksFacesOrTheirFallbacks)
         else
             EXPECT_EQ(font.name(), c.face);
     }
+}
+
+// The banner's mark ends the strip inside the screen whatever the text: the cross inside the
+// remove button it stands for, the chevron in the same place; the text truncates before it.
+TEST_F(MainSBViewControllerTest, TheBannersMarkStaysAtTheStripsEndAndTheTextMakesRoom) {
+    CustomFontRegistrar::registerBundledFonts();
+    auto s = loadedScreen(sampleOrder());
+    auto root = s->view();
+    auto label = s->promoCodeLbl.lock();
+    auto mark = s->removePromotionsImageV.lock();
+    auto remove = s->removePromotionBtn.lock();
+    // A view's frame in the screen's coordinates.
+    auto onScreen = [&](const kit::View& v) {
+        const kit::Point origin = v.convert(kit::Point{0, 0}, root.get());
+        return kit::Rect(origin.x, origin.y, v.frame().width(), v.frame().height());
+    };
+    struct Case {
+        const char* name;
+        LanguageCode language;
+        std::function<std::string()> text;
+        bool removable;
+    };
+    const Case cases[] = {
+        {"a six-character code", LanguageCode::english, [] { return std::string("SAVE50"); }, true},
+        {"a 31-character code", LanguageCode::english,
+         [] { return std::string("FESTIVEMEGASALEDIWALIOFFER2026X"); }, true},
+        {"the invitation in Tamil", LanguageCode::tamil,
+         [] {
+             return "3 " + localized("OFFERS_ON") + " " + MainModel::shared().titleKey("OPTCRDC|OPTDBCRD");
+         },
+         false},
+        {"the coupon invitation in Tamil", LanguageCode::tamil,
+         [] { return localized("APPLY_COUPONS_OFFERS"); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Localization().setLanguage(c.language);
+        label->setText(c.text());
+        mark->setHidden(false);
+        mark->setImage(kit::Image::systemNamed(c.removable ? "xmark" : "chevron.forward"));
+        remove->setHidden(!c.removable);
+        s->selectPromotionBtn.lock()->setHidden(c.removable);
+        s->promotionView.lock()->setHidden(false);
+        root->layoutIfNeeded();
+
+        const kit::Rect markFrame = onScreen(*mark), removeFrame = onScreen(*remove);
+        EXPECT_GT(markFrame.width(), 0);
+        EXPECT_GE(markFrame.minX(), removeFrame.minX()) << frameText(markFrame);
+        EXPECT_LE(markFrame.maxX(), removeFrame.maxX()) << frameText(markFrame);
+        EXPECT_LE(removeFrame.maxX(), root->frame().width());
+        EXPECT_LE(onScreen(*label).maxX(), markFrame.minX());
+        // A tap on the cross reaches the remove button.
+        const kit::Point middle{markFrame.minX() + markFrame.width() / 2,
+                                markFrame.minY() + markFrame.height() / 2};
+        if (c.removable) EXPECT_EQ(root->hitTest(middle), remove);
+    }
+    Localization().setLanguage(LanguageCode::english);
 }
 
 TEST_F(MainSBViewControllerTest, TheWebViewPartsAreMadeOnFirstUse) {

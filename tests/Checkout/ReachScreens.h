@@ -13,7 +13,9 @@
 #include "Checkout/StartFixture.h"
 #include "gateway/CardReplies.h"
 #include "kit/Calendar.h"
+#include "kit/CollectionView.h"
 #include "kit/ScrollView.h"
+#include "kit/TableView.h"
 #include "kit/Window.h"
 #include "korvanta/Network/RSAUtils.h"
 
@@ -42,16 +44,53 @@ class ReachTest : public PayingFixture {
         kit::setManualDate(std::nullopt);
     }
 
-    // What keeps the customer from `id` on the screen in front, laid out as the driver lays it out
-    // before it acts: its reach (the part inside its screen) and the view in front of it, as tap
-    // judges them. Empty when nothing does.
-    std::string obstacle(const std::string& id) const {
+    // The view a control's path names inside `scope`: "ID", or "LIST#ROW/ID" and "LIST#SECTION,ROW/ID"
+    // for ID inside that row of a table or item of a collection; each part front-most. A row not yet
+    // made is scrolled to first, as the driver does.
+    static std::shared_ptr<kit::View> viewOnPath(std::shared_ptr<kit::View> scope, const std::string& path) {
+        for (size_t start = 0; scope;) {
+            const size_t slash = path.find('/', start);
+            const std::string part =
+                path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            if (slash == std::string::npos) return frontMostNamed(scope, part);
+            const size_t hash = part.find('#');
+            auto list = frontMostNamed(scope, part.substr(0, hash));
+            if (list && hash != std::string::npos) {
+                const std::string place = part.substr(hash + 1);
+                const size_t comma = place.find(',');
+                const kit::IndexPath at{
+                    comma == std::string::npos ? 0 : std::stoi(place.substr(0, comma)),
+                    std::stoi(comma == std::string::npos ? place : place.substr(comma + 1))};
+                if (auto table = std::dynamic_pointer_cast<kit::TableView>(list)) {
+                    if (at.section >= table->numberOfSections() || at.row >= table->numberOfRows(at.section))
+                        return nullptr;
+                    if (!table->cellForRow(at)) table->scrollRectToVisible(table->rectForRow(at), false);
+                    list = table->cellForRow(at);
+                } else if (auto grid = std::dynamic_pointer_cast<kit::CollectionView>(list)) {
+                    if (at.section >= grid->numberOfSections() || at.row >= grid->numberOfItems(at.section))
+                        return nullptr;
+                    if (!grid->cellForItem(at)) grid->scrollRectToVisible(grid->frameForItem(at), false);
+                    list = grid->cellForItem(at);
+                } else {
+                    list = nullptr;
+                }
+            }
+            scope = list;
+            start = slash + 1;
+        }
+        return nullptr;
+    }
+
+    // What keeps the customer from `control` (a path, as `viewOnPath` reads it) on the screen in front,
+    // laid out as the driver lays it out before it acts: its reach (the part inside its screen) and the
+    // view in front of it, as tap judges them. Empty when nothing does.
+    std::string obstacle(const std::string& control) const {
         auto top = window->topMostViewController();
         if (!top) return "no screen";
         // What the layout queues (a table fitted to its rows) is done before the driver acts.
         top->view()->layoutIfNeeded();
         waitUntilSettled(gateway);
-        auto view = frontMostNamed(top->view(), id);
+        auto view = viewOnPath(top->view(), control);
         if (!view) return "not shown";
         kit::scrollIntoReach(*view);
         const kit::Rect bounds(view->boundsOrigin().x, view->boundsOrigin().y, view->frame().width(),
@@ -183,8 +222,9 @@ class ReachTest : public PayingFixture {
     }
 
     // Reaches each screen in turn, runs `check` on it and takes its checkout down again.
-    void forEachScreen(const std::function<void(const Screen&)>& check) {
-        for (const auto& screen : screens()) {
+    void forEachScreen(const std::function<void(const Screen&)>& check) { forEachScreen(screens(), check); }
+    void forEachScreen(const std::vector<Screen>& list, const std::function<void(const Screen&)>& check) {
+        for (const auto& screen : list) {
             SCOPED_TRACE(screen.name);
             for (const auto& scenario : screen.scenarios) useScenario(scenario);
             startCheckout(orderWith(screen.order));

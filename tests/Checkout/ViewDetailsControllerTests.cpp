@@ -6,6 +6,7 @@
 #include "kit/Describe.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
+#include "kit/TextLayout.h"
 #include "korvanta/Checkout/ViewDetailsController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/ThemeManager.h"
@@ -89,6 +90,53 @@ TEST_F(ViewDetailsTest, RowsFollowTheFigures) {
         sheet->loadViewIfNeeded();
         sheet->setData(c.figures);
         EXPECT_EQ(shown(), c.shown);
+    }
+}
+
+TEST_F(ViewDetailsTest, LongGatewayMessagesShowWholeAndTheRowsBelowMakeRoomForThem) {
+    // A surcharge message of 150 characters, as the gateway may word it: three lines at the row's width.
+    const std::string surcharge =
+        "A surcharge of 1.5% applies to payments by credit card, as charged by the card network, and is "
+        "added to the total amount payable for this order today.";
+    ASSERT_EQ(surcharge.size(), 150u);
+    const std::string cashback =
+        "Cashback of 50.00 will be credited to your wallet within 7 working days of "
+        "the delivery of your order.";
+    struct Case {
+        const char* name;
+        ViewDetailsController::Figures figures;
+    } cases[] = {
+        {"surcharge", {{"netAmt", "101.50"}, {"grossAmt", "100.00"}, {"surChargeMessage", surcharge}}},
+        {"cashback and surcharge",
+         {{"netAmt", "101.50"},
+          {"grossAmt", "100.00"},
+          {"cashbackMessage", cashback},
+          {"surChargeMessage", surcharge}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheet->setData(c.figures);
+        sheet->view()->layoutIfNeeded();
+        auto panel = sheet->containerView.lock();
+        double below = 0;
+        for (const auto& holder : {sheet->cashBackMsgLbl, sheet->surChargeMessageLbl}) {
+            auto line = holder.lock();
+            if (line->isHidden()) continue;
+            // Whole: the text, wrapped at the line's width in its font, fits the line's frame.
+            const double needed =
+                kit::measureText(line->attributedText().withDefaults(line->font(), line->textColor()),
+                                 line->frame().width())
+                    .height;
+            EXPECT_GT(needed, 28) << "a message of more than one line";
+            EXPECT_LE(needed, line->frame().height()) << line->identifier();
+            EXPECT_GE(line->frame().minY(), below) << line->identifier() << " overlaps the line above it";
+            below = line->frame().maxY();
+        }
+        auto border = sheet->bottomBorder.lock();
+        EXPECT_GE(border->frame().minY(), below);
+        auto total = sheet->totalAmountLbl.lock()->superview();
+        EXPECT_LE(total->frame().maxY(), panel->frame().height()) << "the total stays inside the panel";
+        EXPECT_EQ(panel->frame().maxY(), sheet->view()->frame().height()) << "the panel stays at the bottom";
     }
 }
 

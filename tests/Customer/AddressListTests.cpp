@@ -11,6 +11,7 @@
 #include "Checkout/CheckoutFixture.h"
 #include "Checkout/FakeFlowContext.h"
 #include "Golden.h"
+#include "LabelFit.h"
 #include "kit/Describe.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
@@ -20,6 +21,7 @@
 #include "korvanta/Customer/OneClickBillingAddrController.h"
 #include "korvanta/Customer/OneClickShippingAddrController.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
@@ -167,6 +169,27 @@ TEST_F(AddressListTest, BillingRowsAreTheProfileAndTheSavedAddressesWithTheirLin
     EXPECT_FALSE(list.billingAddressList[1].customerID);
     EXPECT_EQ(list.selectedIndex, 0);  // whatever addrDefault says
     EXPECT_TRUE(testing::matchesGolden("address-list-billing", kit::describe(list.view())));
+}
+
+// An address longer than a line takes the second line its label holds, on both lists.
+TEST_F(AddressListTest, ALongAddressShowsWholeOnTwoLines) {
+    CustomFontRegistrar::registerBundledFonts();
+    auto longer = saved(1, "Ravi", "9811111111");
+    longer.addrAddress = "Flat 12, Sunshine Apartments, Mahatma Gandhi Road";
+    signIn(profile(), std::vector{longer});
+    // The row of that address on each list.
+    auto rowOf = [](const std::shared_ptr<kit::TableView>& table) -> std::shared_ptr<kit::Label> {
+        for (const auto& cell : table->visibleCells())
+            if (auto label = std::dynamic_pointer_cast<kit::Label>(cell->viewWithIdentifier("addressLbl")))
+                if (label->text().starts_with("Flat 12,")) return label;
+        return nullptr;
+    };
+    for (const auto& table : {billingList().tableView.lock(), shippingList().shippingTableView.lock()}) {
+        auto label = rowOf(table);
+        ASSERT_TRUE(label);
+        EXPECT_GT(label->intrinsicContentSize().width, label->frame().width());
+        EXPECT_TRUE(testing::showsWholeText(*label)) << label->text();
+    }
 }
 
 TEST_F(AddressListTest, WithoutAProfileAddressTheRowsAreTheOrdersBillingAndDeliveryValues) {

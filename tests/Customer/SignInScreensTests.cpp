@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "LabelFit.h"
+#include "kit/Dispatch.h"
 #include "kit/Window.h"
 #include "korvanta/Checkout/CheckoutState.h"
 #include "korvanta/Checkout/Flows/ScreenValues.h"
@@ -11,11 +13,16 @@
 #include "korvanta/Customer/LoginViewController.h"
 #include "korvanta/Customer/OTPViewController.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 
 namespace korvanta {
 namespace {
+
+using testing::frameText;
+using testing::overlap;
+using testing::showsWholeText;
 
 struct SignInCommon : CommonDelegate {};
 
@@ -232,6 +239,27 @@ TEST_F(SignInScreensTest, TheCountdownComesFromTheMerchantAndResendRestartsItOnl
 
     ASSERT_TRUE(screen->skipBtn.lock()->tap());
     EXPECT_EQ(owner->skips, 1);
+}
+
+// The countdown keeps clear of "Skip OTP", and the sentence naming where the password went takes
+// the two lines its label holds.
+TEST_F(SignInScreensTest, TheCountdownAndTheSentenceShowWholeBesideTheButtons) {
+    CustomFontRegistrar::registerBundledFonts();
+    auto screen = otp();
+    screen->setOTPDestination("+91 9820012345");
+    auto countdown = screen->submittingOTPLbl.lock();
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !countdown->text().empty(); }, 5));
+    ASSERT_TRUE(countdown->text().starts_with(localized("SUBMITTING_OTP_IN"))) << countdown->text();
+    window->layoutIfNeeded();
+    ASSERT_FALSE(countdown->isHidden());
+    // The countdown's text as measured, from the label's left edge.
+    const kit::Size text = countdown->sizeThatFits(kit::Size{countdown->frame().width(), 0});
+    const kit::Rect drawn(countdown->frame().minX(), countdown->frame().minY(), text.width, text.height);
+    for (const auto& button : {screen->skipBtn.lock(), screen->resentOtpBtn.lock()})
+        EXPECT_FALSE(overlap(drawn, button->frame()))
+            << button->identifier() << " " << frameText(button->frame());
+    for (const auto& label : {countdown, screen->enterOTPMsgLbl.lock()})
+        EXPECT_TRUE(showsWholeText(*label)) << label->text() << " in " << frameText(label->frame());
 }
 
 TEST_F(SignInScreensTest, TheAccountSheetOffersLogoutOnlyToASignedInCustomer) {

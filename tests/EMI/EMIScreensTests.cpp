@@ -12,12 +12,14 @@
 #include "kit/GestureRecognizer.h"
 #include "kit/NotificationCenter.h"
 #include "kit/TempFolder.h"
+#include "kit/TextLayout.h"
 #include "kit/Window.h"
 #include "korvanta/EMI/EMICardViewController.h"
 #include "korvanta/EMI/EMIPlanViewController.h"
 #include "korvanta/EMI/EMIViewController.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ThemeManager.h"
@@ -388,6 +390,41 @@ TEST_F(EMIPlanTableTest, CardModeShowsTheOneBankAndGatesPaymentOnTheConsent) {
         EXPECT_EQ(other->siCardCheckFlag, "");
         EXPECT_TRUE(other->checkSIConsent());
     }
+}
+
+TEST_F(EMIPlanTableTest, CardModesPlansStartAtTheTopOfTheScrollingContentAndTheFeeLineIsWhole) {
+    // The shipped plans' fee, in English and the checkout's faces: more than two lines' room at the
+    // row's width.
+    CustomFontRegistrar::registerBundledFonts();
+    EmiPlanDetail six = plan(1700, "6");
+    six.emiProcessingFee = "19.90";
+    const EMIOptionCardNamePOJO hdfc = bank("HDFC Bank", "1301", {plan(3400, "3"), six});
+    screen->isPaymentOptionCard = true;
+    screen->configure(hdfc, "10000.00", false, "");
+    const auto layOut = [&] {
+        screen->view()->layoutIfNeeded();
+        kit::MainQueue::shared().runUntilIdle();
+    };
+    layOut();
+    auto content = screen->scrollViewContentV.lock();
+    EXPECT_EQ(table()->convert(kit::Point{0, 0}, content.get()), (kit::Point{0, 0}));
+    EXPECT_EQ(content->frame().height(), table()->frame().height()) << "the content follows the table";
+    EXPECT_EQ(screen->scrollView.lock()->frame().minY(), 0);
+
+    ASSERT_TRUE(table()->selectRow(0, 2));
+    layOut();
+    auto cell = std::dynamic_pointer_cast<EMIOptionPlansCell>(table()->cellForRow({0, 2}));
+    ASSERT_TRUE(cell);
+    auto fee = cell->processingMsgLbl.lock();
+    EXPECT_NE(fee->text().find("19.90"), std::string::npos);
+    // Whole: the text, wrapped at the line's width, fits its frame, and the row holds all of it.
+    const double needed = kit::measureText(fee->attributedText(), fee->frame().width()).height;
+    EXPECT_GT(needed, 36) << "a fee line taller than two lines' room";
+    EXPECT_LE(needed, fee->frame().height());
+    const kit::Point feeBottom = fee->convert(kit::Point{0, fee->frame().height()}, cell.get());
+    EXPECT_LE(feeBottom.y, cell->frame().height());
+    EXPECT_LE(cell->holderStackView.lock()->frame().maxY(), cell->frame().height());
+    EXPECT_EQ(content->frame().height(), table()->frame().height());
 }
 
 // ---- The EMI card ----

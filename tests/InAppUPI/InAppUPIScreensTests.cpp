@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "../Toolkit/ToolkitFixtures.h"
+#include "Settle.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/NotificationCenter.h"
+#include "kit/ScrollView.h"
 #include "kit/UserDefaults.h"
 #include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 #include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
@@ -206,6 +208,39 @@ TEST_F(InAppUPIScreensTest, OnlyTheLastBankRowHidesItsSeparator) {
         cell.setFrame(kit::Rect(0, 0, 300, 64));
         list->willDisplayCell(*table, cell, kit::IndexPath{0, row});
         EXPECT_EQ(cell.separatorInset(), (row == 2 ? kit::EdgeInsets{0, 0, 0, 300} : kit::EdgeInsets{}));
+    }
+}
+
+TEST_F(InAppUPIScreensTest, EveryBankOfALongListCanBeScrolledToWithinTheStepsArea) {
+    auto list = std::make_shared<QuivoUPIBankListController>();
+    list->loadViewIfNeeded();
+    // Placed as the checkout places a step: pinned inside an area shorter than the screen.
+    auto area = std::make_shared<kit::View>(kit::Rect(0, 0, 390, 596));
+    auto root = list->view();
+    area->addSubview(root);
+    root->setTranslatesAutoresizingMaskIntoConstraints(false);
+    kit::LayoutConstraint::activate({
+        root->topAnchor().constraintEqualTo(area->topAnchor()),
+        root->leadingAnchor().constraintEqualTo(area->leadingAnchor()),
+        root->trailingAnchor().constraintEqualTo(area->trailingAnchor()),
+        root->bottomAnchor().constraintEqualTo(area->bottomAnchor()),
+    });
+    std::vector<Bank> banks;
+    for (int i = 1; i <= 20; ++i) banks.push_back(listedBank("Bank " + std::to_string(i)));
+    list->setBanks(banks);
+    area->layoutIfNeeded();
+    ASSERT_TRUE(testing::waitUntilSettled());
+    auto scroll = list->scrollView.lock();
+    auto footer = list->termsAndConditionsView.lock();
+    EXPECT_EQ(scroll->frame().maxY(), footer->frame().minY()) << "the scroll view ends at the footer";
+    EXPECT_EQ(footer->frame().maxY(), 596);
+    auto table = list->bankTableView.lock();
+    for (int row : {0, 19}) {
+        SCOPED_TRACE(row);
+        auto cell = table->cellForRow({0, row});
+        ASSERT_TRUE(cell);
+        kit::scrollIntoReach(*cell);
+        EXPECT_EQ(cell->reachableBounds(), kit::Rect(0, 0, cell->frame().width(), cell->frame().height()));
     }
 }
 

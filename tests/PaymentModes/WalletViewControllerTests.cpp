@@ -131,6 +131,54 @@ TEST_F(WalletListTest, AChosenProviderIsPricedOnceUnlessItIsDown) {
     EXPECT_TRUE(owner->charged.empty()) << "the chosen provider is down";
 }
 
+// A chosen row is as tall as the parts it shows, so that they lie inside it and not under the next row:
+// the pay-later card field, and a down provider's message as tall as its text; hidden parts take no room.
+TEST_F(WalletListTest, AChosenRowIsAsTallAsWhatItShows) {
+    struct Case {
+        const char* name;
+        bool payLater;
+        int rowIndex;
+        const char* part;
+    };
+    const Case cases[] = {
+        {"pay-later card field", true, 0, "cardNumberHolderView"},
+        {"down provider's message", false, 2, "errorLbl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show(c.payLater);
+        ASSERT_TRUE(tap(c.rowIndex));
+        screen->view()->layoutIfNeeded();
+        kit::MainQueue::shared().runUntilIdle();
+        auto chosen = row(c.rowIndex);
+        ASSERT_TRUE(chosen);
+        auto shown = chosen->viewWithIdentifier(c.part);
+        ASSERT_TRUE(shown);
+        const double top = shown->convert(kit::Point{0, 0}, chosen.get()).y;
+        EXPECT_GT(shown->frame().height(), 0);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(top + shown->frame().height(), chosen->frame().height());
+        if (auto label = std::dynamic_pointer_cast<kit::Label>(shown))
+            EXPECT_DOUBLE_EQ(label->frame().height(), label->intrinsicContentSize().height);
+        if (c.payLater) {
+            // Uncovered, so a finger reaches it, and its border follows what is typed.
+            auto field = chosen->cardNumberTF.lock();
+            EXPECT_FALSE(field->coveringView());
+            ASSERT_TRUE(field->focus());
+            EXPECT_EQ(field->type("4111111111111111"), 16u);
+            EXPECT_EQ(shown->borderColor(), kit::Color::green());
+        }
+        // The rows that show nothing below their names keep one height, and the next row starts below.
+        auto other = row(1);
+        ASSERT_TRUE(other);
+        EXPECT_DOUBLE_EQ(other->frame().height(), 60);
+        const auto table = screen->walletTableView.lock();
+        EXPECT_DOUBLE_EQ(table->rectForRow({0, c.rowIndex}).maxY(),
+                         table->rectForRow({0, c.rowIndex + 1 < 3 ? c.rowIndex + 1 : c.rowIndex}).minY() +
+                             (c.rowIndex + 1 < 3 ? 0 : table->rectForRow({0, c.rowIndex}).height()));
+    }
+}
+
 TEST_F(WalletListTest, ThePayLaterCardFieldFollowsTheCardRulesAsItIsTyped) {
     useCardIcons();
     show(true);

@@ -9,6 +9,7 @@
 #include <openssl/rsa.h>
 
 #include <future>
+#include <nlohmann/json.hpp>
 
 #include "gateway/Gateway.h"
 #include "kit/URLSession.h"
@@ -84,6 +85,118 @@ TEST(PaymentPagesTest, CardFieldsOfATransactionPostDecryptWithThePagesKey) {
     EXPECT_EQ(transactions[0].field("amount"), "100.00");
     EXPECT_EQ(transactions[1].cardNumber, std::nullopt);
     EXPECT_EQ(transactions[1].field("merchant_id"), "2");
+}
+
+// The body of a POST's answer; "" when the transport failed.
+std::string answerTo(const Gateway& gateway, const std::string& path, const std::string& body) {
+    kit::URLSessionConfiguration configuration;
+    configuration.caFile = gateway.caFile().string();
+    kit::URLRequest request(gateway.origin() + path);
+    request.httpMethod = "POST";
+    request.setHTTPBody(body);
+    std::promise<std::string> done;
+    kit::URLSession::make(configuration)
+        ->dataTask(request,
+                   [&](auto data, auto, auto) {
+                       done.set_value(data ? std::string(data->begin(), data->end()) : std::string());
+                   })
+        ->resume();
+    return done.get_future().get();
+}
+
+// Card fields encrypted with another key than the gateway's (a client left on the built-in key) are
+// no card the gateway can read: the charge refuses the number, even the decline card, and the
+// transaction post fails the payment instead of offering the bank's Pay. Other faults of a form only
+// stay on its record.
+TEST(PaymentPagesTest, CardFieldsThatDoNotDecryptFailTheChargeAndThePayment) {
+    Gateway gateway, other;
+    ASSERT_TRUE(gateway.start()) << gateway.error();
+    const std::string pem = gateway.cardPublicKeyPEM(), otherPem = other.cardPublicKeyPEM();
+    const std::string chargePath = std::string(Gateway::apiBase) + "/getchargeToCustomer";
+
+    const struct {
+        const char* name;
+        std::string cardNumber;
+        const char* refusal;  // the charge's messageDesc; empty when it is priced
+    } charges[] = {
+        {"the gateway's key", encryptField(pem, "4111111111111111"), ""},
+        {"the decline card, the gateway's key", encryptField(pem, "4000000000000002"),
+         "The card was declined by its bank"},
+        {"another key", encryptField(otherPem, "4111111111111111"), "this gateway's card key"},
+        {"the decline card, another key", encryptField(otherPem, "4000000000000002"),
+         "this gateway's card key"},
+        {"not Base64", "not%2Bbase64", "this gateway's card key"},
+        {"no card", "", ""},
+    };
+    for (const auto& c : charges) {
+        SCOPED_TRACE(c.name);
+        // The gateway's JSON operations take the escaped field as a form value, escaped once more.
+        std::string value;
+        for (char ch : c.cardNumber) value += ch == '%' ? "%25" : std::string(1, ch);
+        const auto reply = nlohmann::json::parse(
+            answerTo(gateway, chargePath, "grossAmt=100.00&currency=INR&cardName=HDFC&cardNumber=" + value),
+            nullptr, false);
+        ASSERT_TRUE(reply.is_object());
+        EXPECT_EQ(reply.value("code", -1), std::string(c.refusal).empty() ? 0 : 1);
+        EXPECT_NE(reply.value("messageDesc", "").find(c.refusal), std::string::npos) << reply.dump();
+    }
+
+    const struct {
+        const char* name;
+        std::string fields;
+        const char* refused;  // the card field the failure names; empty when the bank page follows
+    } posts[] = {
+        {"card fields of the gateway's key, an unknown key",
+         "card_number=" + encryptField(pem, "4111111111111111") + "&cvv_number=" + encryptField(pem, "123") +
+             "&surprise=1",
+         ""},
+        {"no card fields", "card_number=&cvv_number=", ""},
+        {"a number of another key", "card_number=" + encryptField(otherPem, "4000000000000002"),
+         "card_number"},
+        {"a CVV that is not Base64",
+         "card_number=" + encryptField(pem, "4111111111111111") + "&cvv_number=not%2Bbase64", "cvv_number"},
+    };
+    for (size_t i = 0; i < std::size(posts); ++i) {
+        const auto& c = posts[i];
+        SCOPED_TRACE(c.name);
+        const std::string tracking = "TR" + std::to_string(i);
+        const std::string page = answerTo(gateway, "/transaction/initTrans",
+                                          "merchant_id=1&tracking_id=" + tracking + "&" + c.fields);
+        const std::string id = "T" + std::to_string(i + 1);
+        ASSERT_EQ(gateway.transactions().size(), i + 1);
+        const auto record = gateway.transactions().back();
+        // Recorded either way, with the first fault of the form.
+        EXPECT_FALSE(record.problem.empty());
+        const auto status = [&] {
+            const auto reply = nlohmann::json::parse(
+                answerTo(gateway, std::string(Gateway::apiBase) + "/checkStatus", "trackingId=" + tracking),
+                nullptr, false);
+            return reply.is_object() ? reply["data"] : nlohmann::json();
+        };
+        if (std::string(c.refused).empty()) {
+            EXPECT_TRUE(record.refusal.empty()) << record.refusal;
+            EXPECT_NE(page.find("action=\"/transaction/bank\""), std::string::npos) << page;
+            EXPECT_NE(answerTo(gateway, "/transaction/bank", "txn=" + id).find("id=\"pay\""),
+                      std::string::npos);
+            continue;
+        }
+        const std::string because =
+            std::string("the card field ") + c.refused + " was not encrypted with this gateway's card key";
+        EXPECT_EQ(record.refusal, because);
+        // The page "Fail" leads to, saying why: no bank page, no Pay.
+        EXPECT_NE(page.find("name=\"order_status\" value=\"Failure\""), std::string::npos) << page;
+        EXPECT_NE(
+            page.find(std::string("the card field ") + c.refused + " was not encrypted with this gateway"),
+            std::string::npos)
+            << page;
+        EXPECT_EQ(page.find("/transaction/bank"), std::string::npos) << page;
+        EXPECT_EQ(answerTo(gateway, "/transaction/bank", "txn=" + id).find("id=\"pay\""), std::string::npos);
+        // A Pay posted for it all the same is not taken.
+        EXPECT_EQ(answerTo(gateway, "/transaction/bankResult", "txn=" + id + "&result=pay").find("encResp"),
+                  std::string::npos);
+        EXPECT_EQ(status().value("order_status", ""), "Failure");
+        EXPECT_EQ(status().value("failure_message", ""), because);
+    }
 }
 
 // The pages make their key pair themselves: a 1024-bit RSA key with the usual public exponent, a new

@@ -11,6 +11,9 @@
 
 #include "kit/URLSession.h"
 #include "korvanta/Driver/KorvantaTestGateway.h"
+#include "korvanta/Network/Environment.h"
+#include "korvanta/Network/RSAUtils.h"
+#include "korvanta/Public/KorvantaEnvironment.h"
 
 using namespace korvanta::kit;
 using korvanta::KorvantaTestGateway;
@@ -32,13 +35,14 @@ class TestGatewayTest : public ::testing::Test {
     }
 
     // The body the gateway answers a POST to `path` with; "" when the transport failed.
-    static std::string post(const KorvantaTestGateway& gateway, const std::string& path) {
+    static std::string post(const KorvantaTestGateway& gateway, const std::string& path,
+                            const std::string& body = "a=1") {
         URLSessionConfiguration configuration;
         configuration.caFile = gateway.caFile();
         auto session = URLSession::make(configuration);
         URLRequest request(gateway.origin() + path);
         request.httpMethod = "POST";
-        request.setHTTPBody("a=1");
+        request.setHTTPBody(body);
         std::promise<std::string> done;
         session
             ->dataTask(request,
@@ -80,6 +84,33 @@ TEST_F(TestGatewayTest, ServesEveryScenarioEachOverTheOnesBefore) {
     }
     // Stopped with its helper: its folder of keys is gone.
     EXPECT_FALSE(std::filesystem::exists(caFile));
+}
+
+// A host whose checkout was never pointed at the program's card key (no useForCheckout()) encrypts
+// with the built-in key: the program cannot read the card, so it neither prices nor pays it, the
+// decline card included, and says which key was wrong.
+TEST_F(TestGatewayTest, CardFieldsOnAnotherKeyAreRefusedNotPaid) {
+    KorvantaTestGateway gateway({}, KORVANTA_GATEWAY_PROGRAM);
+    ASSERT_TRUE(gateway.running()) << gateway.error();
+    korvanta::setGatewayPublicKeyPEM(std::string(korvanta::defaultGatewayPublicKeyPEM));
+    const std::string field = korvanta::encryptedFieldText(SensitiveString("4000000000000002"));
+    ASSERT_FALSE(field.empty());
+    // A JSON operation's form escapes the field's own escapes once more; the transaction form does not.
+    std::string formValue;
+    for (char c : field) formValue += c == '%' ? "%25" : std::string(1, c);
+
+    const auto charge = nlohmann::json::parse(
+        post(gateway, "/TransKorvanta/v4/getchargeToCustomer", "grossAmt=100.00&cardNumber=" + formValue),
+        nullptr, false);
+    ASSERT_TRUE(charge.is_object());
+    EXPECT_EQ(charge.value("code", -1), 1);
+    EXPECT_EQ(charge.value("messageDesc", ""),
+              "The card number was not encrypted with this gateway's card key");
+
+    const std::string page = post(gateway, "/transaction/initTrans", "merchant_id=1&card_number=" + field);
+    EXPECT_NE(page.find("name=\"order_status\" value=\"Failure\""), std::string::npos) << page;
+    EXPECT_NE(page.find("card_number was not encrypted"), std::string::npos) << page;
+    EXPECT_EQ(page.find("/transaction/bank"), std::string::npos) << page;
 }
 
 TEST_F(TestGatewayTest, AGatewayThatCannotServeIsNotRunningAndSaysWhy) {
@@ -133,6 +164,23 @@ TEST_F(TestGatewayTest, AScenarioIsAFileFromTheWorkingDirectoryOrAnInstalledName
     KorvantaTestGateway installed({"cards/new-card"});
     EXPECT_TRUE(installed.running()) << installed.error();
     EXPECT_EQ(installed.installedProgram(), KORVANTA_GATEWAY_PROGRAM);
+}
+
+// A gateway program named by the caller, installed in a prefix other than the one configured (a
+// static library's program after `cmake --install --prefix`), finds the scenarios by name in its own
+// prefix.
+TEST_F(TestGatewayTest, ANamedProgramFindsTheScenariosInstalledWithIt) {
+    const auto bin = folder / "prefix/bin";
+    const auto scenarios = folder / "prefix/share/korvanta-checkout/gateway/scenarios";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(scenarios / "moved");
+    std::filesystem::copy_file(KORVANTA_GATEWAY_PROGRAM, bin / "korvanta-gateway");
+    std::ofstream(scenarios / "moved/emi.json")
+        << R"({"/TransKorvanta/v4/getEmiPlans": {"body": {"from": "moved"}}})";
+
+    KorvantaTestGateway gateway({"moved/emi"}, (bin / "korvanta-gateway").string());
+    ASSERT_TRUE(gateway.running()) << gateway.error();
+    EXPECT_EQ(post(gateway, "/TransKorvanta/v4/getEmiPlans"), R"({"from":"moved"})");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@ set -uo pipefail
 demo=$1 gateway=$2
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root" || exit 1
+# As the programs see their working directory.
+here=$(pwd -P)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '{\n  "amount": "100.00",\n}\n' >"$work/trailing-comma.json"
@@ -20,6 +22,11 @@ cases=(
   "2|examples is a folder, not a file|gateway --scenario examples"
   "2|examples is a folder, not a file|demo --scenario examples"
   "2|cannot read the script $work/none.txt|scripts/demo-check $work/none.txt"
+  "2|nope.json: cannot be read (looked up from $here): No such file or directory|demo --scenario nope.json"
+  "2|nope.json: cannot be read (looked up from $here): No such file or directory|demo --order nope.json"
+  "2|nope.json: cannot be read (looked up from $here): No such file or directory|gateway --scenario nope.json"
+  "2|script nope.txt: cannot be read (looked up from $here): No such file or directory|demo --script nope.txt"
+  "2|$work: cannot be read: Is a directory|demo --script $work"
 )
 
 failed=0

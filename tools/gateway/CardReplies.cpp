@@ -203,6 +203,9 @@ Reply charge(const std::string& body, const CardFieldDecryptor& decrypt, const O
     if (!amount) return failure("The amount is not valid");
     const std::string encrypted = field(body, "cardNumber");
     const std::optional<std::string> number = encrypted.empty() ? std::nullopt : decrypt(encrypted);
+    // A number this gateway cannot read is no card it could price, let alone one it could tell from
+    // the declined ones: the client encrypted it with another key.
+    if (!encrypted.empty() && !number) return failure(undecryptedCardNumberMessage);
     if (number && std::find(std::begin(declinedTestCards), std::end(declinedTestCards), *number) !=
                       std::end(declinedTestCards))
         return failure("The card was declined by its bank");

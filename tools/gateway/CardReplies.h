@@ -21,7 +21,8 @@
 // Charges: the fixture's record with the request's gross amount as gross and net amount (no fee, no
 // offer), its currency, access code, payment option, card type and fee setting. A card number that
 // decrypts names the brand (cardName) and, when the request named none, the option "OPTCRDC" and
-// type "CRDC"; otherwise the request's card name stands. The declined test cards below answer code 1
+// type "CRDC"; otherwise the request's card name stands. A card number that does not decrypt with the
+// pages' card key answers code 1 (undecryptedCardNumberMessage), the declined test cards below code 1
 // with their message, an amount that is no number code 1 too, and an "OPTEMI" request without its
 // emiPlanId or emiTenureId code 1 ("Choose an EMI plan and tenure"). An "OPTEMI" charge is priced with
 // the offered plan of those ids: its net amount is the gross less the plan's no-cost discount (an
@@ -58,6 +59,10 @@ using CardFieldDecryptor = std::function<std::optional<std::string>(const std::s
 
 // Card numbers the charge declines ("The card was declined by its bank"): Luhn-valid, known brands.
 inline constexpr const char* declinedTestCards[] = {"4000000000000002", "5105105105105100"};
+// The charge's answer to a card number that does not decrypt: encrypted with another key than the
+// card key this gateway hands out.
+inline constexpr const char* undecryptedCardNumberMessage =
+    "The card number was not encrypted with this gateway's card key";
 inline constexpr const char* failingUPIID = "invalid@okaxis";
 inline constexpr const char* emptyPlaceZip = "999999";
 // The test merchant whose orders may carry a GST invoice.

@@ -115,6 +115,20 @@ std::string hidden(std::string_view name, std::string_view value) {
     return "<input type=\"hidden\" name=\"" + html(name) + "\" value=\"" + html(value) + "\">\n";
 }
 
+// The page after the bank's "Fail": it posts the failure to the merchant's return address, with no
+// marker. `reason`, when given, says why the payment failed.
+Reply failurePage(const std::string& id, std::string returnURL, std::string_view reason = {}) {
+    if (returnURL.empty()) returnURL = "/merchant/return";
+    const std::string why =
+        reason.empty() ? "The payment failed." : "The payment failed: " + html(reason) + ".";
+    return Reply::html(page("Korvanta - Payment failed", " onload=\"document.forms['response'].submit();\"",
+                            "<p>" + why +
+                                " Returning to the merchant.</p>\n"
+                                "<form name=\"response\" method=\"post\" action=\"" +
+                                html(returnURL) + "\">\n" + hidden("orderNo", id) +
+                                hidden("order_status", "Failure") + "</form>\n"));
+}
+
 }  // namespace
 
 std::optional<std::string> unescapedCardField(std::string_view escaped) {
@@ -575,7 +589,11 @@ Reply PaymentPages::statusAnswer(const std::vector<std::pair<std::string, std::s
         if (!record->field("si_type").value_or("").empty())
             data["si_created"] =
                 record->field("saveSiDetails") == "Y" && record->bankResult == "pay" ? "Y" : "N";
-        if (record->bankResult == "pay") {
+        if (!record->refusal.empty()) {
+            status = "Failure";
+            description = "Transaction failed";
+            data["failure_message"] = record->refusal;
+        } else if (record->bankResult == "pay") {
             status = "Success";
             description = "Transaction successful";
             data["bank_ref_no"] = "KTB" + record->id;
@@ -639,8 +657,17 @@ std::optional<Reply> PaymentPages::answer(const std::string& method, const std::
         record.expiryMonth = decrypt(value("expiry_month"));
         record.expiryYear = decrypt(value("expiry_year"));
         record.problem = transactionFormProblem(record);
+        // Card fields encrypted with another key than this gateway's: the payment fails here, as the
+        // customer and a host's test see it, rather than being paid with details nobody read.
+        const std::string undecrypted = undecryptedCardField(record);
+        if (!undecrypted.empty())
+            record.refusal =
+                "the card field " + undecrypted + " was not encrypted with this gateway's card key";
         transactions_.push_back(std::move(record));
-        const std::string& id = transactions_.back().id;
+        const TransactionRecord& stored = transactions_.back();
+        const std::string& id = stored.id;
+        if (!stored.refusal.empty())
+            return failurePage(id, stored.field("redirect_url").value_or(""), stored.refusal);
         if (settings_.redirectChain) return redirect(302, "/transaction/hop?txn=" + id + "&n=1");
         return Reply::html(page("Korvanta - Redirecting to your bank",
                                 " onload=\"document.forms['redirect'].submit();\"",
@@ -659,6 +686,8 @@ std::optional<Reply> PaymentPages::answer(const std::string& method, const std::
     if (path == "/transaction/bank") {
         const std::string id = value("txn");
         const TransactionRecord* record = find(id);
+        if (record && !record->refusal.empty())
+            return failurePage(id, record->field("redirect_url").value_or(""), record->refusal);
         const std::string amount = record ? record->field("amount").value_or("") : "";
         const std::string currency = record ? record->field("currency").value_or("") : "";
         std::string content =
@@ -710,19 +739,14 @@ std::optional<Reply> PaymentPages::answer(const std::string& method, const std::
         const std::string id = value("txn");
         TransactionRecord* record = find(id);
         std::string returnURL = record ? record->field("redirect_url").value_or("") : "";
-        if (returnURL.empty()) returnURL = "/merchant/return";
+        // A payment the pages failed has no bank page to answer.
+        if (record && !record->refusal.empty()) return failurePage(id, returnURL, record->refusal);
         if (record) {
             record->bankResult = value("result");
             record->bankFields = form;
         }
-        if (value("result") != "pay") {
-            return Reply::html(page("Korvanta - Payment failed",
-                                    " onload=\"document.forms['response'].submit();\"",
-                                    "<p>The payment failed. Returning to the merchant.</p>\n"
-                                    "<form name=\"response\" method=\"post\" action=\"" +
-                                        html(returnURL) + "\">\n" + hidden("orderNo", id) +
-                                        hidden("order_status", "Failure") + "</form>\n"));
-        }
+        if (value("result") != "pay") return failurePage(id, returnURL);
+        if (returnURL.empty()) returnURL = "/merchant/return";
         std::string content =
             "<p>Your payment is complete. Returning to the merchant.</p>\n"
             "<form name=\"response\" method=\"post\" action=\"" +

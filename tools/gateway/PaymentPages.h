@@ -3,7 +3,9 @@
 //   POST /transaction/initTrans    the transaction form arrives; the answer is a page that submits
 //                                  itself to the bank page (or, with `redirectChain`, a 302 to
 //                                  /transaction/hop, whose 303 leads to the bank page by GET); with
-//                                  `dropFirstPost`, the first post's connection closes unanswered
+//                                  `dropFirstPost`, the first post's connection closes unanswered. A
+//                                  card field that does not decrypt fails the payment there: the
+//                                  answer is the failure page "Fail" leads to, naming the card key
 //   /transaction/bank              the bank: "Pay" and "Fail" buttons (forms), and the settings'
 //                                  panel or app links; cut short on the wire for `dropBankPageOf`
 //   POST /transaction/bankResult   "Pay": the final page, holding the `encResp` field; it sends the
@@ -46,6 +48,9 @@ struct TransactionRecord {
     std::optional<std::string> cardNumber, cvv, expiryMonth, expiryYear;
     // Why the form is not one the checkout sends (transactionFormProblem()); empty when it is.
     std::string problem;
+    // Why the pages failed the payment without a bank page (a card field that does not decrypt);
+    // empty when the bank page was offered.
+    std::string refusal;
     // What the bank page posted back ("pay" or "fail"), with its fields (a prompt's answer...).
     std::string bankResult;
     std::vector<std::pair<std::string, std::string>> bankFields;
@@ -102,6 +107,10 @@ class PaymentPages {
     std::vector<TransactionRecord> transactions_;
     std::unique_ptr<Key> key_;
 };
+
+// The first card field of a transaction form that carries a value but did not decrypt; empty when
+// there is none.
+std::string undecryptedCardField(const TransactionRecord& record);
 
 // The first fault of a transaction form: a field missing or out of order, a fixed value changed, a key
 // no payment sends, or a card field that does not decrypt. Empty when there is none.

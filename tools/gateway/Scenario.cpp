@@ -2,9 +2,11 @@
 #include "gateway/Scenario.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
 
 #include "gateway/ScenarioDocuments.h"
 
@@ -14,13 +16,32 @@ namespace {
 
 using nlohmann::json;
 
-std::optional<std::string> readFile(const std::filesystem::path& file) {
+// The file's bytes; none when it cannot be read, with the system's reason (errno, 0 when it gave
+// none) in `reason`.
+std::optional<std::string> readFile(const std::filesystem::path& file, int* reason = nullptr) {
+    errno = 0;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in) {
+        if (reason) *reason = errno;
+        return std::nullopt;
+    }
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad()) return std::nullopt;
+    if (in.bad()) {
+        if (reason) *reason = errno;
+        return std::nullopt;
+    }
     return text.str();
+}
+
+// "FILE: cannot be read (looked up from FOLDER): REASON": where a relative name was looked for,
+// and why it could not be read.
+std::string unreadable(const std::filesystem::path& file, int reason) {
+    std::string message = file.string() + ": cannot be read";
+    std::error_code ec;
+    if (file.is_relative()) message += " (looked up from " + std::filesystem::current_path(ec).string() + ")";
+    if (reason != 0) message += ": " + std::generic_category().message(reason);
+    return message;
 }
 
 // Reads one reply object; every key is checked, unknown keys included, so that a typo in a scenario
@@ -234,9 +255,10 @@ bool Scenario::applyFile(const std::filesystem::path& file, std::string* error,
         if (error) *error = file.string() + " is a folder, not a file";
         return false;
     }
-    auto text = readFile(file);
+    int reason = 0;
+    auto text = readFile(file, &reason);
     if (!text) {
-        if (error) *error = file.string() + ": cannot be read";
+        if (error) *error = unreadable(file, reason);
         return false;
     }
     return apply(*text, error, served);

@@ -121,14 +121,19 @@ std::string transactionFormProblem(const TransactionRecord& record) {
         if (found == tailKeys.end()) return "unexpected \"" + fields[at].first + "\"";
         next = size_t(found - tailKeys.begin()) + 1;
     }
+    const std::string undecrypted = undecryptedCardField(record);
+    if (!undecrypted.empty()) return "\"" + undecrypted + "\" does not decrypt";
+    return {};
+}
+
+std::string undecryptedCardField(const TransactionRecord& record) {
     const std::pair<std::string_view, const std::optional<std::string>*> cardFields[] = {
         {"card_number", &record.cardNumber},
         {"cvv_number", &record.cvv},
         {"expiry_month", &record.expiryMonth},
         {"expiry_year", &record.expiryYear}};
     for (const auto& [key, decrypted] : cardFields)
-        if (!record.field(key).value_or("").empty() && !*decrypted)
-            return "\"" + std::string(key) + "\" does not decrypt";
+        if (!record.field(key).value_or("").empty() && !*decrypted) return std::string(key);
     return {};
 }
 

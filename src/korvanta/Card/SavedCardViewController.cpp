@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
@@ -58,6 +59,7 @@ savedCardTableViewCell::savedCardTableViewCell() {
     applyEMIArrowImageV = addStepScreenPart<kit::ImageView>(*emi, "applyEMIArrowImageV");
     auto plans = addStepScreenPart<kit::Button>(*emi, "viewAndApplyEMIBtn");
 
+    if (auto label = cardNumberLbl.lock()) label->setNumberOfLines(2);
     if (auto label = expiredLbl.lock()) label->setText("Expired");
     if (auto label = emiAvailableLbl.lock()) label->setText("EMI available on this card");
     if (auto label = viewPlansLbl.lock()) label->setText("View plans");
@@ -79,8 +81,25 @@ void savedCardTableViewCell::layoutSubviews() {
     place(bankImgHolderV, kit::Rect(44, 10, 40, 40));
     place(logoNameLbl, kit::Rect(0, 0, 40, 40));
     place(bankImageV, kit::Rect(5, 5, 30, 30));
-    place(cardNumberLbl, kit::Rect(92, 10, std::max(0.0, width - 176), 22));
-    place(expiredLbl, kit::Rect(92, 34, 120, 16));
+    // A row text too long for one line (a long bank name, a longer language) takes a second line
+    // rather than lose the card's last four digits off its end; the text and the "expired" mark
+    // under it are then centred in the card frame's top 60 points.
+    const double textWidth = std::max(0.0, width - 176);
+    constexpr double expiredHeight = 17;
+    double textTop = 10, textHeight = 22, expiredTop = 34;
+    auto expired = expiredLbl.lock();
+    if (auto label = cardNumberLbl.lock()) {
+        const double wrapped = label->sizeThatFits(kit::Size{textWidth, 0}).height;
+        if (wrapped > label->intrinsicContentSize().height + 1) {
+            constexpr double gap = 1;
+            textHeight = std::ceil(wrapped);
+            const double block = textHeight + (expired && !expired->isHidden() ? gap + expiredHeight : 0);
+            textTop = std::max(0.0, std::floor((60 - block) / 2));
+            expiredTop = textTop + textHeight + gap;
+        }
+    }
+    place(cardNumberLbl, kit::Rect(92, textTop, textWidth, textHeight));
+    place(expiredLbl, kit::Rect(92, expiredTop, 120, expiredHeight));
     place(cardImageV, kit::Rect(width - 80, 18, 36, 24));
     place(deleteHolerView, kit::Rect(width - 40, 14, 32, 32));
     place(deleteImageView, kit::Rect(8, 8, 16, 16));

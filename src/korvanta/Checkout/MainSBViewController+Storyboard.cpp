@@ -1,5 +1,7 @@
 // MainSBViewController: the designed view of the "MainSB" storyboard (header, step container and
 // bottom bar) with its outlets and header actions, and the storyboard itself.
+#include <algorithm>
+
 #include "kit/Application.h"
 #include "kit/Button.h"
 #include "kit/GestureRecognizer.h"
@@ -119,12 +121,19 @@ void MainSBViewController::loadView() {
     auto offers = make("offersImageView", offersImageView);
     auto promoLabel = make("promoCodeLbl", promoCodeLbl);
     auto removeImage = make("removePromotionsImageV", removePromotionsImageV);
-    offers->setFrame(kit::Rect(0, 0, 24, promoHeight));
-    promoLabel->setFrame(kit::Rect(0, 0, width - 64, promoHeight));
-    removeImage->setFrame(kit::Rect(0, 0, 16, promoHeight));
-    for (const auto& v : std::initializer_list<std::shared_ptr<kit::View>>{offers, promoLabel, removeImage}) {
-        v->setTranslatesAutoresizingMaskIntoConstraints(true);
+    // Fixed widths, not those of the image or the text: the text takes what is left and truncates
+    // there, so that the mark after it (the remove cross or the chevron) always ends 16 points from
+    // the edge, in the middle of the remove button, whatever the code or the language.
+    constexpr double offersWidth = 24, markWidth = 16, markInset = 16;
+    const double labelWidth =
+        std::max(0.0, width - offersWidth - markWidth - markInset - 2 * promoStack->spacing());
+    promoLabel->setLineBreakMode(kit::LineBreakMode::truncatingTail);
+    for (const auto& [v, length] : {std::pair<std::shared_ptr<kit::View>, double>{offers, offersWidth},
+                                    {promoLabel, labelWidth},
+                                    {removeImage, markWidth}}) {
+        v->setFrame(kit::Rect(0, 0, length, promoHeight));
         promoStack->addArrangedSubview(v);
+        v->widthAnchor().constraintEqualToConstant(length)->setActive(true);
     }
     // The two strip buttons lie over the whole strip: one chooses an offer, the other removes it.
     band(*strip, make("selectPromotionBtn", selectPromotionBtn), 0, promoHeight);

@@ -6,6 +6,7 @@
 #include "korvanta/Checkout/CheckoutStep.h"
 #include "korvanta/Checkout/HeaderParts.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
+#include "korvanta/Toolkit/StepScreenView.h"
 
 namespace korvanta {
 
@@ -32,6 +33,8 @@ int StepHost::currentStep() const {
 void StepHost::embedStepScreen(const std::shared_ptr<kit::View>& screenView) {
     auto container = container_.lock();
     if (!container || !screenView) return;
+    // A screen whose content can pass the step's area scrolls it above its footer.
+    scrollStepScreenContent(screenView);
     container->addSubview(screenView);
     screenView->setTranslatesAutoresizingMaskIntoConstraints(false);
     kit::LayoutConstraint::activate({

@@ -69,7 +69,8 @@ class StepHost {
     // The step of the last view in the container; 0 when it is empty or has no step tag.
     int currentStep() const;
 
-    // Places a step screen's view as the last view of the container, pinned to its four edges.
+    // Places a step screen's view as the last view of the container, pinned to its four edges; its
+    // content scrolls above its footer when it has no scroll view of its own (scrollStepScreenContent).
     void embedStepScreen(const std::shared_ptr<kit::View>& view);
 
     // Removes the screen of one step as its row says; step 0 starts over (see Context).

@@ -1,6 +1,9 @@
 // ViewDetailsController: the order-summary sheet's layout, theme and figures.
 #include "korvanta/Checkout/ViewDetailsController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kit/Animation.h"
 #include "kit/Application.h"
 #include "kit/GestureRecognizer.h"
@@ -17,6 +20,11 @@ namespace {
 
 constexpr double panelHeight = 360;
 constexpr double rowHeight = 28;
+constexpr double rowSpacing = 8;
+constexpr double firstRowTop = 66;
+// The total's row and the room the panel keeps below it.
+constexpr double totalHeight = 32;
+constexpr double belowTotal = 37;
 
 // A row of the summary: its title on the left, its amount on the right.
 std::shared_ptr<kit::StackView> addRow(kit::View& panel, const std::string& id, double y, double width,
@@ -67,11 +75,12 @@ void ViewDetailsController::loadView() {
     panel->setIdentifier("containerView");
     panel->setTranslatesAutoresizingMaskIntoConstraints(false);
     root->addSubview(panel);
+    panelHeightConstraint_ = panel->heightAnchor().constraintEqualToConstant(panelHeight);
     kit::LayoutConstraint::activate({
         panel->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
         panel->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
         panel->bottomAnchor().constraintEqualTo(root->bottomAnchor()),
-        panel->heightAnchor().constraintEqualToConstant(panelHeight),
+        panelHeightConstraint_,
     });
 
     auto header = addStepScreenPart<kit::View>(*panel, "headerView");
@@ -119,6 +128,7 @@ void ViewDetailsController::loadView() {
     bottomBorder = border;
     totalPayableLbl = payable;
     totalAmountLbl = amount;
+    totalStackV_ = total;
 
     std::weak_ptr<ViewDetailsController> weakSelf =
         std::static_pointer_cast<ViewDetailsController>(shared_from_this());
@@ -195,6 +205,7 @@ void ViewDetailsController::setData(const std::optional<Figures>& figures) {
         hide(cashBackMsgLbl);
         show(surChargeMessageLbl, "");
         hide(surChargeMessageLbl);
+        layOutRows();
         return;
     }
     const auto value = [&](const char* key) -> const std::string* {
@@ -242,6 +253,33 @@ void ViewDetailsController::setData(const std::optional<Figures>& figures) {
         show(surChargeMessageLbl, "");
         hide(surChargeMessageLbl);
     }
+    layOutRows();
+}
+
+void ViewDetailsController::layOutRows() {
+    auto panel = containerView.lock();
+    if (!panel) return;
+    const double width = panel->frame().width() - 32;
+    double y = firstRowTop;
+    const auto place = [&](const std::shared_ptr<kit::View>& row, double height) {
+        if (row) row->setFrame(kit::Rect(16, y, width, height));
+        y += height + rowSpacing;
+    };
+    // The gateway's messages are shown whole: a shown line is as tall as its text wrapped at its width.
+    const auto lineHeight = [&](const std::shared_ptr<kit::Label>& line) {
+        if (!line || line->isHidden() || line->text().empty()) return rowHeight;
+        return std::max(rowHeight, std::ceil(line->sizeThatFits(kit::Size{width, 0}).height));
+    };
+    for (const auto& row :
+         {orderAmtStackV.lock(), transFeeStackV.lock(), serviceTaxStackV.lock(), discountStackV.lock()})
+        place(row, rowHeight);
+    auto cashBack = cashBackMsgLbl.lock();
+    place(cashBack, lineHeight(cashBack));
+    auto surcharge = surChargeMessageLbl.lock();
+    place(surcharge, lineHeight(surcharge));
+    if (auto border = bottomBorder.lock()) border->setFrame(kit::Rect(16, y, width, 1));
+    if (auto total = totalStackV_.lock()) total->setFrame(kit::Rect(16, y + 9, width, totalHeight));
+    if (panelHeightConstraint_) panelHeightConstraint_->setConstant(y + 9 + totalHeight + belowTotal);
 }
 
 void ViewDetailsController::moveContainerOnScreen() {

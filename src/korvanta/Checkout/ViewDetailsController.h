@@ -79,6 +79,13 @@ class ViewDetailsController : public kit::ViewController {
     // ---- Actions ----
     void actionForCloseBtn();
     void didTapToCloseController();
+
+  private:
+    // Places the rows top down, the cashback and surcharge lines as tall as their wrapped text, and
+    // makes the panel as tall as its rows.
+    void layOutRows();
+    std::shared_ptr<kit::LayoutConstraint> panelHeightConstraint_;
+    std::weak_ptr<kit::View> totalStackV_;
 };
 
 }  // namespace korvanta

@@ -25,7 +25,9 @@ AddressRowParts addAddressRowParts(kit::TableViewCell& cell, const std::string& 
         parts.editBtn = addStepScreenPart<kit::Button>(*holder, "editBtn", kit::Rect(305, 5, 35, 35));
     };
     if (editAfterName) addEdit();
-    parts.addressLbl = addStepScreenPart<kit::Label>(*holder, "addressLbl", kit::Rect(15, 30, 320, 40));
+    auto address = addStepScreenPart<kit::Label>(*holder, "addressLbl", kit::Rect(15, 30, 320, 40));
+    address->setNumberOfLines(2);
+    parts.addressLbl = address;
     parts.mobileAndEmailLbl =
         addStepScreenPart<kit::Label>(*holder, "mobileAndEmailLbl", kit::Rect(15, 70, 320, 20));
     if (!editAfterName) addEdit();

@@ -43,7 +43,9 @@ void OTPViewController::loadView() {
     auto root = makeStepScreenView();
     contentView = root;
     otpIconImageV = addStepScreenPart<kit::ImageView>(*root, "otpIconImageV", kit::Rect(157, 16, 60, 60));
-    enterOTPMsgLbl = addStepScreenPart<kit::Label>(*root, "enterOTPMsgLbl", kit::Rect(16, 84, 343, 40));
+    auto message = addStepScreenPart<kit::Label>(*root, "enterOTPMsgLbl", kit::Rect(16, 84, 343, 40));
+    message->setNumberOfLines(2);
+    enterOTPMsgLbl = message;
     for (int i = 0; i < otpBoxes; ++i) {
         static const char* const names[] = {"first", "second", "third", "fourth", "fifth", "sixth"};
         auto holder = addStepScreenPart<kit::View>(*root, std::string(names[i]) + "TFView",
@@ -56,9 +58,11 @@ void OTPViewController::loadView() {
         allTFArr[i] = box;
     }
     errorLbl = addStepScreenPart<kit::Label>(*root, "errorLbl", kit::Rect(16, 190, 343, 16));
+    // The countdown has a line of its own above the two buttons: its text runs wider than the room
+    // beside "Skip OTP". Resend only shows once the countdown is hidden.
     submittingOTPLbl = addStepScreenPart<kit::Label>(*root, "submittingOTPLbl", kit::Rect(16, 214, 343, 20));
-    resentOtpBtn = addStepScreenPart<kit::Button>(*root, "resentOtpBtn", kit::Rect(16, 214, 160, 32));
-    skipBtn = addStepScreenPart<kit::Button>(*root, "skipBtn", kit::Rect(199, 214, 160, 32));
+    resentOtpBtn = addStepScreenPart<kit::Button>(*root, "resentOtpBtn", kit::Rect(16, 242, 160, 32));
+    skipBtn = addStepScreenPart<kit::Button>(*root, "skipBtn", kit::Rect(199, 242, 160, 32));
     addFooterStack(*root, termAndConditionsStackV, termAndConHeight);
     setView(root);
 }

@@ -172,7 +172,7 @@ void OneClickBillingAddrController::viewDidLoad() {
 void OneClickBillingAddrController::viewWillLayoutSubviews() { updateTableHeight(); }
 
 void OneClickBillingAddrController::updateTableHeight() {
-    fitTableHeightAfterLayout(tableView, tableViewHeightConstraint, 55, true, true);
+    fitTableHeightAfterLayout(tableView, tableViewHeightConstraint, 55);
 }
 
 void OneClickBillingAddrController::buildBillingAddressList() {

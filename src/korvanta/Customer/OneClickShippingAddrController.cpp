@@ -122,7 +122,7 @@ void OneClickShippingAddrController::viewDidLoad() {
 void OneClickShippingAddrController::viewWillLayoutSubviews() { updateTableHeight(); }
 
 void OneClickShippingAddrController::updateTableHeight() {
-    fitTableHeightAfterLayout(shippingTableView, tableViewHeightConstraint, 55, true, true);
+    fitTableHeightAfterLayout(shippingTableView, tableViewHeightConstraint, 55);
 }
 
 void OneClickShippingAddrController::loadShippingAddresses() {

@@ -101,9 +101,24 @@ Installed installed() {
     return places.back();
 }
 
+// The scenario documents installed with a gateway program named by the caller: in its prefix, where
+// they lie from the configured program (as the program finds its fixtures from itself). Empty when
+// that prefix has none, or no program was named.
+fs::path scenariosBeside(const std::string& program) {
+    if (program.empty()) return {};
+    std::error_code ec;
+    const fs::path file = fs::weakly_canonical(program, ec);
+    if (ec) return {};
+    const fs::path fromProgram = fs::path(KORVANTA_INSTALLED_SCENARIOS)
+                                     .lexically_relative(fs::path(KORVANTA_INSTALLED_GATEWAY).parent_path());
+    fs::path folder = (file.parent_path() / fromProgram).lexically_normal();
+    return fs::is_directory(folder, ec) ? folder : fs::path();
+}
+
 // A scenario as given: a document's file (one that exists from the working directory, or a path
-// ending in ".json"), else the name of an installed one. Empty, with `error` set, when there is none.
-std::string scenarioFile(const std::string& scenario, std::string& error) {
+// ending in ".json"), else the name of one installed in `beside`, or of an installed one when that
+// is empty. Empty, with `error` set, when there is none.
+std::string scenarioFile(const std::string& scenario, const fs::path& beside, std::string& error) {
     std::error_code ec;
     if (fs::is_regular_file(scenario, ec)) return fs::absolute(scenario, ec).string();
     const fs::path here = fs::current_path(ec);
@@ -111,7 +126,8 @@ std::string scenarioFile(const std::string& scenario, std::string& error) {
         error = "scenario " + scenario + ": no such file (looked up from " + here.string() + ")";
         return {};
     }
-    std::string file = KorvantaTestGateway::installedScenario(scenario);
+    std::string file = beside.empty() ? KorvantaTestGateway::installedScenario(scenario)
+                                      : (beside / (scenario + ".json")).string();
     if (fs::is_regular_file(file, ec)) return file;
     error = "scenario " + scenario + ": neither a file (looked up from " + here.string() +
             ") nor an installed scenario (" + file + ")";
@@ -127,10 +143,11 @@ std::string KorvantaTestGateway::installedScenario(std::string_view name) {
 }
 
 KorvantaTestGateway::KorvantaTestGateway(const std::vector<std::string>& scenarios, std::string program) {
+    const fs::path beside = scenariosBeside(program);
     if (program.empty()) program = installedProgram();
     std::vector<std::string> words = {program};
     for (const auto& scenario : scenarios) {
-        std::string file = scenarioFile(scenario, error_);
+        std::string file = scenarioFile(scenario, beside, error_);
         if (file.empty()) return;
         words.emplace_back("--scenario");
         words.push_back(std::move(file));

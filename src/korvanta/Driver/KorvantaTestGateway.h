@@ -27,7 +27,8 @@ class KORVANTA_EXPORT KorvantaTestGateway {
     // document's file (from the working directory), or the name of one installed with the gateway
     // ("cards/new-card"; PREFIX/share/korvanta-checkout/gateway/README.md lists them). A scenario
     // that is neither is not started with: error() names it and the working directory. Waits until
-    // it serves, at most 30 s. `program` is the gateway program to run; empty: the installed one.
+    // it serves, at most 30 s. `program` is the gateway program to run; empty: the installed one. A
+    // program installed elsewhere has its scenarios' names looked up in its own prefix.
     explicit KorvantaTestGateway(const std::vector<std::string>& scenarios = {}, std::string program = {});
     // Stops the gateway; its folder of keys goes with it.
     ~KorvantaTestGateway();

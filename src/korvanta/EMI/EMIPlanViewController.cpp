@@ -3,14 +3,17 @@
 #include "korvanta/EMI/EMIPlanViewController.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "kit/Animation.h"
 #include "kit/AttributedString.h"
+#include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/Image.h"
 #include "kit/Numbers.h"
 #include "kit/Strings.h"
+#include "kit/TextLayout.h"
 #include "korvanta/Toolkit/AmountText.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
@@ -68,6 +71,24 @@ kit::AttributedString bulletText(const std::string& whole,
     text.setParagraphStyle(style);
     for (const auto& [piece, f] : pieces) highlight(text, whole, piece, f);
     return text;
+}
+
+// A chosen plan's row and its processing-fee line, as laid out for a fee that takes two lines.
+constexpr double selectedPlanHeight = 230;
+constexpr double feeLineWidth = 310;
+constexpr double feeLineHeight = 36;
+
+// "● A processing fee of ₹ 19.90 + GST ...": the fee in the plan's currency, in semibold.
+kit::AttributedString processingFeeText(const EmiPlanDetail& plan) {
+    const std::string fee = recordSignExactINR(plan.currency) + " " + plan.emiProcessingFee.value_or("0.00");
+    const std::string text = localized("PROCESSING_FEE_OF") + fee + localized("GST_CHARGED_BY_BANK");
+    return bulletText(text,
+                      {{"\u25CF", font(AppFontWeight::bold, 14)}, {fee, font(AppFontWeight::semibold, 13)}});
+}
+
+// How much taller than its room the fee line is, wrapped at its width.
+double feeLineOverflow(const kit::AttributedString& text) {
+    return std::max(0.0, std::ceil(kit::measureText(text, feeLineWidth).height) - feeLineHeight);
 }
 
 }  // namespace
@@ -217,8 +238,11 @@ EMIOptionPlansCell::EMIOptionPlansCell() {
     discountStackV = discount;
     upfrontDiscountLbl =
         addStepScreenPart<kit::Label>(*discount, "upfrontDiscountLbl", kit::Rect(0, 0, 310, 20));
-    processingMsgLbl =
-        addStepScreenPart<kit::Label>(*discount, "processingMsgLbl", kit::Rect(0, 22, 310, 36));
+    auto processing = addStepScreenPart<kit::Label>(*discount, "processingMsgLbl",
+                                                    kit::Rect(0, 22, feeLineWidth, feeLineHeight));
+    // A fee disclosure is shown whole: it wraps, and the row grows with it.
+    processing->setNumberOfLines(0);
+    processingMsgLbl = processing;
     leftBorder = addStepScreenPart<kit::View>(*content, "leftBorder", kit::Rect(0, 0, 1, 230));
     rightBorder = addStepScreenPart<kit::View>(*content, "rightBorder", kit::Rect(359, 0, 1, 230));
     bottomBorder = addStepScreenPart<kit::View>(*content, "bottomBorder", kit::Rect(0, 229, 360, 1));
@@ -290,6 +314,8 @@ void EMIOptionPlansCell::fill(const std::optional<EmiPlanDetail>& plan, bool isS
                 font(AppFontWeight::regular, 14), textColor());
     if (noCost) name.append(" @ " + localized("No Cost"), font(AppFontWeight::regular, 13), appColor());
     set(planName, [&](kit::Label& l) { l.setAttributedText(name); });
+    // A reused row starts from the room of a fee on two lines.
+    growFeeLine(0);
     if (!isSelected) return;
 
     const double interest = noCost ? *p.emiDiscount : p.cashBackAmt.value_or(0);
@@ -313,15 +339,30 @@ void EMIOptionPlansCell::fill(const std::optional<EmiPlanDetail>& plan, bool isS
     }
     set(discountMsgLbl, [&](kit::Label& l) { l.setAttributedText(discount); });
 
-    const std::string fee = sign + " " + p.emiProcessingFee.value_or("0.00");
-    const std::string processing = localized("PROCESSING_FEE_OF") + fee + localized("GST_CHARGED_BY_BANK");
-    set(processingMsgLbl, [&](kit::Label& l) {
-        l.setAttributedText(bulletText(processing, {{"\u25CF", font(AppFontWeight::bold, 14)},
-                                                    {fee, font(AppFontWeight::semibold, 13)}}));
-    });
+    const kit::AttributedString processing = processingFeeText(p);
+    set(processingMsgLbl, [&](kit::Label& l) { l.setAttributedText(processing); });
+    growFeeLine(feeLineOverflow(processing));
     const std::string rate = noCost ? "" : "@ " + p.processingFeePercent.value_or("") + "% p.a.";
     setAmounts(sign + " " + fixedForm(p.emiAmount.value_or(0)) + " " + rate, sign + " " + plainForm(interest),
                sign + " " + plainForm(payable));
+}
+
+double EMIOptionPlansCell::selectedHeight(const std::optional<EmiPlanDetail>& plan) {
+    return selectedPlanHeight + feeLineOverflow(processingFeeText(plan.value_or(EmiPlanDetail{})));
+}
+
+void EMIOptionPlansCell::growFeeLine(double extra) {
+    const auto resize = [](const std::weak_ptr<kit::View>& holder, double height) {
+        if (auto v = holder.lock())
+            v->setFrame(kit::Rect(v->frame().minX(), v->frame().minY(), v->frame().width(), height));
+    };
+    resize(processingMsgLbl, feeLineHeight + extra);
+    resize(discountStackV, 60 + extra);
+    resize(holderStackView, selectedPlanHeight + extra);
+    resize(leftBorder, selectedPlanHeight + extra);
+    resize(rightBorder, selectedPlanHeight + extra);
+    if (auto line = bottomBorder.lock())
+        line->setFrame(kit::Rect(0, selectedPlanHeight - 1 + extra, line->frame().width(), 1));
 }
 
 // ---- EMIPlanViewController ----
@@ -358,37 +399,72 @@ void EMIPlanViewController::loadView() {
         content->topAnchor().constraintEqualTo(root->topAnchor()),
         contentBottomConstraint_,
     });
-    collectionView =
+    // Top down: the tab strip with its border, then the scroll view over the rest. Its content is a
+    // column of the search box and the table, as tall as they are.
+    auto tabs =
         addStepScreenPart<kit::CollectionView>(*content, "collectionView", kit::Rect(0, 0, width, 44));
-    border = addStepScreenPart<kit::View>(*content, "border", kit::Rect(0, 44, width, 1));
+    collectionView = tabs;
+    auto line = addStepScreenPart<kit::View>(*content, "border", kit::Rect(0, 44, width, 1));
+    border = line;
     auto scroll = addStepScreenPart<kit::ScrollView>(*content, "scrollView", kit::Rect(0, 45, width, 700));
     scrollView = scroll;
-    scroll->setTranslatesAutoresizingMaskIntoConstraints(false);
-    scrollViewTopConstraint_ = scroll->topAnchor().constraintEqualTo(content->topAnchor(), 45);
+    auto scrollContent =
+        addStepScreenPart<kit::View>(*scroll, "scrollViewContentV", kit::Rect(0, 0, width, 700));
+    scrollViewContentV = scrollContent;
+    auto holder = addStepScreenPart<kit::View>(*scrollContent, "holderView", kit::Rect(0, 0, width, 700));
+    holderView = holder;
+    auto search = addStepScreenPart<kit::View>(*holder, "searchBankV", kit::Rect(15, 12, width - 30, 44));
+    searchBankV = search;
+    searchImageV = addStepScreenPart<kit::ImageView>(*search, "searchImageV", kit::Rect(8, 12, 20, 20));
+    searchTF = addStepScreenPart<UITextFieldX>(*search, "searchTF", kit::Rect(35, 0, width - 75, 44));
+    auto table = addStepScreenPart<kit::TableView>(*holder, "tableView", kit::Rect(0, 66, width, 400));
+    tableView = table;
+    for (const auto& v : std::initializer_list<std::shared_ptr<kit::View>>{tabs, line, scroll, scrollContent,
+                                                                           holder, search, table})
+        v->setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto tabsHeight = tabs->heightAnchor().constraintEqualToConstant(44);
+    scrollViewTopConstraint_ = scroll->topAnchor().constraintEqualTo(tabs->bottomAnchor(), 1);
+    auto holderTop = holder->topAnchor().constraintEqualTo(scrollContent->topAnchor(), 0);
+    holderViewHeightConstraint_ = holder->heightAnchor().constraintEqualToConstant(0);
+    auto searchTop = search->topAnchor().constraintEqualTo(holder->topAnchor(), 12);
+    auto searchHeight = search->heightAnchor().constraintEqualToConstant(44);
+    auto tableTop = table->topAnchor().constraintEqualTo(search->bottomAnchor(), 10);
+    auto height = table->heightAnchor().constraintEqualToConstant(400);
     kit::LayoutConstraint::activate({
+        tabs->topAnchor().constraintEqualTo(content->topAnchor()),
+        tabs->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+        tabs->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+        tabsHeight,
+        line->topAnchor().constraintEqualTo(tabs->bottomAnchor()),
+        line->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
+        line->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
+        line->heightAnchor().constraintEqualToConstant(1),
         scrollViewTopConstraint_,
         scroll->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
         scroll->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
         scroll->bottomAnchor().constraintEqualTo(content->bottomAnchor()),
-    });
-    auto scrollContent =
-        addStepScreenPart<kit::View>(*scroll, "scrollViewContentV", kit::Rect(0, 0, width, 700));
-    scrollViewContentV = scrollContent;
-    auto search =
-        addStepScreenPart<kit::View>(*scrollContent, "searchBankV", kit::Rect(15, 12, width - 30, 44));
-    searchBankV = search;
-    searchImageV = addStepScreenPart<kit::ImageView>(*search, "searchImageV", kit::Rect(8, 12, 20, 20));
-    searchTF = addStepScreenPart<UITextFieldX>(*search, "searchTF", kit::Rect(35, 0, width - 75, 44));
-    auto table = addStepScreenPart<kit::TableView>(*scrollContent, "tableView", kit::Rect(0, 66, width, 400));
-    tableView = table;
-    table->setTranslatesAutoresizingMaskIntoConstraints(false);
-    auto height = table->heightAnchor().constraintEqualToConstant(400);
-    kit::LayoutConstraint::activate({
-        table->topAnchor().constraintEqualTo(search->bottomAnchor(), 10),
-        table->leadingAnchor().constraintEqualTo(scrollContent->leadingAnchor(), 0),
-        table->trailingAnchor().constraintEqualTo(scrollContent->trailingAnchor(), 0),
+        scrollContent->topAnchor().constraintEqualTo(scroll->topAnchor()),
+        scrollContent->leadingAnchor().constraintEqualTo(scroll->leadingAnchor()),
+        scrollContent->widthAnchor().constraintEqualTo(scroll->widthAnchor()),
+        holderTop,
+        holder->leadingAnchor().constraintEqualTo(scrollContent->leadingAnchor()),
+        holder->trailingAnchor().constraintEqualTo(scrollContent->trailingAnchor()),
+        holder->bottomAnchor().constraintEqualTo(scrollContent->bottomAnchor()),
+        holderViewHeightConstraint_,
+        searchTop,
+        search->leadingAnchor().constraintEqualTo(holder->leadingAnchor(), 15),
+        search->trailingAnchor().constraintEqualTo(holder->trailingAnchor(), -15),
+        searchHeight,
+        tableTop,
+        table->leadingAnchor().constraintEqualTo(holder->leadingAnchor()),
+        table->trailingAnchor().constraintEqualTo(holder->trailingAnchor()),
         height,
     });
+    collectionViewHeightConstraint = tabsHeight;
+    holderViewTop = holderTop;
+    searchBankVTop = searchTop;
+    searchBankVHeight = searchHeight;
+    tableViewTop = tableTop;
     tableViewHeightConstraint = height;
 
     auto self = std::static_pointer_cast<EMIPlanViewController>(shared_from_this());
@@ -397,7 +473,6 @@ void EMIPlanViewController::loadView() {
     table->registerCellClass<EMIOptionPlansCell>(EMIOptionPlansCell::reuseIdentifier);
     table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
-    auto tabs = collectionView.lock();
     tabs->setScrollDirection(kit::CollectionView::ScrollDirection::horizontal);
     tabs->registerCellClass<CardTypeCell>(CardTypeCell::reuseIdentifier);
     tabs->setDataSource(std::static_pointer_cast<kit::CollectionViewDataSource>(self));
@@ -459,8 +534,33 @@ void EMIPlanViewController::viewWillLayoutSubviews() {
     if (siHolderHeightConstraint_) siHolderHeightConstraint_->setConstant(boxHeight);
     if (siHolderBottomConstraint_) siHolderBottomConstraint_->setConstant(-footerHeight);
     if (contentBottomConstraint_) contentBottomConstraint_->setConstant(-(footerHeight + boxHeight));
+    // The column holds the search box's room and the table; the scrolling content follows the column.
+    const auto constant = [](const std::weak_ptr<kit::LayoutConstraint>& c) {
+        auto held = c.lock();
+        return held ? held->constant() : 0.0;
+    };
+    if (holderViewHeightConstraint_)
+        holderViewHeightConstraint_->setConstant(constant(searchBankVTop) + constant(searchBankVHeight) +
+                                                 constant(tableViewTop) +
+                                                 constant(tableViewHeightConstraint));
+    fitTableToRows();
+}
+
+void EMIPlanViewController::fitTableToRows() {
     // The table grows with its rows inside the scroll view instead of scrolling itself.
-    fitTableHeightAfterLayout(tableView, tableViewHeightConstraint);
+    std::weak_ptr<EMIPlanViewController> weak =
+        std::static_pointer_cast<EMIPlanViewController>(shared_from_this());
+    kit::onMain([weak] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        auto table = screen->tableView.lock();
+        auto height = screen->tableViewHeightConstraint.lock();
+        if (!table || !height || height->constant() == table->contentSize().height) return;
+        height->setConstant(table->contentSize().height);
+        // Laid out again from the root, so the column and the scrolling content take the new height;
+        // that pass queues the next fit, which finds the height unchanged.
+        if (auto root = screen->viewIfLoaded()) root->layoutIfNeeded();
+    });
 }
 
 void EMIPlanViewController::viewDidDisappear(bool) {
@@ -504,7 +604,11 @@ void EMIPlanViewController::configure(const std::optional<EMIOptionCardNamePOJO>
                                       const std::string& allowNonSiTxns) {
     for (const auto& v : {std::weak_ptr<kit::View>(collectionView), searchBankV, border})
         set(v, [](kit::View& view) { view.setHidden(true); });
-    // The tab strip and the search box give their room to the table.
+    // The tab strip and the search box give their room to the table: the plans start at the top of
+    // the scrolling content.
+    for (const auto& c :
+         {collectionViewHeightConstraint, searchBankVHeight, searchBankVTop, tableViewTop, holderViewTop})
+        if (auto held = c.lock()) held->setConstant(0);
     if (scrollViewTopConstraint_) scrollViewTopConstraint_->setConstant(0);
     this->amount = amount;
     if (emiOption) {
@@ -738,7 +842,12 @@ std::shared_ptr<kit::TableViewCell> EMIPlanViewController::cellForRowAt(kit::Tab
 std::optional<double> EMIPlanViewController::heightForRowAt(kit::TableView&, kit::IndexPath indexPath) {
     if (indexPath.row == 0) return 64;
     const auto& at = selectedEMIDataIndexPath.indexPath;
-    return at && *at == indexPath ? 230 : 44;
+    if (!at || *at != indexPath) return 44;
+    std::optional<EmiPlanDetail> plan;
+    if (const auto* bank = bankAt(indexPath.section);
+        bank && static_cast<size_t>(indexPath.row) <= bank->emiPlanDetails.size())
+        plan = bank->emiPlanDetails[static_cast<size_t>(indexPath.row - 1)];
+    return EMIOptionPlansCell::selectedHeight(plan);
 }
 
 void EMIPlanViewController::didSelectRowAt(kit::TableView&, kit::IndexPath indexPath) {

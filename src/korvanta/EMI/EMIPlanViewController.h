@@ -107,6 +107,14 @@ class EMIOptionPlansCell : public kit::TableViewCell {
     // Every text of the row for `plan` (absent: every figure at its default); `amount` is the order's.
     void fill(const std::optional<EmiPlanDetail>& plan, bool isSelected, bool isLastPlan,
               const std::string& amount);
+
+    // The height of a chosen plan's row: the details' room, more when the processing-fee line
+    // needs more lines than it leaves.
+    static double selectedHeight(const std::optional<EmiPlanDetail>& plan);
+
+  private:
+    // The fee line and what holds it grow by `extra` points.
+    void growFeeLine(double extra);
 };
 
 // Threading: main queue only. Ownership: the checkout holds this screen strongly and places only its
@@ -129,13 +137,20 @@ class EMIPlanViewController : public kit::ViewController,
     // ---- Outlets ----
     std::weak_ptr<kit::View> contentView;
     std::weak_ptr<kit::CollectionView> collectionView;
+    std::weak_ptr<kit::LayoutConstraint> collectionViewHeightConstraint;
     std::weak_ptr<kit::View> border;
     std::weak_ptr<kit::ScrollView> scrollView;
     std::weak_ptr<kit::View> scrollViewContentV;
+    // The column inside the scrolling content: the search box above the table.
+    std::weak_ptr<kit::View> holderView;
+    std::weak_ptr<kit::LayoutConstraint> holderViewTop;
     std::weak_ptr<kit::View> searchBankV;
+    std::weak_ptr<kit::LayoutConstraint> searchBankVTop;
+    std::weak_ptr<kit::LayoutConstraint> searchBankVHeight;
     std::weak_ptr<UITextFieldX> searchTF;
     std::weak_ptr<kit::ImageView> searchImageV;
     std::weak_ptr<kit::TableView> tableView;
+    std::weak_ptr<kit::LayoutConstraint> tableViewTop;
     std::weak_ptr<kit::LayoutConstraint> tableViewHeightConstraint;
     std::weak_ptr<kit::View> siHolderV;
     std::weak_ptr<kit::Button> siBtn;
@@ -228,6 +243,8 @@ class EMIPlanViewController : public kit::ViewController,
     void setConsentBox(bool ticked);
     void showConsentAlert();
     void reloadTable();
+    // After this layout pass, the table's height becomes its rows' and the screen is laid out again.
+    void fitTableToRows();
     void clearSearchText();
     std::map<std::string, std::string> netAmountFigures(const std::optional<EmiPlanDetail>& plan) const;
     const EMIOptionCardNamePOJO* bankAt(int section) const;
@@ -239,6 +256,8 @@ class EMIPlanViewController : public kit::ViewController,
     std::shared_ptr<kit::LayoutConstraint> siHolderBottomConstraint_;
     std::shared_ptr<kit::LayoutConstraint> contentBottomConstraint_;
     std::shared_ptr<kit::LayoutConstraint> scrollViewTopConstraint_;
+    // The column's height: the search box's room and the table's, so the scrolling content follows.
+    std::shared_ptr<kit::LayoutConstraint> holderViewHeightConstraint_;
 };
 
 }  // namespace korvanta

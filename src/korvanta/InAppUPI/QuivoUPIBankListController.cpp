@@ -45,7 +45,17 @@ void QuivoUPIBankListController::loadView() {
         height,
     });
     tableViewHeightConstraint = height;
-    addFooterStack(*root, termsAndConditionsView, termAndConHeightConstraint, "termsAndConditionsView");
+    auto footer =
+        addFooterStack(*root, termsAndConditionsView, termAndConHeightConstraint, "termsAndConditionsView");
+    // The scroll view takes the step's area above the footer, whatever height the step is given, so
+    // that all of the list can be scrolled to.
+    scroll->setTranslatesAutoresizingMaskIntoConstraints(false);
+    kit::LayoutConstraint::activate({
+        scroll->topAnchor().constraintEqualTo(root->topAnchor()),
+        scroll->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+        scroll->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+        scroll->bottomAnchor().constraintEqualTo(footer->topAnchor()),
+    });
 
     auto self = std::static_pointer_cast<QuivoUPIBankListController>(shared_from_this());
     std::weak_ptr<QuivoUPIBankListController> weakSelf = self;

@@ -173,10 +173,11 @@ void UPIViewController::loadView() {
         content->topAnchor().constraintEqualTo(scroll->topAnchor()),
         content->leadingAnchor().constraintEqualTo(scroll->leadingAnchor()),
         content->widthAnchor().constraintEqualTo(scroll->widthAnchor()),
-        content->heightAnchor().constraintEqualTo(scroll->heightAnchor()),
         column->topAnchor().constraintEqualTo(content->topAnchor(), 16),
         column->leadingAnchor().constraintEqualTo(content->leadingAnchor(), 16),
         column->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -16),
+        // The content is as tall as the column it holds, so all of it can be scrolled to.
+        column->bottomAnchor().constraintEqualTo(content->bottomAnchor(), -16),
         gridHeight,
         divider->heightAnchor().constraintEqualToConstant(30),
         dividerLine->leadingAnchor().constraintEqualTo(divider->leadingAnchor()),

@@ -21,6 +21,9 @@ namespace {
 
 constexpr double footerHeight = 35;
 constexpr double logoSize = 40;
+// Below the column of fields: 10 points when it shows something, else what brings an empty row to 60.
+constexpr double shownColumnGap = 10;
+constexpr double emptyColumnGap = 2;
 
 bool isDown(const std::optional<std::string>& status) {
     return kit::uppercased(status.value_or("")) == "DOWN";
@@ -53,23 +56,33 @@ void WalletTableViewCell::buildViews() {
     auto initialsLabel = part<kit::Label>(*logoHolder, "walletImageLbl");
     initialsLabel->setTextAlignment(kit::TextAlignment::center);
     auto name = part<kit::Label>(content, "walletNameLbl");
-    auto cardHolder = part<kit::View>(content, "cardNumberHolderView");
+    // The fields and the message stand in a column under the name; hidden ones take no room.
+    auto column = part<kit::StackView>(content, "stackView");
+    column->setAxis(kit::LayoutAxis::vertical);
+    column->setSpacing(8);
+    auto cardHolder = std::make_shared<kit::View>();
+    cardHolder->setIdentifier("cardNumberHolderView");
+    column->addArrangedSubview(cardHolder);
     cardHolder->setBorderWidth(1);
     cardHolder->setCornerRadius(5);
     auto cardIcon = part<kit::ImageView>(*cardHolder, "cardImageView");
     cardIcon->setContentMode(kit::ContentMode::scaleAspectFit);
     auto cardField = part<UITextFieldX>(*cardHolder, "cardNumberTF");
     cardField->setKeyboardType(kit::KeyboardType::numberPad);
-    auto mobileHolder = part<kit::View>(content, "mobileHolderView");
+    auto mobileHolder = std::make_shared<kit::View>();
+    mobileHolder->setIdentifier("mobileHolderView");
+    column->addArrangedSubview(mobileHolder);
     mobileHolder->setBorderWidth(1);
     mobileHolder->setCornerRadius(5);
     auto mobileField = part<UITextFieldX>(*mobileHolder, "mobileNumberTF");
     mobileField->setKeyboardType(kit::KeyboardType::phonePad);
-    auto error = part<kit::Label>(content, "errorLbl");
+    auto error = std::make_shared<kit::Label>();
+    error->setIdentifier("errorLbl");
+    column->addArrangedSubview(error);
     error->setNumberOfLines(0);
     for (const auto& field : {cardField, mobileField}) field->setCustomSetup(true);
 
-    auto bottom = error->bottomAnchor().constraintEqualTo(content.bottomAnchor(), -8);
+    auto bottom = column->bottomAnchor().constraintEqualTo(content.bottomAnchor(), -emptyColumnGap);
     kit::LayoutConstraint::activate({
         logoHolder->topAnchor().constraintEqualTo(content.topAnchor(), 10),
         logoHolder->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16),
@@ -84,9 +97,11 @@ void WalletTableViewCell::buildViews() {
         name->leadingAnchor().constraintEqualTo(logoHolder->trailingAnchor(), 12),
         name->centerYAnchor().constraintEqualTo(logoHolder->centerYAnchor()),
         name->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
-        cardHolder->topAnchor().constraintEqualTo(logoHolder->bottomAnchor(), 8),
-        cardHolder->leadingAnchor().constraintEqualTo(name->leadingAnchor()),
-        cardHolder->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
+        // Under the logo, 8 points below it.
+        column->topAnchor().constraintEqualTo(content.topAnchor(), 10 + logoSize + 8),
+        column->leadingAnchor().constraintEqualTo(content.leadingAnchor(), 16 + logoSize + 12),
+        column->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
+        bottom,
         cardHolder->heightAnchor().constraintEqualToConstant(40),
         cardIcon->leadingAnchor().constraintEqualTo(cardHolder->leadingAnchor(), 8),
         cardIcon->centerYAnchor().constraintEqualTo(cardHolder->centerYAnchor()),
@@ -96,18 +111,11 @@ void WalletTableViewCell::buildViews() {
         cardField->trailingAnchor().constraintEqualTo(cardHolder->trailingAnchor(), -8),
         cardField->topAnchor().constraintEqualTo(cardHolder->topAnchor()),
         cardField->bottomAnchor().constraintEqualTo(cardHolder->bottomAnchor()),
-        mobileHolder->topAnchor().constraintEqualTo(cardHolder->bottomAnchor(), 8),
-        mobileHolder->leadingAnchor().constraintEqualTo(name->leadingAnchor()),
-        mobileHolder->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
         mobileHolder->heightAnchor().constraintEqualToConstant(40),
         mobileField->leadingAnchor().constraintEqualTo(mobileHolder->leadingAnchor(), 8),
         mobileField->trailingAnchor().constraintEqualTo(mobileHolder->trailingAnchor(), -8),
         mobileField->topAnchor().constraintEqualTo(mobileHolder->topAnchor()),
         mobileField->bottomAnchor().constraintEqualTo(mobileHolder->bottomAnchor()),
-        error->topAnchor().constraintEqualTo(mobileHolder->bottomAnchor(), 4),
-        error->leadingAnchor().constraintEqualTo(name->leadingAnchor()),
-        error->trailingAnchor().constraintEqualTo(content.trailingAnchor(), -16),
-        bottom,
     });
 
     walletImageHolderView = logoHolder;
@@ -188,6 +196,7 @@ void WalletTableViewCell::configure(const std::string& name, bool isSelected, bo
             else
                 cardHolder->setBorderColor(border);
         }
+        fitToShownParts();
         return;
     }
     // A reused row forgets what was typed in it for another provider.
@@ -200,6 +209,16 @@ void WalletTableViewCell::configure(const std::string& name, bool isSelected, bo
     for (const auto& field : {cardField, mobileField})
         if (field) field->setText("");
     if (error) error->setText("");
+    fitToShownParts();
+}
+
+void WalletTableViewCell::fitToShownParts() {
+    auto bottom = stackViewBottomConstraint.lock();
+    auto error = errorLbl.lock();
+    if (!bottom || !error) return;
+    auto column = std::dynamic_pointer_cast<kit::StackView>(error->superview());
+    const bool showsSome = column && column->fittingSize().height > 0;
+    bottom->setConstant(-(showsSome ? shownColumnGap : emptyColumnGap));
 }
 
 void WalletTableViewCell::textFieldDidSelectDoneButton(UITextFieldX& field) {
@@ -300,9 +319,7 @@ void WalletViewController::addSecuredByFooter() {
 }
 
 void WalletViewController::viewWillLayoutSubviews() {
-    // Not laid out again: the rows size themselves, which the table does not measure (each counts as
-    // 44 points), so a table cut to that height would hide the chosen row's fields.
-    fitTableHeightAfterLayout(walletTableView, tableViewHeightConstraint, 50, false);
+    fitTableHeightAfterLayout(walletTableView, tableViewHeightConstraint, 50);
 }
 
 WalletViewController::SelectedWalletCell& WalletViewController::selectedWalletCell() {
@@ -370,6 +387,7 @@ std::shared_ptr<kit::TableViewCell> WalletViewController::cellForRowAt(kit::Tabl
         if (auto error = cell->errorLbl.lock())
             error->setText(isDown(chosen.accountStatus) ? option.card_status_message.value_or("") + "\n"
                                                         : "");
+        cell->fitToShownParts();
     }
     return cell;
 }

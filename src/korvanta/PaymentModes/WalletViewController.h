@@ -66,6 +66,9 @@ class WalletTableViewCell : public kit::TableViewCell,
     std::weak_ptr<kit::LayoutConstraint> stackViewBottomConstraint;
 
     virtual void configure(const std::string& name, bool isSelected, bool showsMobileNumber, bool isPayLater);
+    // The row as tall as what it shows: the gap under the stack of fields and message only when the
+    // stack shows something (called once the row's texts are set).
+    void fitToShownParts();
 
     void textFieldDidSelectDoneButton(UITextFieldX& field) override;
     bool textFieldShouldChangeCharacters(kit::TextField& field, kit::TextRange range,

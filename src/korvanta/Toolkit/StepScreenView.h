@@ -10,6 +10,7 @@
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/Layout.h"
+#include "kit/ScrollView.h"
 #include "kit/StackView.h"
 #include "kit/TableView.h"
 #include "kit/View.h"
@@ -45,12 +46,31 @@ std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::str
 
 // Sets `height` to the height of the table's rows plus `extra` after the current layout pass, when the
 // table knows them (a screen calls it from viewWillLayoutSubviews). With `layOutAgain`, a height that
-// changed lays out the table's superview again, as the next display pass would, so that the rows it
-// makes room for show. With `withinSuperview`, the height stops at the superview's bottom and the
-// table scrolls the rows past it.
+// changed lays out the table's superview again (or the step screen's scrolling content around it), as
+// the next display pass would, so that the rows it makes room for show.
 void fitTableHeightAfterLayout(std::weak_ptr<kit::TableView> table,
                                std::weak_ptr<kit::LayoutConstraint> height, double extra = 0,
-                               bool layOutAgain = true, bool withinSuperview = false);
+                               bool layOutAgain = true);
+
+// The scroll view of a step screen that has none of its own: it holds what the screen held, laid out
+// as before against the screen's edges, and is as high as that reaches, at least as high as the part
+// of the step above the footer that it fills.
+class StepScrollView final : public kit::ScrollView {
+  public:
+    StepScrollView();
+    const std::shared_ptr<kit::View>& contentView() const { return content_; }
+    void layoutSubviews() override;
+
+  private:
+    std::shared_ptr<kit::View> content_;
+};
+
+// Lets a step screen's content scroll when it passes the step's area, the views held to the screen's
+// bottom (its footer) staying there: unless `root` holds a scroll view of its own, everything else
+// moves into a StepScrollView ("stepScrollView") between the screen's top and the footer, and what was
+// tied to the screen is tied to the scroll view's content. A screen is set up once; again, nothing
+// changes.
+void scrollStepScreenContent(const std::shared_ptr<kit::View>& root);
 
 // The frame of a panel: a root view the size of the screen holding a content view ("contentView")
 // with a back button ("backBtn", a left chevron at the top left) and the header label ("headerLbl")

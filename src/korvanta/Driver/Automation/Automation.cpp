@@ -445,9 +445,12 @@ class Hands final : public Automation {
             }
             // A short step when the action looked possible but was refused: nothing to wait for is known.
             constexpr double step = 0.05;
+            // Judged on the screen laid out, as the attempt judges it: a list placed or resized since
+            // the last look (its height fitted a turn after it showed) is seen where it now stands.
             auto possible = [&] {
-                return hasEnded(window) ||
-                       !attempt(window, action, path, text, section, row, false, actedPage);
+                if (hasEnded(window)) return true;
+                if (auto top = topMost(window)) top->view()->layoutIfNeeded();
+                return !attempt(window, action, path, text, section, row, false, actedPage);
             };
             if (processClock().isManual())
                 main.runFor(std::min(left, step));
