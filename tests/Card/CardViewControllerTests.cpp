@@ -547,5 +547,88 @@ TEST_F(CardConsentTest, TheScanRowShowsOnlyWhenTheHostDeclaresCameraUse) {
     kit::Application::shared().setDeclaresCameraUsage(false);
 }
 
+// The form reads as one column: its shown parts have a size, lie within the screen's width and apart
+// from one another, top to bottom, and a hidden row leaves no gap where it stood.
+TEST_F(CardConsentTest, TheFormLaysItsShownRowsOutInOneColumn) {
+    struct Laid {
+        kit::Rect name, consent;
+    };
+    const auto layOut = [&](bool camera, bool nameShown) {
+        kit::Application::shared().setDeclaresCameraUsage(camera);
+        currentMerchantSettings = MerchantSettings{};
+        currentMerchantSettings->displayCardName = nameShown ? "Y" : "N";
+        owner->si = {"FIXED", "Month", "1", "500"};
+        auto fresh = std::make_shared<CardViewController>();
+        fresh->merchantCardSettings = merchantCardSettings();
+        fresh->delegate = owner;
+        window->addSubview(fresh->view());
+        fresh->configure(true, true, "Y");
+        fresh->cardNumberErrorLbl.lock()->setText(localized("ENTER_VALID_CARD_NUMBER"));
+        fresh->expiryErrorLbl.lock()->setText(localized("ENTER_VALID_EXPIRY_DATE"));
+        fresh->view()->layoutIfNeeded();
+        const auto root = fresh->view();
+        const auto inRoot = [&](const kit::View& v) {
+            const kit::Point origin = v.convert(v.boundsOrigin(), root.get());
+            return kit::Rect(origin.x, origin.y, v.frame().width(), v.frame().height());
+        };
+        // Top to bottom, as the column shows them.
+        const std::vector<std::shared_ptr<kit::View>> column = {fresh->autoFillHeaderLbl.lock(),
+                                                                fresh->scanToFillView.lock(),
+                                                                fresh->orMainV.lock(),
+                                                                fresh->useSavedCardHolderV.lock(),
+                                                                fresh->addaNewCardHeaderLbl.lock(),
+                                                                fresh->cardNumHolderView.lock(),
+                                                                fresh->cardNumberErrorLbl.lock(),
+                                                                fresh->monthHolderView.lock(),
+                                                                fresh->expiryErrorLbl.lock(),
+                                                                fresh->nameOnCardView.lock(),
+                                                                fresh->siHolderV.lock()};
+        std::optional<kit::Rect> above;
+        for (const auto& view : column) {
+            SCOPED_TRACE(view->identifier());
+            if (view->isHidden()) continue;
+            const kit::Rect frame = inRoot(*view);
+            EXPECT_GT(frame.width(), 0);
+            EXPECT_GT(frame.height(), 0);
+            EXPECT_GE(frame.minX(), 0);
+            EXPECT_LE(frame.maxX(), root->frame().width());
+            if (above) EXPECT_GE(frame.minY(), above->maxY());
+            above = frame;
+        }
+        // Expiry and CVV side by side, and the parts inside the rows within them.
+        EXPECT_LE(inRoot(*fresh->monthHolderView.lock()).maxX(), inRoot(*fresh->cvvHolderView.lock()).minX());
+        EXPECT_EQ(inRoot(*fresh->monthHolderView.lock()).minY(), inRoot(*fresh->cvvHolderView.lock()).minY());
+        const std::pair<std::shared_ptr<kit::View>, std::shared_ptr<kit::View>> held[] = {
+            {fresh->cardNumberTF.lock(), fresh->cardNumHolderView.lock()},
+            {fresh->cardImageV.lock(), fresh->cardNumHolderView.lock()},
+            {fresh->cvvTF.lock(), fresh->cvvHolderView.lock()},
+            {fresh->siMsgLbl.lock(), fresh->siHolderV.lock()},
+            {fresh->siCheckBox.lock(), fresh->siHolderV.lock()},
+            {fresh->sibtn.lock(), fresh->siHolderV.lock()}};
+        for (const auto& [part, row] : held) {
+            SCOPED_TRACE(part->identifier());
+            const kit::Rect p = inRoot(*part), r = inRoot(*row);
+            EXPECT_GT(p.width() * p.height(), 0);
+            EXPECT_TRUE(p.minX() >= r.minX() && p.maxX() <= r.maxX() && p.minY() >= r.minY() &&
+                        p.maxY() <= r.maxY());
+        }
+        // The long instruction text wraps whole inside its row.
+        auto message = fresh->siMsgLbl.lock();
+        EXPECT_GE(message->frame().height(), message->sizeThatFits({message->frame().width(), 0}).height);
+        EXPECT_EQ(inRoot(*fresh->sibtn.lock()), inRoot(*fresh->siHolderV.lock()));
+        const Laid laid{inRoot(*fresh->nameOnCardView.lock()), inRoot(*fresh->siHolderV.lock())};
+        fresh->view()->removeFromSuperview();
+        return laid;
+    };
+    for (bool camera : {false, true}) {
+        SCOPED_TRACE(camera ? "with camera" : "without camera");
+        const Laid shown = layOut(camera, true);
+        const Laid hidden = layOut(camera, false);
+        // Without the name row the consent row moves up into its place.
+        EXPECT_EQ(hidden.consent.minY(), shown.name.minY());
+    }
+    kit::Application::shared().setDeclaresCameraUsage(false);
+}
+
 }  // namespace
 }  // namespace korvanta

@@ -22,17 +22,7 @@ TEST_F(ScreenTextsTest, EachScreenShowsItsTextsWholeAndApart) {
         const char* fault;
         const char* cause;
     };
-    // The card entry screen places none of its parts yet: every view on it stands 0 x 0, the texts
-    // among them.
-    const char* unplaced = "the card entry screen lays out none of its parts";
-    const std::vector<Known> known = {
-        {"card", "Label #addaNewCardHeaderLbl", unplaced},
-        {"card", "Label #tokenizemycardLbl", unplaced},
-        {"card with a standing instruction and its EMI row", "Label #addaNewCardHeaderLbl", unplaced},
-        {"card with a standing instruction and its EMI row", "Label #siMsgLbl", unplaced},
-        {"EMI plans for the card, with a standing instruction", "Label #addaNewCardHeaderLbl", unplaced},
-        {"EMI plans for the card, with a standing instruction", "Label #siMsgLbl", unplaced},
-    };
+    const std::vector<Known> known = {};
     forEachScreen([&](const Screen& screen) {
         auto top = window->topMostViewController();
         ASSERT_TRUE(top) << "no screen";

@@ -62,9 +62,40 @@ void setLabel(const std::weak_ptr<kit::Label>& label, const std::string& text) {
     if (auto l = label.lock()) l->setText(text);
 }
 
+// A part placed by constraints.
 template <class T>
-std::weak_ptr<T> part(kit::View& parent, const std::string& identifier) {
-    return addStepScreenPart<T>(parent, identifier);
+std::shared_ptr<T> placed(kit::View& parent, const std::string& identifier) {
+    auto view = addStepScreenPart<T>(parent, identifier);
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    return view;
+}
+template <class T>
+std::shared_ptr<T> placed(kit::View& parent, const std::string& identifier, kit::Rect frame) {
+    auto view = placed<T>(parent, identifier);
+    view->setFrame(frame);
+    return view;
+}
+
+// The form's measures, in points.
+constexpr double sideMargin = 16;
+constexpr double rowSpacing = 8;
+constexpr double boxHeight = 48;
+constexpr double innerMargin = 12;
+constexpr double innerGap = 10;
+constexpr double checkBoxSide = 22;
+constexpr double arrowSide = 16;
+constexpr double orSide = 30;
+constexpr double brandWidth = 34;
+constexpr double brandHeight = 22;
+constexpr double pairGap = 12;
+constexpr double errorGap = 4;
+constexpr double consentPadding = 8;
+
+// The height of the label's text wrapped at `width`; 0 without a text.
+double textHeight(const std::weak_ptr<kit::Label>& label, double width) {
+    auto l = label.lock();
+    if (!l || l->text().empty()) return 0;
+    return l->sizeThatFits(kit::Size{std::max(1.0, width), 0}).height;
 }
 
 }  // namespace
@@ -79,69 +110,276 @@ CardViewController::~CardViewController() {
 void CardViewController::loadView() {
     setView(makeStepScreenView());
     kit::View& root = *viewIfLoaded();
-    termsView = addStepScreenFooter(root, termAndConditionsStackV);
-    scrollView = part<kit::ScrollView>(root, "scrollView");
-    contentView = part<kit::View>(root, "contentView");
-    autoFillHeaderLbl = addStepScreenLabel(root, "autoFillHeaderLbl");
-    {
-        auto scan = addStepScreenPart<kit::View>(root, "scanToFillView");
-        scanToFillView = scan;
-        scanIconV = part<kit::ImageView>(*scan, "scanIconV");
-        scanLbl = addStepScreenLabel(*scan, "scanLbl");
-        scanArrowIconV = part<kit::ImageView>(*scan, "scanArrowIconV");
-        scanToFillBtn = part<kit::Button>(*scan, "scanToFillBtn");
-        auto orMain = addStepScreenPart<kit::View>(root, "orMainV");
-        orMainV = orMain;
-        orBorderV = part<kit::View>(*orMain, "orBorderV");
-        orView = part<kit::View>(*orMain, "orView");
-        orLbl = addStepScreenLabel(*orMain, "orLbl");
-    }
-    {
-        auto link = addStepScreenPart<kit::View>(root, "useSavedCardHolderV");
-        useSavedCardHolderV = link;
-        cardIconImageV = part<kit::ImageView>(*link, "cardIconImageV");
-        savedCardLbl = addStepScreenLabel(*link, "savedCardLbl");
-        savedCardRightArrowImageV = part<kit::ImageView>(*link, "savedCardRightArrowImageV");
-        useSavedcardBtn = part<kit::Button>(*link, "useSavedcardBtn");
-    }
-    addaNewCardHeaderLbl = addStepScreenLabel(root, "addaNewCardHeaderLbl");
-    // Each field lies in its bordered box, so that hiding a row hides its field.
-    auto box = [&](std::weak_ptr<kit::View>& outlet, const char* identifier) -> kit::View& {
-        auto view = addStepScreenPart<kit::View>(root, identifier);
-        outlet = view;
-        return *view;
+    auto footer = addFooterStack(root, termAndConditionsStackV, termAndConHeightConstraint);
+    termsView = addSecuredByFooter(*footer, termAndConHeightConstraint.lock());
+
+    // One scrolling column above the footer; the content is as tall as the column it holds, and a
+    // hidden row takes no room in it.
+    auto scroll = placed<kit::ScrollView>(root, "scrollView");
+    scrollView = scroll;
+    auto content = placed<kit::View>(*scroll, "contentView");
+    contentView = content;
+    auto column = placed<kit::StackView>(*content, "cardFormStackV");
+    column->setAxis(kit::LayoutAxis::vertical);
+    column->setSpacing(rowSpacing);
+    std::vector<kit::LayoutConstraintPtr> layout = {
+        scroll->topAnchor().constraintEqualTo(root.topAnchor()),
+        scroll->leadingAnchor().constraintEqualTo(root.leadingAnchor()),
+        scroll->trailingAnchor().constraintEqualTo(root.trailingAnchor()),
+        scroll->bottomAnchor().constraintEqualTo(footer->topAnchor()),
+        content->topAnchor().constraintEqualTo(scroll->topAnchor()),
+        content->leadingAnchor().constraintEqualTo(scroll->leadingAnchor()),
+        content->widthAnchor().constraintEqualTo(scroll->widthAnchor()),
+        column->topAnchor().constraintEqualTo(content->topAnchor(), sideMargin),
+        column->leadingAnchor().constraintEqualTo(content->leadingAnchor(), sideMargin),
+        column->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -sideMargin),
+        column->bottomAnchor().constraintEqualTo(content->bottomAnchor(), -sideMargin),
     };
-    kit::View& numberBox = box(cardNumHolderView, "cardNumHolderView");
-    cardImageV = part<kit::ImageView>(numberBox, "cardImageV");
-    cardNumberTF = part<UITextFieldX>(numberBox, "cardNumberTF");
-    cardNumberErrorLbl = addStepScreenLabel(root, "cardNumberErrorLbl");
-    monthAndYearTF = part<UITextFieldX>(box(monthHolderView, "monthHolderView"), "monthAndYearTF");
-    expiryErrorLbl = addStepScreenLabel(root, "expiryErrorLbl");
-    cvvTF = part<UITextFieldX>(box(cvvHolderView, "cvvHolderView"), "cvvTF");
-    cvvErrorLbl = addStepScreenLabel(root, "cvvErrorLbl");
-    nameOnCardTF = part<UITextFieldX>(box(nameOnCardView, "nameOnCardView"), "nameOnCardTF");
+    const auto add = [&layout](std::initializer_list<kit::LayoutConstraintPtr> more) {
+        layout.insert(layout.end(), more);
+    };
+    // A row of the column at a fixed height.
+    const auto row = [&](const char* identifier, double height) {
+        auto view = addStepScreenPart<kit::View>(*column, identifier);
+        column->addArrangedSubview(view);
+        add({view->heightAnchor().constraintEqualToConstant(height)});
+        return view;
+    };
+    // A label of the column, as tall as its wrapped text.
+    const auto columnLabel = [&](const char* identifier) {
+        auto label = addStepScreenLabel(*column, identifier);
+        label->setNumberOfLines(0);
+        column->addArrangedSubview(label);
+        auto height = label->heightAnchor().constraintEqualToConstant(0);
+        add({height});
+        fittedHeights_.push_back({height, {label}, 0, 0, 0});
+        return label;
+    };
+    // A button over the whole of its row, so that a tap anywhere on the row reaches it.
+    const auto rowButton = [&](kit::View& parent, const char* identifier) {
+        auto button = placed<kit::Button>(parent, identifier);
+        add({button->topAnchor().constraintEqualTo(parent.topAnchor()),
+             button->leadingAnchor().constraintEqualTo(parent.leadingAnchor()),
+             button->trailingAnchor().constraintEqualTo(parent.trailingAnchor()),
+             button->bottomAnchor().constraintEqualTo(parent.bottomAnchor())});
+        return button;
+    };
+    const auto icon = [&](kit::View& parent, const char* identifier, double side) {
+        auto image = placed<kit::ImageView>(parent, identifier);
+        add({image->widthAnchor().constraintEqualToConstant(side),
+             image->heightAnchor().constraintEqualToConstant(side),
+             image->centerYAnchor().constraintEqualTo(parent.centerYAnchor())});
+        return image;
+    };
+    // A link row: an icon, its text, a chevron at the trailing edge and the button over it all.
+    struct LinkParts {
+        std::shared_ptr<kit::ImageView> icon, arrow;
+        std::shared_ptr<kit::Label> text;
+        std::shared_ptr<kit::Button> button;
+    };
+    const auto linkRow = [&](kit::View& view, const char* iconId, const char* textId, const char* arrowId,
+                             const char* buttonId) {
+        LinkParts parts;
+        parts.icon = icon(view, iconId, checkBoxSide);
+        parts.text = placed<kit::Label>(view, textId);
+        parts.arrow = icon(view, arrowId, arrowSide);
+        parts.button = rowButton(view, buttonId);
+        add({parts.icon->leadingAnchor().constraintEqualTo(view.leadingAnchor(), innerMargin),
+             parts.text->leadingAnchor().constraintEqualTo(parts.icon->trailingAnchor(), innerGap),
+             parts.text->trailingAnchor().constraintEqualTo(parts.arrow->leadingAnchor(), -innerGap),
+             parts.text->centerYAnchor().constraintEqualTo(view.centerYAnchor()),
+             parts.arrow->trailingAnchor().constraintEqualTo(view.trailingAnchor(), -innerMargin)});
+        return parts;
+    };
+
+    autoFillHeaderLbl = columnLabel("autoFillHeaderLbl");
     {
-        auto row = addStepScreenPart<kit::View>(root, "tokenizeCardHolderV");
-        tokenizeCardHolderV = row;
-        tokenizeCheckBoxImageV = part<kit::ImageView>(*row, "tokenizeCheckBoxImageV");
-        tokenizemycardLbl = addStepScreenLabel(*row, "tokenizemycardLbl");
-        tokenizeCheckBox = part<kit::Button>(*row, "tokenizeCheckBox");
+        auto scan = row("scanToFillView", boxHeight);
+        scanToFillView = scan;
+        auto parts = linkRow(*scan, "scanIconV", "scanLbl", "scanArrowIconV", "scanToFillBtn");
+        scanIconV = parts.icon;
+        scanLbl = parts.text;
+        scanArrowIconV = parts.arrow;
+        scanToFillBtn = parts.button;
     }
     {
-        auto row = addStepScreenPart<kit::View>(root, "siHolderV");
-        siHolderV = row;
-        siCheckBox = part<kit::ImageView>(*row, "siCheckBox");
-        siMsgLbl = addStepScreenLabel(*row, "siMsgLbl");
-        sibtn = part<kit::Button>(*row, "sibtn");
+        auto orMain = row("orMainV", orSide);
+        orMainV = orMain;
+        auto line = placed<kit::View>(*orMain, "orBorderV");
+        orBorderV = line;
+        // Sized now, so that the circle's corner radius is set from its width.
+        auto circle = placed<kit::View>(*orMain, "orView", kit::Rect(0, 0, orSide, orSide));
+        circle->setBackgroundColor(kit::Color::white());  // the line stops at the badge
+        orView = circle;
+        auto text = placed<kit::Label>(*orMain, "orLbl");
+        text->setTextAlignment(kit::TextAlignment::center);
+        orLbl = text;
+        add({line->leadingAnchor().constraintEqualTo(orMain->leadingAnchor()),
+             line->trailingAnchor().constraintEqualTo(orMain->trailingAnchor()),
+             line->centerYAnchor().constraintEqualTo(orMain->centerYAnchor()),
+             line->heightAnchor().constraintEqualToConstant(1),
+             circle->centerXAnchor().constraintEqualTo(orMain->centerXAnchor()),
+             circle->centerYAnchor().constraintEqualTo(orMain->centerYAnchor()),
+             circle->widthAnchor().constraintEqualToConstant(orSide),
+             circle->heightAnchor().constraintEqualToConstant(orSide),
+             text->centerXAnchor().constraintEqualTo(circle->centerXAnchor()),
+             text->centerYAnchor().constraintEqualTo(circle->centerYAnchor())});
     }
     {
-        auto row = addStepScreenPart<kit::View>(root, "viewAndApplyEMIView");
-        viewAndApplyEMIView = row;
-        emiImageV = part<kit::ImageView>(*row, "emiImageV");
-        emiAvailableLbl = addStepScreenLabel(*row, "emiAvailableLbl");
-        viewPlansLbl = addStepScreenLabel(*row, "viewPlansLbl");
-        rightArrowImageV = part<kit::ImageView>(*row, "rightArrowImageV");
-        viewAndApplyEMIBtn = part<kit::Button>(*row, "viewAndApplyEMIBtn");
+        auto link = row("useSavedCardHolderV", boxHeight);
+        useSavedCardHolderV = link;
+        auto parts =
+            linkRow(*link, "cardIconImageV", "savedCardLbl", "savedCardRightArrowImageV", "useSavedcardBtn");
+        cardIconImageV = parts.icon;
+        savedCardLbl = parts.text;
+        savedCardRightArrowImageV = parts.arrow;
+        useSavedcardBtn = parts.button;
+    }
+    addaNewCardHeaderLbl = columnLabel("addaNewCardHeaderLbl");
+    // Each field lies in its bordered box, so that hiding a row hides its field.
+    const auto field = [&](kit::View& box, const char* identifier, const std::shared_ptr<kit::View>& before) {
+        auto text = placed<UITextFieldX>(box, identifier);
+        add({text->topAnchor().constraintEqualTo(box.topAnchor()),
+             text->bottomAnchor().constraintEqualTo(box.bottomAnchor()),
+             before ? text->leadingAnchor().constraintEqualTo(before->trailingAnchor(), innerGap)
+                    : text->leadingAnchor().constraintEqualTo(box.leadingAnchor(), innerMargin),
+             text->trailingAnchor().constraintEqualTo(box.trailingAnchor(), -innerMargin)});
+        return text;
+    };
+    {
+        auto numberBox = row("cardNumHolderView", boxHeight);
+        cardNumHolderView = numberBox;
+        auto brand = placed<kit::ImageView>(*numberBox, "cardImageV");
+        cardImageV = brand;
+        add({brand->leadingAnchor().constraintEqualTo(numberBox->leadingAnchor(), innerMargin),
+             brand->centerYAnchor().constraintEqualTo(numberBox->centerYAnchor()),
+             brand->widthAnchor().constraintEqualToConstant(brandWidth),
+             brand->heightAnchor().constraintEqualToConstant(brandHeight)});
+        cardNumberTF = field(*numberBox, "cardNumberTF", brand);
+    }
+    cardNumberErrorLbl = columnLabel("cardNumberErrorLbl");
+    {
+        // Expiry and CVV side by side, each with its error under it.
+        auto pair = addStepScreenPart<kit::View>(*column, "expiryAndCVVHolderV");
+        column->addArrangedSubview(pair);
+        auto pairHeight = pair->heightAnchor().constraintEqualToConstant(boxHeight);
+        add({pairHeight});
+        expiryRowHeight_ = pairHeight;
+        const auto half = [&](const char* boxId, const char* fieldId, const char* errorId, bool leading,
+                              std::weak_ptr<kit::View>& boxOutlet, std::weak_ptr<UITextFieldX>& fieldOutlet,
+                              std::weak_ptr<kit::Label>& errorOutlet) {
+            auto box = placed<kit::View>(*pair, boxId);
+            boxOutlet = box;
+            fieldOutlet = field(*box, fieldId, nullptr);
+            auto error = placed<kit::Label>(*pair, errorId);
+            error->setNumberOfLines(0);
+            errorOutlet = error;
+            add({box->topAnchor().constraintEqualTo(pair->topAnchor()),
+                 box->heightAnchor().constraintEqualToConstant(boxHeight),
+                 box->widthAnchor().constraintEqualToMultiple(pair->widthAnchor(), 0.5, -pairGap / 2),
+                 leading ? box->leadingAnchor().constraintEqualTo(pair->leadingAnchor())
+                         : box->trailingAnchor().constraintEqualTo(pair->trailingAnchor()),
+                 error->topAnchor().constraintEqualTo(box->bottomAnchor(), errorGap),
+                 error->leadingAnchor().constraintEqualTo(box->leadingAnchor()),
+                 error->trailingAnchor().constraintEqualTo(box->trailingAnchor())});
+        };
+        half("monthHolderView", "monthAndYearTF", "expiryErrorLbl", true, monthHolderView, monthAndYearTF,
+             expiryErrorLbl);
+        half("cvvHolderView", "cvvTF", "cvvErrorLbl", false, cvvHolderView, cvvTF, cvvErrorLbl);
+    }
+    {
+        auto nameBox = row("nameOnCardView", boxHeight);
+        nameOnCardView = nameBox;
+        nameOnCardTF = field(*nameBox, "nameOnCardTF", nullptr);
+    }
+    // A consent row: the box's image with its wrapped text beside it and the button over the row.
+    const auto consentRow = [&](const char* rowId, const char* boxId, const char* textId,
+                                const char* buttonId) {
+        auto view = addStepScreenPart<kit::View>(*column, rowId);
+        column->addArrangedSubview(view);
+        auto box = icon(*view, boxId, checkBoxSide);
+        auto text = placed<kit::Label>(*view, textId);
+        text->setNumberOfLines(0);
+        auto button = rowButton(*view, buttonId);
+        auto height = view->heightAnchor().constraintEqualToConstant(0);
+        add({height, box->leadingAnchor().constraintEqualTo(view->leadingAnchor()),
+             text->leadingAnchor().constraintEqualTo(box->trailingAnchor(), innerGap),
+             text->trailingAnchor().constraintEqualTo(view->trailingAnchor()),
+             text->centerYAnchor().constraintEqualTo(view->centerYAnchor())});
+        fittedHeights_.push_back({height, {text}, checkBoxSide + innerGap, 2 * consentPadding, checkBoxSide});
+        struct {
+            std::shared_ptr<kit::View> row;
+            std::shared_ptr<kit::ImageView> box;
+            std::shared_ptr<kit::Label> text;
+            std::shared_ptr<kit::Button> button;
+        } parts{view, box, text, button};
+        return parts;
+    };
+    {
+        auto parts = consentRow("tokenizeCardHolderV", "tokenizeCheckBoxImageV", "tokenizemycardLbl",
+                                "tokenizeCheckBox");
+        tokenizeCardHolderV = parts.row;
+        tokenizeCheckBoxImageV = parts.box;
+        tokenizemycardLbl = parts.text;
+        tokenizeCheckBox = parts.button;
+    }
+    {
+        auto parts = consentRow("siHolderV", "siCheckBox", "siMsgLbl", "sibtn");
+        siHolderV = parts.row;
+        siCheckBox = parts.box;
+        siMsgLbl = parts.text;
+        sibtn = parts.button;
+    }
+    {
+        // The EMI row: its icon, the offer over the "view plans" text, a chevron, the button over it.
+        auto emi = addStepScreenPart<kit::View>(*column, "viewAndApplyEMIView");
+        column->addArrangedSubview(emi);
+        viewAndApplyEMIView = emi;
+        auto image = icon(*emi, "emiImageV", checkBoxSide);
+        emiImageV = image;
+        auto offer = placed<kit::Label>(*emi, "emiAvailableLbl");
+        offer->setNumberOfLines(0);
+        emiAvailableLbl = offer;
+        auto plans = placed<kit::Label>(*emi, "viewPlansLbl");
+        plans->setNumberOfLines(0);
+        viewPlansLbl = plans;
+        auto arrow = icon(*emi, "rightArrowImageV", arrowSide);
+        rightArrowImageV = arrow;
+        viewAndApplyEMIBtn = rowButton(*emi, "viewAndApplyEMIBtn");
+        auto height = emi->heightAnchor().constraintEqualToConstant(boxHeight);
+        add({height, image->leadingAnchor().constraintEqualTo(emi->leadingAnchor(), innerMargin),
+             offer->leadingAnchor().constraintEqualTo(image->trailingAnchor(), innerGap),
+             offer->trailingAnchor().constraintEqualTo(arrow->leadingAnchor(), -innerGap),
+             offer->topAnchor().constraintEqualTo(emi->topAnchor(), consentPadding),
+             plans->leadingAnchor().constraintEqualTo(offer->leadingAnchor()),
+             plans->trailingAnchor().constraintEqualTo(offer->trailingAnchor()),
+             plans->topAnchor().constraintEqualTo(offer->bottomAnchor(), errorGap),
+             arrow->trailingAnchor().constraintEqualTo(emi->trailingAnchor(), -innerMargin)});
+        fittedHeights_.push_back({height,
+                                  {offer, plans},
+                                  2 * innerMargin + checkBoxSide + arrowSide + 2 * innerGap,
+                                  2 * consentPadding + errorGap,
+                                  boxHeight});
+    }
+    kit::LayoutConstraint::activate(layout);
+}
+
+void CardViewController::viewWillLayoutSubviews() {
+    kit::ViewController::viewWillLayoutSubviews();
+    auto root = viewIfLoaded();
+    if (!root) return;
+    const double width = std::max(0.0, root->bounds().width() - 2 * sideMargin);
+    for (const auto& fitted : fittedHeights_) {
+        auto height = fitted.height.lock();
+        if (!height) continue;
+        double texts = 0;
+        for (const auto& text : fitted.texts) texts += textHeight(text, width - fitted.beside);
+        height->setConstant(texts > 0 ? std::max(fitted.least, texts + fitted.padding) : fitted.least);
+    }
+    if (auto pair = expiryRowHeight_.lock()) {
+        const double half = std::max(0.0, (width - pairGap) / 2);
+        const double errors = std::max(textHeight(expiryErrorLbl, half), textHeight(cvvErrorLbl, half));
+        pair->setConstant(boxHeight + (errors > 0 ? errorGap + errors : 0));
     }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/Button.h"
 #include "kit/ImageView.h"
@@ -127,6 +128,7 @@ class CardViewController : public kit::ViewController,
     // The security footer and the stack along the bottom that holds it; the footer leaves the stack
     // when the screen is released.
     std::weak_ptr<kit::StackView> termAndConditionsStackV;
+    std::weak_ptr<kit::LayoutConstraint> termAndConHeightConstraint;
     std::shared_ptr<SecuredByView> termsView;
     ~CardViewController() override;
     // The number check on the digits typed: the lookup at the BIN length, then Luhn once complete.
@@ -149,6 +151,8 @@ class CardViewController : public kit::ViewController,
     void onBackspace(UITextFieldX& field) override;
 
     void loadView() override;
+    // Sets the heights that follow the texts (headers, errors, consent and EMI rows) for the width.
+    void viewWillLayoutSubviews() override;
 
     // ---- Read by the checkout screen's card pay routines ----
     // The card as typed; each value empty when the form has none.
@@ -192,6 +196,16 @@ class CardViewController : public kit::ViewController,
     void actionForSavedCardsBtn();
 
   private:
+    // A height that follows texts stacked in it, wrapped at the column's width less `beside`.
+    struct FittedHeight {
+        std::weak_ptr<kit::LayoutConstraint> height;
+        std::vector<std::weak_ptr<kit::Label>> texts;
+        double beside = 0;
+        double padding = 0;  // above and below the texts, together
+        double least = 0;
+    };
+    std::vector<FittedHeight> fittedHeights_;
+    std::weak_ptr<kit::LayoutConstraint> expiryRowHeight_;
     kit::ObserverToken keyboardShow_;
     kit::ObserverToken keyboardHide_;
     void keyboardWillShow(const kit::Notification& note);
