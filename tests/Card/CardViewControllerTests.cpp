@@ -592,7 +592,9 @@ TEST_F(CardConsentTest, TheFormLaysItsShownRowsOutInOneColumn) {
             EXPECT_GT(frame.height(), 0);
             EXPECT_GE(frame.minX(), 0);
             EXPECT_LE(frame.maxX(), root->frame().width());
-            if (above) EXPECT_GE(frame.minY(), above->maxY());
+            if (above) {
+                EXPECT_GE(frame.minY(), above->maxY());
+            }
             above = frame;
         }
         // Expiry and CVV side by side, and the parts inside the rows within them.

@@ -350,7 +350,9 @@ TEST_F(MainSBViewControllerTest, TheBannersMarkStaysAtTheStripsEndAndTheTextMake
         // A tap on the cross reaches the remove button.
         const kit::Point middle{markFrame.minX() + markFrame.width() / 2,
                                 markFrame.minY() + markFrame.height() / 2};
-        if (c.removable) EXPECT_EQ(root->hitTest(middle), remove);
+        if (c.removable) {
+            EXPECT_EQ(root->hitTest(middle), remove);
+        }
     }
     Localization().setLanguage(LanguageCode::english);
 }

@@ -392,7 +392,9 @@ TEST(LayoutTest, ALabelTakesItsTextSizeWhereOnlyATiedSiblingWouldPlaceIt) {
         root->layoutIfNeeded();
         const Size text = label->sizeThatFits(Size{label->frame().width(), 0});
         ASSERT_GT(text.height, 0);
-        if (c.lines == 0) EXPECT_GT(text.height, label->intrinsicContentSize().height) << "the text wraps";
+        if (c.lines == 0) {
+            EXPECT_GT(text.height, label->intrinsicContentSize().height) << "the text wraps";
+        }
         EXPECT_EQ(label->frame(), c.label(text));
         EXPECT_EQ(sibling->frame(), c.sibling(text));
     }
