@@ -2,8 +2,6 @@
 // result to the host.
 #include "korvanta/Public/Internal/KorvantaViewController.h"
 
-#include <cstdlib>
-#include <mutex>
 #include <nlohmann/json.hpp>
 
 #include "kit/Bundle.h"
@@ -15,25 +13,10 @@
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
-#include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
 namespace korvanta {
-
-namespace {
-
-// At the exit of a process with a checkout still open, once the transfers have stopped: the
-// downloads already handed to the image session's queue land first, then the cache goes as at the
-// checkout's tear-down.
-void clearCacheAtExit() {
-    if (const auto& queue = KRVUtilities::imageSession()->delegateQueue())
-        queue->sync([] { clearTemporaryDirectory(); });
-    else
-        clearTemporaryDirectory();
-}
-
-}  // namespace
 
 KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
                                                const std::shared_ptr<KorvantaDelegate>& andDelegate)
@@ -42,16 +25,6 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     std::string currency = korvantaOrder.currency.value_or("");
     setCurrentOrder(std::move(korvantaOrder));
     checkoutGeneration_ = checkoutGeneration();
-    // A process that exits with a checkout still open takes its cached pictures with it, as the
-    // checkout's tear-down would. Registered before the transfer thread first starts (below), so it
-    // runs once that thread has stopped at exit and no download can land behind it.
-    // The image session (and the settings behind it) is made first, so that it outlives the
-    // handler: what is made after a handler's registration is destroyed before the handler runs.
-    static std::once_flag exitCleanUp;
-    std::call_once(exitCleanUp, [] {
-        KRVUtilities::imageSession();
-        std::atexit(clearCacheAtExit);
-    });
     // The transfer thread readies TLS while the screen is built, before the first request needs it.
     kit::URLSession::prepareTransfers();
     // While the first requests are in flight: fontconfig and pango set themselves up (with the
