@@ -131,10 +131,12 @@ inline std::optional<std::string> cutShort(const kit::View& view) {
     if (fitsWhole(*label, f.width(), f.height())) return std::nullopt;
     const kit::Size wrapped = kit::measureText(
         label->attributedText().withDefaults(label->font(), label->textColor()), f.width(), 0);
-    const kit::Size line = kit::measureText(label->attributedText().withDefaults(label->font(), label->textColor()));
+    const kit::Size line =
+        kit::measureText(label->attributedText().withDefaults(label->font(), label->textColor()));
     return "is cut short: " + pointText(line.width) + " wide on one line, " + pointText(wrapped.height) +
            " high at its width, in " + pointText(f.width()) + " x " + pointText(f.height()) + " (" +
-           (label->numberOfLines() == 0 ? std::string("any number of") : std::to_string(label->numberOfLines())) +
+           (label->numberOfLines() == 0 ? std::string("any number of")
+                                        : std::to_string(label->numberOfLines())) +
            " lines)";
 }
 
@@ -174,7 +176,8 @@ inline void walk(const kit::View& view, kit::Point origin, const kit::Rect& clip
         const kit::Rect inkInRoot(origin.x + ink.minX(), origin.y + ink.minY(), ink.width(), ink.height());
         if (hasArea(inkInRoot)) {
             if (row && !contains(*row, inkInRoot))
-                faults.push_back({name, *text, "runs past its row: " + frameText(inkInRoot) + " in " + frameText(*row)});
+                faults.push_back(
+                    {name, *text, "runs past its row: " + frameText(inkInRoot) + " in " + frameText(*row)});
             else if (inkInRoot.minX() < -slack || inkInRoot.maxX() > out.screenWidth + slack)
                 faults.push_back({name, *text,
                                   "runs past the screen: from x " + pointText(inkInRoot.minX()) + " to " +
@@ -215,8 +218,7 @@ inline std::vector<TextFault> textFaults(const kit::View& root) {
     for (size_t i = 0; i < walk.texts.size(); ++i) {
         bool covered = false;
         for (size_t b = 0; b < walk.backdrops.size() && !covered; ++b)
-            covered = walk.backdropOrder[b] > walk.textOrder[i] &&
-                      textfit::hasArea(walk.texts[i].drawn) &&
+            covered = walk.backdropOrder[b] > walk.textOrder[i] && textfit::hasArea(walk.texts[i].drawn) &&
                       textfit::contains(walk.backdrops[b], walk.texts[i].drawn);
         if (!covered) seen.push_back(i);
     }

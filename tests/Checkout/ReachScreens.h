@@ -174,6 +174,11 @@ class ReachTest : public PayingFixture {
              plain,
              "tap selectPromotionBtn\n",
              {"applyBtn"}},
+            {"login",
+             {"signin/one-click"},
+             plain,
+             "",
+             {"mobileNumberTF", "emailIDTF", "checkBoxBtn", "payBtn"}},
             {"sign-in",
              {"signin/one-click"},
              plain,
@@ -233,7 +238,8 @@ class ReachTest : public PayingFixture {
         const std::string signIn =
             "tap payBtn\ntype firstTF 1\ntype secondTF 2\ntype thirdTF 3\ntype fourthTF 4\ntype fifthTF 5\n"
             "type sixthTF 6\ntap payBtn\n";
-        const std::vector<std::string> sixAddresses = {"one-click/saved-addresses", "one-click/six-addresses"};
+        const std::vector<std::string> sixAddresses = {"one-click/saved-addresses",
+                                                       "one-click/six-addresses"};
         return {
             {"eight saved cards",
              {"settings/no-addresses", "saved-cards/eight-cards"},

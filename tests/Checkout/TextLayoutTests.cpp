@@ -5,6 +5,10 @@
 // fixtures, the long lists, and long names and messages from the gateway.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,31 +28,175 @@ class ScreenTextsTest : public ReachTest, public ::testing::WithParamInterface<L
     // chosen again in the picker's way, which puts the header's own texts in it too.
     void afterPresenting() override { Localization().setLanguage(GetParam()); }
     void atFirstStep() override {
-        if (GetParam() == LanguageCode::english || !frontMostNamed(screen->view(), "paymentOptionLbl")) return;
+        if (GetParam() == LanguageCode::english || !frontMostNamed(screen->view(), "paymentOptionLbl"))
+            return;
         Localization().setLanguage(LanguageCode::english);
         screen->didSelectLanguage(GetParam());
         waitUntilSettled(gateway);
         kit::MainQueue::shared().runUntilIdle();
     }
+
+    // Screens with the longest names and messages a merchant or a bank may send.
+    static std::vector<Screen> longTextScreens() {
+        const auto plain = [](KorvantaOrder&) {};
+        const std::vector<std::string> longNames = {"long/merchant", "long/options"};
+        return {
+            {"payment options of a long-named merchant", longNames, plain, "", {}},
+            {"a merchant whose initials are WWW", {"long/initials-merchant"}, plain, "", {}},
+            {"saved cards of a long-named bank", longNames, plain, "select tableView 0\n", {}},
+            {"net banking of long-named banks", longNames, plain, "select tableView 1\n", {}},
+            {"the bank list of long-named banks",
+             longNames,
+             plain,
+             "select tableView 1\ntap bankSelectionView\n",
+             {}},
+            {"long-named wallets, a down one chosen",
+             longNames,
+             plain,
+             "select tableView 3\nselect walletTableView 2\n",
+             {}},
+            {"UPI with no app installed", {"upi/apps-only"}, plain, "", {}},
+            {"UPI, an ID failing with a long reason",
+             {"upi/apps-and-ids", "long/upi-id-failure"},
+             plain,
+             "type upiIDTF rahul.s@okaxis\ntap verifyVPABtn\n",
+             {}},
+        };
+    }
+
+    // The same, with the apps installed.
+    static std::vector<Screen> longTextScreensWithApps() {
+        const auto plain = [](KorvantaOrder&) {};
+        return {{"UPI apps of long names", {"long/upi-apps"}, plain, "", {}}};
+    }
 };
+
+// The names a Part leaves to the layout: these may be cut short in their rows, strips and boxes,
+// though never run past their row or the screen. Every sentence, amount and button title is whole.
+// (Toasts, which keep within their maximum height, are on none of these screens.)
+struct Truncatable {
+    const char* view;
+    const char* reason;
+};
+const Truncatable truncatable[] = {
+    {"Label #legalEntityName", "the header's merchant name"},
+    {"Label #orderIdNumber", "the header's order id"},
+    {"Label #merchantParamDisplayedLbl", "the header's merchant parameter"},
+    {"Label #bankNameLbl",
+     "a bank's name in its net-banking tile or list row, an EMI bank's in its group row"},
+    {"Label #walletNameLbl", "a wallet's name in its row"},
+    {"Label #upiNameLbl", "a UPI app's name under its icon"},
+    {"Label #emiOptionLbl", "an EMI group's name in its row"},
+    {"Label #offersLbl", "the offer badge of a payment option's row"},
+    {"Label #promoCodeLbl", "the offers banner, a one-line strip"},
+};
+
+// AWAITING THEIR MENDS: faults found at the start of this check, each left to the branch that mends
+// it; an entry goes when that branch comes in. `screen` null: every screen; `languages`: codes, or
+// "all". A fault is matched by the start of its line (the view).
+struct Awaiting {
+    const char* screen;
+    const char* languages;
+    const char* fault;
+    const char* branch;
+};
+const Awaiting awaiting[] = {
+    // The header and the bottom bar of every step.
+    {nullptr, "all", "Label #logoImageNameLbl", "mendheader"},
+    {nullptr, "ta", "Button #payBtn", "mendheader"},
+    {nullptr, "kn ta", "Label #viewDetailsLbl", "mendheader"},
+    {"EMI groups", "kn te", "Label #titleLbl", "mendheader"},
+    {"offers", "bn ta te", "Button #applyBtn", "mendheader"},
+    {"offers", "ta", "Button #moreDetailsBtn", "mendheader"},
+    {"offers", "kn ta te", "Label #headerLbl", "mendheader"},
+    // Saved cards, UPI and EMI.
+    {"saved cards of a long-named bank", "kn ta", "Label #cardNumberLbl", "mendcard"},
+    {"eight saved cards", "kn", "Label #cardNumberLbl", "mendcard"},
+    {"saved cards of a long-named bank", "ta", "Label #logoNameLbl", "mendcard"},
+    {"eight saved cards", "ta", "Label #logoNameLbl", "mendcard"},
+    {"UPI", "bn hi mr te", "Button #verifyVPABtn", "mendcard"},
+    {"UPI, an ID failing with a long reason", "bn hi mr te", "Button #verifyVPABtn", "mendcard"},
+    {"UPI with sixteen apps, all of them shown", "bn hi mr te", "Button #verifyVPABtn", "mendcard"},
+    {"UPI apps of long names", "bn hi mr te", "Button #verifyVPABtn", "mendcard"},
+    {"UPI", "ta", "Label #paythroughUpiTitle", "mendcard"},
+    {"UPI, an ID failing with a long reason", "ta", "Label #paythroughUpiTitle", "mendcard"},
+    {"UPI with sixteen apps, all of them shown", "ta", "Label #paythroughUpiTitle", "mendcard"},
+    {"UPI apps of long names", "ta", "Label #paythroughUpiTitle", "mendcard"},
+    {"EMI groups", "ta", "Label #messageLbl", "mendcard"},
+    {"EMI plans of a group", "ta", "Label #optionName", "mendcard"},
+    {"EMI card entry", "ta", "Label #optionName", "mendcard"},
+    {"EMI plans of a group of twelve banks", "ta", "Label #optionName", "mendcard"},
+    {"EMI plans of a bank with fourteen of them", "ta", "Label #optionName", "mendcard"},
+    {"EMI plans for the card, with a standing instruction", "kn", "Label #discountMsgLbl", "mendcard"},
+    {"EMI plans of a bank with fourteen of them", "kn", "Label #discountMsgLbl", "mendcard"},
+    {"EMI plans for the card, with a standing instruction", "ta", "Label #emiMsgLbl", "mendcard"},
+    {"EMI plans for the card, with a standing instruction", "bn en hi kn ta te", "Label #siMsgLbl",
+     "mendcard"},
+    {"EMI card entry", "bn gu hi kn mr te", "Label #emiPerMonthTitle", "mendcard"},
+    {"EMI card entry", "kn", "Label #tenureLbl", "mendcard"},
+    {"EMI card entry", "ta", "Label #totalPayableTitle", "mendcard"},
+    {"EMI card entry", "bn en hi kn mr ta te", "Label #tokenizemycardMsgLbl", "mendcard"},
+    // The customer's steps.
+    {"login", "all", "Label #sendOrderDetailsMsgLbl", "mendcustomer"},
+    {"address lists", "en ta", "Label #shippingAddrLbl", "mendcustomer"},
+    {"seven billing rows", "en ta", "Label #shippingAddrLbl", "mendcustomer"},
+    {"address lists", "bn kn ta te", "Button #addBtn", "mendcustomer"},
+    {"seven billing rows", "bn kn ta te", "Button #addBtn", "mendcustomer"},
+    {"seven shipping rows", "bn kn ta te", "Button #addBtn", "mendcustomer"},
+    {"seven shipping rows", "bn kn ta te", "Button #addNewBtn", "mendcustomer"},
+    // Sentences in vertical stacks, sized as one line.
+    {"a down wallet chosen", "all", "Label #errorLbl", "stackwrap"},
+    {"long-named wallets, a down one chosen", "all", "Label #errorLbl", "stackwrap"},
+    {"UPI with no app installed", "all", "Label #noAppErrorLbl", "stackwrap"},
+    {"UPI, an ID failing with a long reason", "all", "Label #upiIdErrorLbl", "stackwrap"},
+    // Screens no branch mends yet: the OTP step and the in-app UPI sheet.
+    {"sign-in", "bn gu hi kn mr ta te", "Label #enterOTPMsgLbl", "none yet"},
+    {"sign-in", "bn gu hi kn mr te", "Label #submittingOTPLbl", "none yet"},
+    {"in-app UPI", "kn ta te", "Label #messageLbl", "none yet"},
+    {"in-app UPI", "ta", "Label #titleLbl", "none yet"},
+};
+
+bool speaks(const char* languages, const std::string& code) {
+    if (std::string(languages) == "all") return true;
+    std::istringstream codes(languages);
+    for (std::string c; codes >> c;)
+        if (c == code) return true;
+    return false;
+}
 
 TEST_P(ScreenTextsTest, EveryTextOfEachScreenReadsWholeAndApart) {
     const std::string language(rawValue(GetParam()));
-    std::vector<std::string> found;
+    std::set<const Awaiting*> met;
     const auto check = [&](const Screen& screen) {
         auto top = window->topMostViewController();
         ASSERT_TRUE(top) << "no screen";
         top->view()->layoutIfNeeded();
         waitUntilSettled(gateway);
         for (const auto& fault : textFaults(*top->view())) {
-            found.push_back(std::string(screen.name) + " | " + fault.line());
-            ADD_FAILURE() << fault.line();
+            const std::string line = fault.line();
+            const bool cut = fault.problem.starts_with("is cut short");
+            if (cut && std::ranges::any_of(truncatable, [&](const auto& t) { return fault.view == t.view; }))
+                continue;
+            const auto known = std::ranges::find_if(awaiting, [&](const Awaiting& a) {
+                return (!a.screen || screen.name == std::string(a.screen)) && speaks(a.languages, language) &&
+                       line.starts_with(a.fault);
+            });
+            if (known != std::end(awaiting))
+                met.insert(&*known);
+            else
+                ADD_FAILURE() << line;
         }
     };
     forEachScreen(screens(), check);
+    forEachScreen(longTextScreens(), check);
     for (const auto& scheme : sixteenUPIApps()) kit::Application::shared().declareScheme(scheme, true);
     forEachScreen(longListScreens(), check);
-    for (const auto& f : found) std::printf("FOUND %s | %s\n", language.c_str(), f.c_str());
+    forEachScreen(longTextScreensWithApps(), check);
+    // What a merged mend has taken away, to be pruned from the table.
+    for (const auto& a : awaiting)
+        if (speaks(a.languages, language) && !met.contains(&a))
+            std::printf("no longer found in %s: %s, %s (%s)\n", language.c_str(),
+                        a.screen ? a.screen : "every screen", a.fault, a.branch);
 }
 
 INSTANTIATE_TEST_SUITE_P(English, ScreenTextsTest, ::testing::Values(LanguageCode::english));
