@@ -149,9 +149,7 @@ const Awaiting awaiting[] = {
     {"long-named wallets, a down one chosen", "all", "Label #errorLbl", "stackwrap"},
     {"UPI with no app installed", "all", "Label #noAppErrorLbl", "stackwrap"},
     {"UPI, an ID failing with a long reason", "all", "Label #upiIdErrorLbl", "stackwrap"},
-    // Screens no branch mends yet: the OTP step and the in-app UPI sheet.
-    {"sign-in", "bn gu hi kn mr ta te", "Label #enterOTPMsgLbl", "none yet"},
-    {"sign-in", "bn gu hi kn mr te", "Label #submittingOTPLbl", "none yet"},
+    // A sheet no branch mends yet: the in-app UPI sheet.
     {"in-app UPI", "kn ta te", "Label #messageLbl", "none yet"},
     {"in-app UPI", "ta", "Label #titleLbl", "none yet"},
 };

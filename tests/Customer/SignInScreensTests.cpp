@@ -241,25 +241,33 @@ TEST_F(SignInScreensTest, TheCountdownComesFromTheMerchantAndResendRestartsItOnl
     EXPECT_EQ(owner->skips, 1);
 }
 
-// The countdown keeps clear of "Skip OTP", and the sentence naming where the password went takes
-// the two lines its label holds.
-TEST_F(SignInScreensTest, TheCountdownAndTheSentenceShowWholeBesideTheButtons) {
+// In each language, the sentence naming where the password went and the countdown show whole,
+// taking the height their script needs, and what stands below them moves down clear of them: the
+// boxes below the sentence, the buttons below the countdown.
+TEST_F(SignInScreensTest, TheCountdownAndTheSentenceShowWholeAboveWhatFollowsThem) {
     CustomFontRegistrar::registerBundledFonts();
-    auto screen = otp();
-    screen->setOTPDestination("+91 9820012345");
-    auto countdown = screen->submittingOTPLbl.lock();
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !countdown->text().empty(); }, 5));
-    ASSERT_TRUE(countdown->text().starts_with(localized("SUBMITTING_OTP_IN"))) << countdown->text();
-    window->layoutIfNeeded();
-    ASSERT_FALSE(countdown->isHidden());
-    // The countdown's text as measured, from the label's left edge.
-    const kit::Size text = countdown->sizeThatFits(kit::Size{countdown->frame().width(), 0});
-    const kit::Rect drawn(countdown->frame().minX(), countdown->frame().minY(), text.width, text.height);
-    for (const auto& button : {screen->skipBtn.lock(), screen->resentOtpBtn.lock()})
-        EXPECT_FALSE(overlap(drawn, button->frame()))
-            << button->identifier() << " " << frameText(button->frame());
-    for (const auto& label : {countdown, screen->enterOTPMsgLbl.lock()})
-        EXPECT_TRUE(showsWholeText(*label)) << label->text() << " in " << frameText(label->frame());
+    for (LanguageCode language : allLanguageCodes) {
+        SCOPED_TRACE(rawValue(language));
+        Localization().setLanguage(language);
+        auto screen = otp();
+        screen->setOTPDestination("+91 9820012345");
+        auto countdown = screen->submittingOTPLbl.lock();
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !countdown->text().empty(); }, 5));
+        ASSERT_TRUE(countdown->text().starts_with(localized("SUBMITTING_OTP_IN"))) << countdown->text();
+        window->layoutIfNeeded();
+        ASSERT_FALSE(countdown->isHidden());
+        auto sentence = screen->enterOTPMsgLbl.lock();
+        for (const auto& label : {countdown, sentence})
+            EXPECT_TRUE(showsWholeText(*label)) << label->text() << " in " << frameText(label->frame());
+        for (const auto& box : screen->allTFViewArr)
+            EXPECT_GE(box.lock()->frame().minY(), sentence->frame().maxY()) << frameText(box.lock()->frame());
+        EXPECT_GE(countdown->frame().minY(), screen->errorLbl.lock()->frame().maxY());
+        for (const auto& button : {screen->skipBtn.lock(), screen->resentOtpBtn.lock()})
+            EXPECT_GE(button->frame().minY(), countdown->frame().maxY())
+                << button->identifier() << " " << frameText(button->frame());
+        screen->view()->removeFromSuperview();
+    }
+    Localization().setLanguage(LanguageCode::english);
 }
 
 TEST_F(SignInScreensTest, TheAccountSheetOffersLogoutOnlyToASignedInCustomer) {

@@ -1,6 +1,7 @@
 // OTPViewController: the OTP boxes, their focus and the resend countdown.
 #include "korvanta/Customer/OTPViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -44,7 +45,7 @@ void OTPViewController::loadView() {
     contentView = root;
     otpIconImageV = addStepScreenPart<kit::ImageView>(*root, "otpIconImageV", kit::Rect(157, 16, 60, 60));
     auto message = addStepScreenPart<kit::Label>(*root, "enterOTPMsgLbl", kit::Rect(16, 84, 343, 40));
-    message->setNumberOfLines(2);
+    message->setNumberOfLines(0);
     enterOTPMsgLbl = message;
     for (int i = 0; i < otpBoxes; ++i) {
         static const char* const names[] = {"first", "second", "third", "fourth", "fifth", "sixth"};
@@ -134,6 +135,31 @@ void OTPViewController::viewDidLoad() {
         termsView = addSecuredByFooter(*stack, termAndConHeight.lock());
     updateVerifyButton();
     startResendTimer();
+}
+
+// The sentence and the countdown take the height their language needs, at least the lines they were
+// drawn for; what stands below each moves down as much.
+void OTPViewController::viewWillLayoutSubviews() {
+    auto message = enterOTPMsgLbl.lock();
+    auto countdown = submittingOTPLbl.lock();
+    if (!message || !countdown) return;
+    const auto fitted = [](const kit::Label& label, double least) {
+        return std::max(least, std::ceil(label.sizeThatFits(kit::Size{label.frame().width(), 0}).height));
+    };
+    const auto moveTo = [](const std::shared_ptr<kit::View>& view, double y) {
+        if (view)
+            view->setFrame(kit::Rect(view->frame().minX(), y, view->frame().width(), view->frame().height()));
+    };
+    const double messageHeight = fitted(*message, 40);
+    message->setFrame(kit::Rect(16, 84, 343, messageHeight));
+    double down = messageHeight - 40;
+    for (const auto& holder : allTFViewArr) moveTo(holder.lock(), 136 + down);
+    moveTo(errorLbl.lock(), 190 + down);
+    const double countdownHeight = fitted(*countdown, 20);
+    countdown->setFrame(kit::Rect(16, 214 + down, 343, countdownHeight));
+    down += countdownHeight - 20;
+    moveTo(resentOtpBtn.lock(), 242 + down);
+    moveTo(skipBtn.lock(), 242 + down);
 }
 
 void OTPViewController::setOTPDestination(const std::string& destination) {

@@ -73,6 +73,7 @@ class OTPViewController : public kit::ViewController,
     ~OTPViewController() override;
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
 
     // "ENTER_OTP_SENT", the destination and "ACCESS_SAVED_CARD", blank-separated.
     void setOTPDestination(const std::string& destination);
