@@ -149,9 +149,6 @@ const Awaiting awaiting[] = {
     {"long-named wallets, a down one chosen", "all", "Label #errorLbl", "stackwrap"},
     {"UPI with no app installed", "all", "Label #noAppErrorLbl", "stackwrap"},
     {"UPI, an ID failing with a long reason", "all", "Label #upiIdErrorLbl", "stackwrap"},
-    // A sheet no branch mends yet: the in-app UPI sheet.
-    {"in-app UPI", "kn ta te", "Label #messageLbl", "none yet"},
-    {"in-app UPI", "ta", "Label #titleLbl", "none yet"},
 };
 
 bool speaks(const char* languages, const std::string& code) {
