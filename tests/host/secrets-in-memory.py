@@ -9,10 +9,14 @@ demo, which talks to that gateway by --origin, --ca and --public-key. Each TEXT 
 most MOST times in the writable memory of the demo (heap, stacks, anonymous and data mappings: what
 a run writes), as UTF-8 or as UTF-16 (a text field's own form). The read-only mappings of files are
 left out: they are the libraries' and fonts' own data, where a short text such as a three-digit CVV
-turns up by chance (ICU's data holds "947" some forty times). A copy that lies within a copy of one
-of the script's own lines is the host's (the demo reads its script) and is not counted. The counts
-are printed either way, and the surroundings of every copy found when there are too many. The
-demo's run must print its RESULT.
+turns up by chance (ICU's data holds "947" some forty times). A text of at most SHORT characters
+(a CVV, an expiry) still turns up by chance in writable memory, inside hex digests and pictures, so
+it is counted only where it stands as a string's content: right after its length as a 64-bit
+little-endian count, which is how a std::string or std::u16string keeps a short text (its size, then
+the text in its inline buffer) and how the measurement cache writes each run of its keys. A copy
+that lies within a copy of one of the script's own lines is the host's (the demo reads its script)
+and is not counted. The counts are printed either way, and the surroundings of every copy found
+when there are too many. The demo's run must print its RESULT.
 """
 import os
 import queue
@@ -25,6 +29,7 @@ import threading
 import time
 
 BOUND = float(os.environ.get("KORVANTA_DEMO_BOUND", "180"))
+SHORT = 5
 
 
 def lines_of(stream, into):
@@ -77,7 +82,10 @@ def scan(pid, texts, script_lines):
             # Each script line around the text, with where the text starts in it.
             lines = [(line.encode(encoding), len(line[: m.start()].encode(encoding)))
                      for line in script_lines for m in re.finditer(re.escape(text), line)]
-            needles.append((text, encoding, text.encode(encoding), lines))
+            # A short text's length before it, in its encoding's units.
+            units = len(text.encode(encoding)) // (2 if encoding == "utf-16-le" else 1)
+            length = units.to_bytes(8, "little") if len(text) <= SHORT else b""
+            needles.append((text, encoding, text.encode(encoding), lines, length))
     found = {text: [] for text in texts}
     fd = os.open(f"/proc/{pid}/mem", os.O_RDONLY)
     try:
@@ -86,10 +94,11 @@ def scan(pid, texts, script_lines):
                 data = os.pread(fd, end - start, start)
             except OSError:
                 continue
-            for text, encoding, needle, lines in needles:
+            for text, encoding, needle, lines, length in needles:
                 at = data.find(needle)
                 while at >= 0:
-                    if not any(data.startswith(line, at - offset) for line, offset in lines):
+                    if at >= len(length) and data.startswith(length, at - len(length)) and not any(
+                            at >= offset and data.startswith(line, at - offset) for line, offset in lines):
                         context = data[max(0, at - 48) : at + len(needle) + 48]
                         found[text].append((start + at, name, encoding, context))
                     at = data.find(needle, at + 1)
