@@ -80,7 +80,7 @@ TEST_F(GatewayKeyTest, AFileThatHoldsNoUsableKeyIsRefusedWithItsReason) {
     }
     std::string error;
     EXPECT_EQ(host::readGatewayPublicKey((folder / "absent.pem").string(), error), std::nullopt);
-    EXPECT_EQ(error, "cannot read the public key file " + (folder / "absent.pem").string());
+    EXPECT_EQ(error, (folder / "absent.pem").string() + ": cannot be read: No such file or directory");
 }
 
 }  // namespace
