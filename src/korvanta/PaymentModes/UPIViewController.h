@@ -105,6 +105,8 @@ class UPIViewController : public kit::ViewController,
     // Hides the verified row, reads the merchant's patterns, themes the screen, adds the footer,
     // registers the keyboard observers and sets the localized texts.
     void viewDidLoad() override;
+    // Fits the UPI ID heading and the verify button to their texts at the screen's width.
+    void viewWillLayoutSubviews() override;
 
     // ---- Called by the checkout screen ----
     // Right after the screen is placed: the apps (the checkout screen's tiles), whether the order
