@@ -468,8 +468,9 @@ TEST_F(EMIPlanTableTest, CardModesPlansStartAtTheTopOfTheScrollingContentAndTheF
     EXPECT_EQ(content->frame().height(), table()->frame().height());
 }
 
-// A chosen plan's lines, its figures' titles and the group tabs read whole in every language: the
-// total line, the upfront discount and the fee take the lines they need and the row grows with them.
+// The bank row's starting-at line, a chosen plan's lines, its figures' titles and the group tabs read
+// whole in every language: the plan's name, the total line, the upfront discount and the fee take the
+// lines they need and the row grows with them.
 TEST_F(EMIPlanTableTest, AChosenPlansLinesAndTheTabsAreWholeInEveryLanguage) {
     CustomFontRegistrar::registerBundledFonts();
     EmiPlanDetail noCost = plan(16.67, "6", 4);
@@ -503,6 +504,12 @@ TEST_F(EMIPlanTableTest, AChosenPlansLinesAndTheTabsAreWholeInEveryLanguage) {
             EXPECT_LE(title->frame().maxX(), tab->frame().width()) << rawValue(language);
         }
         auto table = plans->tableView.lock();
+        auto bankRow = std::dynamic_pointer_cast<EMIPlanBankCell>(table->cellForRow({0, 0}));
+        ASSERT_TRUE(bankRow);
+        auto message = bankRow->emiMsgLbl.lock();
+        EXPECT_TRUE(showsWholeText(*message))
+            << rawValue(language) << ": " << message->text() << " in " << frameText(message->frame());
+        EXPECT_LE(message->frame().maxY(), bankRow->frame().height()) << rawValue(language);
         ASSERT_TRUE(table->selectRow(0, 0)) << "the bank's plans open";
         for (int row : {1, 2}) {
             const std::string where = std::string(rawValue(language)) + " plan " + std::to_string(row);

@@ -111,6 +111,15 @@ kit::AttributedString totalText(const EmiPlanDetail& p, const std::string& amoun
     return discount;
 }
 
+// The bank row's starting-at line: one line's room of 20 points, and what more it needs.
+constexpr double bankMessageWidth = 240;
+kit::Font bankMessageFont() { return font(AppFontWeight::semibold, 11); }
+double bankMessageOverflow(const std::string& message) {
+    if (message.empty()) return 0;
+    const double needed = kit::measureText(kit::AttributedString(message, bankMessageFont()), bankMessageWidth).height;
+    return std::max(0.0, std::ceil(needed) - 20);
+}
+
 // "6 Months (₹ 1734.20/Month)", and " @ No Cost" for a no-cost plan.
 kit::AttributedString planNameText(const EmiPlanDetail& p) {
     const std::string sign = recordSignExactINR(p.currency);
@@ -193,7 +202,10 @@ EMIPlanBankCell::EMIPlanBankCell() {
     logoImageV = addStepScreenPart<kit::ImageView>(*holder, "logoImageV", kit::Rect(5, 5, 30, 30));
     logoNameLbl = addStepScreenPart<kit::Label>(*holder, "logoNameLbl", kit::Rect(0, 0, 40, 40));
     bankNameLbl = addStepScreenPart<kit::Label>(*content, "bankNameLbl", kit::Rect(65, 8, 240, 24));
-    emiMsgLbl = addStepScreenPart<kit::Label>(*content, "emiMsgLbl", kit::Rect(65, 34, 240, 20));
+    auto message = addStepScreenPart<kit::Label>(*content, "emiMsgLbl", kit::Rect(65, 34, bankMessageWidth, 20));
+    // The starting-at line quotes an amount: whole, on a second line if it needs one.
+    message->setNumberOfLines(0);
+    emiMsgLbl = message;
     uparrowImageV = addStepScreenPart<kit::ImageView>(*content, "uparrowImageV", kit::Rect(320, 22, 20, 20));
     bottomBorder = addStepScreenPart<kit::View>(*content, "bottomBorder", kit::Rect(0, 63, 360, 1));
 }
@@ -211,12 +223,15 @@ void EMIPlanBankCell::configure(const std::optional<EMIOptionCardNamePOJO>& bank
         l.setTextColor(isExpanded ? appColor() : textColor());
     });
     const std::string message = noCostStartingAtMessage(bank);
+    const double extra = bankMessageOverflow(message);
     set(emiMsgLbl, [&](kit::Label& l) {
         l.setText(message);
         l.setHidden(message.empty());
         l.setTextColor(ThemeManager::shared().offersColor.value_or(kit::Color::systemGreen()));
-        l.setFont(font(AppFontWeight::semibold, 11));
+        l.setFont(bankMessageFont());
+        l.setFrame(kit::Rect(65, 34, bankMessageWidth, 20 + extra));
     });
+    set(bottomBorder, [&](kit::View& v) { v.setFrame(kit::Rect(0, 63 + extra, v.frame().width(), 1)); });
     set(logoNameLbl, [&](kit::Label& l) {
         l.setTextColor(textColor());
         l.setFont(font(AppFontWeight::bold, 13));
@@ -252,6 +267,10 @@ void EMIPlanBankCell::configure(const std::optional<EMIOptionCardNamePOJO>& bank
         logo->setHidden(false);
         logo->setImage(bundleImage("no-image"));
     }
+}
+
+double EMIPlanBankCell::height(const std::optional<EMIOptionCardNamePOJO>& bank) {
+    return 64 + bankMessageOverflow(noCostStartingAtMessage(bank));
 }
 
 // ---- EMIOptionPlansCell ----
@@ -892,7 +911,10 @@ std::shared_ptr<kit::TableViewCell> EMIPlanViewController::cellForRowAt(kit::Tab
 }
 
 std::optional<double> EMIPlanViewController::heightForRowAt(kit::TableView&, kit::IndexPath indexPath) {
-    if (indexPath.row == 0) return 64;
+    if (indexPath.row == 0) {
+        const auto* bank = bankAt(indexPath.section);
+        return EMIPlanBankCell::height(bank ? std::optional(*bank) : std::nullopt);
+    }
     const auto& at = selectedEMIDataIndexPath.indexPath;
     std::optional<EmiPlanDetail> plan;
     if (const auto* bank = bankAt(indexPath.section);

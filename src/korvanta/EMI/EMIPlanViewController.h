@@ -69,6 +69,8 @@ class EMIPlanBankCell : public kit::TableViewCell {
     std::weak_ptr<kit::View> bottomBorder;
 
     void configure(const std::optional<EMIOptionCardNamePOJO>& bank, bool isExpanded, bool isLastSection);
+    // The bank row's height: 64 points, more when its starting-at line takes a second line.
+    static double height(const std::optional<EMIOptionCardNamePOJO>& bank);
 };
 
 // A plan's row: its name line and, when chosen, its figures.
