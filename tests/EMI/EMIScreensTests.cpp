@@ -478,6 +478,8 @@ TEST_F(EMIPlanTableTest, AChosenPlansLinesAndTheTabsAreWholeInEveryLanguage) {
     noCost.emiProcessingFee = "19.90";
     EmiPlanDetail regular = plan(17.35, "6");
     regular.total = 104.1;
+    regular.tenureDiscType = "Discount";
+    regular.cashBackAmt = 3;
     groups.CRDC = {bank("HDFC Bank", "1301", {noCost, regular})};
     groups.DBCRD = {bank("SBI", "1401", {plan(20, "6")}, "DBCRD")};
     groups.CRDLES = {bank("Zest", "1501", {plan(20, "3")}, "CRDLES")};
@@ -517,11 +519,11 @@ TEST_F(EMIPlanTableTest, AChosenPlansLinesAndTheTabsAreWholeInEveryLanguage) {
             layOut();
             auto cell = std::dynamic_pointer_cast<EMIOptionPlansCell>(table->cellForRow({0, row}));
             ASSERT_TRUE(cell) << where;
-            for (const auto& weak : {cell->planName, cell->emipermonthTitle, cell->payableTitleLbl,
-                                     cell->payableAmountLbl, cell->discountMsgLbl, cell->upfrontDiscountLbl,
-                                     cell->processingMsgLbl}) {
+            for (const auto& weak : {cell->planName, cell->emipermonthTitle, cell->interestTitleLbl,
+                                     cell->yousaveLbl, cell->payableTitleLbl, cell->payableAmountLbl,
+                                     cell->discountMsgLbl, cell->upfrontDiscountLbl, cell->processingMsgLbl}) {
                 auto label = weak.lock();
-                if (label->isHidden()) continue;
+                if (label->isHidden() || label->superview()->isHidden()) continue;
                 EXPECT_TRUE(showsWholeText(*label))
                     << where << ": " << label->text() << " in " << frameText(label->frame());
                 const kit::Point bottom = label->convert(kit::Point{0, label->frame().height()}, cell.get());

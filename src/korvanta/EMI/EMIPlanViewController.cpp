@@ -340,6 +340,10 @@ void EMIOptionPlansCell::configure(bool isSelected, bool isDiscountPlan) {
         l.setTextColor(ThemeManager::shared().fontColor());
         l.setFont(font(AppFontWeight::semibold, 11));
         l.setText(localized("YOU_SAVE"));
+        // A longer title takes a second line, the badge centred in the figure's 30-point row.
+        l.setNumberOfLines(0);
+        const double height = std::max(20.0, std::ceil(l.sizeThatFits(kit::Size{60, 0}).height));
+        l.setFrame(kit::Rect(95, std::max(0.0, (30 - height) / 2), 60, height));
     });
     for (const auto& v : std::initializer_list<std::weak_ptr<kit::View>>{
              emipermonthTitle, emiPerMonthHolder, interestTitleLbl, interestAmountHolder, payableTitleLbl,
