@@ -125,11 +125,12 @@ TEST_F(EMIScreensTest, TheChoosersLinesAreWholeInEveryLanguage) {
             rows += cell->frame().height();
             auto holder = cell->holderView.lock();
             for (const auto& label : {cell->emiOptionLbl.lock(), cell->messageLbl.lock()}) {
-                EXPECT_TRUE(showsWholeText(*label)) << where << ": " << label->text() << " in "
-                                                    << frameText(label->frame());
+                EXPECT_TRUE(showsWholeText(*label))
+                    << where << ": " << label->text() << " in " << frameText(label->frame());
                 EXPECT_LE(label->frame().maxY(), holder->frame().height()) << where;
             }
-            EXPECT_FALSE(overlap(cell->emiOptionLbl.lock()->frame(), cell->messageLbl.lock()->frame())) << where;
+            EXPECT_FALSE(overlap(cell->emiOptionLbl.lock()->frame(), cell->messageLbl.lock()->frame()))
+                << where;
             EXPECT_LE(holder->frame().maxY(), cell->frame().height()) << where;
         }
         EXPECT_EQ(screen->tableViewHeightConstraint.lock()->constant(), rows + 50) << where;
@@ -501,8 +502,8 @@ TEST_F(EMIPlanTableTest, AChosenPlansLinesAndTheTabsAreWholeInEveryLanguage) {
             auto tab = std::dynamic_pointer_cast<CardTypeCell>(tabs->cellForItem({0, i}));
             ASSERT_TRUE(tab) << rawValue(language);
             auto title = tab->optionName.lock();
-            EXPECT_TRUE(showsWholeText(*title)) << rawValue(language) << ": " << title->text() << " in "
-                                                << frameText(title->frame());
+            EXPECT_TRUE(showsWholeText(*title))
+                << rawValue(language) << ": " << title->text() << " in " << frameText(title->frame());
             EXPECT_LE(title->frame().maxX(), tab->frame().width()) << rawValue(language);
         }
         auto table = plans->tableView.lock();
@@ -519,15 +520,17 @@ TEST_F(EMIPlanTableTest, AChosenPlansLinesAndTheTabsAreWholeInEveryLanguage) {
             layOut();
             auto cell = std::dynamic_pointer_cast<EMIOptionPlansCell>(table->cellForRow({0, row}));
             ASSERT_TRUE(cell) << where;
-            for (const auto& weak : {cell->planName, cell->emipermonthTitle, cell->interestTitleLbl,
-                                     cell->yousaveLbl, cell->payableTitleLbl, cell->payableAmountLbl,
-                                     cell->discountMsgLbl, cell->upfrontDiscountLbl, cell->processingMsgLbl}) {
+            for (const auto& weak :
+                 {cell->planName, cell->emipermonthTitle, cell->interestTitleLbl, cell->yousaveLbl,
+                  cell->payableTitleLbl, cell->payableAmountLbl, cell->discountMsgLbl,
+                  cell->upfrontDiscountLbl, cell->processingMsgLbl}) {
                 auto label = weak.lock();
                 if (label->isHidden() || label->superview()->isHidden()) continue;
                 EXPECT_TRUE(showsWholeText(*label))
                     << where << ": " << label->text() << " in " << frameText(label->frame());
                 const kit::Point bottom = label->convert(kit::Point{0, label->frame().height()}, cell.get());
-                EXPECT_LE(bottom.y, cell->holderStackView.lock()->frame().maxY()) << where << ": " << label->text();
+                EXPECT_LE(bottom.y, cell->holderStackView.lock()->frame().maxY())
+                    << where << ": " << label->text();
             }
             EXPECT_FALSE(overlap(cell->discountMsgLbl.lock()->frame(), cell->discountStackV.lock()->frame()))
                 << where;

@@ -423,11 +423,13 @@ TEST_F(UPIScreenTest, TheHeadingAndVerifyShowTheirWholeTextsInEveryLanguage) {
             auto title = screen->paythroughUpiTitle.lock();
             auto info = screen->infoBtn.lock();
             auto row = title->superview();
-            EXPECT_TRUE(testing::showsWholeText(*title)) << where << ": " << testing::frameText(title->frame());
+            EXPECT_TRUE(testing::showsWholeText(*title))
+                << where << ": " << testing::frameText(title->frame());
             EXPECT_GE(title->frame().minY(), 0) << where;
             EXPECT_LE(title->frame().maxY(), row->frame().height()) << where;
             EXPECT_LE(info->frame().minX(), row->frame().width() - info->frame().width()) << where;
-            EXPECT_LE(row->convert(kit::Point{row->frame().width(), 0}, root.get()).x, screenWidth - 16) << where;
+            EXPECT_LE(row->convert(kit::Point{row->frame().width(), 0}, root.get()).x, screenWidth - 16)
+                << where;
 
             auto verify = screen->verifyVPABtn.lock();
             auto box = screen->upiIDTFHolderV.lock();

@@ -102,7 +102,9 @@ double savedCardTableViewCell::topHeight(double textHeight, bool expired) {
 double savedCardTableViewCell::heightFor(const std::string& text, double cellWidth, bool expired,
                                          bool emiRow) {
     const double wrapped =
-        text.empty() ? 0 : kit::measureText(kit::AttributedString(text, textFont()), textWidth(cellWidth), 0).height;
+        text.empty()
+            ? 0
+            : kit::measureText(kit::AttributedString(text, textFont()), textWidth(cellWidth), 0).height;
     return (emiRow ? rowHeightWithEMI : rowHeight) + topHeight(wrapped, expired) - topPartHeight;
 }
 
@@ -446,7 +448,8 @@ std::shared_ptr<kit::TableViewCell> SavedCardViewController::cellForRowAt(kit::T
     return cell;
 }
 
-std::optional<double> SavedCardViewController::heightForRowAt(kit::TableView& table, kit::IndexPath indexPath) {
+std::optional<double> SavedCardViewController::heightForRowAt(kit::TableView& table,
+                                                              kit::IndexPath indexPath) {
     if (indexPath.row < 0 || size_t(indexPath.row) >= savedCardArray.size()) return std::nullopt;
     const VaultSettingList& card = savedCardArray[size_t(indexPath.row)];
     const bool expired = isCardExpired(card);
@@ -454,7 +457,9 @@ std::optional<double> SavedCardViewController::heightForRowAt(kit::TableView& ta
     // The rows span the table, which spans the screen's view (its own width may be unset before the
     // first layout).
     const auto root = viewIfLoaded();
-    const double width = table.bounds().width() > 0 ? table.bounds().width() : root ? root->bounds().width() : 0;
+    const double width = table.bounds().width() > 0 ? table.bounds().width()
+                         : root                     ? root->bounds().width()
+                                                    : 0;
     return savedCardTableViewCell::heightFor(rowText(card), width, expired, emiRow);
 }
 

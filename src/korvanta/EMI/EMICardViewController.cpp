@@ -3,8 +3,8 @@
 #include "korvanta/EMI/EMICardViewController.h"
 
 #include <algorithm>
-#include <cmath>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "kit/Calendar.h"
@@ -112,8 +112,10 @@ void EMICardViewController::loadView() {
                    {&totalPayableTitle, "totalPayableTitle", &totalPayableLbl, "totalPayableLbl"}};
     for (size_t i = 0; i < std::size(figures); ++i) {
         const double x = column * static_cast<double>(i);
-        auto title = addStepScreenPart<kit::Label>(*summary, figures[i].titleId, kit::Rect(x, 60, column, 20));
-        auto value = addStepScreenPart<kit::Label>(*summary, figures[i].valueId, kit::Rect(x, 82, column, 22));
+        auto title =
+            addStepScreenPart<kit::Label>(*summary, figures[i].titleId, kit::Rect(x, 60, column, 20));
+        auto value =
+            addStepScreenPart<kit::Label>(*summary, figures[i].valueId, kit::Rect(x, 82, column, 22));
         title->setNumberOfLines(0);
         value->setNumberOfLines(0);
         *figures[i].title = title;
@@ -261,7 +263,8 @@ void EMICardViewController::fitSummary() {
         double height = least;
         for (const auto& weak : row)
             if (auto l = weak.lock(); l && !l->text().empty())
-                height = std::max(height, std::ceil(l->sizeThatFits(kit::Size{l->frame().width(), 0}).height));
+                height =
+                    std::max(height, std::ceil(l->sizeThatFits(kit::Size{l->frame().width(), 0}).height));
         return height;
     };
     const double titles = rowHeight({tenureTitle, emiPerMonthTitle, totalPayableTitle}, 20);

@@ -116,7 +116,8 @@ constexpr double bankMessageWidth = 240;
 kit::Font bankMessageFont() { return font(AppFontWeight::semibold, 11); }
 double bankMessageOverflow(const std::string& message) {
     if (message.empty()) return 0;
-    const double needed = kit::measureText(kit::AttributedString(message, bankMessageFont()), bankMessageWidth).height;
+    const double needed =
+        kit::measureText(kit::AttributedString(message, bankMessageFont()), bankMessageWidth).height;
     return std::max(0.0, std::ceil(needed) - 20);
 }
 
@@ -127,7 +128,8 @@ kit::AttributedString planNameText(const EmiPlanDetail& p) {
                                font(AppFontWeight::semibold, 14), textColor());
     name.append("(" + sign + " " + fixedForm(p.emiAmount.value_or(0)) + "/" + localized("MONTH") + ")",
                 font(AppFontWeight::regular, 14), textColor());
-    if (isNoCostPlan(p)) name.append(" @ " + localized("No Cost"), font(AppFontWeight::regular, 13), appColor());
+    if (isNoCostPlan(p))
+        name.append(" @ " + localized("No Cost"), font(AppFontWeight::regular, 13), appColor());
     return name;
 }
 
@@ -142,7 +144,8 @@ double overflow(const kit::AttributedString& text, double room, double width = f
 }
 
 EMIOptionPlansCell::Growth growthOf(const EmiPlanDetail& p, const std::string& amount) {
-    return {overflow(planNameText(p), planNameHeight, planNameWidth), overflow(totalText(p, amount), detailLineHeight),
+    return {overflow(planNameText(p), planNameHeight, planNameWidth),
+            overflow(totalText(p, amount), detailLineHeight),
             isNoCostPlan(p) ? overflow(upfrontDiscountText(), detailLineHeight) : 0,
             overflow(processingFeeText(p), feeLineHeight)};
 }
@@ -162,7 +165,8 @@ CardTypeCell::CardTypeCell() {
 void CardTypeCell::layoutSubviews() {
     kit::CollectionViewCell::layoutSubviews();
     // A small gap keeps it off the next tab's title.
-    set(optionName, [&](kit::Label& l) { l.setFrame(kit::Rect(0, 0, std::max(0.0, bounds().width() - 6), 40)); });
+    set(optionName,
+        [&](kit::Label& l) { l.setFrame(kit::Rect(0, 0, std::max(0.0, bounds().width() - 6), 40)); });
 }
 
 void CardTypeCell::configure(const std::string& title, bool isSelected) {
@@ -202,7 +206,8 @@ EMIPlanBankCell::EMIPlanBankCell() {
     logoImageV = addStepScreenPart<kit::ImageView>(*holder, "logoImageV", kit::Rect(5, 5, 30, 30));
     logoNameLbl = addStepScreenPart<kit::Label>(*holder, "logoNameLbl", kit::Rect(0, 0, 40, 40));
     bankNameLbl = addStepScreenPart<kit::Label>(*content, "bankNameLbl", kit::Rect(65, 8, 240, 24));
-    auto message = addStepScreenPart<kit::Label>(*content, "emiMsgLbl", kit::Rect(65, 34, bankMessageWidth, 20));
+    auto message =
+        addStepScreenPart<kit::Label>(*content, "emiMsgLbl", kit::Rect(65, 34, bankMessageWidth, 20));
     // The starting-at line quotes an amount: whole, on a second line if it needs one.
     message->setNumberOfLines(0);
     emiMsgLbl = message;
@@ -280,7 +285,8 @@ EMIOptionPlansCell::EMIOptionPlansCell() {
     auto holder = addStepScreenPart<kit::View>(*content, "holderStackView", kit::Rect(15, 0, 330, 230));
     holderStackView = holder;
     checkBoxImageV = addStepScreenPart<kit::ImageView>(*holder, "checkBoxImageV", kit::Rect(10, 12, 18, 18));
-    auto name = addStepScreenPart<kit::Label>(*holder, "planName", kit::Rect(36, 8, planNameWidth, planNameHeight));
+    auto name =
+        addStepScreenPart<kit::Label>(*holder, "planName", kit::Rect(36, 8, planNameWidth, planNameHeight));
     // The name quotes the monthly amount: whole, on a second line if it needs one.
     name->setNumberOfLines(0);
     planName = name;
@@ -414,12 +420,14 @@ void EMIOptionPlansCell::fill(const std::optional<EmiPlanDetail>& plan, bool isS
                sign + " " + plainForm(payable));
 }
 
-double EMIOptionPlansCell::selectedHeight(const std::optional<EmiPlanDetail>& plan, const std::string& amount) {
+double EMIOptionPlansCell::selectedHeight(const std::optional<EmiPlanDetail>& plan,
+                                          const std::string& amount) {
     return selectedPlanHeight + growthOf(plan.value_or(EmiPlanDetail{}), amount).sum();
 }
 
 double EMIOptionPlansCell::height(const std::optional<EmiPlanDetail>& plan) {
-    return planRowHeight + overflow(planNameText(plan.value_or(EmiPlanDetail{})), planNameHeight, planNameWidth);
+    return planRowHeight +
+           overflow(planNameText(plan.value_or(EmiPlanDetail{})), planNameHeight, planNameWidth);
 }
 
 void EMIOptionPlansCell::grow(const Growth& growth) {

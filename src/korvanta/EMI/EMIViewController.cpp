@@ -75,7 +75,8 @@ void EMIAllOptionCell::configure(const EMICardTypeInfo& info) {
         title->setFrame(kit::Rect(12, 8, optionTextWidth, heights.title));
     }
     if (auto holder = holderView.lock()) holder->setFrame(kit::Rect(15, 5, 330, heights.holder()));
-    if (auto arrow = rightArrowImageV.lock()) arrow->setFrame(kit::Rect(300, (heights.holder() - 20) / 2, 16, 20));
+    if (auto arrow = rightArrowImageV.lock())
+        arrow->setFrame(kit::Rect(300, (heights.holder() - 20) / 2, 16, 20));
     if (auto message = messageLbl.lock()) {
         message->setText(info.message.value_or(""));
         message->setFont(messageFont());

@@ -316,7 +316,8 @@ void UPIViewController::viewWillLayoutSubviews() {
         const double width = std::min(room, std::ceil(title->intrinsicContentSize().width));
         setConstant(*title, kit::LayoutAttribute::width, width);
         const double height = std::ceil(title->sizeThatFits(kit::Size{width, 0}).height);
-        if (auto row = title->superview()) setConstant(*row, kit::LayoutAttribute::height, std::max(titleRowHeight, height));
+        if (auto row = title->superview())
+            setConstant(*row, kit::LayoutAttribute::height, std::max(titleRowHeight, height));
     }
     // The verify button is as wide as its title, up to a third of the box; past that the title
     // takes a second line.
