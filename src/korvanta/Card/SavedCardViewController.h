@@ -41,7 +41,7 @@ class SaveCardsCellDelegate {
 class savedCardTableViewCell : public kit::TableViewCell {
   public:
     static constexpr const char* reuseIdentifierName = "savedCardCell";
-    // Row heights without and with the EMI row, for a row text of one or two lines.
+    // Row heights without and with the EMI row, at their least (a text that needs more room grows them).
     static constexpr double rowHeight = 72;
     static constexpr double rowHeightWithEMI = 112;
     // The row text's font, and its width in a cell of `cellWidth`.
