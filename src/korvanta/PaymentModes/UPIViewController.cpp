@@ -302,7 +302,9 @@ void UPIViewController::viewDidLoad() {
     setLocalizedTexts();
 }
 
-void UPIViewController::viewWillLayoutSubviews() {
+void UPIViewController::viewWillLayoutSubviews() { fitHeadingAndVerify(); }
+
+void UPIViewController::fitHeadingAndVerify() {
     auto root = viewIfLoaded();
     if (!root) return;
     const double rowWidth = std::max(0.0, root->bounds().width() - 2 * columnInset);
@@ -400,6 +402,7 @@ void UPIViewController::setLocalizedTexts() {
     if (auto title = paythroughUpiTitle.lock())
         title->setText(localized(mobile ? "PAY_THROUGHT_UPI_ID_MOBILE" : "PAY_THROUGHT_UPI_ID"));
     if (auto field = upiIDTF.lock()) field->setPlaceholder(localized(mobile ? "UPI_ID_MOBILE" : "UPI_ID"));
+    fitHeadingAndVerify();
 }
 
 // ---- Configure ----

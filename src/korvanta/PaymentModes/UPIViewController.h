@@ -162,6 +162,8 @@ class UPIViewController : public kit::ViewController,
     void showSIMessage();
 
   private:
+    // The heading's width and row height, and the verify button's width, from their texts.
+    void fitHeadingAndVerify();
     bool isOtherAppsTile(const CardNameObjectPOJO& item) const;
     void setPayButton(bool enabled);
     void showConsentAlert();
