@@ -88,6 +88,14 @@ class HeaderTextsTest : public StartFixture {
         screen->view()->layoutIfNeeded();
         expectWhole(where, screen->logoImageNameLbl, screen->titleLbl, screen->currLanguageName,
                     screen->orderAmtLbl, screen->viewDetailsLbl, screen->payBtn);
+        // Grown parts keep clear of their neighbours.
+        const auto frame = [](const auto& outlet) { return outlet.lock()->frame(); };
+        EXPECT_FALSE(overlap(frame(screen->logoImageNameLbl), frame(screen->legalEntityName))) << where;
+        EXPECT_FALSE(overlap(frame(screen->logoImageNameLbl), frame(screen->orderIdNumber))) << where;
+        EXPECT_FALSE(overlap(frame(screen->orderAmtLbl), frame(screen->payBtn))) << where;
+        EXPECT_FALSE(overlap(frame(screen->viewDetailsBtn), frame(screen->payBtn))) << where;
+        EXPECT_FALSE(overlap(frame(screen->titleLbl), frame(screen->accountBtnV))) << where;
+        EXPECT_LE(frame(screen->titleLbl).maxY(), frame(screen->containerView).minY()) << where;
     }
 };
 

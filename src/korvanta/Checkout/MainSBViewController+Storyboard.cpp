@@ -228,11 +228,12 @@ void MainSBViewController::viewWillLayoutSubviews() {
     places_.timer.leading->setConstant(column);
 
     // The title takes the lines it needs at its width; the title bar grows with it, its buttons
-    // in its middle.
+    // in its middle. A hidden title (the UPI logo in its place) leaves the bar as designed.
     auto title = titleLbl.lock();
     const double titleWidth = places_.title.width->constant();
-    const double lines =
-        title && !title->text().empty() ? std::ceil(title->sizeThatFits(kit::Size{titleWidth, 0}).height) : 0;
+    const double lines = title && !title->isHidden() && !title->text().empty()
+                             ? std::ceil(title->sizeThatFits(kit::Size{titleWidth, 0}).height)
+                             : 0;
     const double shownTitle = std::max(titleLineHeight, lines);
     const double bar = std::max(titleBarHeight, shownTitle + 16);
     const double lift = (bar - titleBarHeight) / 2;
