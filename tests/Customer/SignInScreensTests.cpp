@@ -323,6 +323,9 @@ TEST_F(SignInScreensTest, TheOTPSentencesShowWholeAboveTheButtonsInEveryLanguage
                 << button->identifier() << " " << frameText(button->frame());
             const kit::Rect f = button->frame();
             EXPECT_TRUE(titleShowsWhole(*button)) << *button->currentTitle() << " in " << frameText(f);
+            // Both titles fit the row on one line each in every language.
+            EXPECT_LE(button->titleLabel()->intrinsicContentSize().width, f.width())
+                << *button->currentTitle();
             EXPECT_LE(f.maxX(), window->frame().width()) << *button->currentTitle();
         }
         EXPECT_FALSE(overlap(screen->resentOtpBtn.lock()->frame(), screen->skipBtn.lock()->frame()));

@@ -102,18 +102,22 @@ void OTPViewController::viewWillLayoutSubviews() {
 }
 
 void OTPViewController::layOutButtons(double y) {
-    // Resend at the row's start and Skip at its end, each as wide as its title (at least its usual
-    // width) while the row holds both; past that each takes half the row and its title the lines it
-    // needs. Both may show at once, so the row is laid out for both.
+    // Resend at the row's start and Skip at its end, each as wide as its title and at least its usual
+    // width while the row holds that; else as wide as the titles with the room left shared; past
+    // that each takes half the row and its title the lines it needs. Both may show at once, so the
+    // row is laid out for both.
     auto resend = resentOtpBtn.lock();
     auto skip = skipBtn.lock();
     if (!resend || !skip) return;
     constexpr double rowStart = 16, rowWidth = 343, leastWidth = 160, gap = 8, leastHeight = 32;
-    const auto wanted = [&](const kit::Button& b) {
-        return std::max(leastWidth, b.titleLabel()->intrinsicContentSize().width);
-    };
-    double resendWidth = wanted(*resend), skipWidth = wanted(*skip);
-    if (resendWidth + gap + skipWidth > rowWidth) resendWidth = skipWidth = (rowWidth - gap) / 2;
+    const double resendTitle = resend->titleLabel()->intrinsicContentSize().width;
+    const double skipTitle = skip->titleLabel()->intrinsicContentSize().width;
+    double resendWidth = std::max(leastWidth, resendTitle), skipWidth = std::max(leastWidth, skipTitle);
+    if (resendWidth + gap + skipWidth > rowWidth) {
+        const double spare = rowWidth - gap - resendTitle - skipTitle;
+        resendWidth = spare >= 0 ? resendTitle + spare / 2 : (rowWidth - gap) / 2;
+        skipWidth = spare >= 0 ? skipTitle + spare / 2 : (rowWidth - gap) / 2;
+    }
     const auto high = [&](const kit::Button& b, double width) {
         return std::max(leastHeight, b.titleLabel()->sizeThatFits(kit::Size{width, 0}).height);
     };
