@@ -6,8 +6,9 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
-#include <fstream>
 #include <vector>
+
+#include "gateway/FileText.h"
 
 namespace korvanta::host {
 
@@ -65,20 +66,10 @@ bool holdsRSAPublicKey(const std::vector<unsigned char>& der) {
 }  // namespace
 
 std::optional<std::string> readGatewayPublicKey(const std::string& path, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read the public key file " + path;
-        return std::nullopt;
-    }
     // A public key's PEM is well under a kilobyte for any usable size; more is not a key file.
-    constexpr size_t limit = size_t{64} * 1024;
-    std::string text(limit + 1, '\0');
-    file.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(file.gcount()));
-    if (text.size() > limit) {
-        error = path + " is larger than a public key file";
-        return std::nullopt;
-    }
+    const auto read = gateway::readFileText(path, error, size_t{64} * 1024);
+    if (!read) return std::nullopt;
+    const std::string& text = *read;
     const auto der = base64Bytes(pemBody(text));
     if (text.find("-----BEGIN ") == std::string::npos || !der || der->empty()) {
         error = path + " is not a PEM file";

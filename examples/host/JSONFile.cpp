@@ -2,17 +2,14 @@
 #include "JSONFile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
+
+#include "gateway/FileText.h"
 
 namespace korvanta::host {
 
 namespace {
 
-// The limits of a gateway reply: a document nested deeper would crash whatever copies it.
-constexpr size_t maximumJSONFileBytes = size_t{8} * 1024 * 1024;
+// The nesting limit of a gateway reply: a document nested deeper would crash whatever copies it.
 // Arrays and objects inside one another: "[]" and "{}" nest one level deep.
 constexpr int maximumJSONFileDepth = 64;
 
@@ -43,50 +40,20 @@ std::string textPosition(std::string_view text, size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(offset - lineStart + 1);
 }
 
-std::string unreadableFile(const std::string& path, int reason) {
-    std::string message = path + ": cannot be read";
-    std::error_code ec;
-    if (std::filesystem::path(path).is_relative())
-        message += " (looked up from " + std::filesystem::current_path(ec).string() + ")";
-    if (reason != 0) message += ": " + std::generic_category().message(reason);
-    return message;
-}
-
 std::optional<nlohmann::json> readJSONFile(const std::string& path, std::string& error) {
-    // A folder opens as a file whose reading fails: named for what it is.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path + " is a folder, not a file";
-        return std::nullopt;
-    }
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    // One byte past the limit is enough to refuse a larger file (or an endless one).
-    std::string text(maximumJSONFileBytes + 1, '\0');
-    if (file) file.read(text.data(), std::streamsize(text.size()));
-    if (!file && !file.eof()) {
-        error = unreadableFile(path, errno);
-        return std::nullopt;
-    }
-    text.resize(size_t(file.gcount()));
-    nlohmann::json document = text.size() > maximumJSONFileBytes
-                                  ? nlohmann::json(nlohmann::json::value_t::discarded)
-                                  : parseWithinDepth(text);
+    auto text = gateway::readFileText(path, error);
+    if (!text) return std::nullopt;
+    nlohmann::json document = parseWithinDepth(*text);
     if (!document.is_discarded()) return document;
-    if (text.size() > maximumJSONFileBytes) {
-        error =
-            path + " is larger than " + std::to_string(maximumJSONFileBytes / (size_t{1024} * 1024)) + " MB";
-        return std::nullopt;
-    }
     // Read again for the place of the fault; the callback keeps no value, so nothing deep is built.
     try {
         [[maybe_unused]] const auto nothing = nlohmann::json::parse(
-            text, [](int, nlohmann::json::parse_event_t, nlohmann::json&) { return false; }, true);
+            *text, [](int, nlohmann::json::parse_event_t, nlohmann::json&) { return false; }, true);
     } catch (const nlohmann::json::parse_error& fault) {
         // what(): "[json.exception.parse_error.101] parse error at line 3, column 1: syntax error ...".
         const std::string_view what = fault.what();
         const size_t reason = what.find(": ");
-        error = path + ": not JSON at " + textPosition(text, fault.byte > 0 ? fault.byte - 1 : 0) +
+        error = path + ": not JSON at " + textPosition(*text, fault.byte > 0 ? fault.byte - 1 : 0) +
                 (reason == std::string_view::npos ? "" : std::string(what.substr(reason)));
         return std::nullopt;
     }

@@ -11,12 +11,9 @@
 namespace korvanta::host {
 
 // Within the limits of a gateway reply (8 MB, 64 levels of nesting). None, with the reason in `error`
-// (naming `path`), when the file cannot be read or its text is not such a document.
+// (naming `path`, as gateway::readFileText does), when the file cannot be read or its text is not
+// such a document.
 std::optional<nlohmann::json> readJSONFile(const std::string& path, std::string& error);
-
-// "PATH: cannot be read (looked up from FOLDER): REASON": the working directory when `path` is
-// relative, and the system's reason for the errno value `reason` (none for 0).
-std::string unreadableFile(const std::string& path, int reason);
 
 // "line L, column C" (both from 1, columns in bytes) of the byte at `offset` of `text`; an offset
 // at or past the end names the place after the last byte.

@@ -31,6 +31,26 @@ std::pair<std::string_view, std::string_view> splitWord(std::string_view s) {
     return {s.substr(0, end), trimmed(s.substr(end))};
 }
 
+// A line's bound, far above any action's: a line without an end must not grow the run.
+constexpr size_t maximumLineBytes = size_t{64} * 1024;
+
+enum class LineRead { line, tooLong, end };
+
+// The next line of `in`, without its end, as std::getline reads it, up to maximumLineBytes; a longer
+// one is left unread past that (tooLong).
+LineRead readLine(std::istream& in, std::string& line) {
+    line.clear();
+    for (;;) {
+        const int c = in.get();
+        if (c == std::char_traits<char>::eof()) return line.empty() ? LineRead::end : LineRead::line;
+        if (c == '\n') return LineRead::line;
+        if (line.size() == maximumLineBytes) return LineRead::tooLong;
+        line.push_back(char(c));
+    }
+}
+
+std::string tooLongLine() { return "longer than " + std::to_string(maximumLineBytes / 1024) + " KB"; }
+
 std::optional<int> parseIndex(std::string_view s) {
     int value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -171,11 +191,15 @@ bool ScriptRunner::runLine(std::string_view line, int lineNumber) {
 int ScriptRunner::runScript(std::istream& in) {
     std::string line;
     int status = 0;
-    for (int number = 1; !quit_ && std::getline(in, line); ++number)
-        if (!runLine(line, number)) {
+    for (int number = 1; !quit_; ++number) {
+        const LineRead read = readLine(in, line);
+        if (read == LineRead::end) break;
+        if (read == LineRead::tooLong) err_ << "line " << number << ": " << tooLongLine() << '\n';
+        if (read == LineRead::tooLong || !runLine(line, number)) {
             status = 1;
             break;
         }
+    }
     KorvantaDriver driver;
     driver.setActionTimeout(actionTimeout_);
     driver.waitUntilFinished();
@@ -186,8 +210,16 @@ int ScriptRunner::runInteractive(std::istream& in) {
     std::string line;
     for (int number = 1; !quit_; ++number) {
         out_ << "> " << std::flush;
-        if (!std::getline(in, line)) break;
-        runLine(line, number);
+        const LineRead read = readLine(in, line);
+        if (read == LineRead::end) break;
+        if (read == LineRead::line) {
+            runLine(line, number);
+            continue;
+        }
+        // The rest of the long line is passed over, kept nowhere.
+        err_ << "line " << number << ": " << tooLongLine() << '\n';
+        while (in && in.get() != '\n') {
+        }
     }
     out_ << '\n';
     KorvantaDriver().waitUntilSettled();

@@ -1,7 +1,7 @@
 // ScriptRunner: drives what is on screen in the key window from a script of customer actions, each
 // line a call of the customer's driver (korvanta/Driver/KorvantaDriver.h).
 //
-// One action a line; blank lines and lines starting with "#" are skipped:
+// One action a line (of at most 64 KB); blank lines and lines starting with "#" are skipped:
 //   tap ID-or-title           the front-most shown view with that identifier or button title (a
 //                             button is tapped, a text field focused, a switch toggled, any other view
 //                             gets a tap through its gesture recognisers), or an element of a page in

@@ -23,6 +23,7 @@
 #include "JSONFile.h"
 #include "LocalGateway.h"
 #include "ScriptRunner.h"
+#include "gateway/FileText.h"
 #include "korvanta/Driver/KorvantaDriver.h"
 #include "korvanta/Public/KorvantaCheckout.h"
 
@@ -293,10 +294,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
             std::vector<std::string> pictures;
             while (i + 1 < argc && argv[i + 1][0] != '-') pictures.emplace_back(argv[++i]);
             for (const auto& picture : pictures) {
-                errno = 0;
-                if (!std::ifstream(picture)) {
-                    const std::string why = host::unreadableFile(picture, errno);
-                    std::cerr << "korvanta-demo: the camera picture " << why << '\n';
+                if (const auto why = gateway::fileOpenError(picture)) {
+                    std::cerr << "korvanta-demo: the camera picture " << *why << '\n';
                     return 2;
                 }
             }
@@ -318,6 +317,14 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     if (!publicKeyFile.empty() && origin.empty()) {
         std::cerr << "korvanta-demo: --public-key goes with --origin (the local gateway brings its own)\n";
         return 2;
+    }
+    // libcurl would only find a bad CA file at the first request, and fail it as it fails an
+    // untrusted gateway.
+    if (!caFile.empty()) {
+        if (const auto why = gateway::fileOpenError(caFile)) {
+            std::cerr << "korvanta-demo: the CA file " << *why << '\n';
+            return 2;
+        }
     }
     std::optional<std::string> publicKey;
     if (!publicKeyFile.empty()) {
@@ -378,7 +385,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
             reason = errno;
         }
         if (!script.is_open()) {
-            const std::string why = host::unreadableFile(scriptPath, reason);
+            const std::string why = gateway::unreadableFile(scriptPath, reason);
             std::cerr << "korvanta-demo: the script " << why << '\n';
             return 2;
         }
@@ -419,8 +426,15 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
 
     // Each run keeps its user defaults and keychain in a folder of its own, removed at the end, so
     // that what one run registered (an in-app UPI token, kept lists) does not steer the next.
-    char storeTemplate[] = "/tmp/korvanta-demo-store-XXXXXX";
-    const char* storeFolder = ::mkdtemp(storeTemplate);
+    // Under TMPDIR when it names a folder, as the framework's own temporary files are: a run ended by
+    // a signal leaves it where a clean-up of that folder finds it.
+    std::string storeTemplate = "/tmp";
+    if (const char* tmpdir = std::getenv("TMPDIR"); tmpdir && *tmpdir) {
+        std::error_code ec;
+        if (std::filesystem::is_directory(tmpdir, ec)) storeTemplate = tmpdir;
+    }
+    storeTemplate += "/korvanta-demo-store-XXXXXX";
+    const char* storeFolder = ::mkdtemp(storeTemplate.data());
     if (!storeFolder) {
         std::cerr << "korvanta-demo: cannot make a folder for the app's stores\n";
         return 1;

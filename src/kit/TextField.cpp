@@ -1,6 +1,8 @@
 // TextField: focus, and edits asked of the delegate in UTF-16 ranges.
 #include "kit/TextField.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 
 #include "kit/Describe.h"
@@ -49,15 +51,79 @@ std::vector<size_t> graphemeBoundaries(const std::u16string& text) {
     return out;
 }
 
+// Overwrites the whole buffer, past the end of the text too, then empties it: what a field holds may
+// be a card number, and neither glibc nor the string wipes a buffer it lets go.
+template <class Text>
+void wipe(Text& text) {
+    if (text.capacity() == 0) return;
+    text.resize(text.capacity());
+    OPENSSL_cleanse(text.data(), text.size() * sizeof(text[0]));
+    text.clear();
+}
+
+// Appends code point `c` as UTF-8.
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// What a field is measured by in place of its text, which must never reach the shared measurement
+// cache (its keys hold the text and outlive the checkout) nor a plaintext copy on the heap: the
+// same grapheme clusters, each replaced by a stand-in of about its width and of the same script, so
+// the same face and line height. Digits become "0" (the faces' digits are all as wide), letters "x"
+// or "X", an Indian script's syllable that script's KA; spaces and ASCII punctuation stay, as they
+// give the text its shape ("0000 0000", "00/00") and hold nothing secret. A secure field shows one
+// dot a character, and is measured by them.
+std::string measuredStandIn(const std::u16string& text, bool secure) {
+    std::string out;
+    if (secure) {
+        for (size_t i = 0, n = codePointCount(text); i < n; ++i) out += "\u2022";
+        return out;
+    }
+    const auto bounds = graphemeBoundaries(text);
+    for (size_t i = 1; i < bounds.size(); ++i) {
+        char32_t c = text[bounds[i - 1]];
+        if (c < 0x80) {
+            if (c >= '0' && c <= '9')
+                c = '0';
+            else if (c >= 'a' && c <= 'z')
+                c = 'x';
+            else if (c >= 'A' && c <= 'Z')
+                c = 'X';
+        } else if (c >= 0x0900 && c <= 0x0D7F) {
+            // Devanagari to Malayalam share one layout: KA is at 0x15 in each block of 128.
+            c = (c & ~char32_t{0x7F}) + 0x15;
+        } else {
+            c = 'x';
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
 }  // namespace
 
 TextField::TextField() : TextField(Rect()) {}
 
 TextField::TextField(Rect frame) : Control(frame), font_(Font::system(17)) {}
 
+TextField::~TextField() { wipe(text_); }
+
 std::string TextField::text() const { return toUtf8(text_); }
 
-void TextField::setText(std::string_view text) { text_ = toUtf16(text); }
+void TextField::setText(std::string_view text) {
+    std::u16string next = toUtf16(text);
+    wipe(text_);
+    text_ = std::move(next);
+}
 
 void TextField::setPlaceholder(std::string placeholder) {
     placeholder_ = std::move(placeholder);
@@ -109,13 +175,21 @@ bool TextField::ensureFocus() { return isFirstResponder() || focus(); }
 bool TextField::edit(TextRange range, const std::u16string& replacement) {
     auto keep = shared_from_this();
     if (auto d = delegate()) {
-        if (!d->textFieldShouldChangeCharacters(*this, range, toUtf8(replacement))) return false;
+        std::string asked = toUtf8(replacement);
+        const bool agreed = d->textFieldShouldChangeCharacters(*this, range, asked);
+        wipe(asked);
+        if (!agreed) return false;
     }
     // The delegate may have changed the text while it was asked; apply only where the range still fits.
     if (range.end() > text_.size() || splitsSurrogatePair(text_, range.location) ||
         splitsSurrogatePair(text_, range.end()))
         return false;
-    text_.replace(range.location, range.length, replacement);
+    // Into a buffer of its own, so the one before is wiped rather than freed as it is.
+    std::u16string next;
+    next.reserve(text_.size() - range.length + replacement.size());
+    next.append(text_, 0, range.location).append(replacement).append(text_, range.end());
+    wipe(text_);
+    text_ = std::move(next);
     sendActions(ControlEvent::editingChanged);
     return true;
 }
@@ -129,13 +203,18 @@ size_t TextField::type(std::string_view text) {
         if (!isFirstResponder()) break;  // a handler ended the editing
         std::u16string key = typed.substr(bounds[i - 1], bounds[i] - bounds[i - 1]);
         if (edit(TextRange{text_.size(), 0}, key)) ++accepted;
+        wipe(key);
     }
+    wipe(typed);
     return accepted;
 }
 
 bool TextField::paste(std::string_view text) {
     if (!ensureFocus()) return false;
-    return edit(TextRange{text_.size(), 0}, toUtf16(text));
+    std::u16string pasted = toUtf16(text);
+    const bool changed = edit(TextRange{text_.size(), 0}, pasted);
+    wipe(pasted);
+    return changed;
 }
 
 bool TextField::replace(TextRange range, std::string_view replacement) {
@@ -143,7 +222,10 @@ bool TextField::replace(TextRange range, std::string_view replacement) {
     if (range.end() < range.location || range.end() > text_.size() ||
         splitsSurrogatePair(text_, range.location) || splitsSurrogatePair(text_, range.end()))
         return false;
-    return edit(range, toUtf16(replacement));
+    std::u16string pasted = toUtf16(replacement);
+    const bool changed = edit(range, pasted);
+    wipe(pasted);
+    return changed;
 }
 
 void TextField::deleteBackward() {
@@ -173,8 +255,7 @@ bool TextField::returnKey() {
 }
 
 Size TextField::intrinsicContentSize() const {
-    std::string shown = text_.empty() ? placeholder_ : text();
-    return measureText(shown, font_);
+    return measureText(text_.empty() ? placeholder_ : measuredStandIn(text_, secure_), font_);
 }
 
 void TextField::describeAttributes(std::vector<std::string>& out) const {

@@ -7,6 +7,10 @@
 // field, as a finger would; a field that cannot take focus (disabled, hidden, not interactive, or the
 // delegate declines) is not edited.
 //
+// The text may be a card number or a CVV: every buffer of it the field lets go is wiped first, and
+// the field's size is measured by a stand-in of the same shape, never by the text (the measurement
+// cache keeps its keys for the life of the process).
+//
 // Threading: main queue only; delegate calls and actions run inside the call that caused them.
 // Ownership: the delegate is weak (a screen that owns the field is usually its delegate); once it is
 // gone the field behaves as if it had none.
@@ -75,6 +79,8 @@ class TextField : public Control {
   public:
     TextField();
     explicit TextField(Rect frame);
+    // Wipes the text.
+    ~TextField() override;
     std::string kindName() const override { return "TextField"; }
 
     // UTF-8; "" when empty, never absent.

@@ -9,6 +9,7 @@
 #include "TextFit.h"
 #include "host/ScriptRunner.h"
 #include "kit/Animation.h"
+#include "kit/Application.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/NotificationCenter.h"
@@ -105,9 +106,10 @@ class SavedCardRowTest : public CheckoutFixture {
     std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
 };
 
-// A row too long for one line keeps the card's last four digits in view on a second line, and the
-// expired mark stays clear of it inside the card frame's top part.
-TEST_F(SavedCardRowTest, LongRowsKeepTheLastFourDigitsAndTheExpiredMarkInView) {
+// A row too long for one line keeps the whole text, the card's last four digits at its end, on as
+// many lines as it needs, the row growing with it; the expired mark stays clear of it, the tick and
+// the delete control stay beside it in the card frame, and the table is as tall as its rows.
+TEST_F(SavedCardRowTest, LongRowsShowTheirWholeTextInEveryLanguage) {
     auto shipped = [](std::string type, std::string number, std::string shortBank, std::string bank,
                       std::string expiry) {
         VaultSettingList c;
@@ -120,48 +122,97 @@ TEST_F(SavedCardRowTest, LongRowsKeepTheLastFourDigitsAndTheExpiredMarkInView) {
         c.customer_card_expiry = std::move(expiry);
         return c;
     };
-    // The cards the local gateway ships, in both languages; in English also a bank name of 26
-    // characters, expired or not.
-    std::vector<VaultSettingList> cards = {
+    // The cards the local gateway ships, and banks of 26 characters, expired or not; the last is
+    // chosen and shows its EMI row. In Tamil the Saraswat rows take three lines.
+    const std::vector<VaultSettingList> cards = {
         shipped("CRDC", "411111XXXXXX1111", "HDFC", "HDFC Bank Ltd", "12/2030"),
         shipped("DBCRD", "510510XXXXXX5100", " ", "ICICI Bank", "06/2029"),
         shipped("CRDC", "371449XXXXX8431", "AMEX", "American Express", "01/2031"),
         shipped("CRDC", "400000XXXXXX0002", "SBI", "SBI", "Expired"),
-        shipped("DBCRD", "555555XXXXXX4444", "ICICI", "ICICI Bank", "Expired"),
+        shipped("DBCRD", "652150XXXXXX9876", " ", "Jammu and Kashmir Bank Ltd", "Expired"),
+        shipped("CRDC", "652150XXXXXX6789", " ", "Jammu and Kashmir Bank Ltd", "12/2030"),
+        shipped("CRDC", "608001XXXXXX1111", " ", "Saraswat Co-operative Bank", "Expired"),
+        shipped("CRDC", "608002XXXXXX2222", " ", "Saraswat Co-operative Bank", "12/2030"),
     };
-    for (LanguageCode language : {LanguageCode::tamil, LanguageCode::english}) {
+    for (LanguageCode language : allLanguageCodes) {
         Localization().setLanguage(language);
-        if (language == LanguageCode::english) {
-            cards.push_back(
-                shipped("DBCRD", "652150XXXXXX9876", " ", "Jammu and Kashmir Bank Ltd", "Expired"));
-            cards.push_back(
-                shipped("CRDC", "652150XXXXXX6789", " ", "Jammu and Kashmir Bank Ltd", "12/2030"));
-        }
         auto list = std::make_shared<SavedCardViewController>();
         window->addSubview(list->view());
+        const VaultSettingList& chosen = cards.back();
+        list->selectedSavedCell = SavedCardViewController::SelectedSavedCell{
+            *chosen.customer_card_name, *chosen.customer_card_no, *chosen.customer_card_id, true, true};
         list->setSavedCards(cards);
         list->view()->layoutIfNeeded();
         kit::MainQueue::shared().runUntilIdle();
         auto table = list->tableView.lock();
+        double rows = 0;
         for (int i = 0; i < int(cards.size()); ++i) {
             const std::string where = std::string(rawValue(language)) + " row " + std::to_string(i);
             auto cell = std::dynamic_pointer_cast<savedCardTableViewCell>(table->cellForRow({0, i}));
             ASSERT_TRUE(cell) << where;
+            rows += cell->frame().height();
             auto text = cell->cardNumberLbl.lock();
             const std::string number = *cards[size_t(i)].customer_card_no;
             ASSERT_TRUE(text->text().ends_with(" \u2022 " + number.substr(number.size() - 4))) << where;
             EXPECT_TRUE(showsWholeText(*text))
                 << where << ": " << text->text() << " in " << frameText(text->frame());
+            const kit::Rect border = cell->border.lock()->frame();
+            EXPECT_LE(text->frame().maxY(), border.minY()) << where;
+            // The controls beside the text, in the card frame's top part and clear of the text.
+            auto holder = cell->holderView.lock();
+            for (const auto& control : {std::static_pointer_cast<kit::View>(cell->checkBoxBtn.lock()),
+                                        std::static_pointer_cast<kit::View>(cell->deleteHolerView.lock())}) {
+                const kit::Rect frame = control->frame();
+                EXPECT_GE(frame.minY(), 0) << where;
+                EXPECT_LE(frame.maxY(), border.minY()) << where;
+                EXPECT_FALSE(overlap(frame, text->frame())) << where << ": " << frameText(frame);
+            }
+            EXPECT_LE(holder->frame().maxY(), cell->frame().height()) << where;
+            auto emi = cell->emiPlanHolderView.lock();
+            EXPECT_EQ(emi->isHidden(), i != int(cards.size()) - 1) << where;
+            if (!emi->isHidden()) {
+                EXPECT_GE(emi->frame().minY(), border.maxY()) << where;
+                EXPECT_GE(emi->frame().height(), 39.5) << where;
+                EXPECT_LE(emi->frame().maxY(), holder->frame().height()) << where;
+            }
             auto expired = cell->expiredLbl.lock();
             EXPECT_EQ(expired->isHidden(), !cell->isCardExpired) << where;
             if (expired->isHidden()) continue;
             EXPECT_TRUE(showsWholeText(*expired)) << where << ": " << frameText(expired->frame());
             EXPECT_FALSE(overlap(text->frame(), expired->frame()))
                 << where << ": " << frameText(expired->frame());
-            EXPECT_LE(expired->frame().maxY(), cell->border.lock()->frame().minY()) << where;
+            EXPECT_LE(expired->frame().maxY(), border.minY()) << where;
         }
+        EXPECT_EQ(list->tableViewHeighConstarint.lock()->constant(), rows) << rawValue(language);
+        EXPECT_EQ(table->frame().height(), rows) << rawValue(language);
         list->view()->removeFromSuperview();
     }
+}
+
+// "Add new card" keeps clear of its arrow and whole, on the usual and on the narrowest phone.
+TEST_F(SavedCardRowTest, AddNewCardKeepsClearOfItsArrow) {
+    const kit::Size screen = kit::Application::shared().screenSize();
+    for (double width : {390.0, 320.0}) {
+        kit::Application::shared().setScreenSize(kit::Size{width, screen.height});
+        for (LanguageCode language : allLanguageCodes) {
+            Localization().setLanguage(language);
+            const std::string where = std::string(rawValue(language)) + " at " + std::to_string(int(width));
+            auto list = std::make_shared<SavedCardViewController>();
+            window->addSubview(list->view());
+            list->setSavedCards({card("C1", "visa")});
+            list->view()->layoutIfNeeded();
+            kit::MainQueue::shared().runUntilIdle();
+            auto label = list->addNewCardLbl.lock();
+            auto row = list->addNewCardView.lock();
+            EXPECT_EQ(row->frame().maxX(), width - 16) << where;
+            EXPECT_TRUE(showsWholeText(*label)) << where << ": " << frameText(label->frame());
+            EXPECT_LE(label->frame().maxX(), list->rightArrawImg.lock()->frame().minX()) << where;
+            EXPECT_GE(label->frame().minY(), 0) << where;
+            EXPECT_LE(label->frame().maxY(), row->frame().height()) << where;
+            list->view()->removeFromSuperview();
+        }
+    }
+    kit::Application::shared().setScreenSize(screen);
 }
 
 class SavedCardsTest : public PayingFixture {

@@ -3,6 +3,7 @@
 // mode, the field tests that keep the sheet open, the slide-down, and the editability setting.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -190,6 +191,97 @@ TEST_F(AddressListTest, ALongAddressShowsWholeOnTwoLines) {
         EXPECT_GT(label->intrinsicContentSize().width, label->frame().width());
         EXPECT_TRUE(testing::showsWholeText(*label)) << label->text();
     }
+}
+
+// In every language the lists' own texts read whole: the shipping-different sentence wraps inside its
+// row (it ran past the row and the screen on one line in English and Tamil), and Add New is as wide
+// as its title on both lists (the usual width cut it in Bangla, Tamil, Telugu and Kannada), clear of
+// the heading beside it.
+TEST_F(AddressListTest, TheListsTextsShowWholeInTheirRowsInEveryLanguage) {
+    CustomFontRegistrar::registerBundledFonts();
+    signIn(profile(), std::vector{saved(1, "Ravi", "9811111111")});
+    const double screenWidth = window->frame().width();
+    const auto laidOut = [&](kit::View& view) {
+        view.layoutIfNeeded();
+        kit::MainQueue::shared().runUntilIdle();
+        view.layoutIfNeeded();
+    };
+    const auto expectTitleWhole = [&](const kit::Button& add, const kit::Label& heading) {
+        EXPECT_LE(add.intrinsicContentSize().width, add.frame().width()) << *add.currentTitle();
+        const kit::Point addAt = add.convert(kit::Point{0, 0}, nullptr);
+        const kit::Point headingAt = heading.convert(kit::Point{0, 0}, nullptr);
+        EXPECT_LE(headingAt.x + heading.intrinsicContentSize().width, addAt.x) << heading.text();
+        EXPECT_LE(addAt.x + add.frame().width(), screenWidth) << *add.currentTitle();
+    };
+    for (LanguageCode language : allLanguageCodes) {
+        SCOPED_TRACE(rawValue(language));
+        Localization().setLanguage(language);
+        auto& billing = billingList();
+        laidOut(*billing.view());
+        auto row = billing.shippingAddressDiffView.lock();
+        auto sentence = billing.shippingAddrLbl.lock();
+        ASSERT_FALSE(row->isHidden());
+        EXPECT_TRUE(testing::showsWholeText(*sentence)) << testing::frameText(sentence->frame());
+        const kit::Rect f = sentence->frame();
+        EXPECT_TRUE(f.minX() >= 0 && f.minY() >= 0 && f.maxX() <= row->bounds().width() &&
+                    f.maxY() <= row->bounds().height())
+            << testing::frameText(f) << " in its row " << testing::frameText(row->frame());
+        EXPECT_LE(row->convert(kit::Point{row->bounds().width(), 0}, nullptr).x, screenWidth);
+        // The row's box takes taps over the whole sentence.
+        EXPECT_EQ(billing.shippingAddrBtn.lock()->frame().height(), row->bounds().height());
+        expectTitleWhole(*billing.addBtn.lock(), *billing.billingHeaderLbl.lock());
+
+        billing.actionForShippingAddrDifferent();
+        auto& shipping = shippingList();
+        laidOut(*shipping.view());
+        expectTitleWhole(*shipping.addNewBtn.lock(), *shipping.shippingTitleLbl.lock());
+        flow->billingAddressListVC.reset();
+        flow->shippingAddressListVC.reset();
+    }
+    Localization().setLanguage(LanguageCode::english);
+}
+
+// In every language the address sheet's title reads whole in each of its modes (the billing-and-
+// delivery edit title needs two lines in Tamil).
+TEST_F(AddressListTest, TheSheetsTitleShowsWholeInEveryModeAndLanguage) {
+    CustomFontRegistrar::registerBundledFonts();
+    signIn(profile(), std::vector{saved(1, "Ravi", "9811111111")});
+    for (LanguageCode language : allLanguageCodes) {
+        SCOPED_TRACE(rawValue(language));
+        Localization().setLanguage(language);
+        auto& billing = billingList();
+        billing.actionForShippingAddrDifferent();
+        auto& shipping = shippingList();
+        const std::vector<std::function<void()>> openers = {
+            [&] {
+                billing.editAddress(kit::IndexPath{0, 0});
+            },
+            [&] {
+                billing.editAddress(kit::IndexPath{0, 1});
+            },
+            [&] { billing.actionForAddNewBtn(); },
+            [&] {
+                shipping.editAddress(kit::IndexPath{0, 0});
+            },
+            [&] { shipping.actionForAddNewBtn(); },
+        };
+        for (const auto& open : openers) {
+            open();
+            ASSERT_TRUE(flow->editAddressVC);
+            sheet().view()->layoutIfNeeded();
+            auto title = sheet().titleLbl.lock();
+            SCOPED_TRACE(title->text());
+            EXPECT_TRUE(testing::showsWholeText(*title)) << testing::frameText(title->frame());
+            EXPECT_LE(title->frame().maxY(), sheet().headerView.lock()->frame().height());
+            EXPECT_GE(sheet().scrollView.lock()->frame().minY(), sheet().headerView.lock()->frame().maxY());
+            sheet().close();
+            settleAnimations();
+        }
+        flow->billingAddressListVC.reset();
+        flow->shippingAddressListVC.reset();
+        flow->editAddressVC.reset();
+    }
+    Localization().setLanguage(LanguageCode::english);
 }
 
 TEST_F(AddressListTest, WithoutAProfileAddressTheRowsAreTheOrdersBillingAndDeliveryValues) {

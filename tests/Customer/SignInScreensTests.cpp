@@ -241,30 +241,97 @@ TEST_F(SignInScreensTest, TheCountdownComesFromTheMerchantAndResendRestartsItOnl
     EXPECT_EQ(owner->skips, 1);
 }
 
-// In each language, the sentence naming where the password went and the countdown show whole,
-// taking the height their script needs, and what stands below them moves down clear of them: the
-// boxes below the sentence, the buttons below the countdown.
-TEST_F(SignInScreensTest, TheCountdownAndTheSentenceShowWholeAboveWhatFollowsThem) {
+// A button's title reads whole in its frame: wrapped at the frame's width on the lines the title
+// label allows, no wider and no higher than the frame.
+bool titleShowsWhole(const kit::Button& button) {
+    const kit::Label& title = *button.titleLabel();
+    const double width = button.frame().width();
+    const kit::Size all =
+        kit::measureText(title.attributedText().withDefaults(title.font(), title.textColor()), width, 0);
+    const kit::Size shown = title.sizeThatFits(kit::Size{width, 0});
+    return all.width <= width + 0.5 && all.height <= shown.height + 0.5 &&
+           all.height <= button.frame().height() + 0.5;
+}
+
+// The parts of a column, each starting below the one before it, in the screen's width.
+void expectStackedInTheScreen(const std::vector<std::shared_ptr<kit::View>>& column, double screenWidth) {
+    for (size_t i = 0; i < column.size(); ++i) {
+        const kit::Rect f = column[i]->frame();
+        EXPECT_LE(f.maxX(), screenWidth) << column[i]->identifier() << " " << frameText(f);
+        if (i > 0)
+            EXPECT_GE(f.minY(), column[i - 1]->frame().maxY())
+                << column[i]->identifier() << " " << frameText(f) << " under " << column[i - 1]->identifier()
+                << " " << frameText(column[i - 1]->frame());
+    }
+}
+
+// In every language the login's sentences read whole: the consent line (one line's room held none of
+// them), both error lines and a gateway message longer than a line; each takes the lines it needs and
+// what follows moves down.
+TEST_F(SignInScreensTest, TheLoginSentencesShowWholeInEveryLanguage) {
+    CustomFontRegistrar::registerBundledFonts();
+    for (LanguageCode language : allLanguageCodes) {
+        SCOPED_TRACE(rawValue(language));
+        Localization().setLanguage(language);
+        auto screen = login("98200", "asha@example");
+        screen->showAPIError("This mobile number and e-mail address belong to different customers");
+        window->layoutIfNeeded();
+        ASSERT_EQ(screen->mobileNumberErrorLbl.lock()->text(), localized("ENTER_VALID_MOBILE_NUMBER"));
+        ASSERT_EQ(screen->emailErrorLbl.lock()->text(), localized("ENTER_VALID_EMAIL"));
+        for (const auto& weak : {screen->mobileNumberErrorLbl, screen->emailErrorLbl,
+                                 screen->sendOrderDetailsMsgLbl, screen->apiErrorLbl}) {
+            auto label = weak.lock();
+            EXPECT_TRUE(showsWholeText(*label)) << label->text() << " in " << frameText(label->frame());
+        }
+        auto consent = screen->sendOrderDetailsMsgLbl.lock();
+        auto row = screen->whatsAppHolderV.lock();
+        EXPECT_LE(consent->frame().maxY(), row->bounds().height()) << frameText(row->frame());
+        expectStackedInTheScreen(
+            {screen->mobileHolderView.lock(), screen->mobileNumberErrorLbl.lock(),
+             screen->emailHolderView.lock(), screen->emailErrorLbl.lock(), row, screen->apiErrorLbl.lock()},
+            window->frame().width());
+        screen->view()->removeFromSuperview();
+    }
+    Localization().setLanguage(LanguageCode::english);
+}
+
+// In every language the OTP step's sentences read whole: where the password went (three lines in
+// Tamil), the countdown (taller than its one line's room in the Indian scripts) and a gateway
+// message longer than a line; the countdown keeps clear of "Skip OTP", and both buttons show their
+// titles whole below it.
+TEST_F(SignInScreensTest, TheOTPSentencesShowWholeAboveTheButtonsInEveryLanguage) {
     CustomFontRegistrar::registerBundledFonts();
     for (LanguageCode language : allLanguageCodes) {
         SCOPED_TRACE(rawValue(language));
         Localization().setLanguage(language);
         auto screen = otp();
         screen->setOTPDestination("+91 9820012345");
+        screen->showError(
+            "The OTP you entered has expired or does not match the one we sent; ask for a new one");
         auto countdown = screen->submittingOTPLbl.lock();
         ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !countdown->text().empty(); }, 5));
         ASSERT_TRUE(countdown->text().starts_with(localized("SUBMITTING_OTP_IN"))) << countdown->text();
         window->layoutIfNeeded();
         ASSERT_FALSE(countdown->isHidden());
-        auto sentence = screen->enterOTPMsgLbl.lock();
-        for (const auto& label : {countdown, sentence})
+        for (const auto& label : {screen->enterOTPMsgLbl.lock(), screen->errorLbl.lock(), countdown})
             EXPECT_TRUE(showsWholeText(*label)) << label->text() << " in " << frameText(label->frame());
-        for (const auto& box : screen->allTFViewArr)
-            EXPECT_GE(box.lock()->frame().minY(), sentence->frame().maxY()) << frameText(box.lock()->frame());
-        EXPECT_GE(countdown->frame().minY(), screen->errorLbl.lock()->frame().maxY());
-        for (const auto& button : {screen->skipBtn.lock(), screen->resentOtpBtn.lock()})
-            EXPECT_GE(button->frame().minY(), countdown->frame().maxY())
+        // The countdown's text as measured, from the label's left edge.
+        const kit::Size text = countdown->sizeThatFits(kit::Size{countdown->frame().width(), 0});
+        const kit::Rect drawn(countdown->frame().minX(), countdown->frame().minY(), text.width, text.height);
+        for (const auto& button : {screen->skipBtn.lock(), screen->resentOtpBtn.lock()}) {
+            EXPECT_FALSE(overlap(drawn, button->frame()))
                 << button->identifier() << " " << frameText(button->frame());
+            const kit::Rect f = button->frame();
+            EXPECT_TRUE(titleShowsWhole(*button)) << *button->currentTitle() << " in " << frameText(f);
+            // Both titles fit the row on one line each in every language.
+            EXPECT_LE(button->titleLabel()->intrinsicContentSize().width, f.width())
+                << *button->currentTitle();
+            EXPECT_LE(f.maxX(), window->frame().width()) << *button->currentTitle();
+        }
+        EXPECT_FALSE(overlap(screen->resentOtpBtn.lock()->frame(), screen->skipBtn.lock()->frame()));
+        expectStackedInTheScreen({screen->enterOTPMsgLbl.lock(), screen->allTFViewArr[0].lock(),
+                                  screen->errorLbl.lock(), countdown, screen->skipBtn.lock()},
+                                 window->frame().width());
         screen->view()->removeFromSuperview();
     }
     Localization().setLanguage(LanguageCode::english);

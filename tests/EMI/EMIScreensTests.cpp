@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "EMI/EMIFixtures.h"
+#include "TextFit.h"
 #include "kit/Calendar.h"
 #include "kit/Dispatch.h"
 #include "kit/FileManager.h"
@@ -99,6 +100,43 @@ TEST_F(EMIScreensTest, TheChooserShowsTheGroupsWithBanksInTheFixedOrderWithTheir
 
     screen->configure(std::nullopt);
     EXPECT_EQ(table->numberOfRows(0), 0);
+}
+
+// The starting-at lines read whole in every language, their rows and the table growing with them.
+TEST_F(EMIScreensTest, TheChoosersLinesAreWholeInEveryLanguage) {
+    CustomFontRegistrar::registerBundledFonts();
+    EmiOptionGroupingList groups;
+    groups.NoCost = {bank("HDFC", "1", {plan(16.67, "6", 0)})};
+    groups.CRDC = {bank("ICICI", "2", {plan(1800, "6")})};
+    groups.PL = {bank("Later", "5", {})};
+    for (LanguageCode language : allLanguageCodes) {
+        Localization().setLanguage(language);
+        const std::string where(rawValue(language));
+        auto screen = show<EMIViewController>();
+        screen->configure(groups);
+        screen->view()->layoutIfNeeded();
+        kit::MainQueue::shared().runUntilIdle();
+        auto table = screen->tableView.lock();
+        ASSERT_EQ(table->numberOfRows(0), 3) << where;
+        double rows = 0;
+        for (int i = 0; i < 3; ++i) {
+            auto cell = std::dynamic_pointer_cast<EMIAllOptionCell>(table->cellForRow({0, i}));
+            ASSERT_TRUE(cell) << where;
+            rows += cell->frame().height();
+            auto holder = cell->holderView.lock();
+            for (const auto& label : {cell->emiOptionLbl.lock(), cell->messageLbl.lock()}) {
+                EXPECT_TRUE(showsWholeText(*label))
+                    << where << ": " << label->text() << " in " << frameText(label->frame());
+                EXPECT_LE(label->frame().maxY(), holder->frame().height()) << where;
+            }
+            EXPECT_FALSE(overlap(cell->emiOptionLbl.lock()->frame(), cell->messageLbl.lock()->frame()))
+                << where;
+            EXPECT_LE(holder->frame().maxY(), cell->frame().height()) << where;
+        }
+        EXPECT_EQ(screen->tableViewHeightConstraint.lock()->constant(), rows + 50) << where;
+        screen->view()->removeFromSuperview();
+    }
+    Localization().setLanguage(LanguageCode::english);
 }
 
 // ---- The plan table ----
@@ -417,14 +455,93 @@ TEST_F(EMIPlanTableTest, CardModesPlansStartAtTheTopOfTheScrollingContentAndTheF
     ASSERT_TRUE(cell);
     auto fee = cell->processingMsgLbl.lock();
     EXPECT_NE(fee->text().find("19.90"), std::string::npos);
-    // Whole: the text, wrapped at the line's width, fits its frame, and the row holds all of it.
+    // Whole: the label itself lays the text out on all the lines it needs at its width (a label of
+    // one or two lines would not), its frame holds them, and the row holds all of it.
     const double needed = kit::measureText(fee->attributedText(), fee->frame().width()).height;
     EXPECT_GT(needed, 36) << "a fee line taller than two lines' room";
+    EXPECT_EQ(fee->numberOfLines(), 0);
+    EXPECT_GE(fee->sizeThatFits(kit::Size{fee->frame().width(), 0}).height, needed);
+    EXPECT_TRUE(showsWholeText(*fee)) << frameText(fee->frame());
     EXPECT_LE(needed, fee->frame().height());
     const kit::Point feeBottom = fee->convert(kit::Point{0, fee->frame().height()}, cell.get());
     EXPECT_LE(feeBottom.y, cell->frame().height());
     EXPECT_LE(cell->holderStackView.lock()->frame().maxY(), cell->frame().height());
     EXPECT_EQ(content->frame().height(), table()->frame().height());
+}
+
+// The bank row's starting-at line, a chosen plan's lines, its figures' titles and the group tabs read
+// whole in every language: the plan's name, the total line, the upfront discount and the fee take the
+// lines they need and the row grows with them.
+TEST_F(EMIPlanTableTest, AChosenPlansLinesAndTheTabsAreWholeInEveryLanguage) {
+    CustomFontRegistrar::registerBundledFonts();
+    EmiPlanDetail noCost = plan(16.67, "6", 4);
+    noCost.total = 100.02;
+    noCost.emiProcessingFee = "19.90";
+    EmiPlanDetail regular = plan(17.35, "6");
+    regular.total = 104.1;
+    regular.tenureDiscType = "Discount";
+    regular.cashBackAmt = 3;
+    groups.CRDC = {bank("HDFC Bank", "1301", {noCost, regular})};
+    groups.DBCRD = {bank("SBI", "1401", {plan(20, "6")}, "DBCRD")};
+    groups.CRDLES = {bank("Zest", "1501", {plan(20, "3")}, "CRDLES")};
+    groups.NoCost = {bank("HDFC Bank", "1301", {noCost}, "CRDC")};
+    // Four tabs: as many as the strip shows across.
+    groups.PL = std::vector<EMIOptionCardNamePOJO>{};
+    for (LanguageCode language : allLanguageCodes) {
+        Localization().setLanguage(language);
+        auto plans = show<EMIPlanViewController>();
+        plans->configure(groups, emiCardType::CRDC, "100.00");
+        const auto layOut = [&] {
+            plans->view()->layoutIfNeeded();
+            kit::MainQueue::shared().runUntilIdle();
+        };
+        layOut();
+        auto tabs = plans->collectionView.lock();
+        ASSERT_EQ(tabs->numberOfItems(0), 4) << rawValue(language);
+        for (int i = 0; i < 4; ++i) {
+            auto tab = std::dynamic_pointer_cast<CardTypeCell>(tabs->cellForItem({0, i}));
+            ASSERT_TRUE(tab) << rawValue(language);
+            auto title = tab->optionName.lock();
+            EXPECT_TRUE(showsWholeText(*title))
+                << rawValue(language) << ": " << title->text() << " in " << frameText(title->frame());
+            EXPECT_LE(title->frame().maxX(), tab->frame().width()) << rawValue(language);
+        }
+        auto table = plans->tableView.lock();
+        auto bankRow = std::dynamic_pointer_cast<EMIPlanBankCell>(table->cellForRow({0, 0}));
+        ASSERT_TRUE(bankRow);
+        auto message = bankRow->emiMsgLbl.lock();
+        EXPECT_TRUE(showsWholeText(*message))
+            << rawValue(language) << ": " << message->text() << " in " << frameText(message->frame());
+        EXPECT_LE(message->frame().maxY(), bankRow->frame().height()) << rawValue(language);
+        ASSERT_TRUE(table->selectRow(0, 0)) << "the bank's plans open";
+        for (int row : {1, 2}) {
+            const std::string where = std::string(rawValue(language)) + " plan " + std::to_string(row);
+            ASSERT_TRUE(table->selectRow(0, row)) << where;
+            layOut();
+            auto cell = std::dynamic_pointer_cast<EMIOptionPlansCell>(table->cellForRow({0, row}));
+            ASSERT_TRUE(cell) << where;
+            for (const auto& weak :
+                 {cell->planName, cell->emipermonthTitle, cell->interestTitleLbl, cell->yousaveLbl,
+                  cell->payableTitleLbl, cell->payableAmountLbl, cell->discountMsgLbl,
+                  cell->upfrontDiscountLbl, cell->processingMsgLbl}) {
+                auto label = weak.lock();
+                if (label->isHidden() || label->superview()->isHidden()) continue;
+                EXPECT_TRUE(showsWholeText(*label))
+                    << where << ": " << label->text() << " in " << frameText(label->frame());
+                const kit::Point bottom = label->convert(kit::Point{0, label->frame().height()}, cell.get());
+                EXPECT_LE(bottom.y, cell->holderStackView.lock()->frame().maxY())
+                    << where << ": " << label->text();
+            }
+            EXPECT_FALSE(overlap(cell->discountMsgLbl.lock()->frame(), cell->discountStackV.lock()->frame()))
+                << where;
+            EXPECT_FALSE(
+                overlap(cell->upfrontDiscountLbl.lock()->frame(), cell->processingMsgLbl.lock()->frame()))
+                << where;
+            EXPECT_LE(cell->holderStackView.lock()->frame().maxY(), cell->frame().height()) << where;
+        }
+        plans->view()->removeFromSuperview();
+    }
+    Localization().setLanguage(LanguageCode::english);
 }
 
 // ---- The EMI card ----
@@ -620,6 +737,33 @@ TEST_F(EMICardTest, TheTokeniseBoxAndTheKeyboardInset) {
     EXPECT_EQ(screen->scrollView.lock()->contentInset().bottom, 190);
     kit::NotificationCenter::defaultCenter().post(kit::keyboardWillHideNotification);
     EXPECT_EQ(screen->scrollView.lock()->contentInset().bottom, 0);
+}
+
+// The plan summary's titles and figures read whole in every language; the summary grows with them
+// and the form under it moves down.
+TEST_F(EMICardTest, TheSummarysFiguresAreWholeInEveryLanguage) {
+    CustomFontRegistrar::registerBundledFonts();
+    for (LanguageCode language : allLanguageCodes) {
+        Localization().setLanguage(language);
+        const std::string where(rawValue(language));
+        auto card = show<EMICardViewController>();
+        card->configure(hdfc, hdfc.emiPlanDetails[0], true);
+        card->view()->layoutIfNeeded();
+        auto summary = card->stackView.lock();
+        for (const auto& [title, value] : {std::pair{card->tenureTitle, card->tenureLbl},
+                                           std::pair{card->emiPerMonthTitle, card->emiPerMonthLbl},
+                                           std::pair{card->totalPayableTitle, card->totalPayableLbl}}) {
+            for (const auto& label : {title.lock(), value.lock()}) {
+                EXPECT_TRUE(showsWholeText(*label))
+                    << where << ": " << label->text() << " in " << frameText(label->frame());
+                EXPECT_LE(label->frame().maxY(), summary->frame().height()) << where;
+            }
+            EXPECT_LE(title.lock()->frame().maxY(), value.lock()->frame().minY()) << where;
+        }
+        EXPECT_GE(card->addNewCardLbl.lock()->frame().minY(), summary->frame().maxY()) << where;
+        card->view()->removeFromSuperview();
+    }
+    Localization().setLanguage(LanguageCode::english);
 }
 
 TEST_F(EMICardTest, APastedNumberGetsItsLookupAndTheAnswerChecksItAgain) {

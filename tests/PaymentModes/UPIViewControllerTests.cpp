@@ -5,12 +5,15 @@
 
 #include "Checkout/CheckoutFixture.h"
 #include "Golden.h"
+#include "TextFit.h"
 #include "kit/Describe.h"
 #include "kit/Dispatch.h"
 #include "korvanta/Checkout/Flows/ScreenValues.h"
 #include "korvanta/PaymentModes/UPICollectionCell.h"
 #include "korvanta/PaymentModes/UPIViewController.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
@@ -402,6 +405,40 @@ TEST_F(UPIScreenTest, TheKeyboardMovesTheContentAboveItAndBack) {
     EXPECT_EQ(footer->superview(), nullptr);
     kit::NotificationCenter::defaultCenter().post(
         kit::keyboardWillShowNotification, {{kit::keyboardFrameEndUserInfoKey, kit::Rect(0, 544, 390, 300)}});
+}
+
+// The UPI ID heading keeps to its row and the screen, on more lines where it is longer than the
+// row, and the verify button is as wide as its title, in every language.
+TEST_F(UPIScreenTest, TheHeadingAndVerifyShowTheirWholeTextsInEveryLanguage) {
+    CustomFontRegistrar::registerBundledFonts();
+    for (bool mobile : {false, true}) {
+        for (LanguageCode language : allLanguageCodes) {
+            Localization().setLanguage(language);
+            const std::string where = std::string(rawValue(language)) + (mobile ? " mobile" : "");
+            setUPIGateway(checkoutGeneration(), "UPI001", mobile);
+            auto screen = show(apps(3));
+            auto root = screen->view();
+            root->layoutIfNeeded();
+            const double screenWidth = root->frame().width();
+            auto title = screen->paythroughUpiTitle.lock();
+            auto info = screen->infoBtn.lock();
+            auto row = title->superview();
+            EXPECT_TRUE(testing::showsWholeText(*title))
+                << where << ": " << testing::frameText(title->frame());
+            EXPECT_GE(title->frame().minY(), 0) << where;
+            EXPECT_LE(title->frame().maxY(), row->frame().height()) << where;
+            EXPECT_LE(info->frame().minX(), row->frame().width() - info->frame().width()) << where;
+            EXPECT_LE(row->convert(kit::Point{row->frame().width(), 0}, root.get()).x, screenWidth - 16)
+                << where;
+
+            auto verify = screen->verifyVPABtn.lock();
+            auto box = screen->upiIDTFHolderV.lock();
+            EXPECT_LE(verify->titleLabel()->intrinsicContentSize().width, verify->frame().width()) << where;
+            EXPECT_LE(verify->frame().maxX(), box->frame().width()) << where;
+            EXPECT_LE(screen->upiIDTF.lock()->frame().maxX(), verify->frame().minX()) << where;
+        }
+    }
+    Localization().setLanguage(LanguageCode::english);
 }
 
 }  // namespace

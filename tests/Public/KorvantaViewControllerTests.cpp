@@ -2,7 +2,10 @@
 // result.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "Checkout/CheckoutFixture.h"
 #include "kit/FileManager.h"
@@ -205,6 +208,42 @@ TEST_F(KorvantaViewControllerTest, ALateEndingNeverClearsTheStateOfANewerCheckou
     EXPECT_TRUE(oneClickCustomer);
     EXPECT_EQ(firstHost->responses.size(), 1u);
     EXPECT_TRUE(host->responses.empty());
+}
+
+// A host's process that exits normally with a checkout still open: its cached pictures go with it,
+// as at the checkout's tear-down, and a file of the host's beside them stays. Run in a child (a fresh
+// run of this test), where an exit handler registered before the checkout (so run after its own)
+// reports what is left, and removes the test's folder, which an exit does not.
+TEST_F(KorvantaViewControllerTest, ANormalExitWithACheckoutOpenRemovesItsOwnCachedPictures) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::filesystem::path cache;
+            static std::filesystem::path hostFile;
+            static std::filesystem::path testFolder;
+            cache = KRVUtilities::cacheFolder();
+            hostFile = temporary / "host-notes.txt";
+            testFolder = folder.path();
+            std::atexit([] {
+                const bool cacheGone = !std::filesystem::exists(cache);
+                const bool hostFileKept = std::filesystem::exists(hostFile);
+                std::error_code ec;
+                std::filesystem::remove_all(testFolder, ec);
+                std::fprintf(stderr, "cache %s, host's file %s\n", cacheGone ? "removed" : "kept",
+                             hostFileKept ? "kept" : "removed");
+            });
+            // Kept reachable and never torn down: the checkout is open as the process ends.
+            static auto* kept = new std::shared_ptr<KorvantaViewController>(loaded(sampleOrder(), host));
+            (void)kept;
+            if (!KRVUtilities::makeCacheFolder(cache)) std::_Exit(3);  // as the first download makes it
+            for (const char* picture : {"https://images.example/ImgStore/Images/logo.png", "PhonePe"})
+                if (!kit::FileManager::writeBytes(KRVUtilities::cacheFile(picture), std::string_view("jpg"))
+                         .ok())
+                    std::_Exit(3);
+            if (!kit::FileManager::writeBytes(hostFile, std::string_view("mine")).ok()) std::_Exit(3);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "cache removed, host's file kept");
 }
 
 TEST(KorvantaVersion, SymbolsHoldTheReleaseNumberAndText) {

@@ -1,6 +1,10 @@
 // Tests of the image lookups, the image cache, remote logos and app icons.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -211,6 +215,48 @@ TEST(ShippedImagesTest, EveryPictureTheScreensNameIsInTheBundle) {
         auto image = KRVUtilities::image(name, std::nullopt);
         EXPECT_TRUE(image.hasPixels()) << name;
     }
+}
+
+// The cache folder goes at the exit of the process that made it, never at the exit of a forked child,
+// which inherits what the parent knows of it. In a fresh process (a new run of this test) that has
+// no threads, so that its child may exit normally; an exit handler registered first (so run last)
+// reports what is left, in that process only, and removes the test's folder.
+TEST(ImageCacheExitTest, OnlyTheProcessThatMadeTheCacheFolderRemovesItAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static const pid_t parent = ::getpid();
+            static std::filesystem::path base;
+            static std::filesystem::path cache;
+            static const char* afterChild = "not seen";
+            std::string pattern = (std::filesystem::temp_directory_path() / "krv-exit-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) std::_Exit(3);
+            base = pattern;
+            kit::FileManager::setTemporaryDirectory(base);
+            cache = KRVUtilities::cacheFolder();
+            std::atexit([] {
+                if (::getpid() != parent) return;
+                const bool gone = !std::filesystem::exists(cache);
+                std::error_code ec;
+                std::filesystem::remove_all(base, ec);
+                std::fprintf(stderr, "after its child's exit: %s; after its own: %s\n", afterChild,
+                             gone ? "removed" : "kept");
+            });
+            if (!KRVUtilities::makeCacheFolder(cache) ||
+                !kit::FileManager::writeBytes(KRVUtilities::cacheFile("PhonePe"), std::string_view("jpg"))
+                     .ok())
+                std::_Exit(3);
+            const pid_t child = ::fork();
+            if (child == 0) std::exit(0);
+            int status = 0;
+            if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+                WEXITSTATUS(status) != 0)
+                std::_Exit(4);
+            afterChild =
+                kit::FileManager::fileExists(KRVUtilities::cacheFile("PhonePe")) ? "kept" : "removed";
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "after its child's exit: kept; after its own: removed");
 }
 
 // Remote pictures from the local gateway, over loopback TLS.

@@ -69,7 +69,7 @@ TEST_F(GatewayKeyTest, AFileThatHoldsNoUsableKeyIsRefusedWithItsReason) {
         {"cut.pem", "-----BEGIN PUBLIC KEY-----\n" + body + "\n-----END PUBLIC KEY-----\n",
          " does not hold an RSA public key"},
         {"ec.pem", ecPEM, " does not hold an RSA public key"},
-        {"huge.pem", std::string(100 * 1024, 'A'), " is larger than a public key file"},
+        {"huge.pem", std::string(100 * 1024, 'A'), " is larger than 64 KB"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,7 +80,7 @@ TEST_F(GatewayKeyTest, AFileThatHoldsNoUsableKeyIsRefusedWithItsReason) {
     }
     std::string error;
     EXPECT_EQ(host::readGatewayPublicKey((folder / "absent.pem").string(), error), std::nullopt);
-    EXPECT_EQ(error, "cannot read the public key file " + (folder / "absent.pem").string());
+    EXPECT_EQ(error, (folder / "absent.pem").string() + ": cannot be read: No such file or directory");
 }
 
 }  // namespace

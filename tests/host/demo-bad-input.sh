@@ -8,9 +8,23 @@ cd "$root" || exit 1
 # As the programs see their working directory.
 here=$(pwd -P)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+firstGateway=
+trap 'rm -rf "$work"; [ -z "$firstGateway" ] || kill "$firstGateway"' EXIT
 printf '{\n  "amount": "100.00",\n}\n' >"$work/trailing-comma.json"
 printf '{"/TransKorvanta/v4/checkStatuss": {"body": {"code": 0}}}\n' >"$work/unknown-path.json"
+
+# A gateway serving a port, which a second one must refuse (below) while this one goes on serving.
+exec {first}< <(exec "$gateway")
+firstGateway=$!
+origin= caFile=
+while IFS=' ' read -r -t 60 name value <&"$first"; do
+  case $name in
+    origin) origin=$value ;;
+    ca-file) caFile=$value ;;
+    ready) break ;;
+  esac
+done
+port=${origin##*:}
 
 # status | a fragment of what it prints | the command (demo: the demo, gateway: the gateway program)
 cases=(
@@ -27,6 +41,14 @@ cases=(
   "2|nope.json: cannot be read (looked up from $here): No such file or directory|gateway --scenario nope.json"
   "2|script nope.txt: cannot be read (looked up from $here): No such file or directory|demo --script nope.txt"
   "2|$work: cannot be read: Is a directory|demo --script $work"
+  "2|the CA file nope.pem: cannot be read (looked up from $here): No such file or directory|demo --origin https://127.0.0.1:1 --ca nope.pem"
+  "2|the CA file examples is a folder, not a file|demo --origin https://127.0.0.1:1 --ca examples"
+  "2|nope.pem: cannot be read (looked up from $here): No such file or directory|demo --origin https://127.0.0.1:1 --public-key nope.pem"
+  "2|the camera picture examples is a folder, not a file|demo --camera examples"
+  "2|/dev/zero is larger than 8 MB|demo --scenario /dev/zero"
+  "2|/dev/zero is larger than 8 MB|gateway --scenario /dev/zero"
+  "1|line 1: longer than 64 KB|demo --script /dev/zero"
+  "2|cannot listen on 127.0.0.1:$port: Address already in use|gateway --port $port"
 )
 
 failed=0
@@ -47,5 +69,16 @@ for entry in "${cases[@]}"; do
     failed=1
   fi
 done
+# The first gateway still answers on its port, with its own certificate.
+if ! answer=$(python3 - "$origin" "$caFile" 2>&1 <<'EOF'
+import ssl, sys, urllib.request
+context = ssl.create_default_context(cafile=sys.argv[2])
+with urllib.request.urlopen(sys.argv[1] + "/TransKorvanta/v4/getMerchantSetting", context=context, timeout=60) as reply:
+    print(reply.status)
+EOF
+) || [ "$answer" != 200 ]; then
+  printf 'demo-bad-input: the gateway on port %s no longer serves after a second one tried it:\n%s\n' "$port" "$answer"
+  failed=1
+fi
 [ "$failed" = 0 ] && echo "demo-bad-input: every case passed"
 exit "$failed"

@@ -1,5 +1,5 @@
 // Text-field editing: the delegate's change rule in UTF-16 ranges, editing-changed only for accepted
-// edits, focus hand-over, and the backspace hook.
+// edits, focus hand-over, and the backspace hook; the field's size, measured without its text.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/TextField.h"
+#include "kit/TextLayout.h"
 
 using namespace korvanta::kit;
 
@@ -207,6 +208,37 @@ TEST_F(TextFieldTest, WithoutItsDelegateTheFieldAcceptsEverything) {
     delegate.reset();
     EXPECT_EQ(field->type("ab"), 2u);
     EXPECT_EQ(field->text(), "ab");
+}
+
+// The field is measured by a stand-in (the text itself must not reach the measurement cache); the
+// layout must not see the difference: the same line height, about the same width.
+TEST_F(TextFieldTest, SizeIsAboutTheTextsOwnWithoutMeasuringIt) {
+    struct Case {
+        const char* text;
+        bool secure;
+        double widthTolerance;  // of the text's own width
+    };
+    const std::vector<Case> cases{
+        {"4012 8888 8888 1881", false, 0.01},  // every digit as wide in the system face
+        {"08/38", false, 0.01},
+        {"Rahul Sharma", false, 0.15},
+        {"rahul.sharma@example.com", false, 0.15},
+        {"राहुल शर्मा", false, 0.25},  // another script: its own face and line height
+        {"947", true, 0},            // shown as dots, measured as them
+    };
+    for (const auto& c : cases) {
+        field->setSecureTextEntry(c.secure);
+        field->setText(c.text);
+        const std::string shown = c.secure ? "\u2022\u2022\u2022" : c.text;
+        const Size own = measureText(shown, field->font());
+        const Size measured = field->intrinsicContentSize();
+        EXPECT_EQ(measured.height, own.height) << c.text;
+        EXPECT_NEAR(measured.width, own.width, own.width * c.widthTolerance + 0.01) << c.text;
+    }
+    field->setSecureTextEntry(false);
+    field->setText("");
+    field->setPlaceholder("Card number");
+    EXPECT_EQ(field->intrinsicContentSize().width, measureText("Card number", field->font()).width);
 }
 
 }  // namespace

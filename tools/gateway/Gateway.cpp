@@ -7,12 +7,14 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -135,6 +137,7 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
     size_t answered = 0;
 
     std::string error;
+    bool portInUse = false;
     int port = 0;
     std::filesystem::path directory;
     std::optional<LocalCertificate> certificate;
@@ -354,13 +357,24 @@ bool Gateway::start(int port) {
     // delayed acknowledgement of the first (about 40 ms a request on loopback).
     impl.server->set_tcp_nodelay(true);
 
+    // httplib's own options add SO_REUSEPORT, which lets a second gateway share a port another one
+    // serves, each taking some of its connections. SO_REUSEADDR alone still lets a gateway listen
+    // again at once on the port it has just left.
+    impl.server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    errno = 0;
     if (port == 0) {
         impl.port = impl.server->bind_to_any_port("127.0.0.1");
     } else {
         impl.port = impl.server->bind_to_port("127.0.0.1", port) ? port : -1;
     }
     if (impl.port <= 0) {
-        impl.error = "cannot listen on 127.0.0.1" + (port ? ":" + std::to_string(port) : std::string());
+        const int reason = errno;
+        impl.portInUse = port != 0 && reason == EADDRINUSE;
+        impl.error = "cannot listen on 127.0.0.1" + (port ? ":" + std::to_string(port) : std::string()) +
+                     (reason ? ": " + std::generic_category().message(reason) : std::string());
         stop();
         return false;
     }
@@ -393,6 +407,7 @@ void Gateway::stop() {
 }
 
 const std::string& Gateway::error() const { return impl_->error; }
+bool Gateway::portInUse() const { return impl_->portInUse; }
 int Gateway::port() const { return impl_->port; }
 std::string Gateway::origin() const { return "https://127.0.0.1:" + std::to_string(impl_->port); }
 std::filesystem::path Gateway::caFile() const {

@@ -53,6 +53,9 @@ class Gateway {
     // Closes every connection; a reply still waiting out its delay is dropped. Idempotent.
     void stop();
     const std::string& error() const;
+    // The last start() failed because another program listens on its port (the gateway never
+    // shares a port).
+    bool portInUse() const;
 
     int port() const;
     // "https://127.0.0.1:PORT".

@@ -2,12 +2,10 @@
 #include "gateway/Scenario.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <system_error>
 
+#include "gateway/FileText.h"
 #include "gateway/ScenarioDocuments.h"
 
 namespace korvanta::gateway {
@@ -15,34 +13,6 @@ namespace korvanta::gateway {
 namespace {
 
 using nlohmann::json;
-
-// The file's bytes; none when it cannot be read, with the system's reason (errno, 0 when it gave
-// none) in `reason`.
-std::optional<std::string> readFile(const std::filesystem::path& file, int* reason = nullptr) {
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (reason) *reason = errno;
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        if (reason) *reason = errno;
-        return std::nullopt;
-    }
-    return text.str();
-}
-
-// "FILE: cannot be read (looked up from FOLDER): REASON": where a relative name was looked for,
-// and why it could not be read.
-std::string unreadable(const std::filesystem::path& file, int reason) {
-    std::string message = file.string() + ": cannot be read";
-    std::error_code ec;
-    if (file.is_relative()) message += " (looked up from " + std::filesystem::current_path(ec).string() + ")";
-    if (reason != 0) message += ": " + std::generic_category().message(reason);
-    return message;
-}
 
 // Reads one reply object; every key is checked, unknown keys included, so that a typo in a scenario
 // fails loudly instead of being ignored.
@@ -184,9 +154,10 @@ Scenario Scenario::fromDirectory(const std::filesystem::path& directory) {
         const auto& file = it->path();
         const auto extension = file.extension().string();
         if (extension != ".json" && extension != ".html") continue;
-        auto text = readFile(file);
+        std::string error;
+        auto text = readFileText(file.string(), error);
         if (!text) {
-            scenario.problems_.push_back(file.string() + ": cannot be read");
+            scenario.problems_.push_back(error);
             continue;
         }
         if (extension == ".json" && !json::accept(*text)) {
@@ -249,16 +220,10 @@ bool Scenario::apply(std::string_view document, std::string* error, const std::v
 
 bool Scenario::applyFile(const std::filesystem::path& file, std::string* error,
                          const std::vector<std::string>* served) {
-    // A folder opens as a file whose reading fails: named for what it is.
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
-        if (error) *error = file.string() + " is a folder, not a file";
-        return false;
-    }
-    int reason = 0;
-    auto text = readFile(file, &reason);
+    std::string why;
+    auto text = readFileText(file.string(), why);
     if (!text) {
-        if (error) *error = unreadable(file, reason);
+        if (error) *error = why;
         return false;
     }
     return apply(*text, error, served);

@@ -66,6 +66,7 @@ class Scenario {
     // would otherwise never be asked for); nothing changes then.
     bool apply(std::string_view document, std::string* error,
                const std::vector<std::string>* served = nullptr);
+    // The document of `file`, read within a gateway reply's bound (readFileText).
     bool applyFile(const std::filesystem::path& file, std::string* error,
                    const std::vector<std::string>* served = nullptr);
 

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
     korvanta::gateway::Gateway gateway(std::move(scenario));
     if (!gateway.start(port)) {
         std::fprintf(stderr, "korvanta-gateway: %s\n", gateway.error().c_str());
-        return 1;
+        // A port taken by another program is a bad --port.
+        return gateway.portInUse() ? 2 : 1;
     }
     // The payment pages' card key: a client encrypts card fields with it, the pages decrypt them.
     const auto cardKey = gateway.caFile().parent_path() / "card-key.pem";

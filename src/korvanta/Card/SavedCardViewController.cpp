@@ -8,6 +8,7 @@
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
+#include "kit/TextLayout.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -19,6 +20,15 @@
 namespace korvanta {
 
 namespace {
+
+// The "add new card" row: its inset from the screen's sides, its least height, and its title's room
+// (after the 12-point margin, the 24-point plus and a 12-point gap; before an 8-point gap, the
+// 12-point arrow and its 12-point margin).
+constexpr double addRowInset = 16;
+constexpr double addRowHeight = 48;
+constexpr double addRowTextLeading = 12 + 24 + 12;
+constexpr double addRowTextGap = 8;
+constexpr double addRowTextTrailing = addRowTextGap + 12 + 12;
 
 template <class T>
 std::shared_ptr<T> constrained(kit::View& parent, const std::string& identifier) {
@@ -59,7 +69,7 @@ savedCardTableViewCell::savedCardTableViewCell() {
     applyEMIArrowImageV = addStepScreenPart<kit::ImageView>(*emi, "applyEMIArrowImageV");
     auto plans = addStepScreenPart<kit::Button>(*emi, "viewAndApplyEMIBtn");
 
-    if (auto label = cardNumberLbl.lock()) label->setNumberOfLines(2);
+    if (auto label = cardNumberLbl.lock()) label->setNumberOfLines(0);
     if (auto label = expiredLbl.lock()) label->setText("Expired");
     if (auto label = emiAvailableLbl.lock()) label->setText("EMI available on this card");
     if (auto label = viewPlansLbl.lock()) label->setText("View plans");
@@ -68,7 +78,39 @@ savedCardTableViewCell::savedCardTableViewCell() {
     plans->addAction(kit::ControlEvent::touchUpInside, [this] { actionForViewAndApplyEMIPlan(); });
 }
 
-// The row's layout: the card frame inset from the cell, with the EMI row under its first 60 points.
+namespace {
+// The card frame's top part at its least, the row's text beside the logo, and the "expired" mark.
+constexpr double topPartHeight = 60;
+constexpr double textLeading = 92;
+constexpr double textRoomBeside = 176;
+constexpr double expiredHeight = 17;
+constexpr double expiredGap = 1;
+constexpr double textMargin = 4;
+}  // namespace
+
+kit::Font savedCardTableViewCell::textFont() { return openSansFont(AppFontWeight::regular, 14); }
+
+double savedCardTableViewCell::textWidth(double cellWidth) {
+    return std::max(0.0, cellWidth - 32 - textRoomBeside);
+}
+
+double savedCardTableViewCell::topHeight(double textHeight, bool expired) {
+    const double block = std::ceil(textHeight) + (expired ? expiredGap + expiredHeight : 0);
+    return std::max(topPartHeight, block + 2 * textMargin);
+}
+
+double savedCardTableViewCell::heightFor(const std::string& text, double cellWidth, bool expired,
+                                         bool emiRow) {
+    const double wrapped =
+        text.empty()
+            ? 0
+            : kit::measureText(kit::AttributedString(text, textFont()), textWidth(cellWidth), 0).height;
+    return (emiRow ? rowHeightWithEMI : rowHeight) + topHeight(wrapped, expired) - topPartHeight;
+}
+
+// The row's layout: the card frame inset from the cell, with the EMI row under its top part. The top
+// part is 60 points, and taller when the row's text needs more lines: the text is never cut (the
+// card's last four digits end it), and the controls beside it stay centred on it.
 void savedCardTableViewCell::layoutSubviews() {
     kit::TableViewCell::layoutSubviews();
     const double width = std::max(0.0, bounds().width() - 32);
@@ -76,36 +118,39 @@ void savedCardTableViewCell::layoutSubviews() {
     auto place = [](const auto& weak, kit::Rect frame) {
         if (auto view = weak.lock()) view->setFrame(frame);
     };
-    place(holderView, kit::Rect(16, 6, width, height));
-    place(checkBoxBtn, kit::Rect(12, 18, 24, 24));
-    place(bankImgHolderV, kit::Rect(44, 10, 40, 40));
-    place(logoNameLbl, kit::Rect(0, 0, 40, 40));
-    place(bankImageV, kit::Rect(5, 5, 30, 30));
-    // A row text too long for one line (a long bank name, a longer language) takes a second line
-    // rather than lose the card's last four digits off its end; the text and the "expired" mark
-    // under it are then centred in the card frame's top 60 points.
-    const double textWidth = std::max(0.0, width - 176);
-    constexpr double expiredHeight = 17;
-    double textTop = 10, textHeight = 22, expiredTop = 34;
+    const double textRoom = textWidth(bounds().width());
+    double textTop = 10, textHeight = 22, expiredTop = 34, top = topPartHeight;
     auto expired = expiredLbl.lock();
+    const bool expiredShown = expired && !expired->isHidden();
     if (auto label = cardNumberLbl.lock()) {
-        const double wrapped = label->sizeThatFits(kit::Size{textWidth, 0}).height;
+        const double wrapped = label->sizeThatFits(kit::Size{textRoom, 0}).height;
+        // One line of a taller script (Kannada) keeps its whole height.
+        textHeight = std::max(textHeight, std::ceil(wrapped));
+        expiredTop = textTop + textHeight + 2;
         if (wrapped > label->intrinsicContentSize().height + 1) {
-            constexpr double gap = 1;
+            // A text too long for one line (a long bank name, a longer language) takes the lines it
+            // needs; the text and the "expired" mark under it are centred in the top part.
             textHeight = std::ceil(wrapped);
-            const double block = textHeight + (expired && !expired->isHidden() ? gap + expiredHeight : 0);
-            textTop = std::max(0.0, std::floor((60 - block) / 2));
-            expiredTop = textTop + textHeight + gap;
+            top = topHeight(wrapped, expiredShown);
+            const double block = textHeight + (expiredShown ? expiredGap + expiredHeight : 0);
+            textTop = std::floor((top - block) / 2);
+            expiredTop = textTop + textHeight + expiredGap;
         }
     }
-    place(cardNumberLbl, kit::Rect(92, textTop, textWidth, textHeight));
-    place(expiredLbl, kit::Rect(92, expiredTop, 120, expiredHeight));
-    place(cardImageV, kit::Rect(width - 80, 18, 36, 24));
-    place(deleteHolerView, kit::Rect(width - 40, 14, 32, 32));
+    const double shift = (top - topPartHeight) / 2;
+    place(holderView, kit::Rect(16, 6, width, height));
+    place(checkBoxBtn, kit::Rect(12, 18 + shift, 24, 24));
+    place(bankImgHolderV, kit::Rect(44, 10 + shift, 40, 40));
+    place(logoNameLbl, kit::Rect(0, 0, 40, 40));
+    place(bankImageV, kit::Rect(5, 5, 30, 30));
+    place(cardNumberLbl, kit::Rect(textLeading, textTop, textRoom, textHeight));
+    place(expiredLbl, kit::Rect(textLeading, expiredTop, 120, expiredHeight));
+    place(cardImageV, kit::Rect(width - 80, 18 + shift, 36, 24));
+    place(deleteHolerView, kit::Rect(width - 40, 14 + shift, 32, 32));
     place(deleteImageView, kit::Rect(8, 8, 16, 16));
     place(deleteBtn, kit::Rect(0, 0, 32, 32));
-    place(border, kit::Rect(0, 60, width, 0.5));
-    place(emiPlanHolderView, kit::Rect(0, 60.5, width, std::max(0.0, height - 60.5)));
+    place(border, kit::Rect(0, top, width, 0.5));
+    place(emiPlanHolderView, kit::Rect(0, top + 0.5, width, std::max(0.0, height - top - 0.5)));
     place(viewAndApplyEMIImageV, kit::Rect(12, 10, 20, 20));
     place(emiAvailableLbl, kit::Rect(40, 0, std::max(0.0, width - 160), 40));
     place(viewPlansLbl, kit::Rect(width - 110, 0, 80, 40));
@@ -120,7 +165,7 @@ void savedCardTableViewCell::applyTheme() {
     const kit::Color app = theme.appColor();
     if (auto label = cardNumberLbl.lock()) {
         label->setTextColor(paletteTextColor());
-        label->setFont(openSansFont(AppFontWeight::regular, 14));
+        label->setFont(textFont());
     }
     if (auto label = emiAvailableLbl.lock()) {
         label->setTextColor(paletteTextColor());
@@ -223,6 +268,8 @@ void SavedCardViewController::loadView() {
     plus->setFrame(kit::Rect(0, 0, 24, 24));
     auto plusIcon = constrained<kit::ImageView>(*plus, "plusImageV");
     auto addLabel = constrained<kit::Label>(*addRow, "addNewCardLbl");
+    // The title keeps clear of the arrow, taking a second line (and the row more height) if it must.
+    addLabel->setNumberOfLines(0);
     auto arrow = constrained<kit::ImageView>(*addRow, "rightArrawImg");
     auto addButton = constrained<kit::Button>(*addRow, "addNewcardBtn");
     std::weak_ptr<kit::LayoutConstraint> footerHeight;
@@ -244,9 +291,9 @@ void SavedCardViewController::loadView() {
         table->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
         tableHeight,
         addRow->topAnchor().constraintEqualTo(table->bottomAnchor(), 8),
-        addRow->leadingAnchor().constraintEqualTo(content->leadingAnchor(), 16),
-        addRow->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -16),
-        addRow->heightAnchor().constraintEqualToConstant(48),
+        addRow->leadingAnchor().constraintEqualTo(content->leadingAnchor(), addRowInset),
+        addRow->trailingAnchor().constraintEqualTo(content->trailingAnchor(), -addRowInset),
+        addRow->heightAnchor().constraintEqualToConstant(addRowHeight),
         plus->leadingAnchor().constraintEqualTo(addRow->leadingAnchor(), 12),
         plus->centerYAnchor().constraintEqualTo(addRow->centerYAnchor()),
         plus->widthAnchor().constraintEqualToConstant(24),
@@ -256,6 +303,7 @@ void SavedCardViewController::loadView() {
         plusIcon->widthAnchor().constraintEqualToConstant(14),
         plusIcon->heightAnchor().constraintEqualToConstant(14),
         addLabel->leadingAnchor().constraintEqualTo(plus->trailingAnchor(), 12),
+        addLabel->trailingAnchor().constraintEqualTo(arrow->leadingAnchor(), -addRowTextGap),
         addLabel->centerYAnchor().constraintEqualTo(addRow->centerYAnchor()),
         arrow->trailingAnchor().constraintEqualTo(addRow->trailingAnchor(), -12),
         arrow->centerYAnchor().constraintEqualTo(addRow->centerYAnchor()),
@@ -330,6 +378,18 @@ void SavedCardViewController::viewDidLoad() {
 }
 
 void SavedCardViewController::viewWillLayoutSubviews() {
+    // The "add new card" row holds its title with 12 points above and below, 48 points at least.
+    auto root = viewIfLoaded();
+    auto row = addNewCardView.lock();
+    auto label = addNewCardLbl.lock();
+    if (root && row && label) {
+        const double room = root->bounds().width() - 2 * addRowInset - addRowTextLeading - addRowTextTrailing;
+        const double wrapped = label->sizeThatFits(kit::Size{std::max(1.0, room), 0}).height;
+        const double height = std::max(addRowHeight, std::ceil(wrapped) + 24);
+        if (auto constraint = row->constantConstraint(kit::LayoutAttribute::height);
+            constraint && constraint->constant() != height)
+            constraint->setConstant(height);
+    }
     fitTableHeightAfterLayout(tableView, tableViewHeighConstarint);
 }
 
@@ -388,11 +448,19 @@ std::shared_ptr<kit::TableViewCell> SavedCardViewController::cellForRowAt(kit::T
     return cell;
 }
 
-std::optional<double> SavedCardViewController::heightForRowAt(kit::TableView&, kit::IndexPath indexPath) {
+std::optional<double> SavedCardViewController::heightForRowAt(kit::TableView& table,
+                                                              kit::IndexPath indexPath) {
     if (indexPath.row < 0 || size_t(indexPath.row) >= savedCardArray.size()) return std::nullopt;
     const VaultSettingList& card = savedCardArray[size_t(indexPath.row)];
-    const bool emiRow = !isCardExpired(card) && isChosen(card) && selectedSavedCell->hasEMI;
-    return emiRow ? savedCardTableViewCell::rowHeightWithEMI : savedCardTableViewCell::rowHeight;
+    const bool expired = isCardExpired(card);
+    const bool emiRow = !expired && isChosen(card) && selectedSavedCell->hasEMI;
+    // The rows span the table, which spans the screen's view (its own width may be unset before the
+    // first layout).
+    const auto root = viewIfLoaded();
+    const double width = table.bounds().width() > 0 ? table.bounds().width()
+                         : root                     ? root->bounds().width()
+                                                    : 0;
+    return savedCardTableViewCell::heightFor(rowText(card), width, expired, emiRow);
 }
 
 void SavedCardViewController::willDisplayCell(kit::TableView&, kit::TableViewCell&, kit::IndexPath) {

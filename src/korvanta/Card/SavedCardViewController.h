@@ -41,9 +41,16 @@ class SaveCardsCellDelegate {
 class savedCardTableViewCell : public kit::TableViewCell {
   public:
     static constexpr const char* reuseIdentifierName = "savedCardCell";
-    // Row heights without and with the EMI row.
+    // Row heights without and with the EMI row, at their least (a text that needs more room grows them).
     static constexpr double rowHeight = 72;
     static constexpr double rowHeightWithEMI = 112;
+    // The row text's font, and its width in a cell of `cellWidth`.
+    static kit::Font textFont();
+    static double textWidth(double cellWidth);
+    // The card frame's top part (text, logo, tick and delete control) for a text of `textHeight`.
+    static double topHeight(double textHeight, bool expired);
+    // The height of a row showing `text` whole in a cell of `cellWidth`.
+    static double heightFor(const std::string& text, double cellWidth, bool expired, bool emiRow);
 
     savedCardTableViewCell();
 

@@ -37,6 +37,15 @@
 
 namespace korvanta {
 
+namespace kit {
+class LayoutConstraint;
+}
+
+// The constraints that place a view in its parent: left, top, width and height.
+struct ViewPins {
+    std::shared_ptr<kit::LayoutConstraint> leading, top, width, height;
+};
+
 enum class APIEndpoint;
 class AddressListFlow;
 class BharatQRFlow;
@@ -89,6 +98,9 @@ class MainSBViewController : public kit::ViewController,
 
     // ---- Life cycle ----
     void loadView() override;
+    // Fits the header's and the amount bar's places to their texts (the initials, the step title, the
+    // order summary link and the pay button's title).
+    void viewWillLayoutSubviews() override;
     // English, the environment, the order's values and the themed header.
     void viewDidLoad() override;
     // Starts the session's record from the current order (once; see CheckoutSession::startWith).
@@ -268,6 +280,14 @@ class MainSBViewController : public kit::ViewController,
     bool endingRequestInFlight_ = false;
     bool headerAtStart_ = false;
     bool headerBuilt_ = false;
+    // The places of the designed view that follow their texts; set by loadView().
+    struct TextPlaces {
+        ViewPins initials, name, orderId, parameter, timer;
+        ViewPins back, title, upiTitle, account;
+        std::shared_ptr<kit::LayoutConstraint> headerHeight, containerTop;
+        ViewPins amount, viewDetails, viewDetailsArrow, viewDetailsButton, pay;
+    } places_;
+    double screenWidth_ = 0;
 };
 
 }  // namespace korvanta

@@ -1,11 +1,13 @@
 // PromotionViewController: the offers and coupons sheet and its rows.
 #include "korvanta/Checkout/PromotionViewController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
 
 #include "kit/Strings.h"
+#include "kit/TextLayout.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/AmountText.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -22,6 +24,11 @@ constexpr double cardInsetX = 16;
 constexpr double cardInsetY = 8;
 constexpr double cardPadding = 12;
 constexpr double buttonHeight = 30;
+// The least widths of a row's buttons, and the room a title keeps on each side.
+constexpr double applyWidth = 88, moreDetailsWidth = 120, titlePadding = 8, buttonGap = 8;
+// The sheet's heading, one line high, over the coupon box, the tabs and the list, which move down as
+// far as a longer heading grows. The coupon box's Apply is at least as wide as designed.
+constexpr double headingTop = 12, headingHeight = 24, headingBar = 48, couponApplyWidth = 72;
 
 template <class T>
 std::shared_ptr<T> addPart(kit::View& parent, std::weak_ptr<T>& outlet, const std::string& identifier,
@@ -37,6 +44,21 @@ std::shared_ptr<T> addPart(kit::View& parent, std::weak_ptr<T>& outlet, const st
 template <class T, class F>
 void with(const std::weak_ptr<T>& outlet, F&& apply) {
     if (auto v = outlet.lock()) apply(*v);
+}
+
+// The widest of a button's titles (those of its normal and selected states) on one line, whole points.
+double widestTitle(const kit::Button& button) {
+    double widest = 0;
+    for (auto state : {kit::ControlState::normal, kit::ControlState::selected})
+        if (auto title = button.title(state); title && !title->empty())
+            widest = std::max(
+                widest, std::ceil(kit::measureText(kit::AttributedString(*title, button.font())).width));
+    return widest;
+}
+
+// The height a button's title takes at `width`, within its label's lines.
+double titleHeightAt(const kit::Button& button, double width) {
+    return std::ceil(button.titleLabel()->sizeThatFits(kit::Size{width, 0}).height);
 }
 
 kit::Color paletteText() { return ThemeManager::shared().textColor.value_or(kit::Color::black()); }
@@ -59,8 +81,11 @@ OffersCell::OffersCell() {
     badge->setCornerRadius(4);
     addPart(*card, msgHeaderLbl, "msgHeaderLbl", kit::Rect())->setNumberOfLines(0);
     addPart(*card, msgDescLbl, "msgDescLbl", kit::Rect())->setNumberOfLines(0);
-    addPart(*card, moreDetailsBtn, "moreDetailsBtn", kit::Rect());
-    addPart(*card, applyBtn, "applyBtn", kit::Rect())->setCornerRadius(4);
+    // A title longer than its button's room takes a second line.
+    addPart(*card, moreDetailsBtn, "moreDetailsBtn", kit::Rect())->titleLabel()->setNumberOfLines(2);
+    auto apply = addPart(*card, applyBtn, "applyBtn", kit::Rect());
+    apply->setCornerRadius(4);
+    apply->titleLabel()->setNumberOfLines(2);
     addPart(*card, termsAndConTitle, "termsAndConTitle", kit::Rect())->setHidden(true);
     auto terms = addPart(*card, termsAndConLbl, "termsAndConLbl", kit::Rect());
     terms->setNumberOfLines(0);
@@ -158,12 +183,24 @@ double OffersCell::arrangeCard(double width) {
     };
     stack(msgHeaderLbl, 4);
     stack(msgDescLbl, 8);
-    with(moreDetailsBtn, [&](kit::Button& b) { b.setFrame(kit::Rect(cardPadding, y, 120, buttonHeight)); });
-    with(applyBtn,
-         [&](kit::Button& b) { b.setFrame(kit::Rect(cardWidth - cardPadding - 88, y, 88, buttonHeight)); });
-    y += buttonHeight;
+    // The buttons take their titles' widths (the wider of More and Less Details, so that the row keeps
+    // still when toggled), Apply first; what is left goes to More Details, whose title may then take
+    // two lines, and the buttons grow to their titles' height.
+    auto apply = applyBtn.lock();
+    auto more = moreDetailsBtn.lock();
+    const double applyW =
+        apply ? std::min(std::max(applyWidth, widestTitle(*apply) + 2 * titlePadding), textWidth / 2)
+              : applyWidth;
+    const double moreW = more ? std::min(std::max(moreDetailsWidth, widestTitle(*more) + 2 * titlePadding),
+                                         textWidth - applyW - buttonGap)
+                              : moreDetailsWidth;
+    double buttonsHeight = buttonHeight;
+    if (apply) buttonsHeight = std::max(buttonsHeight, titleHeightAt(*apply, applyW));
+    if (more) buttonsHeight = std::max(buttonsHeight, titleHeightAt(*more, moreW));
+    if (more) more->setFrame(kit::Rect(cardPadding, y, moreW, buttonsHeight));
+    if (apply) apply->setFrame(kit::Rect(cardWidth - cardPadding - applyW, y, applyW, buttonsHeight));
+    y += buttonsHeight;
     // Hidden terms still get their place below the buttons, outside the card.
-    const auto more = moreDetailsBtn.lock();
     const bool expanded = more && more->isSelected();
     const double cardBottom = y + 8;
     y += 8;
@@ -181,7 +218,9 @@ void PromotionViewController::loadView() {
     auto root = std::make_shared<kit::View>(kit::Rect(0, 0, sheetWidth, 667));
     root->setIdentifier("PromotionViewController");
     auto content = addPart(*root, contentView, "contentView", kit::Rect(0, 60, sheetWidth, 607));
-    addPart(*content, headerLbl, "headerLbl", kit::Rect(16, 12, sheetWidth - 72, 24));
+    // A heading longer than its line takes more, and the sheet's parts below move down.
+    addPart(*content, headerLbl, "headerLbl", kit::Rect(16, headingTop, sheetWidth - 72, headingHeight))
+        ->setNumberOfLines(0);
     addPart(*content, closeBtn, "closeBtn", kit::Rect(sheetWidth - 48, 6, 36, 36))->setTitle("\u2715");
     addPart(*content, border, "border", kit::Rect(0, 48, sheetWidth, 1));
     auto holder = addPart(*content, holderView, "holderView", kit::Rect(0, 49, sheetWidth, 96));
@@ -205,6 +244,42 @@ void PromotionViewController::loadView() {
     table->registerCellClass<OffersCell>(OffersCell::reuseIdentifier);
     table->setRowHeight(kit::TableView::automaticDimension);
     setView(root);
+}
+
+void PromotionViewController::viewWillLayoutSubviews() {
+    auto heading = headerLbl.lock();
+    if (!heading) return;
+    const double width = heading->frame().width();
+    const double headingTall =
+        heading->text().empty()
+            ? headingHeight
+            : std::max(headingHeight, std::ceil(heading->sizeThatFits(kit::Size{width, 0}).height));
+    heading->setFrame(kit::Rect(heading->frame().minX(), headingTop, width, headingTall));
+    // The parts below the heading, at their designed places moved down by the heading's growth.
+    const double down = headingTall - headingHeight;
+    const auto at = [down](const auto& outlet, double top, double height) {
+        if (auto v = outlet.lock()) {
+            const kit::Rect f = v->frame();
+            v->setFrame(kit::Rect(f.minX(), top + down, f.width(), height));
+        }
+    };
+    at(border, headingBar, 1);
+    at(holderView, headingBar + 1, 96);
+    at(offersHolderV, headingBar + 97, 44);
+    at(couponsHolderV, headingBar + 97, 44);
+    at(viewAllOffersBtn, headingBar + 141, 32);
+    if (auto content = contentView.lock())
+        at(tableView, headingBar + 173, std::max(0.0, content->frame().height() - headingBar - 173 - down));
+
+    // The coupon box's Apply takes its title's width; the field what is left.
+    auto box = textFieldHolderView.lock();
+    auto apply = applyBtn.lock();
+    if (box && apply) {
+        const double applyW = std::max(couponApplyWidth, widestTitle(*apply) + 2 * titlePadding);
+        const double applyX = box->frame().width() - 8 - applyW;
+        apply->setFrame(kit::Rect(applyX, 0, applyW, apply->frame().height()));
+        if (auto field = textField.lock()) field->setFrame(kit::Rect(8, 0, std::max(0.0, applyX - 8), 44));
+    }
 }
 
 void PromotionViewController::viewDidLoad() {

@@ -95,6 +95,9 @@ class PromotionViewController : public kit::ViewController,
 
     void loadView() override;
     void viewDidLoad() override;
+    // The heading takes the lines it needs, moving what lies below it; the coupon box's Apply takes
+    // its title's width.
+    void viewWillLayoutSubviews() override;
 
     virtual void applyTheme();
     virtual void applyFonts();

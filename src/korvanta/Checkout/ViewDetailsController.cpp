@@ -35,6 +35,7 @@ std::shared_ptr<kit::StackView> addRow(kit::View& panel, const std::string& id, 
     row->setDistribution(kit::StackView::Distribution::fillEqually);
     auto titleLabel = std::make_shared<kit::Label>();
     titleLabel->setIdentifier(titleId);
+    titleLabel->setNumberOfLines(0);
     auto amountLabel = std::make_shared<kit::Label>();
     amountLabel->setIdentifier(amountId);
     amountLabel->setTextAlignment(kit::TextAlignment::right);
@@ -113,6 +114,7 @@ void ViewDetailsController::loadView() {
     total->setDistribution(kit::StackView::Distribution::fillEqually);
     auto payable = std::make_shared<kit::Label>();
     payable->setIdentifier("totalPayableLbl");
+    payable->setNumberOfLines(0);
     auto amount = std::make_shared<kit::Label>();
     amount->setIdentifier("totalAmountLbl");
     amount->setTextAlignment(kit::TextAlignment::right);
@@ -270,16 +272,24 @@ void ViewDetailsController::layOutRows() {
         if (!line || line->isHidden() || line->text().empty()) return rowHeight;
         return std::max(rowHeight, std::ceil(line->sizeThatFits(kit::Size{width, 0}).height));
     };
-    for (const auto& row :
-         {orderAmtStackV.lock(), transFeeStackV.lock(), serviceTaxStackV.lock(), discountStackV.lock()})
-        place(row, rowHeight);
+    // A row's title takes the lines it needs in its half of the row, and the row grows with it.
+    const auto titledHeight = [&](const std::weak_ptr<kit::Label>& title, double least) {
+        auto label = title.lock();
+        if (!label || label->text().empty()) return least;
+        return std::max(least, std::ceil(label->sizeThatFits(kit::Size{width / 2, 0}).height));
+    };
+    place(orderAmtStackV.lock(), titledHeight(orderAmtTitle, rowHeight));
+    place(transFeeStackV.lock(), titledHeight(transactionFeeTitle, rowHeight));
+    place(serviceTaxStackV.lock(), titledHeight(serviceTaxTitle, rowHeight));
+    place(discountStackV.lock(), titledHeight(discountTitle, rowHeight));
     auto cashBack = cashBackMsgLbl.lock();
     place(cashBack, lineHeight(cashBack));
     auto surcharge = surChargeMessageLbl.lock();
     place(surcharge, lineHeight(surcharge));
     if (auto border = bottomBorder.lock()) border->setFrame(kit::Rect(16, y, width, 1));
-    if (auto total = totalStackV_.lock()) total->setFrame(kit::Rect(16, y + 9, width, totalHeight));
-    if (panelHeightConstraint_) panelHeightConstraint_->setConstant(y + 9 + totalHeight + belowTotal);
+    const double total = titledHeight(totalPayableLbl, totalHeight);
+    if (auto row = totalStackV_.lock()) row->setFrame(kit::Rect(16, y + 9, width, total));
+    if (panelHeightConstraint_) panelHeightConstraint_->setConstant(y + 9 + total + belowTotal);
 }
 
 void ViewDetailsController::moveContainerOnScreen() {

@@ -2,6 +2,7 @@
 // keyboard insets and its SAVE or UPDATE.
 #include "korvanta/Customer/EditOneClickAddrController.h"
 
+#include <algorithm>
 #include <any>
 
 #include "kit/Animation.h"
@@ -68,8 +69,10 @@ void EditOneClickAddrController::loadView() {
     auto header =
         addStepScreenPart<kit::View>(*holder, "headerView", kit::Rect(0, 0, width, sheetHeaderHeight));
     headerView = header;
-    titleLbl =
+    auto title =
         addStepScreenPart<kit::Label>(*header, "titleLbl", kit::Rect(15, 0, width - 70, sheetHeaderHeight));
+    title->setNumberOfLines(0);
+    titleLbl = title;
     auto closeButton = addStepScreenPart<kit::Button>(*header, "closeBtn", kit::Rect(width - 50, 5, 40, 40));
     closeButton->setImage(kit::Image::systemNamed("xmark"));
     closeBtn = closeButton;
@@ -161,6 +164,23 @@ void EditOneClickAddrController::loadView() {
                         update->heightAnchor().constraintEqualToConstant(48)});
     kit::LayoutConstraint::activate(constraints);
     setView(root);
+}
+
+void EditOneClickAddrController::viewWillLayoutSubviews() {
+    // A title that needs more lines than the bar holds makes the bar taller; the fields below start
+    // under it and end where they did.
+    auto title = titleLbl.lock();
+    auto header = headerView.lock();
+    auto scroll = scrollView.lock();
+    if (!title || !header || !scroll) return;
+    const double needed = title->sizeThatFits(kit::Size{title->frame().width(), 0}).height;
+    const double bar = std::max(sheetHeaderHeight, needed);
+    const kit::Rect h = header->frame();
+    header->setFrame(kit::Rect(h.minX(), h.minY(), h.width(), bar));
+    const kit::Rect t = title->frame();
+    title->setFrame(kit::Rect(t.minX(), t.minY(), t.width(), bar));
+    const kit::Rect s = scroll->frame();
+    scroll->setFrame(kit::Rect(s.minX(), bar, s.width(), sheetPanelHeight - bar - 80));
 }
 
 void EditOneClickAddrController::viewDidLoad() {

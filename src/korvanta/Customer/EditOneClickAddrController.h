@@ -73,6 +73,7 @@ class EditOneClickAddrController : public kit::ViewController,
     ~EditOneClickAddrController() override;
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
 
     // Title and prefill by mode; runs no field test.
     void configure(const std::optional<CustomerDTO>& billingAddress,

@@ -73,6 +73,7 @@ class LoginViewController : public kit::ViewController,
     ~LoginViewController() override;
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
 
     // What PROCEED sends: each "" when its control holds no text.
     struct LoginDetails {

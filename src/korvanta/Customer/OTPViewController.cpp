@@ -64,8 +64,66 @@ void OTPViewController::loadView() {
     submittingOTPLbl = addStepScreenPart<kit::Label>(*root, "submittingOTPLbl", kit::Rect(16, 214, 343, 20));
     resentOtpBtn = addStepScreenPart<kit::Button>(*root, "resentOtpBtn", kit::Rect(16, 242, 160, 32));
     skipBtn = addStepScreenPart<kit::Button>(*root, "skipBtn", kit::Rect(199, 242, 160, 32));
+    // Sentences take the lines they need; viewWillLayoutSubviews moves what follows them down.
+    for (const auto& label : {errorLbl, submittingOTPLbl})
+        if (auto l = label.lock()) l->setNumberOfLines(0);
     addFooterStack(*root, termAndConditionsStackV, termAndConHeight);
     setView(root);
+}
+
+void OTPViewController::viewWillLayoutSubviews() {
+    // The column below the icon, each part at the gap it keeps when every text holds one line (the
+    // destination sentence two); a text that needs more lines makes its part taller.
+    const auto fitted = [](const std::weak_ptr<kit::Label>& weak, double least) {
+        auto label = weak.lock();
+        if (!label) return least;
+        return std::max(least, label->sizeThatFits(kit::Size{label->frame().width(), 0}).height);
+    };
+    const auto moveTo = [](const auto& weak, double y, double height) {
+        if (auto v = weak.lock()) {
+            const kit::Rect f = v->frame();
+            v->setFrame(kit::Rect(f.minX(), y, f.width(), height));
+        }
+    };
+    auto icon = otpIconImageV.lock();
+    double y = icon ? icon->frame().maxY() + 8 : 84;
+    const double message = fitted(enterOTPMsgLbl, 40);
+    moveTo(enterOTPMsgLbl, y, message);
+    y += message + 12;
+    for (const auto& holder : allTFViewArr) moveTo(holder, y, 48);
+    y += 48 + 6;
+    const double error = fitted(errorLbl, 16);
+    moveTo(errorLbl, y, error);
+    y += error + 8;
+    const double countdown = fitted(submittingOTPLbl, 20);
+    moveTo(submittingOTPLbl, y, countdown);
+    y += countdown + 8;
+    layOutButtons(y);
+}
+
+void OTPViewController::layOutButtons(double y) {
+    // Resend at the row's start and Skip at its end, each as wide as its title and at least its usual
+    // width while the row holds that; else as wide as the titles with the room left shared; past
+    // that each takes half the row and its title the lines it needs. Both may show at once, so the
+    // row is laid out for both.
+    auto resend = resentOtpBtn.lock();
+    auto skip = skipBtn.lock();
+    if (!resend || !skip) return;
+    constexpr double rowStart = 16, rowWidth = 343, leastWidth = 160, gap = 8, leastHeight = 32;
+    const double resendTitle = resend->titleLabel()->intrinsicContentSize().width;
+    const double skipTitle = skip->titleLabel()->intrinsicContentSize().width;
+    double resendWidth = std::max(leastWidth, resendTitle), skipWidth = std::max(leastWidth, skipTitle);
+    if (resendWidth + gap + skipWidth > rowWidth) {
+        const double spare = rowWidth - gap - resendTitle - skipTitle;
+        resendWidth = spare >= 0 ? resendTitle + spare / 2 : (rowWidth - gap) / 2;
+        skipWidth = spare >= 0 ? skipTitle + spare / 2 : (rowWidth - gap) / 2;
+    }
+    const auto high = [&](const kit::Button& b, double width) {
+        return std::max(leastHeight, b.titleLabel()->sizeThatFits(kit::Size{width, 0}).height);
+    };
+    const double height = std::max(high(*resend, resendWidth), high(*skip, skipWidth));
+    resend->setFrame(kit::Rect(rowStart, y, resendWidth, height));
+    skip->setFrame(kit::Rect(rowStart + rowWidth - skipWidth, y, skipWidth, height));
 }
 
 void OTPViewController::setupImages() {
@@ -121,6 +179,7 @@ void OTPViewController::viewDidLoad() {
         b->titleLabel()->setTintColor(app);
         b->setTitleColor(app);
         b->setFont(openSansFont(AppFontWeight::semibold, 14));
+        b->titleLabel()->setNumberOfLines(0);
     }
     if (auto b = resentOtpBtn.lock())
         b->addAction(kit::ControlEvent::touchUpInside, [weak] {
@@ -135,31 +194,6 @@ void OTPViewController::viewDidLoad() {
         termsView = addSecuredByFooter(*stack, termAndConHeight.lock());
     updateVerifyButton();
     startResendTimer();
-}
-
-// The sentence and the countdown take the height their language needs, at least the lines they were
-// drawn for; what stands below each moves down as much.
-void OTPViewController::viewWillLayoutSubviews() {
-    auto message = enterOTPMsgLbl.lock();
-    auto countdown = submittingOTPLbl.lock();
-    if (!message || !countdown) return;
-    const auto fitted = [](const kit::Label& label, double least) {
-        return std::max(least, std::ceil(label.sizeThatFits(kit::Size{label.frame().width(), 0}).height));
-    };
-    const auto moveTo = [](const std::shared_ptr<kit::View>& view, double y) {
-        if (view)
-            view->setFrame(kit::Rect(view->frame().minX(), y, view->frame().width(), view->frame().height()));
-    };
-    const double messageHeight = fitted(*message, 40);
-    message->setFrame(kit::Rect(16, 84, 343, messageHeight));
-    double down = messageHeight - 40;
-    for (const auto& holder : allTFViewArr) moveTo(holder.lock(), 136 + down);
-    moveTo(errorLbl.lock(), 190 + down);
-    const double countdownHeight = fitted(*countdown, 20);
-    countdown->setFrame(kit::Rect(16, 214 + down, 343, countdownHeight));
-    down += countdownHeight - 20;
-    moveTo(resentOtpBtn.lock(), 242 + down);
-    moveTo(skipBtn.lock(), 242 + down);
 }
 
 void OTPViewController::setOTPDestination(const std::string& destination) {

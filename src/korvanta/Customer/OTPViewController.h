@@ -113,6 +113,8 @@ class OTPViewController : public kit::ViewController,
     int indexOf(const kit::TextField& field) const;
     // After a change of a box: a filled box hands the focus on and takes the app colour's border.
     void handleDigitEntered(int index);
+    // Resend and Skip side by side from `y` down.
+    void layOutButtons(double y);
 };
 
 }  // namespace korvanta

@@ -1,6 +1,8 @@
 // OneClickBillingAddrController: the billing address list, its rows and its check boxes.
 #include "korvanta/Customer/OneClickBillingAddrController.h"
 
+#include <algorithm>
+
 #include "kit/GestureRecognizer.h"
 #include "kit/Strings.h"
 #include "korvanta/Customer/AddressFormController.h"
@@ -17,6 +19,12 @@ namespace korvanta {
 namespace {
 
 constexpr double billingRowHeight = 120;
+// The body's margins on either side, the add-new button's least width, and the shipping-different
+// row's least height and the room its box takes before the text.
+constexpr double bodyMargin = 15;
+constexpr double billingAddNewLeastWidth = 90;
+constexpr double diffRowLeastHeight = 30;
+constexpr double diffBoxRoom = 18 + 8;
 
 bool hasText(const std::optional<std::string>& text) { return text && !text->empty(); }
 
@@ -90,17 +98,21 @@ void OneClickBillingAddrController::loadView() {
 
     auto height = table->heightAnchor().constraintEqualToConstant(0);
     tableViewHeightConstraint = height;
+    auto addNewWidth = addNew->widthAnchor().constraintEqualToConstant(billingAddNewLeastWidth);
+    addNewWidth_ = addNewWidth;
+    auto diffHeight = diff->heightAnchor().constraintEqualToConstant(diffRowLeastHeight);
+    diffRowHeight_ = diffHeight;
     kit::LayoutConstraint::activate({
         content->topAnchor().constraintEqualTo(root->topAnchor()),
-        content->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 15),
-        content->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -15),
+        content->leadingAnchor().constraintEqualTo(root->leadingAnchor(), bodyMargin),
+        content->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -bodyMargin),
         content->bottomAnchor().constraintEqualTo(footer->topAnchor()),
         header->topAnchor().constraintEqualTo(content->topAnchor(), 15),
         header->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
         header->heightAnchor().constraintEqualToConstant(30),
         addNew->centerYAnchor().constraintEqualTo(header->centerYAnchor()),
         addNew->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
-        addNew->widthAnchor().constraintEqualToConstant(90),
+        addNewWidth,
         addNew->heightAnchor().constraintEqualToConstant(30),
         add->topAnchor().constraintEqualTo(addNew->topAnchor()),
         add->bottomAnchor().constraintEqualTo(addNew->bottomAnchor()),
@@ -113,18 +125,21 @@ void OneClickBillingAddrController::loadView() {
         diff->topAnchor().constraintEqualTo(table->bottomAnchor(), -45),
         diff->leadingAnchor().constraintEqualTo(content->leadingAnchor()),
         diff->trailingAnchor().constraintEqualTo(content->trailingAnchor()),
-        diff->heightAnchor().constraintEqualToConstant(30),
+        diffHeight,
         icon->leadingAnchor().constraintEqualTo(diff->leadingAnchor()),
         icon->centerYAnchor().constraintEqualTo(diff->centerYAnchor()),
         icon->widthAnchor().constraintEqualToConstant(18),
         icon->heightAnchor().constraintEqualToConstant(18),
         diffLabel->leadingAnchor().constraintEqualTo(icon->trailingAnchor(), 8),
+        diffLabel->trailingAnchor().constraintEqualTo(diff->trailingAnchor()),
         diffLabel->centerYAnchor().constraintEqualTo(diff->centerYAnchor()),
         box->topAnchor().constraintEqualTo(diff->topAnchor()),
         box->bottomAnchor().constraintEqualTo(diff->bottomAnchor()),
         box->leadingAnchor().constraintEqualTo(diff->leadingAnchor()),
         box->trailingAnchor().constraintEqualTo(diff->trailingAnchor()),
     });
+
+    diffLabel->setNumberOfLines(0);
 
     auto self = std::static_pointer_cast<OneClickBillingAddrController>(shared_from_this());
     std::weak_ptr<OneClickBillingAddrController> weakSelf = self;
@@ -169,7 +184,22 @@ void OneClickBillingAddrController::viewDidLoad() {
     reloadRows();
 }
 
-void OneClickBillingAddrController::viewWillLayoutSubviews() { updateTableHeight(); }
+void OneClickBillingAddrController::viewWillLayoutSubviews() {
+    fitTextRows();
+    updateTableHeight();
+}
+
+void OneClickBillingAddrController::fitTextRows() {
+    // Add New is as wide as its title, at least its usual width; the shipping-different row is as
+    // tall as its sentence wrapped beside the box, which the row's taps cover whole.
+    if (auto add = addBtn.lock(); add && addNewWidth_)
+        addNewWidth_->setConstant(std::max(billingAddNewLeastWidth, add->intrinsicContentSize().width));
+    auto label = shippingAddrLbl.lock();
+    if (!label || !diffRowHeight_) return;
+    const double width = view()->bounds().width() - 2 * bodyMargin - diffBoxRoom;
+    diffRowHeight_->setConstant(
+        std::max(diffRowLeastHeight, label->sizeThatFits(kit::Size{width, 0}).height));
+}
 
 void OneClickBillingAddrController::updateTableHeight() {
     fitTableHeightAfterLayout(tableView, tableViewHeightConstraint, 55);

@@ -146,6 +146,11 @@ class OneClickBillingAddrController : public kit::ViewController,
 
   private:
     void reloadRows();
+    void fitTextRows();
+
+    // Add New's width and the shipping-different row's height, which follow their texts.
+    std::shared_ptr<kit::LayoutConstraint> addNewWidth_;
+    std::shared_ptr<kit::LayoutConstraint> diffRowHeight_;
 };
 
 // A check box's look follows its button: "checkbox-check" in the app colour when selected, else

@@ -1,6 +1,7 @@
 // OneClickShippingAddrController: the shipping address list and its rows.
 #include "korvanta/Customer/OneClickShippingAddrController.h"
 
+#include <algorithm>
 #include <random>
 
 #include "korvanta/Customer/AddressFormController.h"
@@ -18,6 +19,8 @@ namespace korvanta {
 namespace {
 
 constexpr double shippingRowHeight = 120;
+// Add New's least width: its title's where that is wider.
+constexpr double shippingAddNewLeastWidth = 90;
 
 }  // namespace
 
@@ -75,13 +78,15 @@ void OneClickShippingAddrController::loadView() {
     addFooterStack(*root, termAndConditionsStackV, termAndConHeightConstraint);
     auto height = table->heightAnchor().constraintEqualToConstant(0);
     tableViewHeightConstraint = height;
+    auto addWidth = add->widthAnchor().constraintEqualToConstant(shippingAddNewLeastWidth);
+    addNewWidth_ = addWidth;
     kit::LayoutConstraint::activate({
         title->topAnchor().constraintEqualTo(root->topAnchor(), 15),
         title->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 15),
         title->heightAnchor().constraintEqualToConstant(30),
         add->centerYAnchor().constraintEqualTo(title->centerYAnchor()),
         add->trailingAnchor().constraintEqualTo(root->trailingAnchor(), -15),
-        add->widthAnchor().constraintEqualToConstant(90),
+        addWidth,
         add->heightAnchor().constraintEqualToConstant(30),
         table->topAnchor().constraintEqualTo(title->bottomAnchor(), 10),
         table->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 15),
@@ -119,7 +124,11 @@ void OneClickShippingAddrController::viewDidLoad() {
     loadShippingAddresses();
 }
 
-void OneClickShippingAddrController::viewWillLayoutSubviews() { updateTableHeight(); }
+void OneClickShippingAddrController::viewWillLayoutSubviews() {
+    if (auto add = addNewBtn.lock(); add && addNewWidth_)
+        addNewWidth_->setConstant(std::max(shippingAddNewLeastWidth, add->intrinsicContentSize().width));
+    updateTableHeight();
+}
 
 void OneClickShippingAddrController::updateTableHeight() {
     fitTableHeightAfterLayout(shippingTableView, tableViewHeightConstraint, 55);

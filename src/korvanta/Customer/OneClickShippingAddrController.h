@@ -126,6 +126,9 @@ class OneClickShippingAddrController : public kit::ViewController,
 
   private:
     void reloadRows();
+
+    // Add New's width, which follows its title.
+    std::shared_ptr<kit::LayoutConstraint> addNewWidth_;
 };
 
 // A new shipping record's id: uniformly 1...99999 from the system's random source.

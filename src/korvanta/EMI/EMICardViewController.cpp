@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "kit/Calendar.h"
@@ -111,10 +112,14 @@ void EMICardViewController::loadView() {
                    {&totalPayableTitle, "totalPayableTitle", &totalPayableLbl, "totalPayableLbl"}};
     for (size_t i = 0; i < std::size(figures); ++i) {
         const double x = column * static_cast<double>(i);
-        *figures[i].title =
+        auto title =
             addStepScreenPart<kit::Label>(*summary, figures[i].titleId, kit::Rect(x, 60, column, 20));
-        *figures[i].value =
+        auto value =
             addStepScreenPart<kit::Label>(*summary, figures[i].valueId, kit::Rect(x, 82, column, 22));
+        title->setNumberOfLines(0);
+        value->setNumberOfLines(0);
+        *figures[i].title = title;
+        *figures[i].value = value;
     }
     addNewCardLbl =
         addStepScreenPart<kit::Label>(*content, "addNewCardLbl", kit::Rect(15, 176, width - 30, 22));
@@ -244,7 +249,42 @@ void EMICardViewController::applyTexts() {
         if (auto f = p.field.lock()) f->setPlaceholder(localized(p.key));
     const std::string months = selectedPlanDetail ? selectedPlanDetail->tenureDuration.value_or("0") : "0";
     setLabel(tenureLbl, months + " " + localized("MONTHS"));
+    fitSummary();
     if (auto tabs = collectionView.lock()) tabs->reloadData();
+}
+
+void EMICardViewController::fitSummary() {
+    auto summary = stackView.lock();
+    auto content = contentView.lock();
+    if (!summary || !content) return;
+    // The titles' row (20 points at least) from y 60, 2 points above the values' row (22 at least),
+    // 6 points under it.
+    const auto rowHeight = [](std::initializer_list<std::weak_ptr<kit::Label>> row, double least) {
+        double height = least;
+        for (const auto& weak : row)
+            if (auto l = weak.lock(); l && !l->text().empty())
+                height =
+                    std::max(height, std::ceil(l->sizeThatFits(kit::Size{l->frame().width(), 0}).height));
+        return height;
+    };
+    const double titles = rowHeight({tenureTitle, emiPerMonthTitle, totalPayableTitle}, 20);
+    const double values = rowHeight({tenureLbl, emiPerMonthLbl, totalPayableLbl}, 22);
+    for (const auto& weak : {tenureTitle, emiPerMonthTitle, totalPayableTitle})
+        if (auto l = weak.lock()) l->setFrame(kit::Rect(l->frame().minX(), 60, l->frame().width(), titles));
+    for (const auto& weak : {tenureLbl, emiPerMonthLbl, totalPayableLbl})
+        if (auto l = weak.lock())
+            l->setFrame(kit::Rect(l->frame().minX(), 60 + titles + 2, l->frame().width(), values));
+    const kit::Rect was = summary->frame();
+    const double height = 60 + titles + 2 + values + 6;
+    const double shift = height - was.height();
+    if (shift == 0) return;
+    summary->setFrame(kit::Rect(was.minX(), was.minY(), was.width(), height));
+    for (const auto& view : content->subviews())
+        if (view != summary && view->frame().minY() >= was.maxY())
+            view->setFrame(kit::Rect(view->frame().minX(), view->frame().minY() + shift,
+                                     view->frame().width(), view->frame().height()));
+    const kit::Rect all = content->frame();
+    content->setFrame(kit::Rect(all.minX(), all.minY(), all.width(), all.height() + shift));
 }
 
 void EMICardViewController::configure(const std::optional<EMIOptionCardNamePOJO>& emiOption,
@@ -276,6 +316,7 @@ void EMICardViewController::configure(const std::optional<EMIOptionCardNamePOJO>
     setLabel(emiPerMonthLbl, currency + " " + fixedForm(plan.emiAmount.value_or(0)));
     emiOptionObj = emiOption;
     setLabel(bankNameLbl, emiOption ? emiOption->gtwName.value_or("") : "");
+    fitSummary();
     if (auto tabs = collectionView.lock()) tabs->reloadData();
 }
 

@@ -152,6 +152,9 @@ class EMICardViewController : public kit::ViewController,
     void applyTheme();
     void applyFonts();
     void applyTexts();
+    // The plan summary's three figures take the lines their titles and values need; the summary
+    // grows with them and the form under it moves down.
+    void fitSummary();
     void setBrandIcon();
     void resetNumber();
     void validateCardNumber(const std::string& digits);

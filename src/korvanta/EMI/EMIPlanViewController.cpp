@@ -73,10 +73,16 @@ kit::AttributedString bulletText(const std::string& whole,
     return text;
 }
 
-// A chosen plan's row and its processing-fee line, as laid out for a fee that takes two lines.
+// A chosen plan's row and its details' lines at their least: the total line and the upfront
+// discount line one line each, the processing-fee line two.
 constexpr double selectedPlanHeight = 230;
 constexpr double feeLineWidth = 310;
 constexpr double feeLineHeight = 36;
+constexpr double detailLineHeight = 20;
+// The plan's name beside its tick, and the row of a plan not chosen.
+constexpr double planNameWidth = 290;
+constexpr double planNameHeight = 26;
+constexpr double planRowHeight = 44;
 
 // "● A processing fee of ₹ 19.90 + GST ...": the fee in the plan's currency, in semibold.
 kit::AttributedString processingFeeText(const EmiPlanDetail& plan) {
@@ -86,9 +92,62 @@ kit::AttributedString processingFeeText(const EmiPlanDetail& plan) {
                       {{"\u25CF", font(AppFontWeight::bold, 14)}, {fee, font(AppFontWeight::semibold, 13)}});
 }
 
-// How much taller than its room the fee line is, wrapped at its width.
-double feeLineOverflow(const kit::AttributedString& text) {
-    return std::max(0.0, std::ceil(kit::measureText(text, feeLineWidth).height) - feeLineHeight);
+// "You pay a total of ₹X" (and for a no-cost plan "instead of ₹Y"): the totals without a blank after
+// the sign; runs without a font of their own take the label's regular 13.
+kit::AttributedString totalText(const EmiPlanDetail& p, const std::string& amount) {
+    const std::string sign = recordSignExactINR(p.currency);
+    const double payable = p.total.value_or(0);
+    kit::AttributedString discount;
+    if (isNoCostPlan(p)) {
+        discount.append(localized("YOU_PAY_TOTAL_OF"), font(AppFontWeight::regular, 13), textColor());
+        discount.append(sign + plainForm(payable), font(AppFontWeight::semibold, 13), textColor());
+        discount.append(localized("INSTEAD_OF"));
+        discount.append(sign + plainForm(amountBeforeDiscount(amount, p)), font(AppFontWeight::semibold, 13),
+                        textColor());
+    } else {
+        discount.append(localized("YOU_PAY_TOTAL_OF"));
+        discount.append(sign + plainForm(payable), font(AppFontWeight::semibold, 13), textColor());
+    }
+    return discount;
+}
+
+// The bank row's starting-at line: one line's room of 20 points, and what more it needs.
+constexpr double bankMessageWidth = 240;
+kit::Font bankMessageFont() { return font(AppFontWeight::semibold, 11); }
+double bankMessageOverflow(const std::string& message) {
+    if (message.empty()) return 0;
+    const double needed =
+        kit::measureText(kit::AttributedString(message, bankMessageFont()), bankMessageWidth).height;
+    return std::max(0.0, std::ceil(needed) - 20);
+}
+
+// "6 Months (₹ 1734.20/Month)", and " @ No Cost" for a no-cost plan.
+kit::AttributedString planNameText(const EmiPlanDetail& p) {
+    const std::string sign = recordSignExactINR(p.currency);
+    kit::AttributedString name(p.tenureDuration.value_or("0") + " " + localized("MONTHS") + " ",
+                               font(AppFontWeight::semibold, 14), textColor());
+    name.append("(" + sign + " " + fixedForm(p.emiAmount.value_or(0)) + "/" + localized("MONTH") + ")",
+                font(AppFontWeight::regular, 14), textColor());
+    if (isNoCostPlan(p))
+        name.append(" @ " + localized("No Cost"), font(AppFontWeight::regular, 13), appColor());
+    return name;
+}
+
+kit::AttributedString upfrontDiscountText() {
+    return bulletText(localized("YOU_GET_UPFRONT_DISCOUNT"), {{"\u25CF", font(AppFontWeight::bold, 14)}});
+}
+
+// How much taller than `room` the text is, wrapped at `width` (the details' by default).
+double overflow(const kit::AttributedString& text, double room, double width = feeLineWidth) {
+    const kit::AttributedString measured = text.withDefaults(font(AppFontWeight::regular, 13), textColor());
+    return std::max(0.0, std::ceil(kit::measureText(measured, width).height) - room);
+}
+
+EMIOptionPlansCell::Growth growthOf(const EmiPlanDetail& p, const std::string& amount) {
+    return {overflow(planNameText(p), planNameHeight, planNameWidth),
+            overflow(totalText(p, amount), detailLineHeight),
+            isNoCostPlan(p) ? overflow(upfrontDiscountText(), detailLineHeight) : 0,
+            overflow(processingFeeText(p), feeLineHeight)};
 }
 
 }  // namespace
@@ -97,8 +156,17 @@ double feeLineOverflow(const kit::AttributedString& text) {
 
 CardTypeCell::CardTypeCell() {
     auto content = contentView();
-    optionName = addStepScreenPart<kit::Label>(*content, "optionName", kit::Rect(0, 0, 90, 40));
+    auto title = addStepScreenPart<kit::Label>(*content, "optionName", kit::Rect(0, 0, 90, 40));
+    title->setNumberOfLines(2);
+    optionName = title;
     borderView = addStepScreenPart<kit::View>(*content, "borderView", kit::Rect(0, 40, 90, 2));
+}
+
+void CardTypeCell::layoutSubviews() {
+    kit::CollectionViewCell::layoutSubviews();
+    // A small gap keeps it off the next tab's title.
+    set(optionName,
+        [&](kit::Label& l) { l.setFrame(kit::Rect(0, 0, std::max(0.0, bounds().width() - 6), 40)); });
 }
 
 void CardTypeCell::configure(const std::string& title, bool isSelected) {
@@ -138,7 +206,11 @@ EMIPlanBankCell::EMIPlanBankCell() {
     logoImageV = addStepScreenPart<kit::ImageView>(*holder, "logoImageV", kit::Rect(5, 5, 30, 30));
     logoNameLbl = addStepScreenPart<kit::Label>(*holder, "logoNameLbl", kit::Rect(0, 0, 40, 40));
     bankNameLbl = addStepScreenPart<kit::Label>(*content, "bankNameLbl", kit::Rect(65, 8, 240, 24));
-    emiMsgLbl = addStepScreenPart<kit::Label>(*content, "emiMsgLbl", kit::Rect(65, 34, 240, 20));
+    auto message =
+        addStepScreenPart<kit::Label>(*content, "emiMsgLbl", kit::Rect(65, 34, bankMessageWidth, 20));
+    // The starting-at line quotes an amount: whole, on a second line if it needs one.
+    message->setNumberOfLines(0);
+    emiMsgLbl = message;
     uparrowImageV = addStepScreenPart<kit::ImageView>(*content, "uparrowImageV", kit::Rect(320, 22, 20, 20));
     bottomBorder = addStepScreenPart<kit::View>(*content, "bottomBorder", kit::Rect(0, 63, 360, 1));
 }
@@ -156,12 +228,15 @@ void EMIPlanBankCell::configure(const std::optional<EMIOptionCardNamePOJO>& bank
         l.setTextColor(isExpanded ? appColor() : textColor());
     });
     const std::string message = noCostStartingAtMessage(bank);
+    const double extra = bankMessageOverflow(message);
     set(emiMsgLbl, [&](kit::Label& l) {
         l.setText(message);
         l.setHidden(message.empty());
         l.setTextColor(ThemeManager::shared().offersColor.value_or(kit::Color::systemGreen()));
-        l.setFont(font(AppFontWeight::semibold, 11));
+        l.setFont(bankMessageFont());
+        l.setFrame(kit::Rect(65, 34, bankMessageWidth, 20 + extra));
     });
+    set(bottomBorder, [&](kit::View& v) { v.setFrame(kit::Rect(0, 63 + extra, v.frame().width(), 1)); });
     set(logoNameLbl, [&](kit::Label& l) {
         l.setTextColor(textColor());
         l.setFont(font(AppFontWeight::bold, 13));
@@ -199,6 +274,10 @@ void EMIPlanBankCell::configure(const std::optional<EMIOptionCardNamePOJO>& bank
     }
 }
 
+double EMIPlanBankCell::height(const std::optional<EMIOptionCardNamePOJO>& bank) {
+    return 64 + bankMessageOverflow(noCostStartingAtMessage(bank));
+}
+
 // ---- EMIOptionPlansCell ----
 
 EMIOptionPlansCell::EMIOptionPlansCell() {
@@ -206,7 +285,11 @@ EMIOptionPlansCell::EMIOptionPlansCell() {
     auto holder = addStepScreenPart<kit::View>(*content, "holderStackView", kit::Rect(15, 0, 330, 230));
     holderStackView = holder;
     checkBoxImageV = addStepScreenPart<kit::ImageView>(*holder, "checkBoxImageV", kit::Rect(10, 12, 18, 18));
-    planName = addStepScreenPart<kit::Label>(*holder, "planName", kit::Rect(36, 8, 290, 26));
+    auto name =
+        addStepScreenPart<kit::Label>(*holder, "planName", kit::Rect(36, 8, planNameWidth, planNameHeight));
+    // The name quotes the monthly amount: whole, on a second line if it needs one.
+    name->setNumberOfLines(0);
+    planName = name;
     auto main = addStepScreenPart<kit::View>(*holder, "mainStackV", kit::Rect(10, 40, 310, 90));
     mainStackV = main;
     auto month = addStepScreenPart<kit::View>(*main, "EMI_MonthStackV", kit::Rect(0, 0, 310, 30));
@@ -233,11 +316,15 @@ EMIOptionPlansCell::EMIOptionPlansCell() {
     payableAmtHolder = payableHolder;
     payableAmountLbl =
         addStepScreenPart<kit::Label>(*payableHolder, "payableAmountLbl", kit::Rect(0, 0, 160, 30));
-    discountMsgLbl = addStepScreenPart<kit::Label>(*holder, "discountMsgLbl", kit::Rect(10, 134, 310, 20));
+    // The total line and the upfront discount are shown whole too, on more lines if they need them.
+    auto total = addStepScreenPart<kit::Label>(*holder, "discountMsgLbl", kit::Rect(10, 134, 310, 20));
+    total->setNumberOfLines(0);
+    discountMsgLbl = total;
     auto discount = addStepScreenPart<kit::View>(*holder, "discountStackV", kit::Rect(10, 156, 310, 60));
     discountStackV = discount;
-    upfrontDiscountLbl =
-        addStepScreenPart<kit::Label>(*discount, "upfrontDiscountLbl", kit::Rect(0, 0, 310, 20));
+    auto upfront = addStepScreenPart<kit::Label>(*discount, "upfrontDiscountLbl", kit::Rect(0, 0, 310, 20));
+    upfront->setNumberOfLines(0);
+    upfrontDiscountLbl = upfront;
     auto processing = addStepScreenPart<kit::Label>(*discount, "processingMsgLbl",
                                                     kit::Rect(0, 22, feeLineWidth, feeLineHeight));
     // A fee disclosure is shown whole: it wraps, and the row grows with it.
@@ -259,6 +346,10 @@ void EMIOptionPlansCell::configure(bool isSelected, bool isDiscountPlan) {
         l.setTextColor(ThemeManager::shared().fontColor());
         l.setFont(font(AppFontWeight::semibold, 11));
         l.setText(localized("YOU_SAVE"));
+        // A longer title takes a second line, the badge centred in the figure's 30-point row.
+        l.setNumberOfLines(0);
+        const double height = std::max(20.0, std::ceil(l.sizeThatFits(kit::Size{60, 0}).height));
+        l.setFrame(kit::Rect(95, std::max(0.0, (30 - height) / 2), 60, height));
     });
     for (const auto& v : std::initializer_list<std::weak_ptr<kit::View>>{
              emipermonthTitle, emiPerMonthHolder, interestTitleLbl, interestAmountHolder, payableTitleLbl,
@@ -308,61 +399,53 @@ void EMIOptionPlansCell::fill(const std::optional<EmiPlanDetail>& plan, bool isS
     // The plan's own currency; the plan name, the fee and the three figures put a blank after it, the
     // totals of the discount line do not.
     const std::string sign = recordSignExactINR(p.currency);
-    kit::AttributedString name(p.tenureDuration.value_or("0") + " " + localized("MONTHS") + " ",
-                               font(AppFontWeight::semibold, 14), textColor());
-    name.append("(" + sign + " " + fixedForm(p.emiAmount.value_or(0)) + "/" + localized("MONTH") + ")",
-                font(AppFontWeight::regular, 14), textColor());
-    if (noCost) name.append(" @ " + localized("No Cost"), font(AppFontWeight::regular, 13), appColor());
-    set(planName, [&](kit::Label& l) { l.setAttributedText(name); });
-    // A reused row starts from the room of a fee on two lines.
-    growFeeLine(0);
-    if (!isSelected) return;
+    set(planName, [&](kit::Label& l) { l.setAttributedText(planNameText(p)); });
+    if (!isSelected) {
+        grow({.name = growthOf(p, amount).name});
+        return;
+    }
 
     const double interest = noCost ? *p.emiDiscount : p.cashBackAmt.value_or(0);
     const double payable = p.total.value_or(0);
-    kit::AttributedString discount;
-    if (noCost) {
-        discount.append(localized("YOU_PAY_TOTAL_OF"), font(AppFontWeight::regular, 13), textColor());
-        discount.append(sign + plainForm(payable), font(AppFontWeight::semibold, 13), textColor());
-        discount.append(localized("INSTEAD_OF"));
-        discount.append(sign + plainForm(amountBeforeDiscount(amount, p)), font(AppFontWeight::semibold, 13),
-                        textColor());
-        set(upfrontDiscountLbl, [&](kit::Label& l) {
-            const std::string text = localized("YOU_GET_UPFRONT_DISCOUNT");
-            l.setAttributedText(bulletText(text, {{"\u25CF", font(AppFontWeight::bold, 14)}}));
-            l.setHidden(false);
-        });
-    } else {
-        discount.append(localized("YOU_PAY_TOTAL_OF"));
-        discount.append(sign + plainForm(payable), font(AppFontWeight::semibold, 13), textColor());
-        set(upfrontDiscountLbl, [](kit::Label& l) { l.setHidden(true); });
-    }
-    set(discountMsgLbl, [&](kit::Label& l) { l.setAttributedText(discount); });
-
+    set(discountMsgLbl, [&](kit::Label& l) { l.setAttributedText(totalText(p, amount)); });
+    set(upfrontDiscountLbl, [&](kit::Label& l) {
+        if (noCost) l.setAttributedText(upfrontDiscountText());
+        l.setHidden(!noCost);
+    });
     const kit::AttributedString processing = processingFeeText(p);
     set(processingMsgLbl, [&](kit::Label& l) { l.setAttributedText(processing); });
-    growFeeLine(feeLineOverflow(processing));
+    grow(growthOf(p, amount));
     const std::string rate = noCost ? "" : "@ " + p.processingFeePercent.value_or("") + "% p.a.";
     setAmounts(sign + " " + fixedForm(p.emiAmount.value_or(0)) + " " + rate, sign + " " + plainForm(interest),
                sign + " " + plainForm(payable));
 }
 
-double EMIOptionPlansCell::selectedHeight(const std::optional<EmiPlanDetail>& plan) {
-    return selectedPlanHeight + feeLineOverflow(processingFeeText(plan.value_or(EmiPlanDetail{})));
+double EMIOptionPlansCell::selectedHeight(const std::optional<EmiPlanDetail>& plan,
+                                          const std::string& amount) {
+    return selectedPlanHeight + growthOf(plan.value_or(EmiPlanDetail{}), amount).sum();
 }
 
-void EMIOptionPlansCell::growFeeLine(double extra) {
-    const auto resize = [](const std::weak_ptr<kit::View>& holder, double height) {
-        if (auto v = holder.lock())
-            v->setFrame(kit::Rect(v->frame().minX(), v->frame().minY(), v->frame().width(), height));
+double EMIOptionPlansCell::height(const std::optional<EmiPlanDetail>& plan) {
+    return planRowHeight +
+           overflow(planNameText(plan.value_or(EmiPlanDetail{})), planNameHeight, planNameWidth);
+}
+
+void EMIOptionPlansCell::grow(const Growth& growth) {
+    const auto place = [](const std::weak_ptr<kit::View>& holder, double y, double height) {
+        if (auto v = holder.lock()) v->setFrame(kit::Rect(v->frame().minX(), y, v->frame().width(), height));
     };
-    resize(processingMsgLbl, feeLineHeight + extra);
-    resize(discountStackV, 60 + extra);
-    resize(holderStackView, selectedPlanHeight + extra);
-    resize(leftBorder, selectedPlanHeight + extra);
-    resize(rightBorder, selectedPlanHeight + extra);
-    if (auto line = bottomBorder.lock())
-        line->setFrame(kit::Rect(0, selectedPlanHeight - 1 + extra, line->frame().width(), 1));
+    const double upfront = detailLineHeight + growth.upfront;
+    place(planName, 8, planNameHeight + growth.name);
+    place(mainStackV, 40 + growth.name, 90);
+    place(discountMsgLbl, 134 + growth.name, detailLineHeight + growth.total);
+    place(discountStackV, 156 + growth.name + growth.total, 60 + growth.upfront + growth.fee);
+    place(upfrontDiscountLbl, 0, upfront);
+    place(processingMsgLbl, upfront + 2, feeLineHeight + growth.fee);
+    const double height = selectedPlanHeight + growth.sum();
+    place(holderStackView, 0, height);
+    place(leftBorder, 0, height);
+    place(rightBorder, 0, height);
+    place(bottomBorder, height - 1, 1);
 }
 
 // ---- EMIPlanViewController ----
@@ -840,14 +923,17 @@ std::shared_ptr<kit::TableViewCell> EMIPlanViewController::cellForRowAt(kit::Tab
 }
 
 std::optional<double> EMIPlanViewController::heightForRowAt(kit::TableView&, kit::IndexPath indexPath) {
-    if (indexPath.row == 0) return 64;
+    if (indexPath.row == 0) {
+        const auto* bank = bankAt(indexPath.section);
+        return EMIPlanBankCell::height(bank ? std::optional(*bank) : std::nullopt);
+    }
     const auto& at = selectedEMIDataIndexPath.indexPath;
-    if (!at || *at != indexPath) return 44;
     std::optional<EmiPlanDetail> plan;
     if (const auto* bank = bankAt(indexPath.section);
         bank && static_cast<size_t>(indexPath.row) <= bank->emiPlanDetails.size())
         plan = bank->emiPlanDetails[static_cast<size_t>(indexPath.row - 1)];
-    return EMIOptionPlansCell::selectedHeight(plan);
+    if (!at || *at != indexPath) return EMIOptionPlansCell::height(plan);
+    return EMIOptionPlansCell::selectedHeight(plan, amount);
 }
 
 void EMIPlanViewController::didSelectRowAt(kit::TableView&, kit::IndexPath indexPath) {

@@ -41,6 +41,8 @@ class CardTypeCell : public kit::CollectionViewCell {
     std::weak_ptr<kit::View> borderView;
 
     void configure(const std::string& title, bool isSelected);
+    // The title spans the tab, on two lines where one does not hold it.
+    void layoutSubviews() override;
 };
 
 // The group tab strip both EMI screens show: the tab at `indexPath` titled with its group and marked
@@ -67,6 +69,8 @@ class EMIPlanBankCell : public kit::TableViewCell {
     std::weak_ptr<kit::View> bottomBorder;
 
     void configure(const std::optional<EMIOptionCardNamePOJO>& bank, bool isExpanded, bool isLastSection);
+    // The bank row's height: 64 points, more when its starting-at line takes a second line.
+    static double height(const std::optional<EMIOptionCardNamePOJO>& bank);
 };
 
 // A plan's row: its name line and, when chosen, its figures.
@@ -108,13 +112,22 @@ class EMIOptionPlansCell : public kit::TableViewCell {
     void fill(const std::optional<EmiPlanDetail>& plan, bool isSelected, bool isLastPlan,
               const std::string& amount);
 
-    // The height of a chosen plan's row: the details' room, more when the processing-fee line
-    // needs more lines than it leaves.
-    static double selectedHeight(const std::optional<EmiPlanDetail>& plan);
+    // The height of a chosen plan's row: the details' room, more when the total line, the upfront
+    // discount line or the processing-fee line needs more lines than it leaves.
+    static double selectedHeight(const std::optional<EmiPlanDetail>& plan, const std::string& amount);
+
+    // The height of a plan's row while not chosen: 44 points, more when its name takes two lines.
+    static double height(const std::optional<EmiPlanDetail>& plan);
+
+    // How many points the name and each wrapping line of the details need beyond their least room.
+    struct Growth {
+        double name = 0, total = 0, upfront = 0, fee = 0;
+        double sum() const { return name + total + upfront + fee; }
+    };
 
   private:
-    // The fee line and what holds it grow by `extra` points.
-    void growFeeLine(double extra);
+    // The details' lines and what holds them take the room `growth` adds.
+    void grow(const Growth& growth);
 };
 
 // Threading: main queue only. Ownership: the checkout holds this screen strongly and places only its

@@ -1,9 +1,13 @@
 // EMIViewController: the chooser's rows and their "starting at" lines.
 #include "korvanta/EMI/EMIViewController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "kit/AttributedString.h"
 #include "kit/Image.h"
+#include "kit/TextLayout.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 #include "korvanta/Toolkit/StepScreenView.h"
@@ -12,6 +16,39 @@
 
 namespace korvanta {
 
+namespace {
+
+// The row's texts beside the arrow, and their least heights: the group title on one line (a group
+// name may be cut at the side), the starting-at line on as many as it needs.
+constexpr double optionTextWidth = 270;
+constexpr double titleLeastHeight = 22;
+constexpr double messageLeastHeight = 20;
+
+kit::Font titleFont() { return openSansFont(AppFontWeight::semibold, 15); }
+kit::Font messageFont() { return openSansFont(AppFontWeight::semibold, 12); }
+
+std::string titleText(const EMICardTypeInfo& info) {
+    if (!info.emiCardType) return localized("");
+    return localized(*info.emiCardType == emiCardType::NOCOST ? "NO_COST_EMI" : rawValue(*info.emiCardType));
+}
+
+struct OptionHeights {
+    double title, message;
+    // The bordered card: its texts with 8 points above, 2 between and 8 below.
+    double holder() const { return 8 + title + 2 + message + 8; }
+};
+
+OptionHeights optionHeights(const std::string& title, const std::string& message) {
+    const auto measured = [](const std::string& text, const kit::Font& font, int lines) {
+        if (text.empty()) return 0.0;
+        return std::ceil(kit::measureText(kit::AttributedString(text, font), optionTextWidth, lines).height);
+    };
+    return {std::max(titleLeastHeight, measured(title, titleFont(), 1)),
+            std::max(messageLeastHeight, measured(message, messageFont(), 0))};
+}
+
+}  // namespace
+
 // ---- EMIAllOptionCell ----
 
 EMIAllOptionCell::EMIAllOptionCell() {
@@ -19,24 +56,31 @@ EMIAllOptionCell::EMIAllOptionCell() {
     auto holder = addStepScreenPart<kit::View>(*content, "holderView", kit::Rect(15, 5, 330, 60));
     holderView = holder;
     emiOptionLbl = addStepScreenPart<kit::Label>(*holder, "emiOptionLbl", kit::Rect(12, 8, 270, 22));
-    messageLbl = addStepScreenPart<kit::Label>(*holder, "messageLbl", kit::Rect(12, 32, 270, 20));
+    auto message = addStepScreenPart<kit::Label>(*holder, "messageLbl", kit::Rect(12, 32, 270, 20));
+    // The starting-at line is a sentence with an amount: whole, on more lines if it needs them.
+    message->setNumberOfLines(0);
+    messageLbl = message;
     rightArrowImageV =
         addStepScreenPart<kit::ImageView>(*holder, "rightArrowImageV", kit::Rect(300, 20, 16, 20));
 }
 
 void EMIAllOptionCell::configure(const EMICardTypeInfo& info) {
     const auto& theme = ThemeManager::shared();
+    const std::string titleString = titleText(info);
+    const OptionHeights heights = optionHeights(titleString, info.message.value_or(""));
     if (auto title = emiOptionLbl.lock()) {
-        std::string key;
-        if (info.emiCardType)
-            key = *info.emiCardType == emiCardType::NOCOST ? "NO_COST_EMI" : rawValue(*info.emiCardType);
-        title->setText(localized(key));
+        title->setText(titleString);
         title->setTextColor(paletteTextColor());
-        title->setFont(openSansFont(AppFontWeight::semibold, 15));
+        title->setFont(titleFont());
+        title->setFrame(kit::Rect(12, 8, optionTextWidth, heights.title));
     }
+    if (auto holder = holderView.lock()) holder->setFrame(kit::Rect(15, 5, 330, heights.holder()));
+    if (auto arrow = rightArrowImageV.lock())
+        arrow->setFrame(kit::Rect(300, (heights.holder() - 20) / 2, 16, 20));
     if (auto message = messageLbl.lock()) {
         message->setText(info.message.value_or(""));
-        message->setFont(openSansFont(AppFontWeight::semibold, 12));
+        message->setFont(messageFont());
+        message->setFrame(kit::Rect(12, 8 + heights.title + 2, optionTextWidth, heights.message));
         message->setTextColor(info.isNoCostEMI.value_or(false)
                                   ? theme.offersColor.value_or(kit::Color::systemGreen())
                                   : kit::Color::systemGray());
@@ -142,7 +186,14 @@ std::shared_ptr<kit::TableViewCell> EMIViewController::cellForRowAt(kit::TableVi
     return cell;
 }
 
-std::optional<double> EMIViewController::heightForRowAt(kit::TableView&, kit::IndexPath) { return 70; }
+double EMIAllOptionCell::height(const EMICardTypeInfo& info) {
+    return optionHeights(titleText(info), info.message.value_or("")).holder() + 10;
+}
+
+std::optional<double> EMIViewController::heightForRowAt(kit::TableView&, kit::IndexPath indexPath) {
+    if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= cardTypeArray.size()) return 70;
+    return EMIAllOptionCell::height(cardTypeArray[static_cast<size_t>(indexPath.row)]);
+}
 
 void EMIViewController::didSelectRowAt(kit::TableView&, kit::IndexPath indexPath) {
     if (indexPath.row < 0 || static_cast<size_t>(indexPath.row) >= cardTypeArray.size()) return;

@@ -42,6 +42,8 @@ class EMIAllOptionCell : public kit::TableViewCell {
     std::weak_ptr<kit::Label> messageLbl;
 
     void configure(const EMICardTypeInfo& info);
+    // The row's height for `info`: 70 points, more when the starting-at line takes more lines.
+    static double height(const EMICardTypeInfo& info);
 };
 
 // Threading: main queue only. Ownership: the checkout holds this screen strongly and places only its

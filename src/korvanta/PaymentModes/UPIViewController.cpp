@@ -2,6 +2,7 @@
 // the consent line and the footer.
 #include "korvanta/PaymentModes/UPIViewController.h"
 
+#include <algorithm>
 #include <any>
 #include <cmath>
 #include <cstdio>
@@ -27,6 +28,13 @@ constexpr double tileSpacing = 16;
 // The bottom bar's height when the checkout screen has none, and when there is no checkout screen.
 constexpr double defaultBottomBarHeight = 110;
 constexpr double noOwnerBottomBarHeight = 134;
+// The column's side margins; the heading's row (its least height, the info button after the text);
+// the verify button's least width.
+constexpr double columnInset = 16;
+constexpr double titleRowHeight = 24;
+constexpr double infoGap = 6;
+constexpr double infoSide = 20;
+constexpr double verifyLeastWidth = 60;
 
 template <class T>
 std::shared_ptr<T> part(const char* identifier) {
@@ -121,6 +129,8 @@ void UPIViewController::loadView() {
     collect->setSpacing(8);
     auto titleRow = part<kit::View>("paythroughUpiTitleV");
     auto title = part<kit::Label>("paythroughUpiTitle");
+    // The heading keeps to its row beside the info button, on more lines if it must.
+    title->setNumberOfLines(0);
     auto info = part<kit::Button>("infoBtn");
     info->setImage(kit::Image::systemNamed("info.circle"));
     titleRow->addSubview(title);
@@ -131,6 +141,7 @@ void UPIViewController::loadView() {
     auto field = part<UITextFieldX>("upiIDTF");
     field->setKeyboardType(kit::KeyboardType::emailAddress);
     auto verify = part<kit::Button>("verifyVPABtn");
+    verify->titleLabel()->setNumberOfLines(0);
     box->addSubview(field);
     box->addSubview(verify);
     auto error = part<kit::Label>("upiIdErrorLbl");
@@ -192,12 +203,13 @@ void UPIViewController::loadView() {
         dividerText->leadingAnchor().constraintEqualTo(dividerCircle->leadingAnchor()),
         dividerText->trailingAnchor().constraintEqualTo(dividerCircle->trailingAnchor()),
         dividerText->bottomAnchor().constraintEqualTo(dividerCircle->bottomAnchor()),
-        titleRow->heightAnchor().constraintEqualToConstant(24),
+        titleRow->heightAnchor().constraintEqualToConstant(titleRowHeight),
         title->leadingAnchor().constraintEqualTo(titleRow->leadingAnchor()),
+        title->widthAnchor().constraintEqualToConstant(0),
         title->centerYAnchor().constraintEqualTo(titleRow->centerYAnchor()),
-        info->leadingAnchor().constraintEqualTo(title->trailingAnchor(), 6),
+        info->leadingAnchor().constraintEqualTo(title->trailingAnchor(), infoGap),
         info->centerYAnchor().constraintEqualTo(titleRow->centerYAnchor()),
-        info->widthAnchor().constraintEqualToConstant(20),
+        info->widthAnchor().constraintEqualToConstant(infoSide),
         info->heightAnchor().constraintEqualToConstant(20),
         box->heightAnchor().constraintEqualToConstant(48),
         field->leadingAnchor().constraintEqualTo(box->leadingAnchor(), 12),
@@ -206,7 +218,7 @@ void UPIViewController::loadView() {
         field->bottomAnchor().constraintEqualTo(box->bottomAnchor()),
         verify->trailingAnchor().constraintEqualTo(box->trailingAnchor(), -12),
         verify->centerYAnchor().constraintEqualTo(box->centerYAnchor()),
-        verify->widthAnchor().constraintEqualToConstant(60),
+        verify->widthAnchor().constraintEqualToConstant(verifyLeastWidth),
         verify->heightAnchor().constraintEqualToConstant(32),
         verified->heightAnchor().constraintEqualToConstant(20),
         verifiedIcon->leadingAnchor().constraintEqualTo(verified->leadingAnchor()),
@@ -290,6 +302,34 @@ void UPIViewController::viewDidLoad() {
     setLocalizedTexts();
 }
 
+void UPIViewController::viewWillLayoutSubviews() { fitHeadingAndVerify(); }
+
+void UPIViewController::fitHeadingAndVerify() {
+    auto root = viewIfLoaded();
+    if (!root) return;
+    const double rowWidth = std::max(0.0, root->bounds().width() - 2 * columnInset);
+    auto setConstant = [](const kit::View& view, kit::LayoutAttribute attribute, double value) {
+        if (auto c = view.constantConstraint(attribute); c && c->constant() != value) c->setConstant(value);
+    };
+    // The heading takes its text's width up to the room the info button leaves, and its row the
+    // height of the lines it then needs.
+    if (auto title = paythroughUpiTitle.lock()) {
+        const double room = std::max(1.0, rowWidth - infoGap - infoSide);
+        const double width = std::min(room, std::ceil(title->intrinsicContentSize().width));
+        setConstant(*title, kit::LayoutAttribute::width, width);
+        const double height = std::ceil(title->sizeThatFits(kit::Size{width, 0}).height);
+        if (auto row = title->superview())
+            setConstant(*row, kit::LayoutAttribute::height, std::max(titleRowHeight, height));
+    }
+    // The verify button is as wide as its title, up to a third of the box; past that the title
+    // takes a second line.
+    if (auto verify = verifyVPABtn.lock()) {
+        const double titleWidth = std::ceil(verify->titleLabel()->intrinsicContentSize().width);
+        setConstant(*verify, kit::LayoutAttribute::width,
+                    std::clamp(titleWidth, verifyLeastWidth, std::max(verifyLeastWidth, rowWidth / 3)));
+    }
+}
+
 void UPIViewController::setupView() {
     setHidden(verifyVPAMsgV, true);
     mobileVPARegx = screenValues.allowMobileVpaRegex.value_or("");
@@ -362,6 +402,7 @@ void UPIViewController::setLocalizedTexts() {
     if (auto title = paythroughUpiTitle.lock())
         title->setText(localized(mobile ? "PAY_THROUGHT_UPI_ID_MOBILE" : "PAY_THROUGHT_UPI_ID"));
     if (auto field = upiIDTF.lock()) field->setPlaceholder(localized(mobile ? "UPI_ID_MOBILE" : "UPI_ID"));
+    fitHeadingAndVerify();
 }
 
 // ---- Configure ----

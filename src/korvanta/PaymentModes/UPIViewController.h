@@ -105,6 +105,8 @@ class UPIViewController : public kit::ViewController,
     // Hides the verified row, reads the merchant's patterns, themes the screen, adds the footer,
     // registers the keyboard observers and sets the localized texts.
     void viewDidLoad() override;
+    // Fits the UPI ID heading and the verify button to their texts at the screen's width.
+    void viewWillLayoutSubviews() override;
 
     // ---- Called by the checkout screen ----
     // Right after the screen is placed: the apps (the checkout screen's tiles), whether the order
@@ -160,6 +162,8 @@ class UPIViewController : public kit::ViewController,
     void showSIMessage();
 
   private:
+    // The heading's width and row height, and the verify button's width, from their texts.
+    void fitHeadingAndVerify();
     bool isOtherAppsTile(const CardNameObjectPOJO& item) const;
     void setPayButton(bool enabled);
     void showConsentAlert();

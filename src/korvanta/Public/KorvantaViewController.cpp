@@ -13,6 +13,7 @@
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/State/ModuleState.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
+#include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/ModuleHelpers.h"
 #include "korvanta/Toolkit/SecuredByView.h"
 
@@ -25,6 +26,8 @@ KorvantaViewController::KorvantaViewController(KorvantaOrder korvantaOrder,
     std::string currency = korvantaOrder.currency.value_or("");
     setCurrentOrder(std::move(korvantaOrder));
     checkoutGeneration_ = checkoutGeneration();
+    // A process that exits with the checkout still open takes its cached pictures with it.
+    KRVUtilities::removeCacheFolderAtExit();
     // The transfer thread readies TLS while the screen is built, before the first request needs it.
     kit::URLSession::prepareTransfers();
     // While the first requests are in flight: fontconfig and pango set themselves up (with the

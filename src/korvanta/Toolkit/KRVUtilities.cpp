@@ -1,10 +1,16 @@
 // KRVUtilities: bundle images, the image cache and remote image loads.
 #include "korvanta/Toolkit/KRVUtilities.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -73,6 +79,41 @@ std::filesystem::path ownCacheFolder() {
     }();
     return kit::FileManager::temporaryDirectory() /
            ("KorvantaCache-" + std::to_string(::getpid()) + "-" + tag);
+}
+
+// The cache folder this process made last, for its removal at exit: in plain memory, which nothing
+// destroys at exit, with the id of the process that made it. A forked child inherits both: the id
+// tells it the folder is its parent's.
+char exitCacheFolder[PATH_MAX];
+std::atomic<pid_t> exitCacheFolderMaker{0};
+// Set as the process exits: a late download makes no new folder.
+std::atomic<bool> exiting{false};
+
+std::mutex& exitCacheFolderMutex() {
+    static kit::NoDestructor<std::mutex> m;
+    return *m;
+}
+
+// At a normal exit with a checkout still open, whose tear-down would have emptied it: the cache
+// folder goes, with plain system calls only, since the library's objects may be gone by now. Only
+// the process that made it removes it; a file that lands meanwhile is taken by a second pass.
+void removeOwnCacheFolder() {
+    exiting = true;
+    if (exitCacheFolderMaker.load(std::memory_order_acquire) != ::getpid()) return;
+    for (int pass = 0; pass < 2; ++pass) {
+        const int fd = ::open(exitCacheFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) return;
+        DIR* folder = ::fdopendir(fd);
+        if (!folder) {
+            ::close(fd);
+            return;
+        }
+        while (const dirent* entry = ::readdir(folder))
+            if (std::string_view(entry->d_name).starts_with(KRVUtilities::cacheFilePrefix))
+                ::unlinkat(fd, entry->d_name, 0);
+        ::closedir(folder);
+        if (::rmdir(exitCacheFolder) == 0 || errno != ENOTEMPTY) return;
+    }
 }
 
 // The digest of a cache key, kept: the option list asks for the same names at every start.
@@ -229,6 +270,27 @@ void KRVUtilities::clearCache() {
     ::rmdir(folder.c_str());
 }
 
+bool KRVUtilities::makeCacheFolder(const std::filesystem::path& folder) {
+    removeCacheFolderAtExit();
+    if (exiting) return false;
+    if (!kit::FileManager::isDirectory(folder) && !kit::FileManager::createDirectory(folder, 0700).ok())
+        return false;
+    const std::string& path = folder.native();
+    if (path.size() < sizeof exitCacheFolder) {
+        std::lock_guard lock(exitCacheFolderMutex());
+        exitCacheFolderMaker = 0;
+        path.copy(exitCacheFolder, path.size());
+        exitCacheFolder[path.size()] = '\0';
+        exitCacheFolderMaker.store(::getpid(), std::memory_order_release);
+    }
+    return true;
+}
+
+void KRVUtilities::removeCacheFolderAtExit() {
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(removeOwnCacheFolder); });
+}
+
 std::optional<std::string> KRVUtilities::cachedImagePath(std::string_view named) {
     // Asked anew each time: downloads fill the folder during a checkout and its end empties it.
     auto file = cacheFile(named);
@@ -346,8 +408,7 @@ void downloadImage(std::string_view from, const std::filesystem::path& to,
             }
             // The cache folder comes with the first download, and again after a clean-up; inside
             // the user's private folder no one else can have put anything under its name.
-            if (!kit::FileManager::isDirectory(to.parent_path()))
-                (void)kit::FileManager::createDirectory(to.parent_path(), 0700);
+            (void)KRVUtilities::makeCacheFolder(to.parent_path());
             if (kit::FileManager::fileExists(to)) {
                 if (auto removed = kit::FileManager::removeItem(to); !removed.ok()) {
                     completion(removed.error().message);

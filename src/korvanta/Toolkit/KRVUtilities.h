@@ -56,6 +56,15 @@ class KRVUtilities {
     static std::filesystem::path cacheFolder();
     // Removes this process's cache files, then its folder once empty; other processes' stay.
     static void clearCache();
+    // Makes `folder` (cacheFolder(), mode 0700) unless it is there, and keeps its path for the
+    // removal at exit (removeCacheFolderAtExit()). False when it cannot be made, or the process is
+    // exiting.
+    static bool makeCacheFolder(const std::filesystem::path& folder);
+    // At a normal exit of the process that made it, the cache folder made last goes with its cache
+    // files, as at a checkout's tear-down; a forked child leaves its parent's. Registered once, by
+    // the first call: a checkout calls it before the transfer thread starts, so that it runs after
+    // that thread has stopped.
+    static void removeCacheFolderAtExit();
 
     // The "jpg" image of `named` (trimmed, blanks removed) in the given rendering mode; none when
     // there is no such file or it is no picture. Looked up within `scan` when given.
