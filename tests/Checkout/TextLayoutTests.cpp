@@ -108,9 +108,6 @@ const Awaiting awaiting[] = {
     {"eight saved cards", "ta", "Label #logoNameLbl", "mendcard"},
     {"EMI plans of a group", "ta", "Label #optionName", "mendcard"},
     {"EMI card entry", "ta", "Label #optionName", "mendcard"},
-    {"EMI plans for the card, with a standing instruction", "bn en hi kn ta te", "Label #siMsgLbl",
-     "mendcard"},
-    {"EMI card entry", "bn en hi kn mr ta te", "Label #tokenizemycardMsgLbl", "mendcard"},
     // The customer's steps.
     // Sentences in vertical stacks, sized as one line.
     {"a down wallet chosen", "all", "Label #errorLbl", "stackwrap"},
