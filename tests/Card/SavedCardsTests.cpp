@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "Checkout/StartFixture.h"
-#include "LabelFit.h"
+#include "TextFit.h"
 #include "host/ScriptRunner.h"
 #include "kit/Animation.h"
 #include "kit/Application.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Checkout/StartFixture.h"
-#include "LabelFit.h"
+#include "TextFit.h"
 #include "kit/Button.h"
 #include "kit/Label.h"
 #include "kit/TableView.h"

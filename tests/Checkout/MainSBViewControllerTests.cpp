@@ -5,7 +5,7 @@
 #include <set>
 
 #include "Checkout/CheckoutFixture.h"
-#include "LabelFit.h"
+#include "TextFit.h"
 #include "kit/Button.h"
 #include "kit/Describe.h"
 #include "kit/ImageView.h"

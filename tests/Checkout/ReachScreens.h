@@ -174,6 +174,11 @@ class ReachTest : public PayingFixture {
              plain,
              "tap selectPromotionBtn\n",
              {"applyBtn"}},
+            {"login",
+             {"signin/one-click"},
+             plain,
+             "",
+             {"mobileNumberTF", "emailIDTF", "checkBoxBtn", "payBtn"}},
             {"sign-in",
              {"signin/one-click"},
              plain,
@@ -221,6 +226,77 @@ class ReachTest : public PayingFixture {
         };
     }
 
+    // The UPI schemes of the sixteen apps of "upi/sixteen-apps", to be declared installed.
+    static std::vector<std::string> sixteenUPIApps() {
+        return {"gpay",     "phonepe", "paytmmp", "bhim",  "amazonpay", "mobikwik", "freecharge", "credpay",
+                "whatsapp", "jupiter", "fimoney", "slice", "navipay",   "bajajpay", "imobile",    "kotak811"};
+    }
+
+    // Lists and contents longer than the step's area, reached with the sixteen UPI apps installed.
+    static std::vector<Screen> longListScreens() {
+        const auto plain = [](KorvantaOrder&) {};
+        const std::string signIn =
+            "tap payBtn\ntype firstTF 1\ntype secondTF 2\ntype thirdTF 3\ntype fourthTF 4\ntype fifthTF 5\n"
+            "type sixthTF 6\ntap payBtn\n";
+        const std::vector<std::string> sixAddresses = {"one-click/saved-addresses",
+                                                       "one-click/six-addresses"};
+        return {
+            {"eight saved cards",
+             {"settings/no-addresses", "saved-cards/eight-cards"},
+             plain,
+             "select tableView 0\n",
+             {"tableView#7/checkBoxBtn", "tableView#7/deleteBtn", "addNewcardBtn"}},
+            {"the bank list's ten banks",
+             {"settings/no-addresses"},
+             plain,
+             "select tableView 1\ntap bankSelectionView\n",
+             {"bankListTableView#9/bankNameLbl"}},
+            {"seventy banks",
+             {"settings/no-addresses", "options/seventy-banks"},
+             plain,
+             "select tableView 1\ntap bankSelectionView\n",
+             {"bankListTableView#69/bankNameLbl"}},
+            {"fourteen wallets",
+             {"settings/no-addresses", "options/fourteen-wallets"},
+             plain,
+             "select tableView 3\nselect walletTableView 13\n",
+             {"walletTableView#13/walletNameLbl", "payBtn"}},
+            {"a down wallet chosen",
+             {"options/wallets", "settings/no-addresses"},
+             plain,
+             "select tableView 3\nselect walletTableView 2\n",
+             {"walletTableView#2/walletNameLbl"}},
+            {"seven billing rows",
+             sixAddresses,
+             plain,
+             signIn + "select tableView 6\n",
+             {"tableView#6/mobileAndEmailLbl", "tableView#6/editBtn", "shippingAddrBtn", "payBtn"}},
+            {"seven shipping rows",
+             {"one-click/saved-addresses", "one-click/seven-addresses"},
+             plain,
+             signIn + "tap shippingAddrBtn\ntap payBtn\n",
+             {"shippingTableView#6/editBtn", "shippingTableView#6/nameLbl", "addNewBtn", "payBtn"}},
+            {"UPI with sixteen apps, all of them shown",
+             {"upi/sixteen-apps"},
+             plain,
+             "select upiCollectionView 6\ntype upiIDTF rahul.s@okaxis\n",
+             {"upiIDTF", "verifyVPABtn", "upiCollectionView#15/upiNameLbl", "termAndConditionsStackV"}},
+            {"EMI plans of a group of twelve banks",
+             {"emi/twelve-banks"},
+             plain,
+             "select tableView 1\nselect tableView 0\n",
+             {"tableView#11,0/bankNameLbl"}},
+            {"EMI plans of a bank with fourteen of them",
+             {"emi/twelve-banks"},
+             plain,
+             "select tableView 1\nselect tableView 0\nselect tableView 0 0\nselect tableView 0 14\n",
+             {"tableView#1/planName", "tableView#14/planName", "tableView#11,0/bankNameLbl"}},
+        };
+    }
+
+    // Runs on the first step of each screen's checkout, before its script.
+    virtual void atFirstStep() {}
+
     // Reaches each screen in turn, runs `check` on it and takes its checkout down again.
     void forEachScreen(const std::function<void(const Screen&)>& check) { forEachScreen(screens(), check); }
     void forEachScreen(const std::vector<Screen>& list, const std::function<void(const Screen&)>& check) {
@@ -229,6 +305,7 @@ class ReachTest : public PayingFixture {
             for (const auto& scenario : screen.scenarios) useScenario(scenario);
             startCheckout(orderWith(screen.order));
             ASSERT_TRUE(this->screen && this->screen->timer) << "no first step";
+            atFirstStep();
             EXPECT_EQ(runScript(screen.script), "");
             check(screen);
             if (this->screen) this->screen->paymentWebViewHost().closePaymentWebView();

@@ -125,10 +125,14 @@ class StartFixture : public CheckoutFixture {
     void startCheckout(const KorvantaOrder& order) {
         checkout = std::make_shared<KorvantaViewController>(order, host);
         merchantScreen->present(checkout, false);
+        afterPresenting();
         // Made when the checkout's view loads; already let go when the order failed its checks.
         screen = checkout->mainSBVC;
         settle();
     }
+
+    // Runs once the checkout is presented (its screen loaded), before its first request is answered.
+    virtual void afterPresenting() {}
 
     // Until the checkout has ended or shows its first step, and its traffic has come to rest.
     void settle() {

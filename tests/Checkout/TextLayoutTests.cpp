@@ -1,41 +1,171 @@
-// Every text a screen shows reads whole and apart once the screen is laid out: no label or titled
-// button lies 0 wide or 0 high, and no two texts of the screen (or of the sheet in front) overlap.
-// The screens and sheets are those of the reach sweep, reached as the customer reaches them.
+// Every text a screen shows reads whole and apart once the screen is laid out, in each of the eight
+// languages: no label or titled button lies 0 wide or 0 high, none is cut short, none runs past its
+// row or the screen, and no two texts of the screen (or of the sheet in front) overlap. The screens
+// and sheets are those of the reach sweep, reached as the customer reaches them, with the shipped
+// fixtures, the long lists, and long names and messages from the gateway.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Checkout/ReachScreens.h"
-#include "Checkout/TextLayout.h"
+#include "TextFit.h"
+#include "kit/Application.h"
+#include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta::testing {
 namespace {
 
-class ScreenTextsTest : public ReachTest {};
+class ScreenTextsTest : public ReachTest, public ::testing::WithParamInterface<LanguageCode> {
+  protected:
+    // Every checkout starts in English, and a language chosen in the header's picker sends the
+    // customer back to the payment options. So the language is stored as soon as the checkout is
+    // presented, before any step is built; and where the first step is the payment options, it is
+    // chosen again in the picker's way, which puts the header's own texts in it too.
+    void afterPresenting() override { Localization().setLanguage(GetParam()); }
+    void atFirstStep() override {
+        if (GetParam() == LanguageCode::english || !frontMostNamed(screen->view(), "paymentOptionLbl"))
+            return;
+        Localization().setLanguage(LanguageCode::english);
+        screen->didSelectLanguage(GetParam());
+        waitUntilSettled(gateway);
+        kit::MainQueue::shared().runUntilIdle();
+    }
 
-TEST_F(ScreenTextsTest, EachScreenShowsItsTextsWholeAndApart) {
-    // Faults the check finds that lie outside the texts' own sizes and are left to other work: the
-    // screen, the start of the fault's line and its cause.
-    struct Known {
-        const char* screen;
-        const char* fault;
-        const char* cause;
-    };
-    const std::vector<Known> known = {};
-    forEachScreen([&](const Screen& screen) {
+    // Screens with the longest names and messages a merchant or a bank may send.
+    static std::vector<Screen> longTextScreens() {
+        const auto plain = [](KorvantaOrder&) {};
+        const std::vector<std::string> longNames = {"long/merchant", "long/options"};
+        return {
+            {"payment options of a long-named merchant", longNames, plain, "", {}},
+            {"a merchant whose initials are WWW", {"long/initials-merchant"}, plain, "", {}},
+            {"saved cards of a long-named bank", longNames, plain, "select tableView 0\n", {}},
+            {"net banking of long-named banks", longNames, plain, "select tableView 1\n", {}},
+            {"the bank list of long-named banks",
+             longNames,
+             plain,
+             "select tableView 1\ntap bankSelectionView\n",
+             {}},
+            {"long-named wallets, a down one chosen",
+             longNames,
+             plain,
+             "select tableView 3\nselect walletTableView 2\n",
+             {}},
+            {"UPI with no app installed", {"upi/apps-only"}, plain, "", {}},
+            {"UPI, an ID failing with a long reason",
+             {"upi/apps-and-ids", "long/upi-id-failure"},
+             plain,
+             "type upiIDTF rahul.s@okaxis\ntap verifyVPABtn\n",
+             {}},
+        };
+    }
+
+    // The same, with the apps installed.
+    static std::vector<Screen> longTextScreensWithApps() {
+        const auto plain = [](KorvantaOrder&) {};
+        return {{"UPI apps of long names", {"long/upi-apps"}, plain, "", {}}};
+    }
+};
+
+// The names a Part leaves to the layout: these may be cut short in their rows, strips and boxes,
+// though never run past their row or the screen. Every sentence, amount and button title is whole.
+// (Toasts, which keep within their maximum height, are on none of these screens.)
+struct Truncatable {
+    const char* view;
+    const char* reason;
+};
+const Truncatable truncatable[] = {
+    {"Label #legalEntityName", "the header's merchant name"},
+    {"Label #orderIdNumber", "the header's order id"},
+    {"Label #merchantParamDisplayedLbl", "the header's merchant parameter"},
+    {"Label #bankNameLbl",
+     "a bank's name in its net-banking tile or list row, an EMI bank's in its group row"},
+    {"Label #walletNameLbl", "a wallet's name in its row"},
+    {"Label #upiNameLbl", "a UPI app's name under its icon"},
+    {"Label #emiOptionLbl", "an EMI group's name in its row"},
+    {"Label #offersLbl", "the offer badge of a payment option's row"},
+    {"Label #promoCodeLbl", "the offers banner, a one-line strip"},
+};
+
+// AWAITING THEIR MENDS: faults found at the start of this check, each left to the branch that mends
+// it; an entry goes when that branch comes in. `screen` null: every screen; `languages`: codes, or
+// "all". A fault is matched by the start of its line (the view).
+struct Awaiting {
+    const char* screen;
+    const char* languages;
+    const char* fault;
+    const char* branch;
+};
+const Awaiting awaiting[] = {
+    // Left after mendcard came in: the saved-card row's bank initials box takes letters of the
+    // card type's Tamil words ("Sகிகா", 41 of 40 points); the EMI tabs' third title ("வட்டியில்லா")
+    // runs past the screen's right edge.
+    {"saved cards of a long-named bank", "ta", "Label #logoNameLbl", "mendcard (left after its merge)"},
+    {"eight saved cards", "ta", "Label #logoNameLbl", "mendcard (left after its merge)"},
+    {"EMI plans of a group", "ta", "Label #optionName", "mendcard (left after its merge)"},
+    {"EMI card entry", "ta", "Label #optionName", "mendcard (left after its merge)"},
+    // Sentences in vertical stacks, sized as one line.
+    {"a down wallet chosen", "all", "Label #errorLbl", "stackwrap"},
+    {"long-named wallets, a down one chosen", "all", "Label #errorLbl", "stackwrap"},
+    {"UPI with no app installed", "all", "Label #noAppErrorLbl", "stackwrap"},
+    {"UPI, an ID failing with a long reason", "all", "Label #upiIdErrorLbl", "stackwrap"},
+};
+
+bool speaks(const char* languages, const std::string& code) {
+    if (std::string(languages) == "all") return true;
+    std::istringstream codes(languages);
+    for (std::string c; codes >> c;)
+        if (c == code) return true;
+    return false;
+}
+
+TEST_P(ScreenTextsTest, EveryTextOfEachScreenReadsWholeAndApart) {
+    const std::string language(rawValue(GetParam()));
+    std::set<const Awaiting*> met;
+    const auto check = [&](const Screen& screen) {
         auto top = window->topMostViewController();
         ASSERT_TRUE(top) << "no screen";
         top->view()->layoutIfNeeded();
         waitUntilSettled(gateway);
-        for (const auto& fault : textLayoutFaults(*top->view())) {
-            bool expected = false;
-            for (const auto& k : known)
-                expected = expected || (screen.name == std::string(k.screen) && fault.starts_with(k.fault));
-            if (!expected) ADD_FAILURE() << fault;
+        for (const auto& fault : textFaults(*top->view())) {
+            const std::string line = fault.line();
+            const bool cut = fault.problem.starts_with("is cut short");
+            if (cut && std::ranges::any_of(truncatable, [&](const auto& t) { return fault.view == t.view; }))
+                continue;
+            const auto known = std::ranges::find_if(awaiting, [&](const Awaiting& a) {
+                return (!a.screen || screen.name == std::string(a.screen)) && speaks(a.languages, language) &&
+                       line.starts_with(a.fault);
+            });
+            if (known != std::end(awaiting))
+                met.insert(&*known);
+            else
+                ADD_FAILURE() << line;
         }
-    });
+    };
+    forEachScreen(screens(), check);
+    forEachScreen(longTextScreens(), check);
+    for (const auto& scheme : sixteenUPIApps()) kit::Application::shared().declareScheme(scheme, true);
+    forEachScreen(longListScreens(), check);
+    forEachScreen(longTextScreensWithApps(), check);
+    // What a merged mend has taken away, to be pruned from the table.
+    for (const auto& a : awaiting)
+        if (speaks(a.languages, language) && !met.contains(&a))
+            std::printf("no longer found in %s: %s, %s (%s)\n", language.c_str(),
+                        a.screen ? a.screen : "every screen", a.fault, a.branch);
 }
+
+INSTANTIATE_TEST_SUITE_P(English, ScreenTextsTest, ::testing::Values(LanguageCode::english));
+INSTANTIATE_TEST_SUITE_P(Hindi, ScreenTextsTest, ::testing::Values(LanguageCode::hindi));
+INSTANTIATE_TEST_SUITE_P(Marathi, ScreenTextsTest, ::testing::Values(LanguageCode::marathi));
+INSTANTIATE_TEST_SUITE_P(Bangla, ScreenTextsTest, ::testing::Values(LanguageCode::bangla));
+INSTANTIATE_TEST_SUITE_P(Gujarati, ScreenTextsTest, ::testing::Values(LanguageCode::gujarati));
+INSTANTIATE_TEST_SUITE_P(Tamil, ScreenTextsTest, ::testing::Values(LanguageCode::tamil));
+INSTANTIATE_TEST_SUITE_P(Telugu, ScreenTextsTest, ::testing::Values(LanguageCode::telugu));
+INSTANTIATE_TEST_SUITE_P(Kannada, ScreenTextsTest, ::testing::Values(LanguageCode::kannada));
 
 }  // namespace
 }  // namespace korvanta::testing

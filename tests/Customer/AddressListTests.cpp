@@ -12,7 +12,7 @@
 #include "Checkout/CheckoutFixture.h"
 #include "Checkout/FakeFlowContext.h"
 #include "Golden.h"
-#include "LabelFit.h"
+#include "TextFit.h"
 #include "kit/Describe.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"

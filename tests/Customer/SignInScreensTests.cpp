@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "LabelFit.h"
+#include "TextFit.h"
 #include "kit/Dispatch.h"
 #include "kit/Window.h"
 #include "korvanta/Checkout/CheckoutState.h"

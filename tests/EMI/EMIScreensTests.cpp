@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "EMI/EMIFixtures.h"
-#include "LabelFit.h"
+#include "TextFit.h"
 #include "kit/Calendar.h"
 #include "kit/Dispatch.h"
 #include "kit/FileManager.h"

@@ -5,16 +5,19 @@
 
 #include "../Toolkit/ToolkitFixtures.h"
 #include "Settle.h"
+#include "TextFit.h"
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/NotificationCenter.h"
 #include "kit/ScrollView.h"
 #include "kit/UserDefaults.h"
+#include "kit/Window.h"
 #include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 #include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
 #include "korvanta/InAppUPI/QuivoUPIAccountListController.h"
 #include "korvanta/InAppUPI/QuivoUPIBankListController.h"
 #include "korvanta/InAppUPI/UPIDeviceBindingManager.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta {
@@ -56,6 +59,34 @@ TEST_F(InAppUPIScreensTest, TheVerificationSheetGoesThroughItsStates) {
     sheet->sendSMSBtn.lock()->tap();
     sheet->showError("Device Validation failed.");
     expectState({"", "Device Validation failed.", true, false, false});
+}
+
+// In each language the sheet's title and message show whole, and its card grows under them, the
+// send button below the message, all of it on the screen.
+TEST_F(InAppUPIScreensTest, TheVerificationSheetShowsItsTextsWholeInEachLanguage) {
+    CustomFontRegistrar::registerBundledFonts();
+    auto window = std::make_shared<kit::Window>();
+    window->makeKeyAndVisible();
+    for (LanguageCode language : allLanguageCodes) {
+        SCOPED_TRACE(rawValue(language));
+        Localization().setLanguage(language);
+        auto sheet = std::make_shared<BHIMMobileVerificationController>();
+        window->addSubview(sheet->view());
+        window->layoutIfNeeded();
+        auto title = sheet->titleLbl.lock();
+        auto message = sheet->messageLbl.lock();
+        for (const auto& label : {title, message})
+            EXPECT_TRUE(testing::showsWholeText(*label))
+                << label->text() << " in " << testing::frameText(label->frame());
+        const kit::Rect card = sheet->holderView.lock()->frame();
+        EXPECT_GE(message->frame().minY(), sheet->topView.lock()->frame().maxY());
+        EXPECT_GE(sheet->sendSMSBtn.lock()->frame().minY(), message->frame().maxY());
+        EXPECT_LE(sheet->sendSMSBtn.lock()->frame().maxY(), card.height());
+        EXPECT_GE(card.minY(), 0);
+        EXPECT_LE(card.maxY(), sheet->view()->frame().height());
+        sheet->view()->removeFromSuperview();
+    }
+    Localization().setLanguage(LanguageCode::english);
 }
 
 TEST_F(InAppUPIScreensTest, TheSheetClosesOnItsBackgroundInEveryStateButNotInsideItsCard) {

@@ -5,7 +5,7 @@
 
 #include "Checkout/CheckoutFixture.h"
 #include "Golden.h"
-#include "LabelFit.h"
+#include "TextFit.h"
 #include "kit/Describe.h"
 #include "kit/Dispatch.h"
 #include "korvanta/Checkout/Flows/ScreenValues.h"

@@ -250,6 +250,7 @@ void EMICardViewController::applyTexts() {
     const std::string months = selectedPlanDetail ? selectedPlanDetail->tenureDuration.value_or("0") : "0";
     setLabel(tenureLbl, months + " " + localized("MONTHS"));
     fitSummary();
+    fitTokenize();
     if (auto tabs = collectionView.lock()) tabs->reloadData();
 }
 
@@ -287,6 +288,29 @@ void EMICardViewController::fitSummary() {
     content->setFrame(kit::Rect(all.minX(), all.minY(), all.width(), all.height() + shift));
 }
 
+// The tokenise sentence takes the lines its language needs (its row 40 points at least); what stands
+// below the row moves down with it.
+void EMICardViewController::fitTokenize() {
+    auto row = tokenizeView.lock();
+    auto label = tokenizemycardMsgLbl.lock();
+    auto content = contentView.lock();
+    if (!row || !label || !content) return;
+    label->setNumberOfLines(0);
+    const double height =
+        std::max(40.0, std::ceil(label->sizeThatFits(kit::Size{label->frame().width(), 0}).height));
+    const kit::Rect was = row->frame();
+    const double shift = height - was.height();
+    if (shift == 0) return;
+    row->setFrame(kit::Rect(was.minX(), was.minY(), was.width(), height));
+    label->setFrame(kit::Rect(label->frame().minX(), 0, label->frame().width(), height));
+    for (const auto& view : content->subviews())
+        if (view != row && view->frame().minY() >= was.maxY())
+            view->setFrame(kit::Rect(view->frame().minX(), view->frame().minY() + shift,
+                                     view->frame().width(), view->frame().height()));
+    const kit::Rect all = content->frame();
+    content->setFrame(kit::Rect(all.minX(), all.minY(), all.width(), all.height() + shift));
+}
+
 void EMICardViewController::configure(const std::optional<EMIOptionCardNamePOJO>& emiOption,
                                       const std::optional<EmiPlanDetail>& planDetail, bool showTokenize) {
     if (auto row = tokenizeView.lock()) row->setHidden(!showTokenize);
@@ -317,6 +341,7 @@ void EMICardViewController::configure(const std::optional<EMIOptionCardNamePOJO>
     emiOptionObj = emiOption;
     setLabel(bankNameLbl, emiOption ? emiOption->gtwName.value_or("") : "");
     fitSummary();
+    fitTokenize();
     if (auto tabs = collectionView.lock()) tabs->reloadData();
 }
 

@@ -155,6 +155,7 @@ class EMICardViewController : public kit::ViewController,
     // The plan summary's three figures take the lines their titles and values need; the summary
     // grows with them and the form under it moves down.
     void fitSummary();
+    void fitTokenize();
     void setBrandIcon();
     void resetNumber();
     void validateCardNumber(const std::string& digits);

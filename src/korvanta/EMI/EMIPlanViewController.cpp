@@ -603,6 +603,8 @@ void EMIPlanViewController::applyTheme() {
         v.setTintColor(borderColor().value_or(kit::Color::black()));
     });
     set(siMsgLbl, [](kit::Label& l) {
+        // The consent sentence takes the lines it needs within its box.
+        l.setNumberOfLines(0);
         l.setTextColor(textColor());
         l.setFont(font(AppFontWeight::regular, 14));
     });

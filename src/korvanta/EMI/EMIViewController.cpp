@@ -105,8 +105,10 @@ void EMIViewController::loadView() {
     tableView = table;
     table->setTranslatesAutoresizingMaskIntoConstraints(false);
     auto height = table->heightAnchor().constraintEqualToConstant(400);
+    auto top = table->topAnchor().constraintEqualTo(root->topAnchor(), 54);
+    tableViewTopConstraint = top;
     kit::LayoutConstraint::activate({
-        table->topAnchor().constraintEqualTo(root->topAnchor(), 54),
+        top,
         table->leadingAnchor().constraintEqualTo(root->leadingAnchor(), 0),
         table->trailingAnchor().constraintEqualTo(root->trailingAnchor(), 0),
         height,
@@ -142,7 +144,15 @@ void EMIViewController::addSecuredByFooter() {
 }
 
 void EMIViewController::applyTexts() {
-    if (auto title = titleLbl.lock()) title->setText(localized("ALL_EMI_OPTION"));
+    if (auto title = titleLbl.lock()) {
+        // The title takes the height its script needs; the list starts 10 points under it.
+        title->setText(localized("ALL_EMI_OPTION"));
+        title->setNumberOfLines(0);
+        const double height =
+            std::max(24.0, std::ceil(title->sizeThatFits(kit::Size{title->frame().width(), 0}).height));
+        title->setFrame(kit::Rect(title->frame().minX(), 20, title->frame().width(), height));
+        if (auto top = tableViewTopConstraint.lock()) top->setConstant(std::max(54.0, 20 + height + 10));
+    }
     configure(emiOptnGroupList);
 }
 

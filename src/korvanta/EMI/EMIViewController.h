@@ -63,6 +63,8 @@ class EMIViewController : public kit::ViewController,
     std::weak_ptr<kit::Label> titleLbl;
     std::weak_ptr<kit::TableView> tableView;
     std::weak_ptr<kit::LayoutConstraint> tableViewHeightConstraint;
+    // The list's distance from the top, 10 points under the title.
+    std::weak_ptr<kit::LayoutConstraint> tableViewTopConstraint;
     std::weak_ptr<kit::StackView> securedByStackV;
     std::weak_ptr<kit::LayoutConstraint> termAndConHeightConstraint;
     std::shared_ptr<SecuredByView> securedByView;

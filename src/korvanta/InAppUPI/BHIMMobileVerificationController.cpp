@@ -1,6 +1,9 @@
 // BHIMMobileVerificationController: the sheet's view, its texts and its four states.
 #include "korvanta/InAppUPI/BHIMMobileVerificationController.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "kit/GestureRecognizer.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -57,8 +60,40 @@ void BHIMMobileVerificationController::viewDidLoad() {
     applyTheme();
 }
 
+// The title and the message take the height their language needs, at least the card's own; the card
+// grows under them and stays in the middle of the screen.
+void BHIMMobileVerificationController::viewWillLayoutSubviews() {
+    auto card = holderView.lock();
+    auto top = topView.lock();
+    auto title = titleLbl.lock();
+    auto message = messageLbl.lock();
+    if (!card || !top || !title || !message) return;
+    const auto fitted = [](const kit::Label& label, double least) {
+        return std::max(least, std::ceil(label.sizeThatFits(kit::Size{label.frame().width(), 0}).height));
+    };
+    const auto moveDown = [](const std::shared_ptr<kit::View>& v, double y) {
+        if (v) v->setFrame(kit::Rect(v->frame().minX(), y, v->frame().width(), v->frame().height()));
+    };
+    const double titleHeight = fitted(*title, 50);
+    top->setFrame(kit::Rect(0, 0, top->frame().width(), titleHeight));
+    title->setFrame(kit::Rect(title->frame().minX(), 0, title->frame().width(), titleHeight));
+    double down = titleHeight - 50;
+    moveDown(loaderHolderView.lock(), 55 + down);
+    const double messageHeight = fitted(*message, 90);
+    message->setFrame(
+        kit::Rect(message->frame().minX(), 100 + down, message->frame().width(), messageHeight));
+    down += messageHeight - 90;
+    moveDown(sendSMSBtn.lock(), 200 + down);
+    const double cardHeight = 260 + down;
+    card->setFrame(kit::Rect(card->frame().minX(), view()->frame().height() / 2 - cardHeight / 2,
+                             card->frame().width(), cardHeight));
+}
+
 void BHIMMobileVerificationController::setupTexts() {
-    if (auto title = titleLbl.lock()) title->setText(localized("VERIFY_MOBILE_NUMBER"));
+    if (auto title = titleLbl.lock()) {
+        title->setText(localized("VERIFY_MOBILE_NUMBER"));
+        title->setNumberOfLines(0);
+    }
     if (auto message = messageLbl.lock()) {
         message->setText(localized("SMS_DESC"));
         message->setNumberOfLines(0);

@@ -44,6 +44,7 @@ class BHIMMobileVerificationController : public kit::ViewController {
 
     void loadView() override;
     void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
 
     virtual void setupTexts();
     virtual void applyTheme();
