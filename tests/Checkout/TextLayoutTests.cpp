@@ -101,13 +101,6 @@ struct Awaiting {
     const char* branch;
 };
 const Awaiting awaiting[] = {
-    // Left after mendcard came in: the saved-card row's bank initials box takes letters of the
-    // card type's Tamil words ("Sகிகா", 41 of 40 points); the EMI tabs' third title ("வட்டியில்லா")
-    // runs past the screen's right edge.
-    {"saved cards of a long-named bank", "ta", "Label #logoNameLbl", "mendcard (left after its merge)"},
-    {"eight saved cards", "ta", "Label #logoNameLbl", "mendcard (left after its merge)"},
-    {"EMI plans of a group", "ta", "Label #optionName", "mendcard (left after its merge)"},
-    {"EMI card entry", "ta", "Label #optionName", "mendcard (left after its merge)"},
     // Sentences in vertical stacks, sized as one line.
     {"a down wallet chosen", "all", "Label #errorLbl", "stackwrap"},
     {"long-named wallets, a down one chosen", "all", "Label #errorLbl", "stackwrap"},

@@ -141,7 +141,12 @@ void savedCardTableViewCell::layoutSubviews() {
     place(holderView, kit::Rect(16, 6, width, height));
     place(checkBoxBtn, kit::Rect(12, 18 + shift, 24, 24));
     place(bankImgHolderV, kit::Rect(44, 10 + shift, 40, 40));
-    place(logoNameLbl, kit::Rect(0, 0, 40, 40));
+    // Initials in a wider script (a bank's letter and the card type's Tamil syllables) may need more
+    // than the 40-point frame: centred over it, up to the gaps to the check box and the text.
+    double initialsWidth = 40;
+    if (auto initials = logoNameLbl.lock())
+        initialsWidth = std::clamp(std::ceil(initials->intrinsicContentSize().width), 40.0, 56.0);
+    place(logoNameLbl, kit::Rect((40 - initialsWidth) / 2, 0, initialsWidth, 40));
     place(bankImageV, kit::Rect(5, 5, 30, 30));
     place(cardNumberLbl, kit::Rect(textLeading, textTop, textRoom, textHeight));
     place(expiredLbl, kit::Rect(textLeading, expiredTop, 120, expiredHeight));

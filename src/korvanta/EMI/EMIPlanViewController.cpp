@@ -557,6 +557,9 @@ void EMIPlanViewController::loadView() {
     table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
     table->setDelegate(std::static_pointer_cast<kit::TableViewDelegate>(self));
     tabs->setScrollDirection(kit::CollectionView::ScrollDirection::horizontal);
+    // The tabs share the strip's width between them: no gap, or the last runs past the screen.
+    tabs->setMinimumLineSpacing(0);
+    tabs->setMinimumInteritemSpacing(0);
     tabs->registerCellClass<CardTypeCell>(CardTypeCell::reuseIdentifier);
     tabs->setDataSource(std::static_pointer_cast<kit::CollectionViewDataSource>(self));
     tabs->setDelegate(std::static_pointer_cast<kit::CollectionViewDelegate>(self));
