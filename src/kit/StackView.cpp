@@ -87,6 +87,7 @@ std::vector<StackView::Extent> StackView::arrangedExtents(const std::vector<std:
     // A row: each view keeps its own width, or an equal share. Where the room runs short, the wrapping
     // texts give up width (as evenly as their own widths let them) and take more lines.
     std::vector<double> widths;
+    widths.reserve(shown.size());
     for (const auto& v : shown) widths.push_back(equal ? share : ownLength(*v, LayoutAttribute::width));
     if (!equal && length && *length > 0) {
         double room = *length - gaps, asked = 0;
