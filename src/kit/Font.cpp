@@ -142,7 +142,7 @@ struct ScriptFaces {
 };
 constexpr ScriptFaces kScriptFaces[] = {
     {"Latin", "English", {"Noto Sans", "DejaVu Sans"}},
-    {"Devanagari", "Hindi, Marathi", {"Noto Sans Devanagari", "Lohit Devanagari"}},
+    {"Devanagari", "Hindi and Marathi", {"Noto Sans Devanagari", "Lohit Devanagari"}},
     {"Bengali", "Bengali", {"Noto Sans Bengali", "Lohit Bengali"}},
     {"Gujarati", "Gujarati", {"Noto Sans Gujarati", "Lohit Gujarati"}},
     {"Kannada", "Kannada", {"Noto Sans Kannada", "Lohit Kannada"}},
@@ -337,8 +337,8 @@ std::vector<std::string> scriptsWithoutFace(const std::vector<std::string>& fami
             return std::find(families.begin(), families.end(), f) != families.end();
         });
         if (drawn) continue;
-        lines.push_back(std::string("Korvanta Checkout: no face for ") + script.script + " text (" +
-                        script.languages + ") on this machine: it shows as boxes. Install " +
+        lines.push_back(std::string("Korvanta Checkout: no face draws the ") + script.script +
+                        " script on this machine, so " + script.languages + " text shows as boxes; install " +
                         script.families[0] + " (Debian's fonts-noto-core) or " + script.families[1] + ".");
     }
     return lines;

@@ -41,7 +41,8 @@ class StackView : public View {
     void removeArrangedSubview(const std::shared_ptr<View>& view);
 
     // The room the shown arranged views take: their lengths and the spacing between them along the
-    // axis, the largest of them across it. Text that wraps is measured on as few lines as it needs.
+    // axis, the largest of them across it; wrapping text counts unwrapped (sizeThatFits gives the
+    // room at a width).
     Size fittingSize() const;
     Size intrinsicContentSize() const override { return fittingSize(); }
     // The room they take in a stack `size.width` wide (when above 0): a column's wrapping texts take the

@@ -169,11 +169,12 @@ TEST(FontTest, ScriptsWithoutAFaceAreNamed) {
         const auto lines = scriptsWithoutFace(c.families);
         ASSERT_EQ(lines.size(), c.missing.size());
         for (size_t i = 0; i < lines.size(); ++i)
-            EXPECT_NE(lines[i].find("no face for " + c.missing[i] + " text"), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find("no face draws the " + c.missing[i] + " script"), std::string::npos)
+                << lines[i];
     }
     const auto lines = scriptsWithoutFace({"Noto Sans"});
     ASSERT_EQ(lines.size(), indian.size());
-    EXPECT_NE(lines[0].find("(Hindi, Marathi)"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("so Hindi and Marathi text shows as boxes"), std::string::npos) << lines[0];
     EXPECT_NE(lines[4].find("Noto Sans Tamil (Debian's fonts-noto-core) or Lohit Tamil"), std::string::npos)
         << lines[4];
 }
