@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <unordered_map>
@@ -128,15 +130,32 @@ std::string Font::description() const {
 
 namespace {
 
-// The faces text may fall back to, by family: the sans-serif face of Latin text, digits and "₹", and
+// The faces text may fall back to, by script: the sans-serif face of Latin text, digits and "₹", and
 // the faces that draw the scripts of the checkout's languages (Devanagari for Hindi and Marathi,
-// Bengali, Gujarati, Kannada, Tamil, Telugu) where a machine has them. Whatever files hold them are
-// found in the font folders at run time; families the machine lacks are simply absent.
-constexpr const char* kFallbackFamilies[] = {
-    "Noto Sans",       "DejaVu Sans",        "Noto Sans Devanagari", "Lohit Devanagari",  "Noto Sans Bengali",
-    "Lohit Bengali",   "Noto Sans Gujarati", "Lohit Gujarati",       "Noto Sans Kannada", "Lohit Kannada",
-    "Noto Sans Tamil", "Lohit Tamil",        "Noto Sans Telugu",     "Lohit Telugu",
+// Bengali, Gujarati, Kannada, Tamil, Telugu) where a machine has them, each script's families in the
+// order they are preferred. Whatever files hold them are found in the font folders at run time;
+// families the machine lacks are simply absent.
+struct ScriptFaces {
+    const char* script;
+    const char* languages;
+    std::array<const char*, 2> families;
 };
+constexpr ScriptFaces kScriptFaces[] = {
+    {"Latin", "English", {"Noto Sans", "DejaVu Sans"}},
+    {"Devanagari", "Hindi and Marathi", {"Noto Sans Devanagari", "Lohit Devanagari"}},
+    {"Bengali", "Bengali", {"Noto Sans Bengali", "Lohit Bengali"}},
+    {"Gujarati", "Gujarati", {"Noto Sans Gujarati", "Lohit Gujarati"}},
+    {"Kannada", "Kannada", {"Noto Sans Kannada", "Lohit Kannada"}},
+    {"Tamil", "Tamil", {"Noto Sans Tamil", "Lohit Tamil"}},
+    {"Telugu", "Telugu", {"Noto Sans Telugu", "Lohit Telugu"}},
+};
+
+std::vector<const char*> fallbackFamilies() {
+    std::vector<const char*> out;
+    for (const auto& script : kScriptFaces)
+        out.insert(out.end(), script.families.begin(), script.families.end());
+    return out;
+}
 
 std::string xmlEscaped(std::string_view text) {
     std::string out;
@@ -158,11 +177,12 @@ std::string xmlEscaped(std::string_view text) {
 // measured and drawn with. Loading and running the machine's whole configuration (dozens of files,
 // every family alias) costs more than the checkout's first screen.
 FcConfig* makeConfiguration() {
+    const auto fallback = fallbackFamilies();
     std::string families;
-    for (const char* family : kFallbackFamilies) families += "<family>" + xmlEscaped(family) + "</family>";
+    for (const char* family : fallback) families += "<family>" + xmlEscaped(family) + "</family>";
     // The machine's Open Sans too, so that the bundle's links to it are known as they are.
     std::string accepted = "<pattern><patelt name=\"family\"><string>Open Sans</string></patelt></pattern>";
-    for (const char* family : kFallbackFamilies)
+    for (const char* family : fallback)
         accepted +=
             "<pattern><patelt name=\"family\"><string>" + xmlEscaped(family) + "</string></patelt></pattern>";
     const std::string xml =
@@ -239,6 +259,29 @@ MachineFaces machineFacesOf(FcConfig* config) {
     return faces;
 }
 
+// Every family name of the configuration's faces.
+std::vector<std::string> familiesOf(FcConfig* config) {
+    std::vector<std::string> families;
+    const FcFontSet* set = FcConfigGetFonts(config, FcSetSystem);
+    for (int i = 0; set && i < set->nfont; ++i) {
+        FcChar8* family = nullptr;
+        for (int n = 0; FcPatternGetString(set->fonts[i], FC_FAMILY, n, &family) == FcResultMatch; ++n)
+            if (family) families.emplace_back(reinterpret_cast<const char*>(family));
+    }
+    return families;
+}
+
+// Text of a script without its face is laid out as boxes, narrower or wider than its letters, which
+// no screen shows anywhere as it should: said once, a line for each such script.
+void reportScriptsWithoutFace(const std::vector<std::string>& families) {
+    static std::atomic<bool> reported{false};
+    const auto lines = scriptsWithoutFace(families);
+    if (lines.empty() || reported.exchange(true)) return;
+    std::string text;
+    for (const auto& line : lines) text += line + "\n";
+    std::fputs(text.c_str(), stderr);
+}
+
 // Whether two font files of one size hold the same font: the same table directory, whose records
 // give each table's place, length and checksum. Reading the directory alone keeps this far cheaper
 // than reading either font.
@@ -287,6 +330,20 @@ std::optional<FontFace> machineTwin(const std::string& path) {
 
 }  // namespace
 
+std::vector<std::string> scriptsWithoutFace(const std::vector<std::string>& families) {
+    std::vector<std::string> lines;
+    for (const auto& script : kScriptFaces) {
+        const bool drawn = std::any_of(script.families.begin(), script.families.end(), [&](const char* f) {
+            return std::find(families.begin(), families.end(), f) != families.end();
+        });
+        if (drawn) continue;
+        lines.push_back(std::string("Korvanta Checkout: no face draws the ") + script.script +
+                        " script on this machine, so " + script.languages + " text shows as boxes; install " +
+                        script.families[0] + " (Debian's fonts-noto-core) or " + script.families[1] + ".");
+    }
+    return lines;
+}
+
 void useTextConfiguration() {
     static const bool done = [] {
         auto& state = textConfigurationState();
@@ -312,6 +369,7 @@ void useTextConfiguration() {
         if (FcConfig* config = makeConfiguration()) {
             (void)FcConfigSetCurrent(config);
             publish.faces = machineFacesOf(config);
+            reportScriptsWithoutFace(familiesOf(config));
             FcConfigDestroy(config);  // the current configuration holds its own reference
         }
         publish.stage = TextConfigurationState::Stage::made;

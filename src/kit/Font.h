@@ -71,6 +71,11 @@ class Font {
 // used from two threads at once (text layout, the faces handed to fontconfig, their removal).
 std::mutex& fontconfigMutex();
 
+// A line for each script of the checkout's languages (Latin and the Indian scripts) that none of
+// `families` draws, naming the script, its languages and the faces that would; empty when every
+// script has a face. Said once on standard error when the text configuration is made.
+std::vector<std::string> scriptsWithoutFace(const std::vector<std::string>& families);
+
 // Makes fontconfig's current configuration the one text is laid out with (the fallback faces and the
 // registered files, not the machine's whole configuration); once per process, with
 // fontconfigMutex() held.

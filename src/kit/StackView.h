@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "kit/View.h"
@@ -40,15 +41,30 @@ class StackView : public View {
     void removeArrangedSubview(const std::shared_ptr<View>& view);
 
     // The room the shown arranged views take: their lengths and the spacing between them along the
-    // axis, the largest of them across it.
+    // axis, the largest of them across it; wrapping text counts unwrapped (sizeThatFits gives the
+    // room at a width).
     Size fittingSize() const;
     Size intrinsicContentSize() const override { return fittingSize(); }
+    // The room they take in a stack `size.width` wide (when above 0): a column's wrapping texts take the
+    // lines they need at its width, a row's at the width the others leave them.
+    Size sizeThatFits(Size size) const override;
+    // Whether a shown arranged view wraps, so that the stack's height follows its width.
+    bool wrapsContent() const override;
     void layoutSubviews() override;
 
     void describeAttributes(std::vector<std::string>& out) const override;
 
   private:
+    // A shown view's length along the axis and its breadth across it.
+    struct Extent {
+        double along, across;
+    };
     std::vector<std::shared_ptr<View>> shownArranged() const;
+    // The extents of `shown` in a stack of `length` along its axis and `breadth` across it, each absent
+    // where the stack is as long or as broad as its views ask.
+    std::vector<Extent> arrangedExtents(const std::vector<std::shared_ptr<View>>& shown,
+                                        std::optional<double> length, std::optional<double> breadth) const;
+    Size measured(std::optional<double> length, std::optional<double> breadth) const;
     std::vector<std::shared_ptr<View>> arranged_;
     LayoutAxis axis_ = LayoutAxis::horizontal;
     double spacing_ = 0;

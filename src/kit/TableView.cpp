@@ -49,10 +49,12 @@ double TableView::heightForRow(IndexPath indexPath, const TableViewCell* cell) {
     return cell ? cellHeight(*cell) : kEstimatedRowHeight;
 }
 
-double TableView::cellHeight(const TableViewCell& cell) {
+double TableView::cellHeight(const TableViewCell& cell) const {
     if (auto c = cell.constantConstraint(LayoutAttribute::height)) return c->constant();
     // A row whose content is tied top to bottom around a part of known height takes what it spans.
-    if (const double spanned = cell.contentView_->heightFromContent(); spanned >= 0) return spanned;
+    // Wrapping text in it is measured at the row's width, which is the table's.
+    const double width = bounds().width() > 0 ? bounds().width() : noIntrinsicMetric;
+    if (const double spanned = cell.contentView_->heightFromContent(width); spanned >= 0) return spanned;
     return cell.frame().height();
 }
 

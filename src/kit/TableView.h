@@ -142,7 +142,7 @@ class TableView : public ScrollView {
     // The delegate's height for the row, else rowHeight(); may be automaticDimension.
     double askedRowHeight(IndexPath indexPath);
     double heightForRow(IndexPath indexPath, const TableViewCell* cell);
-    static double cellHeight(const TableViewCell& cell);
+    double cellHeight(const TableViewCell& cell) const;
     void recomputeGeometry();
     void updateVisibleCells();
     std::pair<double, double> visibleRange() const;

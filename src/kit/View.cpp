@@ -287,7 +287,7 @@ LayoutConstraintPtr View::constantConstraint(LayoutAttribute attribute) const {
     return nullptr;
 }
 
-double View::heightFromContent() const {
+double View::heightFromContent(double width) const {
     // The gap `edge` of this view keeps from the same edge of `sub` (positive inward), if a constraint
     // ties them.
     const auto gap = [this](const View& sub, LayoutAttribute edge) -> std::optional<double> {
@@ -296,7 +296,7 @@ double View::heightFromContent() const {
                    c->first().attribute == edge && c->second().attribute == edge && !c->first().safeArea &&
                    !c->second().safeArea && c->firstItem().get() == first && c->secondItem().get() == second;
         };
-        const double inward = edge == LayoutAttribute::top ? 1 : -1;
+        const double inward = edge == LayoutAttribute::top || edge == LayoutAttribute::leading ? 1 : -1;
         for (const auto& c : sub.constraints_)
             if (tied(c, &sub, this)) return inward * c->constant();
         for (const auto& c : constraints_)
@@ -306,10 +306,26 @@ double View::heightFromContent() const {
     for (const auto& sub : subviews_) {
         if (sub->translatesAutoresizing_ || sub->hidden_) continue;
         double own = noIntrinsicMetric;
-        if (auto c = sub->constantConstraint(LayoutAttribute::height))
+        if (auto c = sub->constantConstraint(LayoutAttribute::height)) {
             own = c->constant();
-        else
-            own = sub->intrinsicContentSize().height;
+        } else {
+            const Size intrinsic = sub->intrinsicContentSize();
+            own = intrinsic.height;
+            // Text narrower than it asks for wraps onto more lines.
+            if (own >= 0 && sub->wrapsContent()) {
+                double subWidth = sub->frame_.width();
+                if (auto c = sub->constantConstraint(LayoutAttribute::width)) {
+                    subWidth = c->constant();
+                } else {
+                    const auto leading = gap(*sub, LayoutAttribute::leading);
+                    const auto trailing = gap(*sub, LayoutAttribute::trailing);
+                    if (leading && trailing)
+                        subWidth = (width >= 0 ? width : frame_.width()) - *leading - *trailing;
+                }
+                if (subWidth > 0 && subWidth < intrinsic.width)
+                    own = sub->sizeThatFits(Size{subWidth, 0}).height;
+            }
+        }
         if (own < 0) continue;
         const auto top = gap(*sub, LayoutAttribute::top);
         const auto bottom = gap(*sub, LayoutAttribute::bottom);
@@ -619,7 +635,7 @@ void View::applyConstraintsToSubviews() {
                 // Text narrower than it asks for wraps onto more lines.
                 if (own >= 0 && w < intrinsic.width && sub->wrapsContent())
                     own = sub->sizeThatFits(Size{w, 0}).height;
-                if (own < 0) own = sub->heightFromContent();
+                if (own < 0) own = sub->heightFromContent(w);
                 if (own >= 0) hgt = own;
             }
             solveAxis(v, y, hgt);

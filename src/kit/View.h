@@ -232,8 +232,10 @@ class View : public std::enable_shared_from_this<View> {
     LayoutConstraintPtr constantConstraint(LayoutAttribute attribute) const;
     // The height a view without one of its own takes from a subview whose top and bottom its
     // constraints tie to its own, at fixed gaps, when that subview has a height of its own (a form's
-    // content around its column of fields); noIntrinsicMetric when no subview gives one.
-    double heightFromContent() const;
+    // content around its column of fields); noIntrinsicMetric when no subview gives one. A subview
+    // whose height follows its width (wrapping text) is measured at the width its leading and trailing
+    // gaps leave of `width` (this view's own width when not given).
+    double heightFromContent(double width = noIntrinsicMetric) const;
     // The width a view without one of its own takes from a subview whose trailing edge its constraints
     // tie to its own at a fixed gap, and whose leading edge sits at a fixed gap from its own leading
     // edge, directly or after a row of siblings of fixed or intrinsic width (an icon and a text in a

@@ -66,6 +66,10 @@ class UPIScreenTest : public testing::CheckoutFixture {
         setUPICollectAllowed(checkoutGeneration(), true);
         setUPIGateway(checkoutGeneration(), "UPI001", false);
     }
+    void TearDown() override {
+        Localization().setLanguage(LanguageCode::english);
+        CheckoutFixture::TearDown();
+    }
 
     // A fresh screen, configured the way the checkout screen shows it, with the pay button disabled
     // as the option's choice leaves it.
@@ -196,6 +200,63 @@ TEST_F(UPIScreenTest, TheRoutesFollowTheModeLettersAndTheCollectSetting) {
         EXPECT_EQ(!screen->siMessageV.lock()->isHidden(), c.grid || c.field);
         EXPECT_EQ(screen->upiItemArray.size(), c.grid ? static_cast<size_t>(c.apps) : 0u);
     }
+}
+
+// The screen's messages take the lines they need at the column's width, and the content grows with
+// them down to what follows: the no-app and not-enabled sentences in every language, and a gateway's
+// long answer to a verification under the field.
+TEST_F(UPIScreenTest, MessagesShowTheirWholeText) {
+    CustomFontRegistrar::registerBundledFonts();
+    auto whole = [](const UPIViewController& screen, const kit::Label& label, const std::string& where) {
+        auto content = screen.contentView.lock();
+        const double bottom = label.convert(kit::Point{0, label.frame().height()}, content.get()).y;
+        EXPECT_FALSE(label.isHidden()) << where;
+        EXPECT_EQ(label.numberOfLines(), 0) << where;
+        EXPECT_DOUBLE_EQ(label.frame().width(), content->frame().width() - 32) << where;
+        EXPECT_TRUE(testing::showsWholeText(label)) << where << ": " << testing::frameText(label.frame());
+        EXPECT_LE(bottom, content->frame().height() - 16) << where;
+        return bottom;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::string> flags;
+        const char* key;
+    };
+    const Case cases[] = {{"no installed app", {"I"}, "UPI_APP_NOT_DETECTED"},
+                          {"neither route", {"N"}, "UPI_NOT_ENABLED"}};
+    setUPICollectAllowed(checkoutGeneration(), false);
+    for (LanguageCode language : allLanguageCodes) {
+        Localization().setLanguage(language);
+        for (const auto& c : cases) {
+            const std::string where = std::string(rawValue(language)) + ", " + c.name;
+            setUPIOptimFlags(checkoutGeneration(), c.flags);
+            auto screen = show({});
+            screen->view()->layoutIfNeeded();
+            auto message = screen->noAppErrorLbl.lock();
+            EXPECT_EQ(message->text(), localized(c.key)) << where;
+            whole(*screen, *message, where);
+        }
+    }
+
+    Localization().setLanguage(LanguageCode::english);
+    setUPIOptimFlags(checkoutGeneration(), {"I", "N"});
+    setUPICollectAllowed(checkoutGeneration(), true);
+    auto screen = show(apps(2), true);
+    enter(*screen, "rahul@okaxis");
+    screen->verifyVPABtn.lock()->tap();
+    const std::string answer =
+        "The UPI ID could not be verified because the bank did not answer in time. Please check the UPI ID "
+        "and try again in a little while.";
+    ASSERT_EQ(answer.size(), 130u);
+    screen->showVerifyResult("rahul@okaxis", false, answer);
+    screen->view()->layoutIfNeeded();
+    auto label = screen->upiIdErrorLbl.lock();
+    ASSERT_EQ(error(*screen), answer);
+    const double bottom = whole(*screen, *label, "verification failure");
+    auto consent = screen->siMessageV.lock();
+    ASSERT_FALSE(consent->isHidden());
+    EXPECT_GE(consent->convert(kit::Point{0, 0}, screen->contentView.lock().get()).y, bottom)
+        << "the consent line follows the message";
 }
 
 TEST_F(UPIScreenTest, ATypedUPIIDMeetsTheMerchantsBlockListAndPatterns) {

@@ -5,10 +5,12 @@
 #include <filesystem>
 
 #include "Checkout/CheckoutFixture.h"
+#include "LabelFit.h"
 #include "kit/Bundle.h"
 #include "kit/Dispatch.h"
 #include "kit/Window.h"
 #include "korvanta/PaymentModes/WalletViewController.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/ThemeManager.h"
 
 namespace korvanta {
@@ -53,7 +55,7 @@ class WalletListTest : public testing::CheckoutFixture {
         screen->commonDelegate = owner;
         screen->isPayLater = payLater;
         screen->cardOptionsArray = {provider("Simpl"), provider("Lazy Pay"),
-                                    provider("Zest", "Down", "Zest is resting")};
+                                    provider("Zest", "Down", downMessage)};
         window->addSubview(screen->view());
         screen->view()->layoutIfNeeded();
         kit::MainQueue::shared().runUntilIdle();
@@ -84,6 +86,8 @@ class WalletListTest : public testing::CheckoutFixture {
         return std::filesystem::path(image->name()).stem().string();
     }
 
+    // The status message of the third provider, which is down.
+    std::string downMessage = "Zest is resting";
     std::shared_ptr<FakeCheckout> owner = std::make_shared<FakeCheckout>();
     std::shared_ptr<kit::Button> payButton = std::make_shared<kit::Button>();
     std::shared_ptr<kit::Window> window = std::make_shared<kit::Window>();
@@ -132,8 +136,15 @@ TEST_F(WalletListTest, AChosenProviderIsPricedOnceUnlessItIsDown) {
 }
 
 // A chosen row is as tall as the parts it shows, so that they lie inside it and not under the next row:
-// the pay-later card field, and a down provider's message as tall as its text; hidden parts take no room.
+// the pay-later card field, and a down provider's message on as many lines as it needs at the row's
+// width; hidden parts take no room.
 TEST_F(WalletListTest, AChosenRowIsAsTallAsWhatItShows) {
+    CustomFontRegistrar::registerBundledFonts();
+    // 150 characters: four or five lines of the row's width.
+    downMessage =
+        "Zest is not taking payments at the moment because of scheduled maintenance on its side. "
+        "Please choose another wallet or try Zest again later in a day.";
+    ASSERT_EQ(downMessage.size(), 150u);
     struct Case {
         const char* name;
         bool payLater;
@@ -159,7 +170,15 @@ TEST_F(WalletListTest, AChosenRowIsAsTallAsWhatItShows) {
         EXPECT_GE(top, 0);
         EXPECT_LE(top + shown->frame().height(), chosen->frame().height());
         if (auto label = std::dynamic_pointer_cast<kit::Label>(shown)) {
-            EXPECT_DOUBLE_EQ(label->frame().height(), label->intrinsicContentSize().height);
+            EXPECT_EQ(label->numberOfLines(), 0);
+            EXPECT_DOUBLE_EQ(label->frame().width(), chosen->frame().width() - (16 + 40 + 12) - 16);
+            EXPECT_DOUBLE_EQ(label->frame().height(),
+                             label->sizeThatFits(kit::Size{label->frame().width(), 0}).height);
+            kit::Label line;
+            line.setFont(label->font());
+            line.setText("Zest");
+            EXPECT_GT(label->frame().height(), 2 * line.intrinsicContentSize().height) << "several lines";
+            EXPECT_TRUE(testing::showsWholeText(*label));
         }
         if (c.payLater) {
             // Uncovered, so a finger reaches it, and its border follows what is typed.

@@ -135,4 +135,48 @@ TEST(FontTest, SystemFontKeepsSizeAndWeight) {
     EXPECT_EQ(font.withSize(12.5).description(), "System-bold 12.5");
 }
 
+// Each script of the checkout's languages that none of the machine's families draws gets a line naming
+// it, its languages and the faces that would draw it; either of a script's families is enough, and
+// other families of the same script are not the kit's.
+TEST(FontTest, ScriptsWithoutAFaceAreNamed) {
+    const std::vector<std::string> indian = {"Devanagari", "Bengali", "Gujarati",
+                                             "Kannada",    "Tamil",   "Telugu"};
+    std::vector<std::string> everyScript = {"Latin"};
+    everyScript.insert(everyScript.end(), indian.begin(), indian.end());
+    std::vector<std::string> noto = {"Open Sans", "Noto Sans"}, lohit = {"DejaVu Sans"};
+    for (const auto& script : indian) {
+        noto.push_back("Noto Sans " + script);
+        lohit.push_back("Lohit " + script);
+    }
+    struct Case {
+        const char* name;
+        std::vector<std::string> families;
+        std::vector<std::string> missing;
+    };
+    const std::vector<Case> cases = {
+        {"every Noto face", noto, {}},
+        {"DejaVu Sans and the Lohit faces", lohit, {}},
+        {"no face at all", {}, everyScript},
+        {"Latin and Tamil only",
+         {"Open Sans", "Noto Sans", "Lohit Tamil"},
+         {"Devanagari", "Bengali", "Gujarati", "Kannada", "Telugu"}},
+        {"other families of a script",
+         {"Noto Sans", "Noto Serif Tamil", "Noto Sans Tamil UI", "Noto Sans Devanagari"},
+         {"Bengali", "Gujarati", "Kannada", "Tamil", "Telugu"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = scriptsWithoutFace(c.families);
+        ASSERT_EQ(lines.size(), c.missing.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_NE(lines[i].find("no face draws the " + c.missing[i] + " script"), std::string::npos)
+                << lines[i];
+    }
+    const auto lines = scriptsWithoutFace({"Noto Sans"});
+    ASSERT_EQ(lines.size(), indian.size());
+    EXPECT_NE(lines[0].find("so Hindi and Marathi text shows as boxes"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[4].find("Noto Sans Tamil (Debian's fonts-noto-core) or Lohit Tamil"), std::string::npos)
+        << lines[4];
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // Views: tap rules of buttons and switches (views in front covering them included), tint inheritance,
-// hit-testing, stack collapse, the constraint resolver (labels sized by their text among them) and
-// finding views for scripts.
+// hit-testing, stack collapse and wrapping text in stacks, the constraint resolver (labels sized by their
+// text among them) and finding views for scripts.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -229,6 +229,104 @@ TEST(StackViewTest, HiddenArrangedViewsCollapse) {
     EXPECT_EQ(stack->fittingSize().height, 70);
     rows[2]->removeFromSuperview();
     EXPECT_EQ(stack->arrangedSubviews().size(), 2u);
+}
+
+// A wrapping label in a stack takes the lines it needs (within its limit) at the width the stack gives
+// it: a column's width, or what a row's other views leave it; the stack, and the view that holds it by
+// its top and bottom, grow with it. A hidden label takes no room.
+TEST(StackViewTest, AWrappingLabelTakesTheLinesItNeedsAtTheWidthItGets) {
+    using Distribution = StackView::Distribution;
+    using Alignment = StackView::Alignment;
+    struct Case {
+        const char* name;
+        LayoutAxis axis;
+        int lines;
+        double labelWidth;  // in a stack 200 wide, after a 40 x 20 icon and a spacing of 8
+        bool hidden = false;
+        bool nested = false;  // the label in a column of its own inside the stack
+        Distribution distribution = Distribution::fill;
+        Alignment alignment = Alignment::fill;
+    };
+    const std::vector<Case> cases = {
+        {"column, as many lines as it needs", LayoutAxis::vertical, 0, 200},
+        {"column, two lines at most", LayoutAxis::vertical, 2, 200},
+        {"column, one line", LayoutAxis::vertical, 1, 200},
+        {"column, hidden", LayoutAxis::vertical, 0, 0, true},
+        {"column, leading", LayoutAxis::vertical, 0, 200, false, false, Distribution::fill,
+         Alignment::leading},
+        {"column in a column", LayoutAxis::vertical, 0, 200, false, true},
+        {"row, what the icon leaves", LayoutAxis::horizontal, 0, 152},
+        {"row, two lines at most", LayoutAxis::horizontal, 2, 152},
+        {"row, centred", LayoutAxis::horizontal, 0, 152, false, false, Distribution::fill, Alignment::center},
+        {"row, equal shares", LayoutAxis::horizontal, 0, 96, false, false, Distribution::fillEqually},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The stack sits 8 points inside a holder tied to it top and bottom, as a screen's content holds
+        // its column.
+        auto root = std::make_shared<View>(Rect(0, 0, 216, 600));
+        auto holder = std::make_shared<View>();
+        auto stack = std::make_shared<StackView>();
+        stack->setAxis(c.axis);
+        stack->setSpacing(8);
+        stack->setDistribution(c.distribution);
+        stack->setAlignment(c.alignment);
+        auto icon = std::make_shared<View>();
+        auto label = std::make_shared<Label>();
+        label->setText("No UPI app was found on this device. Please install a UPI app to pay.");
+        label->setFont(Font::system(14));
+        label->setNumberOfLines(c.lines);
+        label->setHidden(c.hidden);
+        stack->addArrangedSubview(icon);
+        if (c.nested) {
+            auto column = std::make_shared<StackView>();
+            column->setAxis(LayoutAxis::vertical);
+            column->addArrangedSubview(label);
+            stack->addArrangedSubview(column);
+        } else {
+            stack->addArrangedSubview(label);
+        }
+        root->addSubview(holder);
+        holder->addSubview(stack);
+        for (auto& v : std::initializer_list<std::shared_ptr<View>>{holder, stack})
+            v->setTranslatesAutoresizingMaskIntoConstraints(false);
+        LayoutConstraint::activate({
+            icon->widthAnchor().constraintEqualToConstant(40),
+            icon->heightAnchor().constraintEqualToConstant(20),
+            holder->topAnchor().constraintEqualTo(root->topAnchor()),
+            holder->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+            holder->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+            stack->topAnchor().constraintEqualTo(holder->topAnchor(), 8),
+            stack->leadingAnchor().constraintEqualTo(holder->leadingAnchor(), 8),
+            stack->trailingAnchor().constraintEqualTo(holder->trailingAnchor(), -8),
+            holder->bottomAnchor().constraintEqualTo(stack->bottomAnchor(), 8),
+        });
+        root->layoutIfNeeded();
+
+        const double oneLine = label->intrinsicContentSize().height;
+        double labelHeight = 0;
+        if (!c.hidden) {
+            labelHeight = label->sizeThatFits(Size{c.labelWidth, 0}).height;
+            if (c.lines != 1) EXPECT_GT(labelHeight, oneLine) << "the text wraps at that width";
+            if (c.lines == 2) {
+                Label whole;
+                whole.setText(label->text());
+                whole.setFont(label->font());
+                whole.setNumberOfLines(0);
+                EXPECT_LT(labelHeight, whole.sizeThatFits(Size{c.labelWidth, 0}).height) << "the limit holds";
+            }
+            EXPECT_DOUBLE_EQ(label->frame().width(), c.labelWidth);
+            EXPECT_DOUBLE_EQ(label->frame().height(), labelHeight);
+        }
+        const double stackHeight = c.axis == LayoutAxis::vertical ? 20 + (c.hidden ? 0 : 8 + labelHeight)
+                                                                  : std::max(20.0, labelHeight);
+        EXPECT_DOUBLE_EQ(stack->sizeThatFits(Size{200, 0}).height, stackHeight);
+        EXPECT_EQ(stack->frame(), Rect(8, 8, 200, stackHeight));
+        EXPECT_DOUBLE_EQ(holder->frame().height(), stackHeight + 16);
+        // Without a width the stack asks for its texts' unwrapped room.
+        if (c.axis == LayoutAxis::vertical && !c.hidden)
+            EXPECT_DOUBLE_EQ(stack->fittingSize().height, 20 + 8 + oneLine);
+    }
 }
 
 TEST(LayoutTest, PinnedEdgesSizesAndCentresBecomeFrames) {
