@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,7 +68,7 @@ class ScreenTextsTest : public ReachTest, public ::testing::WithParamInterface<L
     }
 };
 
-// The names a Part leaves to the layout: these may be cut short in their rows, strips and boxes,
+// The names left to the layout: these may be cut short in their rows, strips and boxes,
 // though never run past their row or the screen. Every sentence, amount and button title is whole.
 // (Toasts, which keep within their maximum height, are on none of these screens.)
 struct Truncatable {
@@ -91,35 +88,8 @@ const Truncatable truncatable[] = {
     {"Label #promoCodeLbl", "the offers banner, a one-line strip"},
 };
 
-// AWAITING THEIR MENDS: faults found at the start of this check, each left to the branch that mends
-// it; an entry goes when that branch comes in. `screen` null: every screen; `languages`: codes, or
-// "all". A fault is matched by the start of its line (the view).
-struct Awaiting {
-    const char* screen;
-    const char* languages;
-    const char* fault;
-    const char* branch;
-};
-const Awaiting awaiting[] = {
-    // Sentences in vertical stacks, sized as one line.
-    {"a down wallet chosen", "all", "Label #errorLbl", "stackwrap"},
-    {"long-named wallets, a down one chosen", "all", "Label #errorLbl", "stackwrap"},
-    {"UPI with no app installed", "all", "Label #noAppErrorLbl", "stackwrap"},
-    {"UPI, an ID failing with a long reason", "all", "Label #upiIdErrorLbl", "stackwrap"},
-};
-
-bool speaks(const char* languages, const std::string& code) {
-    if (std::string(languages) == "all") return true;
-    std::istringstream codes(languages);
-    for (std::string c; codes >> c;)
-        if (c == code) return true;
-    return false;
-}
-
 TEST_P(ScreenTextsTest, EveryTextOfEachScreenReadsWholeAndApart) {
-    const std::string language(rawValue(GetParam()));
-    std::set<const Awaiting*> met;
-    const auto check = [&](const Screen& screen) {
+    const auto check = [&](const Screen&) {
         auto top = window->topMostViewController();
         ASSERT_TRUE(top) << "no screen";
         top->view()->layoutIfNeeded();
@@ -129,14 +99,7 @@ TEST_P(ScreenTextsTest, EveryTextOfEachScreenReadsWholeAndApart) {
             const bool cut = fault.problem.starts_with("is cut short");
             if (cut && std::ranges::any_of(truncatable, [&](const auto& t) { return fault.view == t.view; }))
                 continue;
-            const auto known = std::ranges::find_if(awaiting, [&](const Awaiting& a) {
-                return (!a.screen || screen.name == std::string(a.screen)) && speaks(a.languages, language) &&
-                       line.starts_with(a.fault);
-            });
-            if (known != std::end(awaiting))
-                met.insert(&*known);
-            else
-                ADD_FAILURE() << line;
+            ADD_FAILURE() << line;
         }
     };
     forEachScreen(screens(), check);
@@ -144,11 +107,7 @@ TEST_P(ScreenTextsTest, EveryTextOfEachScreenReadsWholeAndApart) {
     for (const auto& scheme : sixteenUPIApps()) kit::Application::shared().declareScheme(scheme, true);
     forEachScreen(longListScreens(), check);
     forEachScreen(longTextScreensWithApps(), check);
-    // What a merged mend has taken away, to be pruned from the table.
-    for (const auto& a : awaiting)
-        if (speaks(a.languages, language) && !met.contains(&a))
-            std::printf("no longer found in %s: %s, %s (%s)\n", language.c_str(),
-                        a.screen ? a.screen : "every screen", a.fault, a.branch);
+    for (const auto& scheme : sixteenUPIApps()) kit::Application::shared().declareScheme(scheme, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(English, ScreenTextsTest, ::testing::Values(LanguageCode::english));

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "Checkout/CheckoutFixture.h"
-#include "LabelFit.h"
+#include "TextFit.h"
 #include "kit/Bundle.h"
 #include "kit/Dispatch.h"
 #include "kit/Window.h"
