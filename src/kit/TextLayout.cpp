@@ -3,6 +3,8 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <hb-ot.h>
+#include <hb.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -262,6 +264,20 @@ void warmUpTextLayout(std::function<void()> registerFaces,
             if (thread.joinable()) thread.join();
         }
     };
+    // HarfBuzz makes its language list, character tables, shaper list and font functions on first use
+    // and frees them at exit. Made here first, their frees are registered before the join below, so at
+    // exit they run after it, never while the thread still shapes a text.
+    static const bool harfBuzzReady = [] {
+        (void)hb_language_from_string("en", -1);
+        (void)hb_language_get_default();
+        (void)hb_unicode_funcs_get_default();
+        (void)hb_shape_list_shapers();
+        hb_font_t* font = hb_font_create(hb_face_get_empty());
+        hb_ot_font_set_funcs(font);
+        hb_font_destroy(font);
+        return true;
+    }();
+    (void)harfBuzzReady;
     static WarmUp warmUp{
         std::thread([registerFaces = std::move(registerFaces), textsToWarm = std::move(textsToWarm)] {
             {
