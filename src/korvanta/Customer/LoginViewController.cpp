@@ -82,36 +82,25 @@ void LoginViewController::loadView() {
 void LoginViewController::viewWillLayoutSubviews() {
     // The column from the mobile box down, each part below the one before at the gap it keeps when
     // every text holds one line; a text that wraps makes its line taller.
-    const auto fitted = [](const std::weak_ptr<kit::Label>& weak, double least) {
-        auto label = weak.lock();
-        if (!label) return least;
-        return std::max(least, label->sizeThatFits(kit::Size{label->frame().width(), 0}).height);
-    };
-    const auto moveTo = [](const auto& weak, double y, double height) {
-        if (auto v = weak.lock()) {
-            const kit::Rect f = v->frame();
-            v->setFrame(kit::Rect(f.minX(), y, f.width(), height));
-        }
-    };
     auto mobile = mobileHolderView.lock();
     double y = mobile ? mobile->frame().maxY() + 2 : 66;
-    const double mobileError = fitted(mobileNumberErrorLbl, 16);
-    moveTo(mobileNumberErrorLbl, y, mobileError);
+    const double mobileError = wrappedLabelHeight(mobileNumberErrorLbl, 16);
+    placeInColumn(mobileNumberErrorLbl, y, mobileError);
     y += mobileError + 10;
-    moveTo(emailHolderView, y, 48);
+    placeInColumn(emailHolderView, y, 48);
     y += 48 + 2;
-    const double emailError = fitted(emailErrorLbl, 16);
-    moveTo(emailErrorLbl, y, emailError);
+    const double emailError = wrappedLabelHeight(emailErrorLbl, 16);
+    placeInColumn(emailErrorLbl, y, emailError);
     y += emailError + 10;
     // The consent row is as tall as its sentence; the box and the icon stay centred beside it.
-    const double consent = fitted(sendOrderDetailsMsgLbl, 32);
-    moveTo(whatsAppHolderV, y, consent);
-    moveTo(sendOrderDetailsMsgLbl, 0, consent);
-    moveTo(checkBoxBtn, (consent - 32) / 2, 32);
-    moveTo(checkBoxImageV, (consent - 20) / 2, 20);
-    moveTo(whatsAppImageView, (consent - 20) / 2, 20);
+    const double consent = wrappedLabelHeight(sendOrderDetailsMsgLbl, 32);
+    placeInColumn(whatsAppHolderV, y, consent);
+    placeInColumn(sendOrderDetailsMsgLbl, 0, consent);
+    placeInColumn(checkBoxBtn, (consent - 32) / 2, 32);
+    placeInColumn(checkBoxImageV, (consent - 20) / 2, 20);
+    placeInColumn(whatsAppImageView, (consent - 20) / 2, 20);
     y += consent + 8;
-    moveTo(apiErrorLbl, y, fitted(apiErrorLbl, 32));
+    placeInColumn(apiErrorLbl, y, wrappedLabelHeight(apiErrorLbl, 32));
 }
 
 void LoginViewController::viewDidLoad() {

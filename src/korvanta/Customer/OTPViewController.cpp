@@ -74,29 +74,18 @@ void OTPViewController::loadView() {
 void OTPViewController::viewWillLayoutSubviews() {
     // The column below the icon, each part at the gap it keeps when every text holds one line (the
     // destination sentence two); a text that needs more lines makes its part taller.
-    const auto fitted = [](const std::weak_ptr<kit::Label>& weak, double least) {
-        auto label = weak.lock();
-        if (!label) return least;
-        return std::max(least, label->sizeThatFits(kit::Size{label->frame().width(), 0}).height);
-    };
-    const auto moveTo = [](const auto& weak, double y, double height) {
-        if (auto v = weak.lock()) {
-            const kit::Rect f = v->frame();
-            v->setFrame(kit::Rect(f.minX(), y, f.width(), height));
-        }
-    };
     auto icon = otpIconImageV.lock();
     double y = icon ? icon->frame().maxY() + 8 : 84;
-    const double message = fitted(enterOTPMsgLbl, 40);
-    moveTo(enterOTPMsgLbl, y, message);
+    const double message = wrappedLabelHeight(enterOTPMsgLbl, 40);
+    placeInColumn(enterOTPMsgLbl, y, message);
     y += message + 12;
-    for (const auto& holder : allTFViewArr) moveTo(holder, y, 48);
+    for (const auto& holder : allTFViewArr) placeInColumn(holder, y, 48);
     y += 48 + 6;
-    const double error = fitted(errorLbl, 16);
-    moveTo(errorLbl, y, error);
+    const double error = wrappedLabelHeight(errorLbl, 16);
+    placeInColumn(errorLbl, y, error);
     y += error + 8;
-    const double countdown = fitted(submittingOTPLbl, 20);
-    moveTo(submittingOTPLbl, y, countdown);
+    const double countdown = wrappedLabelHeight(submittingOTPLbl, 20);
+    placeInColumn(submittingOTPLbl, y, countdown);
     y += countdown + 8;
     layOutButtons(y);
 }

@@ -34,6 +34,19 @@ std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::str
     return addStepScreenPart<kit::Label>(parent, identifier);
 }
 
+double wrappedLabelHeight(const std::weak_ptr<kit::Label>& weak, double least) {
+    auto label = weak.lock();
+    if (!label) return least;
+    return std::max(least, label->sizeThatFits(kit::Size{label->frame().width(), 0}).height);
+}
+
+void placeInColumn(const std::weak_ptr<kit::View>& weak, double y, double height) {
+    if (auto view = weak.lock()) {
+        const kit::Rect f = view->frame();
+        view->setFrame(kit::Rect(f.minX(), y, f.width(), height));
+    }
+}
+
 void fitTableHeightAfterLayout(std::weak_ptr<kit::TableView> table,
                                std::weak_ptr<kit::LayoutConstraint> height, double extra, bool layOutAgain) {
     kit::onMain([table = std::move(table), height = std::move(height), extra, layOutAgain] {

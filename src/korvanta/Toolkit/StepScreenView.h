@@ -44,6 +44,12 @@ std::shared_ptr<T> addStepScreenPart(kit::View& parent, const std::string& ident
 
 std::shared_ptr<kit::Label> addStepScreenLabel(kit::View& parent, const std::string& identifier);
 
+// A column's laying out, part below part: the height a label's text needs at the label's width, at
+// least `least` (the height it has when its text holds one line); and a view moved to `y` at that
+// height, its sides kept. Nothing for a view that is gone.
+double wrappedLabelHeight(const std::weak_ptr<kit::Label>& label, double least);
+void placeInColumn(const std::weak_ptr<kit::View>& view, double y, double height);
+
 // Sets `height` to the height of the table's rows plus `extra` after the current layout pass, when the
 // table knows them (a screen calls it from viewWillLayoutSubviews). With `layOutAgain`, a height that
 // changed lays out the table's superview again (or the step screen's scrolling content around it), as
