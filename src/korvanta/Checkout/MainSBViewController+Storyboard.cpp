@@ -201,7 +201,7 @@ void MainSBViewController::loadView() {
     });
 
     setView(root);
-    screenWidth_ = width;
+    places_.screenWidth = width;
     stepHost_.attach(containerView, {titleLbl, backBtnV, accountBtnV, upiTitleImageV, payBtn});
     connectHeaderActions();
 }
@@ -210,7 +210,7 @@ void MainSBViewController::loadView() {
 // sizes are the least each part takes.
 void MainSBViewController::viewWillLayoutSubviews() {
     if (!places_.pay.width) return;  // the designed view is not loaded
-    const double width = screenWidth_;
+    const double width = places_.screenWidth;
 
     // The merchant's initials take their text's width beside the logo's box, and the merchant's
     // texts start after them.

@@ -22,6 +22,7 @@
 #include "kit/ViewController.h"
 #include "korvanta/Checkout/CheckoutGateway.h"
 #include "korvanta/Checkout/CheckoutHeaderOutlets.h"
+#include "korvanta/Checkout/CheckoutScreenPlaces.h"
 #include "korvanta/Checkout/CheckoutSession.h"
 #include "korvanta/Checkout/MainSBViewControllerDelegate.h"
 #include "korvanta/Checkout/PaymentWebViewHost.h"
@@ -36,15 +37,6 @@
 #include "korvanta/Toolkit/Toast.h"
 
 namespace korvanta {
-
-namespace kit {
-class LayoutConstraint;
-}
-
-// The constraints that place a view in its parent: left, top, width and height.
-struct ViewPins {
-    std::shared_ptr<kit::LayoutConstraint> leading, top, width, height;
-};
 
 enum class APIEndpoint;
 class AddressListFlow;
@@ -280,14 +272,7 @@ class MainSBViewController : public kit::ViewController,
     bool endingRequestInFlight_ = false;
     bool headerAtStart_ = false;
     bool headerBuilt_ = false;
-    // The places of the designed view that follow their texts; set by loadView().
-    struct TextPlaces {
-        ViewPins initials, name, orderId, parameter, timer;
-        ViewPins back, title, upiTitle, account;
-        std::shared_ptr<kit::LayoutConstraint> headerHeight, containerTop;
-        ViewPins amount, viewDetails, viewDetailsArrow, viewDetailsButton, pay;
-    } places_;
-    double screenWidth_ = 0;
+    CheckoutScreenPlaces places_;
 };
 
 }  // namespace korvanta

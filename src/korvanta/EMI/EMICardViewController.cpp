@@ -76,6 +76,21 @@ constexpr BrandFlag brandTable[] = {{"visa", &EMIOptionCardNamePOJO::emiPlanVisa
                                     {"amex", &EMIOptionCardNamePOJO::emiPlanAmex},
                                     {"diners", &EMIOptionCardNamePOJO::emiPlanDiners}};
 
+// Makes `part` of the scrolling column `content` `height` tall, moving what stands below it down
+// (or up) by the difference and the column with it.
+void growInColumn(kit::View& content, kit::View& part, double height) {
+    const kit::Rect was = part.frame();
+    const double shift = height - was.height();
+    if (shift == 0) return;
+    part.setFrame(kit::Rect(was.minX(), was.minY(), was.width(), height));
+    for (const auto& view : content.subviews())
+        if (view.get() != &part && view->frame().minY() >= was.maxY())
+            view->setFrame(kit::Rect(view->frame().minX(), view->frame().minY() + shift,
+                                     view->frame().width(), view->frame().height()));
+    const kit::Rect all = content.frame();
+    content.setFrame(kit::Rect(all.minX(), all.minY(), all.width(), all.height() + shift));
+}
+
 }  // namespace
 
 EMICardViewController::~EMICardViewController() {
@@ -278,17 +293,7 @@ void EMICardViewController::fitSummary() {
     for (const auto& weak : {tenureLbl, emiPerMonthLbl, totalPayableLbl})
         if (auto l = weak.lock())
             l->setFrame(kit::Rect(l->frame().minX(), 60 + titles + 2, l->frame().width(), values));
-    const kit::Rect was = summary->frame();
-    const double height = 60 + titles + 2 + values + 6;
-    const double shift = height - was.height();
-    if (shift == 0) return;
-    summary->setFrame(kit::Rect(was.minX(), was.minY(), was.width(), height));
-    for (const auto& view : content->subviews())
-        if (view != summary && view->frame().minY() >= was.maxY())
-            view->setFrame(kit::Rect(view->frame().minX(), view->frame().minY() + shift,
-                                     view->frame().width(), view->frame().height()));
-    const kit::Rect all = content->frame();
-    content->setFrame(kit::Rect(all.minX(), all.minY(), all.width(), all.height() + shift));
+    growInColumn(*content, *summary, 60 + titles + 2 + values + 6);
 }
 
 // The tokenise sentence takes the lines its language needs (its row 40 points at least); what stands
@@ -301,17 +306,9 @@ void EMICardViewController::fitTokenize() {
     label->setNumberOfLines(0);
     const double height =
         std::max(40.0, std::ceil(label->sizeThatFits(kit::Size{label->frame().width(), 0}).height));
-    const kit::Rect was = row->frame();
-    const double shift = height - was.height();
-    if (shift == 0) return;
-    row->setFrame(kit::Rect(was.minX(), was.minY(), was.width(), height));
+    if (height == row->frame().height()) return;
     label->setFrame(kit::Rect(label->frame().minX(), 0, label->frame().width(), height));
-    for (const auto& view : content->subviews())
-        if (view != row && view->frame().minY() >= was.maxY())
-            view->setFrame(kit::Rect(view->frame().minX(), view->frame().minY() + shift,
-                                     view->frame().width(), view->frame().height()));
-    const kit::Rect all = content->frame();
-    content->setFrame(kit::Rect(all.minX(), all.minY(), all.width(), all.height() + shift));
+    growInColumn(*content, *row, height);
 }
 
 void EMICardViewController::configure(const std::optional<EMIOptionCardNamePOJO>& emiOption,
