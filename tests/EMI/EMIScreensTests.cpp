@@ -439,9 +439,12 @@ TEST_F(EMIPlanTableTest, CardModesPlansStartAtTheTopOfTheScrollingContentAndTheF
     const EMIOptionCardNamePOJO hdfc = bank("HDFC Bank", "1301", {plan(3400, "3"), six});
     screen->isPaymentOptionCard = true;
     screen->configure(hdfc, "10000.00", false, "");
+    // What the idle run queues (the table fitted to its rows, rows made anew) is laid out too, as the
+    // next display pass would, before anything is measured.
     const auto layOut = [&] {
         screen->view()->layoutIfNeeded();
         kit::MainQueue::shared().runUntilIdle();
+        screen->view()->layoutIfNeeded();
     };
     layOut();
     auto content = screen->scrollViewContentV.lock();
@@ -458,7 +461,7 @@ TEST_F(EMIPlanTableTest, CardModesPlansStartAtTheTopOfTheScrollingContentAndTheF
     // Whole: the label itself lays the text out on all the lines it needs at its width (a label of
     // one or two lines would not), its frame holds them, and the row holds all of it.
     const double needed = kit::measureText(fee->attributedText(), fee->frame().width()).height;
-    EXPECT_GT(needed, 36) << "a fee line taller than two lines' room";
+    EXPECT_GT(needed, 36) << "a fee line taller than two lines' room, in " << frameText(fee->frame());
     EXPECT_EQ(fee->numberOfLines(), 0);
     EXPECT_GE(fee->sizeThatFits(kit::Size{fee->frame().width(), 0}).height, needed);
     EXPECT_TRUE(showsWholeText(*fee)) << frameText(fee->frame());
