@@ -258,10 +258,11 @@ void expectStackedInTheScreen(const std::vector<std::shared_ptr<kit::View>>& col
     for (size_t i = 0; i < column.size(); ++i) {
         const kit::Rect f = column[i]->frame();
         EXPECT_LE(f.maxX(), screenWidth) << column[i]->identifier() << " " << frameText(f);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(f.minY(), column[i - 1]->frame().maxY())
                 << column[i]->identifier() << " " << frameText(f) << " under " << column[i - 1]->identifier()
                 << " " << frameText(column[i - 1]->frame());
+        }
     }
 }
 
