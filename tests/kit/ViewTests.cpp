@@ -307,7 +307,9 @@ TEST(StackViewTest, AWrappingLabelTakesTheLinesItNeedsAtTheWidthItGets) {
         double labelHeight = 0;
         if (!c.hidden) {
             labelHeight = label->sizeThatFits(Size{c.labelWidth, 0}).height;
-            if (c.lines != 1) EXPECT_GT(labelHeight, oneLine) << "the text wraps at that width";
+            if (c.lines != 1) {
+                EXPECT_GT(labelHeight, oneLine) << "the text wraps at that width";
+            }
             if (c.lines == 2) {
                 Label whole;
                 whole.setText(label->text());
@@ -324,8 +326,9 @@ TEST(StackViewTest, AWrappingLabelTakesTheLinesItNeedsAtTheWidthItGets) {
         EXPECT_EQ(stack->frame(), Rect(8, 8, 200, stackHeight));
         EXPECT_DOUBLE_EQ(holder->frame().height(), stackHeight + 16);
         // Without a width the stack asks for its texts' unwrapped room.
-        if (c.axis == LayoutAxis::vertical && !c.hidden)
+        if (c.axis == LayoutAxis::vertical && !c.hidden) {
             EXPECT_DOUBLE_EQ(stack->fittingSize().height, 20 + 8 + oneLine);
+        }
     }
 }
 
