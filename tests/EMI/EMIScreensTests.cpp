@@ -431,8 +431,11 @@ TEST_F(EMIPlanTableTest, CardModeShowsTheOneBankAndGatesPaymentOnTheConsent) {
 }
 
 TEST_F(EMIPlanTableTest, CardModesPlansStartAtTheTopOfTheScrollingContentAndTheFeeLineIsWhole) {
-    // The shipped plans' fee, in English and the checkout's faces: more than two lines' room at the
-    // row's width.
+    // The shipped plans' fee in English and the checkout's faces: more than two lines' room at the
+    // row's width. The language is set here, not taken from whatever the process holds: the fee
+    // sentence of Hindi, Bengali, Marathi, Gujarati or Kannada fits in two lines, so there the
+    // "more than 36 points" premise below fails (about 19 points needed), whatever the layout does.
+    Localization().setLanguage(LanguageCode::english);
     CustomFontRegistrar::registerBundledFonts();
     EmiPlanDetail six = plan(1700, "6");
     six.emiProcessingFee = "19.90";
