@@ -97,7 +97,7 @@ class AddressListTest : public testing::CheckoutFixture {
         flow->billingAddressListVC.reset();
         flow->shippingAddressListVC.reset();
         flow->editAddressVC.reset();
-        clearModuleState();
+        CheckoutFixture::TearDown();
     }
     void signIn(std::optional<CustomerDTO> dto, std::optional<std::vector<CustomerAddressList>> addresses) {
         VerifyOneClickModel record;
