@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/StartFixture.h"
+#include "TextFit.h"
 #include "gateway/SignInReplies.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
 #include "korvanta/Checkout/Flows/SignInFlow.h"
@@ -151,6 +152,60 @@ TEST_F(AddressListCheckoutTest, BillingRowsCarryTheContactsGivenAtLogin) {
     EXPECT_NE(sheet, adding);
     EXPECT_TRUE(sheet->view()->superview());
     EXPECT_FALSE(adding->view()->superview());
+}
+
+// Long saved addresses on the checkout's billing list: each row shows its whole address, the table takes
+// their heights, and the step's scrolling content grows with it, so that the box under the list is
+// reached and ticked.
+TEST_F(AddressListCheckoutTest, LongSavedAddressesGrowTheListAndTheStepScrollsToTheBoxUnderIt) {
+    useScenario("one-click/saved-addresses");
+    std::string saved;
+    for (int id = 401; id <= 405; ++id) {
+        if (!saved.empty()) saved += ",";
+        saved +=
+            R"({"customer_id": 77120, "addr_id": )" + std::to_string(id) +
+            R"(, "addr_customer_name": "Rahul Sharma", "addr_address": "Flat )" + std::to_string(id) +
+            R"(, 12th Floor, Tower B, Lodha Palava City Phase 2, Kalyan Shilphata Road, opposite Xperia Mall",
+                    "addr_city": "Dombivli East", "addr_state": "Maharashtra", "addr_zip": "421204",
+                    "addr_country": "India", "addr_phone": "9820012345"})";
+    }
+    gateway.enqueue("/TransKorvanta/v4/verifyCustomerOneClick",
+                    gateway::Reply::json(R"({"code": 0, "message": "SUCCESS", "messageDesc": "OTP verified",
+                        "customerDTO": {"customer_id": 77120, "customer_name": "Rahul Sharma",
+                        "customer_mobile_verified": "Y", "customer_email_verified": "Y"},
+                        "customerAddressList": [)" +
+                                         saved + "]}"));
+    startCheckout(baseOrder());
+    ASSERT_TRUE(screen && screen->signInFlow().loginVC) << "no login step";
+    EXPECT_EQ(runScript("tap payBtn\ntype firstTF 1\ntype secondTF 2\ntype thirdTF 3\ntype fourthTF 4\n"
+                        "type fifthTF 5\ntype sixthTF 6\ntap payBtn\n"),
+              "");
+    const auto list = screen->addressListFlow().billingAddressListVC;
+    ASSERT_TRUE(list) << "no billing address list after the sign-in";
+    ASSERT_EQ(list->billingAddressList.size(), 6u);
+    EXPECT_EQ(runScript("tap shippingAddrBtn\n"), "");
+    EXPECT_TRUE(list->isShippingDifferent());
+
+    auto table = list->tableView.lock();
+    double rows = 0;
+    for (int r = 0; r < table->numberOfRows(0); ++r) {
+        SCOPED_TRACE("row " + std::to_string(r));
+        auto cell = std::dynamic_pointer_cast<AddressTableViewCell>(table->cellForRow({0, r}));
+        ASSERT_TRUE(cell);
+        auto address = cell->addressLbl.lock();
+        EXPECT_TRUE(showsWholeText(*address)) << address->text() << " " << frameText(address->frame());
+        rows += cell->frame().height();
+    }
+    EXPECT_GT(rows, 6 * 120.0) << "the saved rows' addresses take more than two lines";
+    EXPECT_EQ(table->contentSize().height, rows);
+    // The step's scrolling content holds the box under the table.
+    auto box = list->shippingAddressDiffView.lock();
+    auto scroll =
+        std::dynamic_pointer_cast<kit::ScrollView>(list->view()->viewWithIdentifier("stepScrollView"));
+    ASSERT_TRUE(scroll);
+    const kit::Point boxEnd = box->convert(kit::Point{0, box->bounds().height()}, scroll.get());
+    EXPECT_GE(box->frame().minY(), table->frame().minY() + rows);
+    EXPECT_LE(boxEnd.y, scroll->contentSize().height + 0.5);
 }
 
 }  // namespace

@@ -172,25 +172,111 @@ TEST_F(AddressListTest, BillingRowsAreTheProfileAndTheSavedAddressesWithTheirLin
     EXPECT_TRUE(testing::matchesGolden("address-list-billing", kit::describe(list.view())));
 }
 
-// An address longer than a line takes the second line its label holds, on both lists.
-TEST_F(AddressListTest, ALongAddressShowsWholeOnTwoLines) {
+// Where an order goes: a long Indian address (city, zip, state and country: four or five lines) and
+// the contact line with its e-mail (wider than the row) show whole on both lists, in English and Tamil,
+// and two saved addresses that differ only at their ends read apart. Each row is as tall as its lines,
+// the rows lie one under the other, the table is as tall as its rows and the room the list keeps under
+// them, and the shipping-different box stays under the last row, also when a row grows on an edit.
+TEST_F(AddressListTest, LongAddressesAndTheContactLineShowWholeTheRowsAndTableGrowingWithThem) {
     CustomFontRegistrar::registerBundledFonts();
-    auto longer = saved(1, "Ravi", "9811111111");
-    longer.addrAddress = "Flat 12, Sunshine Apartments, Mahatma Gandhi Road";
-    signIn(profile(), std::vector{longer});
-    // The row of that address on each list.
-    auto rowOf = [](const std::shared_ptr<kit::TableView>& table) -> std::shared_ptr<kit::Label> {
-        for (const auto& cell : table->visibleCells())
-            if (auto label = std::dynamic_pointer_cast<kit::Label>(cell->viewWithIdentifier("addressLbl")))
-                if (label->text().starts_with("Flat 12,")) return label;
-        return nullptr;
+    const std::string street =
+        "Flat 1204, 12th Floor, Tower B, Lodha Palava City Phase 2, Kalyan Shilphata Road, opposite Xperia "
+        "Mall, Nilje Gaon";
+    CustomerDTO rahul = profile();
+    rahul.customerName = "Rahul Sharma";
+    rahul.customerMobile = "9820012345";
+    rahul.customerEmail = "rahul.sharma@example.com";
+    rahul.customerAddress = street;
+    rahul.customerCity = "Dombivli East";
+    rahul.customerZip = "421204";
+    auto home = saved(1, "Rahul Sharma", "9820012345");
+    home.addrAddress = street;
+    home.addrCity = "Dombivli East";
+    home.addrZip = "421204";
+    home.addrState = "Maharashtra";
+    auto office = home;
+    office.addrID = 2;
+    office.addrZip = "421201";
+    signIn(rahul, std::vector{home, office, saved(3, "Meena", std::nullopt)});
+    const std::string contact = "+91 9820012345   \u25CF rahul.sharma@example.com";
+
+    const auto laidOut = [&](kit::View& view) {
+        view.layoutIfNeeded();
+        kit::MainQueue::shared().runUntilIdle();
+        view.layoutIfNeeded();
     };
-    for (const auto& table : {billingList().tableView.lock(), shippingList().shippingTableView.lock()}) {
-        auto label = rowOf(table);
-        ASSERT_TRUE(label);
-        EXPECT_GT(label->intrinsicContentSize().width, label->frame().width());
-        EXPECT_TRUE(testing::showsWholeText(*label)) << label->text();
+    const auto label = [](kit::TableViewCell& cell, const std::string& id) {
+        return std::dynamic_pointer_cast<kit::Label>(cell.viewWithIdentifier(id));
+    };
+    // The list's rows whole and stacked, its table as tall as they are; the address lines shown.
+    const auto expectWholeRows = [&](kit::View& screen, const std::shared_ptr<kit::TableView>& table,
+                                     std::vector<std::string>& addresses) {
+        laidOut(screen);
+        for (const auto& fault : testing::textFaults(screen)) ADD_FAILURE() << fault.line();
+        addresses.clear();
+        double y = 0;
+        for (int r = 0; r < table->numberOfRows(0); ++r) {
+            SCOPED_TRACE("row " + std::to_string(r));
+            auto cell = table->cellForRow({0, r});
+            ASSERT_TRUE(cell);
+            EXPECT_EQ(cell->frame().minY(), y);
+            y = cell->frame().maxY();
+            auto holder = cell->viewWithIdentifier("holderView");
+            EXPECT_LE(holder->frame().maxY(), cell->bounds().height());
+            double below = 0;
+            for (const char* id : {"addressLbl", "mobileAndEmailLbl"}) {
+                auto line = label(*cell, id);
+                EXPECT_TRUE(line->text().empty() || testing::showsWholeText(*line))
+                    << id << " " << testing::frameText(line->frame());
+                EXPECT_GE(line->frame().minY(), below) << id;
+                below = line->frame().maxY();
+            }
+            EXPECT_GE(cell->viewWithIdentifier("gstHolderView")->frame().minY(), below);
+            EXPECT_LE(below, holder->bounds().height());
+            addresses.push_back(label(*cell, "addressLbl")->text());
+        }
+        EXPECT_EQ(table->contentSize().height, y);
+        EXPECT_EQ(table->frame().height(), y + 55);
+    };
+
+    for (LanguageCode language : {LanguageCode::english, LanguageCode::tamil}) {
+        SCOPED_TRACE(rawValue(language));
+        Localization().setLanguage(language);
+        auto& billing = billingList();
+        auto table = billing.tableView.lock();
+        laidOut(*billing.view());
+        // The premises: the address needs four lines or more, the contact line more than one.
+        auto first = cell<AddressTableViewCell>(table, 0);
+        ASSERT_TRUE(first);
+        auto address = first->addressLbl.lock();
+        auto contactLine = first->mobileAndEmailLbl.lock();
+        EXPECT_EQ(contactLine->text(), contact);
+        EXPECT_GT(contactLine->intrinsicContentSize().width, contactLine->frame().width());
+        EXPECT_GT(address->sizeThatFits(kit::Size{address->frame().width(), 0}).height,
+                  3.5 * address->intrinsicContentSize().height);
+        std::vector<std::string> shown;
+        expectWholeRows(*billing.view(), table, shown);
+        ASSERT_EQ(shown.size(), 4u);
+        EXPECT_TRUE(shown[1].ends_with("421204, Maharashtra, India") &&
+                    shown[2].ends_with("421201, Maharashtra, India"))
+            << shown[1] << " / " << shown[2];
+        auto box = billing.shippingAddressDiffView.lock();
+        EXPECT_GE(box->frame().minY(), table->frame().minY() + table->contentSize().height);
+
+        // The short last row edited to the long address grows, and the table and the box follow it.
+        billing.updateAddressIndex = 3;
+        billing.replaceAddress(rahul);
+        expectWholeRows(*billing.view(), table, shown);
+        EXPECT_GE(box->frame().minY(), table->frame().minY() + table->contentSize().height);
+
+        billing.actionForShippingAddrDifferent();
+        auto& shipping = shippingList();
+        expectWholeRows(*shipping.view(), shipping.shippingTableView.lock(), shown);
+        EXPECT_EQ(shown.size(), 3u);
+        flow->billingAddressListVC.reset();
+        flow->shippingAddressListVC.reset();
     }
+    Localization().setLanguage(LanguageCode::english);
 }
 
 // In every language the lists' own texts read whole: the shipping-different sentence wraps inside its

@@ -45,8 +45,18 @@ struct AddressRowParts {
 AddressRowParts addAddressRowParts(kit::TableViewCell& cell, const std::string& gstIconIdentifier,
                                    bool editAfterName);
 
+// A row's height for its address and contact texts: both lines take the lines their texts need at the
+// row's text width (at least the layout's two and one), the GST box and the holder's bottom below them.
+// The lists give it to their tables, and the row places its parts by it.
+struct AddressRowHeights {
+    double address = 0;
+    double contact = 0;
+    double row = 0;
+};
+AddressRowHeights addressRowHeights(const std::string& address, const std::string& contact);
+
 // The three texts, the selection colours, the edit button (shown when `isEditable`) and the GST icon
-// for its box's state.
+// for its box's state; the address and contact lines and what is below them placed for the texts.
 void configureAddressRow(const AddressRowParts& parts, const std::string& name, const std::string& address,
                          const std::string& contact, bool isSelected, bool isEditable);
 

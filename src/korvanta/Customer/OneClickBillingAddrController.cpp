@@ -18,7 +18,6 @@ namespace korvanta {
 
 namespace {
 
-constexpr double billingRowHeight = 120;
 // The body's margins on either side, the add-new button's least width, and the shipping-different
 // row's least height and the room its box takes before the text.
 constexpr double bodyMargin = 15;
@@ -143,7 +142,8 @@ void OneClickBillingAddrController::loadView() {
 
     auto self = std::static_pointer_cast<OneClickBillingAddrController>(shared_from_this());
     std::weak_ptr<OneClickBillingAddrController> weakSelf = self;
-    table->setRowHeight(billingRowHeight);
+    // Rows take their texts' heights (heightForRowAt); this is a row of short texts.
+    table->setRowHeight(addressRowHeights("", "").row);
     table->setSeparatorStyle(kit::TableView::SeparatorStyle::none);
     table->registerCellClass<AddressTableViewCell>(AddressTableViewCell::reuseIdentifier);
     table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
@@ -351,6 +351,14 @@ std::shared_ptr<kit::TableViewCell> OneClickBillingAddrController::cellForRowAt(
     cell->configure(address.customerName.value_or(""), addressText(address), contactText(address),
                     indexPath.row == selectedIndex);
     return cell;
+}
+
+std::optional<double> OneClickBillingAddrController::heightForRowAt(kit::TableView&,
+                                                                    kit::IndexPath indexPath) {
+    const auto row = static_cast<size_t>(indexPath.row);
+    if (indexPath.row < 0 || row >= billingAddressList.size()) return std::nullopt;
+    const CustomerDTO& address = billingAddressList[row];
+    return addressRowHeights(addressText(address), contactText(address)).row;
 }
 
 void OneClickBillingAddrController::willDisplayCell(kit::TableView&, kit::TableViewCell&, kit::IndexPath) {

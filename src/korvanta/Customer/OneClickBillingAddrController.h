@@ -141,6 +141,8 @@ class OneClickBillingAddrController : public kit::ViewController,
     int numberOfRowsInSection(kit::TableView& table, int section) override;
     std::shared_ptr<kit::TableViewCell> cellForRowAt(kit::TableView& table,
                                                      kit::IndexPath indexPath) override;
+    // A row as tall as its address and contact lines need.
+    std::optional<double> heightForRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
     void willDisplayCell(kit::TableView& table, kit::TableViewCell& cell, kit::IndexPath indexPath) override;
     void didSelectRowAt(kit::TableView& table, kit::IndexPath indexPath) override;
 

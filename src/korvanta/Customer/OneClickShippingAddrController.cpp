@@ -18,7 +18,6 @@ namespace korvanta {
 
 namespace {
 
-constexpr double shippingRowHeight = 120;
 // Add New's least width: its title's where that is wider.
 constexpr double shippingAddNewLeastWidth = 90;
 
@@ -96,7 +95,8 @@ void OneClickShippingAddrController::loadView() {
 
     auto self = std::static_pointer_cast<OneClickShippingAddrController>(shared_from_this());
     std::weak_ptr<OneClickShippingAddrController> weakSelf = self;
-    table->setRowHeight(shippingRowHeight);
+    // Rows take their texts' heights (heightForRowAt); this is a row of short texts.
+    table->setRowHeight(addressRowHeights("", "").row);
     table->setSeparatorStyle(kit::TableView::SeparatorStyle::none);
     table->registerCellClass<ShippingAddrTableCell>(ShippingAddrTableCell::reuseIdentifier);
     table->setDataSource(std::static_pointer_cast<kit::TableViewDataSource>(self));
@@ -223,6 +223,14 @@ std::shared_ptr<kit::TableViewCell> OneClickShippingAddrController::cellForRowAt
     cell->configure(address.addrCustomerName.value_or(""), addressText(address), phoneText(address),
                     indexPath.row == selectedIndex, isShippingEditable);
     return cell;
+}
+
+std::optional<double> OneClickShippingAddrController::heightForRowAt(kit::TableView&,
+                                                                     kit::IndexPath indexPath) {
+    const auto row = static_cast<size_t>(indexPath.row);
+    if (indexPath.row < 0 || row >= shippingAddrList.size()) return std::nullopt;
+    const CustomerAddressList& address = shippingAddrList[row];
+    return addressRowHeights(addressText(address), phoneText(address)).row;
 }
 
 void OneClickShippingAddrController::willDisplayCell(kit::TableView&, kit::TableViewCell&, kit::IndexPath) {
