@@ -7,6 +7,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/Button.h"
@@ -68,12 +69,6 @@ struct TextFault {
 };
 
 namespace textfit {
-
-struct Text {
-    std::string view;  // kind and identifier
-    std::string text;
-    kit::Rect drawn;  // where the text's ink lies, in the root's coordinates, cut to what clips it
-};
 
 // The text a label or a titled button shows; none for other views and for empty texts.
 inline std::optional<std::string> shownText(const kit::View& view) {
@@ -140,30 +135,170 @@ inline std::optional<std::string> cutShort(const kit::View& view) {
            " lines)";
 }
 
-struct Walk {
-    std::vector<TextFault> faults;
-    std::vector<Text> texts;
-    std::vector<size_t> textOrder;     // when each text is drawn
-    std::vector<kit::Rect> backdrops;  // views with a background, where they show in the root
-    std::vector<size_t> backdropOrder;
-    std::vector<std::vector<TextFault>> textFaults;  // each text's own faults, kept while it is seen
-    size_t order = 0;
-    double screenWidth = 0;
+// A view that clips what it holds: its name and its bounds in the root's coordinates.
+struct Clipper {
+    std::string view;
+    kit::Rect bounds;
 };
 
-// Walks `view`'s shown tree back to front. `origin` is where `view`'s superview's bounds start in
-// the root's coordinates, `clip` what of the root shows through the views around it and `row` the
-// frame of the table or collection row around it in the root, if any.
-inline void walk(const kit::View& view, kit::Point origin, const kit::Rect& clip,
-                 const std::optional<kit::Rect>& row, Walk& out) {
-    if (view.isHidden() || view.alpha() < 0.01) return;
-    const size_t order = out.order++;
-    const kit::Rect f = view.frame();
-    const kit::Rect inRoot(origin.x + f.minX(), origin.y + f.minY(), f.width(), f.height());
-    if (view.backgroundColor() && view.backgroundColor()->a > 0) {
-        out.backdrops.push_back(intersection(inRoot, clip));
-        out.backdropOrder.push_back(order);
+// The scroll view nearest around a view: where its content starts in the root, the part of the
+// content the customer can scroll into view, and what it takes to scroll a text into view.
+struct Scroller {
+    size_t node = 0;
+    std::string view;
+    kit::Point contentOrigin;
+    kit::Rect reach;  // in content coordinates
+    kit::Point offset;
+    kit::Size extent;
+    kit::EdgeInsets inset;
+    kit::Size content;
+};
+
+// A shown view, in drawing order: the view it lies in and what of it shows in the root.
+struct Node {
+    size_t parent = 0;
+    size_t depth = 0;
+    kit::Rect shown;
+};
+
+struct Text {
+    std::string view;  // kind and identifier
+    std::string text;
+    size_t node = 0;
+    kit::Rect drawn;     // where the text's ink shows in the root, cut to what clips it
+    kit::Rect inScroll;  // its ink cut only by what clips it inside its scroll view (or anywhere without one)
+    kit::Rect readable;  // where its ink shows once its scroll view shows as much of it as it can
+    std::optional<size_t> scroll;
+    std::vector<TextFault> faults;  // its own faults, kept while it is seen
+};
+
+// A view with a background, which hides what is drawn before it where it lies.
+struct Backdrop {
+    std::string view;
+    size_t node = 0;
+    kit::Rect shown;
+    kit::Rect inScroll;
+    std::optional<size_t> scroll;
+    bool opaque = false;  // nothing drawn before it shows through
+};
+
+struct Walk {
+    std::vector<Node> nodes;
+    std::vector<Text> texts;
+    std::vector<Backdrop> backdrops;
+    kit::Size screen;
+};
+
+// What lies around a view in the walk.
+struct Around {
+    kit::Point origin;                 // where the superview's bounds start in the root
+    kit::Rect clip;                    // what of the root shows through the views around it
+    std::optional<kit::Rect> row;      // the table or collection row around it, in the root
+    std::vector<Clipper> holders;      // clipping views around it inside its scroll view
+    std::optional<Scroller> scroller;  // the nearest scroll view around it
+    size_t parent = 0;
+    size_t depth = 0;
+    double alpha = 1;
+};
+
+// No clip at all.
+inline kit::Rect everywhere() { return kit::Rect(-1e9, -1e9, 2e9, 2e9); }
+
+inline std::string nameOf(const kit::View& view) {
+    if (!view.identifier().empty()) return view.kindName() + " #" + view.identifier();
+    if (view.tag() != 0) return view.kindName() + " tag=" + std::to_string(view.tag());
+    return view.kindName();
+}
+
+inline kit::Rect moved(const kit::Rect& r, double dx, double dy) {
+    return kit::Rect(r.minX() + dx, r.minY() + dy, r.width(), r.height());
+}
+
+// The offset along one axis at which a scroll view shows [lo, hi) of its content as a person scrolls
+// it there: the least move, within the content's range.
+inline double shownOffset(double offset, double lo, double hi, double extent, double insetLo, double insetHi,
+                          double content) {
+    if (hi > offset + extent - insetHi) offset += hi - (offset + extent - insetHi);
+    if (lo < offset + insetLo) offset = lo - insetLo;
+    const double least = -insetLo, most = std::max(least, content + insetHi - extent);
+    return std::clamp(offset, least, most);
+}
+
+// The part of a scroll view's content some offset brings into view, along one axis: from the least
+// offset to the greatest plus the view's extent.
+inline std::pair<double, double> reachAlong(double extent, double insetLo, double insetHi, double content) {
+    return {-insetLo, std::max(extent - insetLo, content + insetHi)};
+}
+
+// Whether `node` is `ancestor` or lies inside it.
+inline bool within(const Walk& walk, size_t node, size_t ancestor) {
+    while (walk.nodes[node].depth > walk.nodes[ancestor].depth) node = walk.nodes[node].parent;
+    return node == ancestor;
+}
+
+// Whether the branch that holds `front` spans the whole of what shows of the view that holds both it
+// and `behind`: a step over the one before it in the steps' container, a sheet or its backdrop over the
+// screen. A part of the same screen (the footer, a badge, a holder's fill) takes only a part of it.
+inline bool isScreenInFront(const Walk& walk, size_t front, size_t behind) {
+    size_t a = front, b = behind;
+    while (walk.nodes[a].depth > walk.nodes[b].depth) a = walk.nodes[a].parent;
+    while (walk.nodes[b].depth > walk.nodes[a].depth) b = walk.nodes[b].parent;
+    while (a != b) {
+        a = walk.nodes[a].parent;
+        b = walk.nodes[b].parent;
     }
+    size_t branch = front;
+    while (walk.nodes[branch].parent != a) branch = walk.nodes[branch].parent;
+    const kit::Rect& holder = walk.nodes[a].shown;
+    return hasArea(holder) && contains(walk.nodes[branch].shown, holder);
+}
+
+// The faults of a text's place that its own frame does not show: cut by a view that clips it,
+// beyond the window with no scroll view to bring it in, beyond what its scroll view can show. None for a
+// text that lies wholly outside a view that clips it (a folded part).
+inline void placeFaults(const std::string& name, const std::string& text, const kit::Rect& ink,
+                        const Around& around, const Walk& out, bool pastRow, std::vector<TextFault>& faults) {
+    for (const auto& holder : around.holders)
+        if (!hasArea(intersection(ink, holder.bounds))) return;
+    if (!pastRow)
+        for (auto it = around.holders.rbegin(); it != around.holders.rend(); ++it)
+            if (!contains(it->bounds, ink)) {
+                faults.push_back(
+                    {name, text,
+                     "is clipped by " + it->view + ": " + frameText(ink) + " in " + frameText(it->bounds)});
+                break;
+            }
+    if (!around.scroller) {
+        if (ink.minY() < -slack || ink.maxY() > out.screen.height + slack)
+            faults.push_back({name, text,
+                              "runs past the window with no scroll view to bring it in: from y " +
+                                  pointText(ink.minY()) + " to " + pointText(ink.maxY()) + " of " +
+                                  pointText(out.screen.height)});
+        return;
+    }
+    const Scroller& s = *around.scroller;
+    const kit::Rect inContent = moved(ink, -s.contentOrigin.x, -s.contentOrigin.y);
+    if (!contains(s.reach, inContent))
+        faults.push_back({name, text,
+                          "runs past what " + s.view + " can scroll to: " + frameText(inContent) + " in " +
+                              frameText(s.reach)});
+}
+
+// Walks `view`'s shown tree back to front.
+inline void walk(const kit::View& view, const Around& around, Walk& out) {
+    if (view.isHidden() || view.alpha() < 0.01) return;
+    const size_t node = out.nodes.size();
+    const kit::Rect f = view.frame();
+    const kit::Rect inRoot(around.origin.x + f.minX(), around.origin.y + f.minY(), f.width(), f.height());
+    const double alpha = around.alpha * view.alpha();
+    out.nodes.push_back({around.parent, around.depth, intersection(inRoot, around.clip)});
+    kit::Rect holderClip = everywhere();
+    for (const auto& holder : around.holders) holderClip = intersection(holderClip, holder.bounds);
+    const std::optional<size_t> scroll =
+        around.scroller ? std::optional(around.scroller->node) : std::nullopt;
+    if (view.backgroundColor() && view.backgroundColor()->a > 0)
+        out.backdrops.push_back({nameOf(view), node, out.nodes[node].shown, intersection(inRoot, holderClip),
+                                 scroll, view.backgroundColor()->a * alpha >= 0.99});
     if (auto text = shownText(view)) {
         const std::string name = view.kindName() + " #" + view.identifier();
         std::vector<TextFault> faults;
@@ -173,28 +308,74 @@ inline void walk(const kit::View& view, kit::Point origin, const kit::Rect& clip
             faults.push_back({name, *text, *cut});
         }
         const kit::Rect ink = inkOf(view);
-        const kit::Rect inkInRoot(origin.x + ink.minX(), origin.y + ink.minY(), ink.width(), ink.height());
+        const kit::Rect inkInRoot(around.origin.x + ink.minX(), around.origin.y + ink.minY(), ink.width(),
+                                  ink.height());
+        bool pastRow = false;
         if (hasArea(inkInRoot)) {
-            if (row && !contains(*row, inkInRoot))
+            if (around.row && !contains(*around.row, inkInRoot)) {
+                pastRow = true;
                 faults.push_back(
-                    {name, *text, "runs past its row: " + frameText(inkInRoot) + " in " + frameText(*row)});
-            else if (inkInRoot.minX() < -slack || inkInRoot.maxX() > out.screenWidth + slack)
+                    {name, *text,
+                     "runs past its row: " + frameText(inkInRoot) + " in " + frameText(*around.row)});
+            } else if (inkInRoot.minX() < -slack || inkInRoot.maxX() > out.screen.width + slack) {
                 faults.push_back({name, *text,
                                   "runs past the screen: from x " + pointText(inkInRoot.minX()) + " to " +
-                                      pointText(inkInRoot.maxX()) + " of " + pointText(out.screenWidth)});
+                                      pointText(inkInRoot.maxX()) + " of " + pointText(out.screen.width)});
+            }
+            placeFaults(name, *text, inkInRoot, around, out, pastRow, faults);
         }
-        out.texts.push_back({name, *text, intersection(inkInRoot, clip)});
-        out.textOrder.push_back(order);
-        out.textFaults.push_back(std::move(faults));
+        Text shown{name,
+                   *text,
+                   node,
+                   intersection(inkInRoot, around.clip),
+                   intersection(inkInRoot, holderClip),
+                   {},
+                   scroll,
+                   std::move(faults)};
+        shown.readable = shown.drawn;
+        if (around.scroller) {
+            const Scroller& s = *around.scroller;
+            const kit::Rect inContent = moved(shown.inScroll, -s.contentOrigin.x, -s.contentOrigin.y);
+            const double x = shownOffset(s.offset.x, inContent.minX(), inContent.maxX(), s.extent.width,
+                                         s.inset.left, s.inset.right, s.content.width);
+            const double y = shownOffset(s.offset.y, inContent.minY(), inContent.maxY(), s.extent.height,
+                                         s.inset.top, s.inset.bottom, s.content.height);
+            shown.readable =
+                intersection(moved(shown.inScroll, s.offset.x - x, s.offset.y - y), out.nodes[s.node].shown);
+        }
+        out.texts.push_back(std::move(shown));
     }
-    const bool clips = view.clipsToBounds() || dynamic_cast<const kit::ScrollView*>(&view) != nullptr;
-    const kit::Rect inner = clips ? intersection(clip, inRoot) : clip;
-    const bool isRow =
-        dynamic_cast<const kit::TableViewCell*>(&view) || dynamic_cast<const kit::CollectionViewCell*>(&view);
-    const std::optional<kit::Rect> subRow = isRow ? std::optional(inRoot) : row;
+    Around inner = around;
+    inner.parent = node;
+    inner.depth = around.depth + 1;
+    inner.alpha = alpha;
     const kit::Point bounds = view.boundsOrigin();
-    const kit::Point subOrigin{inRoot.minX() - bounds.x, inRoot.minY() - bounds.y};
-    for (const auto& sub : view.subviews()) walk(*sub, subOrigin, inner, subRow, out);
+    inner.origin = kit::Point{inRoot.minX() - bounds.x, inRoot.minY() - bounds.y};
+    const auto* scrollView = dynamic_cast<const kit::ScrollView*>(&view);
+    if (view.clipsToBounds() || scrollView) inner.clip = intersection(around.clip, inRoot);
+    if (scrollView && scrollView->isScrollEnabled()) {
+        const auto [left, right] =
+            reachAlong(f.width(), scrollView->contentInset().left, scrollView->contentInset().right,
+                       scrollView->contentSize().width);
+        const auto [top, bottom] =
+            reachAlong(f.height(), scrollView->contentInset().top, scrollView->contentInset().bottom,
+                       scrollView->contentSize().height);
+        inner.scroller = Scroller{node,
+                                  nameOf(view),
+                                  inner.origin,
+                                  kit::Rect(left, top, right - left, bottom - top),
+                                  scrollView->contentOffset(),
+                                  kit::Size{f.width(), f.height()},
+                                  scrollView->contentInset(),
+                                  scrollView->contentSize()};
+        inner.holders.clear();
+    } else if (view.clipsToBounds() || scrollView) {
+        // A scroll view the customer cannot scroll clips as any holder does.
+        inner.holders.push_back({nameOf(view), inRoot});
+    }
+    if (dynamic_cast<const kit::TableViewCell*>(&view) || dynamic_cast<const kit::CollectionViewCell*>(&view))
+        inner.row = inRoot;
+    for (const auto& sub : view.subviews()) walk(*sub, inner, out);
 }
 
 }  // namespace textfit
@@ -205,33 +386,80 @@ inline void walk(const kit::View& view, kit::Point origin, const kit::Rect& clip
 // - a text cut short: a label that cannot show its whole text under its line limit in its frame, a
 //   button whose title is wider than the button (taller, for a title of several lines);
 // - a text running past its table or collection row, or past the screen's width;
+// - a text clipped by a view around it that clips to its bounds (a holder, a round logo frame, a
+//   scroll view the customer cannot scroll) and cuts its ink; a scroll view, table or collection that
+//   scrolls does not count, as the customer scrolls the text into view, and nor do the views around
+//   that scroll view. A text wholly outside a view that clips it is taken as folded away, not cut;
+// - a text running past the window's top or bottom with no scroll view around it;
+// - a text running past what its scroll view can scroll to (its content, with the insets);
+// - a text under a view drawn after it with an opaque background, wholly or in part: the footer, a
+//   fill of the same screen. A text in a scroll view is judged against views outside that scroll view
+//   where the scroll view shows it once scrolled to it, as a customer scrolls it clear;
 // - two texts that overlap where the customer sees them.
-// A text under a view drawn after it with a background (the next step, a sheet or its backdrop) is
-// not seen and not judged: only the texts of the front-most screen or sheet are. Empty when the texts
-// are sound.
+// A text wholly under a view drawn after it with a background that belongs to the next step or a
+// sheet in front is not seen and not judged: only the texts of the front-most screen or sheet are.
+// That view is told from a part of the same screen by the branch it lies in: take the nearest view
+// that holds both it and the text; the next step, a sheet or its backdrop lies in a branch of that
+// view that spans all of what shows of it (a step over the step before it spans the steps'
+// container, a sheet's backdrop the screen), while the footer, a badge or a holder's fill spans only a
+// part. (A fill spanning the whole of a holder it shares with a text therefore hides that text
+// unjudged.) Empty when the texts are sound.
 inline std::vector<TextFault> textFaults(const kit::View& root) {
     textfit::Walk walk;
-    walk.screenWidth = root.frame().width();
-    const kit::Rect all(0, 0, root.frame().width(), root.frame().height());
-    textfit::walk(root, kit::Point{-root.frame().minX(), -root.frame().minY()}, all, std::nullopt, walk);
+    walk.screen = kit::Size{root.frame().width(), root.frame().height()};
+    textfit::Around around;
+    around.origin = kit::Point{-root.frame().minX(), -root.frame().minY()};
+    around.clip = kit::Rect(0, 0, root.frame().width(), root.frame().height());
+    textfit::walk(root, around, walk);
     std::vector<size_t> seen;
     for (size_t i = 0; i < walk.texts.size(); ++i) {
-        bool covered = false;
-        for (size_t b = 0; b < walk.backdrops.size() && !covered; ++b)
-            covered = walk.backdropOrder[b] > walk.textOrder[i] && textfit::hasArea(walk.texts[i].drawn) &&
-                      textfit::contains(walk.backdrops[b], walk.texts[i].drawn);
-        if (!covered) seen.push_back(i);
+        auto& text = walk.texts[i];
+        // Where the text and a view drawn after it meet: in the content of the scroll view they share,
+        // where a scroll view shows the text once scrolled to it for a view outside that scroll view,
+        // else where they are now.
+        const auto meeting =
+            [&](const textfit::Backdrop& b) -> std::optional<std::pair<kit::Rect, kit::Rect>> {
+            if (b.node < text.node || textfit::within(walk, b.node, text.node)) return std::nullopt;
+            if (text.scroll && b.scroll == text.scroll) return std::pair(text.inScroll, b.inScroll);
+            if (text.scroll && !textfit::within(walk, b.node, *text.scroll))
+                return std::pair(text.readable, b.shown);
+            return std::pair(text.drawn, b.shown);
+        };
+        bool hidden = false;
+        for (const auto& b : walk.backdrops) {
+            const auto meet = meeting(b);
+            if (meet && textfit::hasArea(meet->first) && textfit::contains(meet->second, meet->first) &&
+                textfit::isScreenInFront(walk, b.node, text.node)) {
+                hidden = true;
+                break;
+            }
+        }
+        if (hidden) continue;
+        seen.push_back(i);
+        for (const auto& b : walk.backdrops) {
+            const auto meet = meeting(b);
+            if (!meet || !b.opaque) continue;
+            const auto& [where, cover] = *meet;
+            const kit::Rect under = textfit::intersection(where, cover);
+            if (under.width() <= textfit::slack || under.height() <= textfit::slack) continue;
+            text.faults.push_back({text.view, text.text,
+                                   std::string(textfit::contains(cover, where) ? "is wholly" : "is partly") +
+                                       " under " + b.view + ": " + frameText(under) + " of " +
+                                       frameText(where)});
+            break;
+        }
     }
+    std::vector<TextFault> faults;
     for (size_t i : seen)
-        for (auto& fault : walk.textFaults[i]) walk.faults.push_back(std::move(fault));
+        for (auto& fault : walk.texts[i].faults) faults.push_back(std::move(fault));
     for (size_t i = 0; i < seen.size(); ++i)
         for (size_t j = i + 1; j < seen.size(); ++j) {
             const auto& a = walk.texts[seen[i]];
             const auto& b = walk.texts[seen[j]];
             if (textfit::hasArea(textfit::intersection(a.drawn, b.drawn)))
-                walk.faults.push_back({a.view, a.text, "overlaps " + b.view + " \"" + b.text + "\""});
+                faults.push_back({a.view, a.text, "overlaps " + b.view + " \"" + b.text + "\""});
         }
-    return walk.faults;
+    return faults;
 }
 
 }  // namespace korvanta::testing

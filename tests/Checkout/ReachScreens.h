@@ -12,6 +12,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "gateway/CardReplies.h"
+#include "kit/Application.h"
 #include "kit/Calendar.h"
 #include "kit/CollectionView.h"
 #include "kit/ScrollView.h"
@@ -42,6 +43,7 @@ class ReachTest : public PayingFixture {
     void TearDown() override {
         PayingFixture::TearDown();
         kit::setManualDate(std::nullopt);
+        kit::Application::shared().setDeclaresCameraUsage(false);
     }
 
     // The view a control's path names inside `scope`: "ID", or "LIST#ROW/ID" and "LIST#SECTION,ROW/ID"
@@ -107,6 +109,7 @@ class ReachTest : public PayingFixture {
         std::function<void(KorvantaOrder&)> order;
         std::string script;  // from the first step to the screen
         std::vector<std::string> controls;
+        bool camera = false;  // the host declares its use of the camera: the card entry offers the scanner
     };
 
     // Every screen and sheet of the sweep.
@@ -134,6 +137,12 @@ class ReachTest : public PayingFixture {
              plain,
              "select tableView 0\n",
              {"cardNumberTF", "monthAndYearTF", "cvvTF", "nameOnCardTF", "payBtn"}},
+            {"card with the scanner offered",
+             {"cards/new-card"},
+             plain,
+             "select tableView 0\n",
+             {"scanToFillBtn", "cardNumberTF", "payBtn"},
+             true},
             {"card with a standing instruction and its EMI row",
              instructionMerchant,
              withInstruction,
@@ -189,6 +198,22 @@ class ReachTest : public PayingFixture {
              plain,
              otp + "tap payBtn\n",
              {"addBtn", "shippingAddrBtn", "payBtn"}},
+            {"billing list with an address added, its e-mail on the contact line",
+             {"one-click/saved-addresses"},
+             plain,
+             otp + "tap payBtn\ntap addBtn\ntype nameTF Meera Iyer\ntype addressTF 21 Temple Street\n"
+                   "type zipCodeTF 600001\ntap updateBtn\nwait 1\n",
+             {"addBtn", "tableView#0/editBtn", "shippingAddrBtn", "payBtn"}},
+            {"billing list of long addresses",
+             {"one-click/saved-addresses", "long/addresses"},
+             plain,
+             otp + "tap payBtn\n",
+             {"tableView#3/editBtn", "shippingAddrBtn", "payBtn"}},
+            {"shipping list of long addresses",
+             {"one-click/saved-addresses", "long/addresses"},
+             plain,
+             otp + "tap payBtn\ntap shippingAddrBtn\ntap payBtn\n",
+             {"shippingTableView#2/editBtn", "addNewBtn", "payBtn"}},
             {"address sheet",
              {"one-click/saved-addresses"},
              plain,
@@ -246,6 +271,16 @@ class ReachTest : public PayingFixture {
              plain,
              "select tableView 0\n",
              {"tableView#7/checkBoxBtn", "tableView#7/deleteBtn", "addNewcardBtn"}},
+            {"eight saved cards, the last chosen and its CVV sheet closed",
+             {"settings/no-addresses", "saved-cards/eight-cards"},
+             plain,
+             "select tableView 0\nselect tableView 7\ntap closeBtn\nwait 1\n",
+             {"tableView#7/checkBoxBtn", "addNewcardBtn"}},
+            {"the CVV sheet of the last of eight saved cards",
+             {"settings/no-addresses", "saved-cards/eight-cards"},
+             plain,
+             "select tableView 0\nselect tableView 7\n",
+             {"cvvTF", "closeBtn"}},
             {"the bank list's ten banks",
              {"settings/no-addresses"},
              plain,
@@ -303,6 +338,7 @@ class ReachTest : public PayingFixture {
         for (const auto& screen : list) {
             SCOPED_TRACE(screen.name);
             for (const auto& scenario : screen.scenarios) useScenario(scenario);
+            kit::Application::shared().setDeclaresCameraUsage(screen.camera);
             startCheckout(orderWith(screen.order));
             ASSERT_TRUE(this->screen && this->screen->timer) << "no first step";
             atFirstStep();
@@ -310,6 +346,7 @@ class ReachTest : public PayingFixture {
             check(screen);
             if (this->screen) this->screen->paymentWebViewHost().closePaymentWebView();
             endCase();
+            kit::Application::shared().setDeclaresCameraUsage(false);
             // The next screen's merchant starts from the gateway's own replies.
             for (const auto& scenario : screen.scenarios) {
                 gateway::Scenario laid, standard = gateway::Scenario::standard();

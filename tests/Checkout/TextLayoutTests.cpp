@@ -1,8 +1,10 @@
 // Every text a screen shows reads whole and apart once the screen is laid out, in each of the eight
 // languages: no label or titled button lies 0 wide or 0 high, none is cut short, none runs past its
-// row or the screen, and no two texts of the screen (or of the sheet in front) overlap. The screens
-// and sheets are those of the reach sweep, reached as the customer reaches them, with the shipped
-// fixtures, the long lists, and long names and messages from the gateway.
+// row or the screen, none is clipped by a view around it or lies under the footer or another opaque
+// view, none lies past the window with no scroll view to bring it in or past what its scroll view
+// can scroll to, and no two texts of the screen (or of the sheet in front) overlap. The screens and
+// sheets are those of the reach sweep, reached as the customer reaches them, with the shipped
+// fixtures, the long lists, long names, messages and addresses from the gateway.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,7 +79,6 @@ struct Truncatable {
 };
 const Truncatable truncatable[] = {
     {"Label #legalEntityName", "the header's merchant name"},
-    {"Label #orderIdNumber", "the header's order id"},
     {"Label #merchantParamDisplayedLbl", "the header's merchant parameter"},
     {"Label #bankNameLbl",
      "a bank's name in its net-banking tile or list row, an EMI bank's in its group row"},
