@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "TextFit.h"
 #include "kit/Application.h"
 #include "kit/Calendar.h"
 #include "kit/Dispatch.h"
@@ -14,10 +15,16 @@
 #include "korvanta/Checkout/Flows/ScreenValues.h"
 #include "korvanta/Models/MerchantSettings.h"
 #include "korvanta/State/ModuleState.h"
+#include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta {
 namespace {
+
+using testing::frameText;
+using testing::overlap;
+using testing::showsWholeText;
+using testing::textFaults;
 
 class FakeOwner : public CardViewControllerDelegate {
   public:
@@ -630,6 +637,77 @@ TEST_F(CardConsentTest, TheFormLaysItsShownRowsOutInOneColumn) {
         EXPECT_EQ(hidden.consent.minY(), shown.name.minY());
     }
     kit::Application::shared().setDeclaresCameraUsage(false);
+}
+
+class CardTextsTest : public CardViewControllerTest {
+  protected:
+    void SetUp() override {
+        CardViewControllerTest::SetUp();
+        CustomFontRegistrar::registerBundledFonts();
+        kit::Application::shared().setDeclaresCameraUsage(true);
+    }
+    void TearDown() override {
+        kit::Application::shared().setDeclaresCameraUsage(false);
+        Localization().setLanguage(LanguageCode::english);
+        CardViewControllerTest::TearDown();
+    }
+};
+
+// With the camera declared, the scan sentence and the saved-card link take the lines their language
+// needs between their icon and chevron, their rows growing with them, and the rows below move down:
+// every text of the form reads whole and apart, in each of the eight languages.
+TEST_F(CardTextsTest, TheLinkRowsShowTheirWholeSentenceInEveryLanguage) {
+    for (LanguageCode language : allLanguageCodes) {
+        const std::string where(rawValue(language));
+        Localization().setLanguage(language);
+        auto fresh = std::make_shared<CardViewController>();
+        fresh->delegate = owner;
+        window->addSubview(fresh->view());
+        fresh->configure(false, true, "");
+        fresh->view()->layoutIfNeeded();
+        const auto root = fresh->view();
+        const auto inRoot = [&](const kit::View& v) {
+            const kit::Point origin = v.convert(v.boundsOrigin(), root.get());
+            return kit::Rect(origin.x, origin.y, v.frame().width(), v.frame().height());
+        };
+        const struct {
+            std::shared_ptr<kit::View> row;
+            std::shared_ptr<kit::Label> text;
+            std::shared_ptr<kit::View> icon, arrow;
+        } links[] = {
+            {fresh->scanToFillView.lock(), fresh->scanLbl.lock(), fresh->scanIconV.lock(),
+             fresh->scanArrowIconV.lock()},
+            {fresh->useSavedCardHolderV.lock(), fresh->savedCardLbl.lock(), fresh->cardIconImageV.lock(),
+             fresh->savedCardRightArrowImageV.lock()},
+        };
+        for (const auto& link : links) {
+            SCOPED_TRACE(where + " " + link.text->identifier());
+            ASSERT_FALSE(link.row->isHidden());
+            ASSERT_FALSE(link.text->text().empty());
+            EXPECT_TRUE(showsWholeText(*link.text))
+                << link.text->text() << " in " << frameText(link.text->frame());
+            const kit::Rect text = link.text->frame();
+            EXPECT_GE(text.minY(), 0);
+            EXPECT_LE(text.maxY(), link.row->frame().height());
+            EXPECT_FALSE(overlap(text, link.icon->frame()));
+            EXPECT_FALSE(overlap(text, link.arrow->frame()));
+            EXPECT_GE(link.row->frame().height(), 48);
+        }
+        // The column's rows from the scan header down, apart and in order.
+        const std::shared_ptr<kit::View> column[] = {fresh->autoFillHeaderLbl.lock(),
+                                                     fresh->scanToFillView.lock(),
+                                                     fresh->orMainV.lock(),
+                                                     fresh->useSavedCardHolderV.lock(),
+                                                     fresh->addaNewCardHeaderLbl.lock(),
+                                                     fresh->cardNumHolderView.lock(),
+                                                     fresh->monthHolderView.lock(),
+                                                     fresh->tokenizeCardHolderV.lock()};
+        for (size_t i = 1; i < std::size(column); ++i)
+            EXPECT_GE(inRoot(*column[i]).minY(), inRoot(*column[i - 1]).maxY())
+                << where << ": " << column[i]->identifier() << " under " << column[i - 1]->identifier();
+        for (const auto& fault : textFaults(*root)) ADD_FAILURE() << where << ": " << fault.line();
+        fresh->view()->removeFromSuperview();
+    }
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 // paying with or without the CVV sheet, deletion, and the sheet's CVV rules and closing.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "Checkout/StartFixture.h"
 #include "TextFit.h"
+#include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
 #include "kit/Animation.h"
 #include "kit/Application.h"
@@ -213,6 +215,109 @@ TEST_F(SavedCardRowTest, AddNewCardKeepsClearOfItsArrow) {
         }
     }
     kit::Application::shared().setScreenSize(screen);
+}
+
+// The saved cards the local gateway ships for the many-saved-cards demo.
+std::vector<VaultSettingList> shippedCards() {
+    std::ifstream file(gateway::scenarioDocument("saved-cards/eight-cards"));
+    const auto document = nlohmann::json::parse(file);
+    std::vector<VaultSettingList> cards;
+    for (const auto& entry :
+         document.at(optionsPath).at("body").at("data").at("PaymentOptions").at("vaultSettingList")) {
+        VaultSettingList c;
+        const auto text = [&entry](const char* key) { return entry.at(key).get<std::string>(); };
+        c.customer_card_id = text("customer_card_id");
+        c.customer_pay_opt_type = text("customer_pay_opt_type");
+        c.customer_card_type = text("customer_card_type");
+        c.customer_card_name = text("customer_card_name");
+        c.customer_card_no = text("customer_card_no");
+        c.customer_card_issuing_bank = text("customer_card_issuing_bank");
+        c.customer_card_expiry = text("customer_card_expiry");
+        c.shortIssuingBank = text("shortIssuingBank");
+        cards.push_back(std::move(c));
+    }
+    return cards;
+}
+
+// Initials over their round logo holder: whole on their one line, the holder still a 40-point circle,
+// and every view around them up to their list or scroll view holding all of their ink (the holder
+// clips a logo, never the initials). Returns whether the initials are shown.
+bool expectWholeInitials(const kit::Label& initials, const kit::View& holder, const std::string& where) {
+    if (initials.isHidden()) return false;
+    EXPECT_FALSE(initials.text().empty()) << where;
+    EXPECT_TRUE(showsWholeText(initials))
+        << where << ": " << initials.text() << " in " << frameText(initials.frame());
+    EXPECT_EQ(holder.frame().width(), 40) << where;
+    EXPECT_EQ(holder.frame().height(), 40) << where;
+    EXPECT_EQ(holder.cornerRadius(), 20) << where;
+    const kit::Rect ink = textfit::inkOf(initials);
+    for (auto around = initials.superview(); around && !dynamic_cast<const kit::ScrollView*>(around.get());
+         around = around->superview()) {
+        if (!around->clipsToBounds()) continue;
+        const kit::Point at = initials.superview()->convert(kit::Point{ink.minX(), ink.minY()}, around.get());
+        const kit::Point origin = around->boundsOrigin();
+        const kit::Rect shown(origin.x, origin.y, around->frame().width(), around->frame().height());
+        EXPECT_TRUE(textfit::contains(shown, kit::Rect(at.x, at.y, ink.width(), ink.height())))
+            << where << ": " << initials.text() << " at "
+            << frameText(kit::Rect(at.x, at.y, ink.width(), ink.height())) << " clipped by "
+            << around->kindName() << " #" << around->identifier() << " " << frameText(shown);
+    }
+    return true;
+}
+
+// Every shipped card's initials, in the list and on its CVV sheet, read whole in each of the eight
+// languages: in Tamil the card type's syllables make them wider than their 40-point circle.
+TEST_F(SavedCardRowTest, EveryShippedCardsInitialsShowWholeInTheListAndOnItsCvvSheet) {
+    const std::vector<VaultSettingList> cards = shippedCards();
+    ASSERT_EQ(cards.size(), 8u);
+    for (LanguageCode language : allLanguageCodes) {
+        Localization().setLanguage(language);
+        auto list = std::make_shared<SavedCardViewController>();
+        window->addSubview(list->view());
+        list->setSavedCards(cards);
+        list->view()->layoutIfNeeded();
+        kit::MainQueue::shared().runUntilIdle();
+        auto table = list->tableView.lock();
+        int shown = 0;
+        for (int i = 0; i < int(cards.size()); ++i) {
+            const std::string where = std::string(rawValue(language)) + " row " + std::to_string(i);
+            auto cell = std::dynamic_pointer_cast<savedCardTableViewCell>(table->cellForRow({0, i}));
+            ASSERT_TRUE(cell) << where;
+            auto initials = cell->logoNameLbl.lock();
+            if (!expectWholeInitials(*initials, *cell->bankImgHolderV.lock(), where)) continue;
+            ++shown;
+            // Clear of the tick and of the row's text beside them.
+            const kit::Rect ink = textfit::inkOf(*initials);
+            const kit::Point at = cell->bankImgHolderV.lock()->convert(kit::Point{ink.minX(), ink.minY()},
+                                                                       cell->holderView.lock().get());
+            const kit::Rect inRow(at.x, at.y, ink.width(), ink.height());
+            EXPECT_FALSE(overlap(inRow, cell->checkBoxBtn.lock()->frame()))
+                << where << ": " << frameText(inRow);
+            EXPECT_FALSE(overlap(inRow, cell->cardNumberLbl.lock()->frame()))
+                << where << ": " << frameText(inRow);
+        }
+        EXPECT_GE(shown, 5) << rawValue(language) << ": the shipped banks without a logo show their initials";
+        list->view()->removeFromSuperview();
+
+        for (const auto& card : cards) {
+            const std::string where = std::string(rawValue(language)) + " sheet of " + *card.customer_card_no;
+            auto sheet = std::make_shared<InternationalCardViewController>();
+            sheet->savedCardData = card;
+            sheet->saveCardName = SavedCardViewController::rowText(card);
+            window->addSubview(sheet->view());
+            sheet->view()->layoutIfNeeded();
+            auto initials = sheet->logoNameLbl.lock();
+            if (expectWholeInitials(*initials, *sheet->bankImgHolderV.lock(), where)) {
+                const kit::Rect frame = initials->frame();
+                const kit::Rect holder = sheet->bankImgHolderV.lock()->frame();
+                const kit::Rect inCard(holder.minX() + frame.minX(), holder.minY() + frame.minY(),
+                                       frame.width(), frame.height());
+                EXPECT_FALSE(overlap(inCard, sheet->bankNameLbl.lock()->frame()))
+                    << where << ": " << frameText(inCard);
+            }
+            sheet->view()->removeFromSuperview();
+        }
+    }
 }
 
 class SavedCardsTest : public PayingFixture {

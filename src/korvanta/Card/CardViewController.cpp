@@ -90,6 +90,8 @@ constexpr double brandHeight = 22;
 constexpr double pairGap = 12;
 constexpr double errorGap = 4;
 constexpr double consentPadding = 8;
+// What a link row's text leaves beside it: the margins, the icon, the chevron and the gaps to them.
+constexpr double linkTextBeside = 2 * innerMargin + checkBoxSide + arrowSide + 2 * innerGap;
 
 // The height of the label's text wrapped at `width`; 0 without a text.
 double textHeight(const std::weak_ptr<kit::Label>& label, double width) {
@@ -171,32 +173,40 @@ void CardViewController::loadView() {
              image->centerYAnchor().constraintEqualTo(parent.centerYAnchor())});
         return image;
     };
-    // A link row: an icon, its text, a chevron at the trailing edge and the button over it all.
+    // A link row: an icon, its text, a chevron at the trailing edge and the button over it all. The
+    // text takes the lines its language needs (the scan sentence two in Tamil and Kannada) and the row
+    // grows with it, 48 points at least.
     struct LinkParts {
+        std::shared_ptr<kit::View> row;
         std::shared_ptr<kit::ImageView> icon, arrow;
         std::shared_ptr<kit::Label> text;
         std::shared_ptr<kit::Button> button;
     };
-    const auto linkRow = [&](kit::View& view, const char* iconId, const char* textId, const char* arrowId,
+    const auto linkRow = [&](const char* rowId, const char* iconId, const char* textId, const char* arrowId,
                              const char* buttonId) {
         LinkParts parts;
+        parts.row = addStepScreenPart<kit::View>(*column, rowId);
+        column->addArrangedSubview(parts.row);
+        kit::View& view = *parts.row;
         parts.icon = icon(view, iconId, checkBoxSide);
         parts.text = placed<kit::Label>(view, textId);
+        parts.text->setNumberOfLines(0);
         parts.arrow = icon(view, arrowId, arrowSide);
         parts.button = rowButton(view, buttonId);
-        add({parts.icon->leadingAnchor().constraintEqualTo(view.leadingAnchor(), innerMargin),
+        auto height = view.heightAnchor().constraintEqualToConstant(boxHeight);
+        add({height, parts.icon->leadingAnchor().constraintEqualTo(view.leadingAnchor(), innerMargin),
              parts.text->leadingAnchor().constraintEqualTo(parts.icon->trailingAnchor(), innerGap),
              parts.text->trailingAnchor().constraintEqualTo(parts.arrow->leadingAnchor(), -innerGap),
              parts.text->centerYAnchor().constraintEqualTo(view.centerYAnchor()),
              parts.arrow->trailingAnchor().constraintEqualTo(view.trailingAnchor(), -innerMargin)});
+        fittedHeights_.push_back({height, {parts.text}, linkTextBeside, 2 * consentPadding, boxHeight});
         return parts;
     };
 
     autoFillHeaderLbl = columnLabel("autoFillHeaderLbl");
     {
-        auto scan = row("scanToFillView", boxHeight);
-        scanToFillView = scan;
-        auto parts = linkRow(*scan, "scanIconV", "scanLbl", "scanArrowIconV", "scanToFillBtn");
+        auto parts = linkRow("scanToFillView", "scanIconV", "scanLbl", "scanArrowIconV", "scanToFillBtn");
+        scanToFillView = parts.row;
         scanIconV = parts.icon;
         scanLbl = parts.text;
         scanArrowIconV = parts.arrow;
@@ -226,10 +236,9 @@ void CardViewController::loadView() {
              text->centerYAnchor().constraintEqualTo(circle->centerYAnchor())});
     }
     {
-        auto link = row("useSavedCardHolderV", boxHeight);
-        useSavedCardHolderV = link;
-        auto parts =
-            linkRow(*link, "cardIconImageV", "savedCardLbl", "savedCardRightArrowImageV", "useSavedcardBtn");
+        auto parts = linkRow("useSavedCardHolderV", "cardIconImageV", "savedCardLbl",
+                             "savedCardRightArrowImageV", "useSavedcardBtn");
+        useSavedCardHolderV = parts.row;
         cardIconImageV = parts.icon;
         savedCardLbl = parts.text;
         savedCardRightArrowImageV = parts.arrow;
@@ -355,11 +364,8 @@ void CardViewController::loadView() {
              plans->trailingAnchor().constraintEqualTo(offer->trailingAnchor()),
              plans->topAnchor().constraintEqualTo(offer->bottomAnchor(), errorGap),
              arrow->trailingAnchor().constraintEqualTo(emi->trailingAnchor(), -innerMargin)});
-        fittedHeights_.push_back({height,
-                                  {offer, plans},
-                                  2 * innerMargin + checkBoxSide + arrowSide + 2 * innerGap,
-                                  2 * consentPadding + errorGap,
-                                  boxHeight});
+        fittedHeights_.push_back(
+            {height, {offer, plans}, linkTextBeside, 2 * consentPadding + errorGap, boxHeight});
     }
     kit::LayoutConstraint::activate(layout);
 }

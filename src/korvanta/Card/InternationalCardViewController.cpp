@@ -9,6 +9,7 @@
 #include "kit/Dispatch.h"
 #include "kit/GestureRecognizer.h"
 #include "kit/Strings.h"
+#include "korvanta/Card/BankInitials.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/KeyboardInsets.h"
@@ -202,7 +203,18 @@ void InternationalCardViewController::showBankLogo() {
     if (logoFrame) {
         setBorderColorV(*logoFrame, paletteBorderColor());
         setCornerRadiusV(*logoFrame, logoFrame->frame().width() / 2);
+        // The circle keeps its shape; initials wider than it show whole over its edge.
+        logoFrame->setClipsToBounds(false);
     }
+}
+
+void InternationalCardViewController::viewWillLayoutSubviews() {
+    kit::ViewController::viewWillLayoutSubviews();
+    // Sized in the initials' font, up to the gap to the card's label.
+    auto initialsLbl = logoNameLbl.lock();
+    auto logoFrame = bankImgHolderV.lock();
+    if (initialsLbl && logoFrame)
+        initialsLbl->setFrame(initialsFrame(*initialsLbl, logoFrame->frame().width(), 56));
 }
 
 void InternationalCardViewController::applyTheme() {

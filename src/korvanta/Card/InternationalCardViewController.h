@@ -61,6 +61,7 @@ class InternationalCardViewController : public kit::ViewController, public kit::
     void loadView() override;
 
     void viewDidLoad() override;
+    void viewWillLayoutSubviews() override;
     // The CVV length by brand, the card's label, icon and bank logo, and the sheet's texts.
     void setupTexts();
     void showBankLogo();

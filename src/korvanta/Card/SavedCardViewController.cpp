@@ -9,6 +9,7 @@
 #include "kit/Dispatch.h"
 #include "kit/Strings.h"
 #include "kit/TextLayout.h"
+#include "korvanta/Card/BankInitials.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
 #include "korvanta/Toolkit/KRVUtilities.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -48,7 +49,8 @@ savedCardTableViewCell::savedCardTableViewCell() {
     auto holder = addStepScreenPart<kit::View>(content, "holderView");
     holderView = holder;
     checkBoxBtn = addStepScreenPart<kit::Button>(*holder, "checkBoxBtn");
-    auto logoFrame = addStepScreenPart<kit::View>(*holder, "bankImgHolderV");
+    // Its size from the start, so that the round corners can be taken from its width.
+    auto logoFrame = addStepScreenPart<kit::View>(*holder, "bankImgHolderV", kit::Rect(44, 10, 40, 40));
     bankImgHolderV = logoFrame;
     logoNameLbl = addStepScreenPart<kit::Label>(*logoFrame, "logoNameLbl");
     bankImageV = addStepScreenPart<kit::ImageView>(*logoFrame, "bankImageV");
@@ -141,12 +143,9 @@ void savedCardTableViewCell::layoutSubviews() {
     place(holderView, kit::Rect(16, 6, width, height));
     place(checkBoxBtn, kit::Rect(12, 18 + shift, 24, 24));
     place(bankImgHolderV, kit::Rect(44, 10 + shift, 40, 40));
-    // Initials in a wider script (a bank's letter and the card type's Tamil syllables) may need more
-    // than the 40-point frame: centred over it, up to the gaps to the check box and the text.
-    double initialsWidth = 40;
-    if (auto initials = logoNameLbl.lock())
-        initialsWidth = std::clamp(std::ceil(initials->intrinsicContentSize().width), 40.0, 56.0);
-    place(logoNameLbl, kit::Rect((40 - initialsWidth) / 2, 0, initialsWidth, 40));
+    // Initials wider than the logo's circle reach out over it, up to the gaps to the check box and
+    // the text.
+    if (auto initials = logoNameLbl.lock()) initials->setFrame(initialsFrame(*initials, 40, 56));
     place(bankImageV, kit::Rect(5, 5, 30, 30));
     place(cardNumberLbl, kit::Rect(textLeading, textTop, textRoom, textHeight));
     place(expiredLbl, kit::Rect(textLeading, expiredTop, 120, expiredHeight));
@@ -442,13 +441,18 @@ std::shared_ptr<kit::TableViewCell> SavedCardViewController::cellForRowAt(kit::T
             logo->setHidden(false);
             logo->setImage(*image);
         }
-        if (logoFrame) setBorderColorV(*logoFrame, kit::Color::clear());
+        if (logoFrame) {
+            setBorderColorV(*logoFrame, kit::Color::clear());
+            logoFrame->setClipsToBounds(true);
+        }
     } else {
         if (initialsLbl) {
             initialsLbl->setText(kit::uppercased(initials(text.substr(0, text.find("\u2022")))));
             initialsLbl->setHidden(false);
         }
         if (logo) logo->setHidden(true);
+        // The circle clips a logo; initials wider than it show whole over its edge.
+        if (logoFrame) logoFrame->setClipsToBounds(false);
     }
     return cell;
 }
