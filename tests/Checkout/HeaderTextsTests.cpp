@@ -1,7 +1,7 @@
 // The checkout screen's own texts read whole in every language the checkout offers: the merchant's
-// initials, the step titles, the language's name, the amount bar and each title of the pay button,
-// the offers sheet and its rows, the offer-applied pop-up and the order summary. Measured with the
-// faces the machine draws each script with.
+// initials and the order id beside them, the step titles, the language's name, the amount bar and
+// each title of the pay button, the offers sheet and its rows, the offer-applied pop-up and the order
+// summary. Measured with the faces the machine draws each script with.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -74,9 +74,9 @@ void expectWhole(const std::string& where, const Outlets&... outlets) {
 
 class HeaderTextsTest : public StartFixture {
   protected:
-    // The demo's no-addresses merchant renamed, without a logo.
-    void useMerchantNamed(const std::string& name) {
-        std::ifstream in(gateway::scenarioDocument("settings/no-addresses"));
+    // A shipped merchant (the demo's no-addresses one by default) renamed, without a logo.
+    void useMerchantNamed(const std::string& name, const std::string& scenario = "settings/no-addresses") {
+        std::ifstream in(gateway::scenarioDocument(scenario));
         nlohmann::json document = nlohmann::json::parse(in);
         auto& reply = document[settingsPath]["body"];
         reply["data"]["MerchantSettings"]["merchantName"] = name;
@@ -163,6 +163,49 @@ TEST_F(HeaderTextsTest, HeaderBarAndOfferTextsAreWholeInEveryLanguage) {
         screen->view()->layoutIfNeeded();
         expectWhole(*screen->viewDetailsVC->view(), "order summary", true);
         endCase();
+    }
+    Localization().setLanguage(LanguageCode::english);
+}
+
+// The customer quotes the order id, so it reads whole beside initials of any width, in a language
+// written in Latin letters and in two whose "Order ID" is widest and whose line is tallest; the
+// parts under it keep clear of it and inside the merchant's details, over the title bar.
+TEST_F(HeaderTextsTest, TheOrderIdReadsWholeBesideAnyInitials) {
+    const std::pair<const char*, const char*> merchants[] = {
+        {"Wide World Web", "WWW"}, {"Mega Mart Mall", "MMM"}, {"Mega World Mart", "MWM"}, {"AB", "AB"}};
+    for (const LanguageCode language : {LanguageCode::english, LanguageCode::tamil, LanguageCode::kannada}) {
+        for (const auto& [name, initials] : merchants) {
+            SCOPED_TRACE(std::string(languageName(language)) + ", " + name);
+            useMerchantNamed(name, "long/initials-merchant");
+            startCheckout(baseOrder());
+            ASSERT_TRUE(screen && screen->timer) << "no first step";
+            // Every checkout starts in English, with the id in bold; another language writes it plain.
+            if (language != LanguageCode::english) {
+                screen->didSelectLanguage(language);
+                waitUntilSettled(gateway);
+                kit::MainQueue::shared().runUntilIdle();
+            }
+            screen->view()->layoutIfNeeded();
+            auto id = screen->orderIdNumber.lock();
+            auto letters = screen->logoImageNameLbl.lock();
+            EXPECT_EQ(id->text(), localized("ORDER_ID") + " ORD-20260114-0042");
+            EXPECT_TRUE(showsWholeText(*id)) << frameText(id->frame());
+            EXPECT_EQ(letters->text(), initials);
+            EXPECT_TRUE(showsWholeText(*letters)) << frameText(letters->frame());
+
+            const auto frame = [](const auto& outlet) { return outlet.lock()->frame(); };
+            const kit::Rect details = frame(screen->MerchantDetailsView);
+            for (const kit::Rect& below :
+                 {frame(screen->merchantParamDisplayedLbl), frame(screen->timerHolderV)}) {
+                EXPECT_FALSE(overlap(id->frame(), below)) << frameText(below);
+                EXPECT_LE(below.maxY(), details.height()) << frameText(below);
+            }
+            EXPECT_FALSE(overlap(id->frame(), letters->frame()));
+            EXPECT_LE(id->frame().maxX(), frame(screen->closeBtn).minX());
+            EXPECT_GE(frame(screen->titleLbl).minY(), details.maxY());
+            EXPECT_LE(frame(screen->headerView).maxY(), frame(screen->containerView).minY());
+            endCase();
+        }
     }
     Localization().setLanguage(LanguageCode::english);
 }

@@ -1,5 +1,6 @@
 // The offers and coupons sheet on its own: the row texts, which tab is in front and whether the tabs
-// show, a typed coupon code, and what reaches the checkout screen.
+// show, a typed coupon code, and what reaches the checkout screen; and as the checkout opens it, filling
+// the window.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "Checkout/StartFixture.h"
 #include "CheckoutFixture.h"
+#include "TextFit.h"
+#include "kit/Application.h"
 #include "kit/ScrollView.h"
 #include "kit/TextLayout.h"
 #include "kit/Window.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/MainSBStoryboard.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Checkout/PromotionViewController.h"
@@ -346,6 +351,83 @@ TEST_F(PromotionSheetTest, MoreDetailsOnTheLastOfManyOffersKeepsTheRowsDrawn) {
     const kit::Rect row = table->rectForRow({0, 11});
     EXPECT_LT(row.minY(), offset + table->bounds().height());
     EXPECT_GT(row.maxY(), offset);
+}
+
+// The checkout opens the sheet over the window (presented), or in dialog mode inside the checkout
+// screen, which leaves the window's top fifth to the host. Either way the sheet fills what it is shown
+// in, down to the window's bottom and across its width, with its parts and rows laid out at that width:
+// on a phone of the default size and on a smaller one.
+class OffersSheetPlacementTest : public testing::StartFixture {
+  protected:
+    // A merchant's window of the screen's size, key, with nothing shown over it yet.
+    void openWindow(kit::Size screenSize) {
+        kit::Application::shared().setScreenSize(screenSize);
+        window = std::make_shared<kit::Window>();
+        merchantScreen = std::make_shared<kit::ViewController>();
+        window->setRootViewController(merchantScreen);
+        window->makeKeyAndVisible();
+    }
+};
+
+// Every shown part of `view` lies within `left` and `right` (in the sheet's coordinates, `x` where
+// `view`'s parent's bounds start).
+void expectWithin(const kit::View& view, double x, double left, double right) {
+    if (view.isHidden()) return;
+    const double minX = x + view.frame().minX(), maxX = minX + view.frame().width();
+    EXPECT_GE(minX, left - 0.5) << view.identifier() << " " << testing::frameText(view.frame());
+    EXPECT_LE(maxX, right + 0.5) << view.identifier() << " " << testing::frameText(view.frame());
+    for (const auto& sub : view.subviews()) expectWithin(*sub, minX - view.boundsOrigin().x, left, right);
+}
+
+TEST_F(OffersSheetPlacementTest, TheSheetFillsTheWindowInBothPresentations) {
+    for (const kit::Size size : {kit::Size{390, 844}, kit::Size{320, 568}}) {
+        for (const bool dialog : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(size.width)) + " x " +
+                         std::to_string(static_cast<int>(size.height)) +
+                         (dialog ? ", dialog" : ", presented"));
+            openWindow(size);
+            useScenario("settings/no-addresses");
+            useScenario("options/wallets");
+            useScenario("charge/wallet-offer");
+            startCheckout(
+                orderWith([&](KorvantaOrder& order) { order.displayDialog = dialog ? "YES" : "NO"; }));
+            ASSERT_TRUE(screen && screen->timer) << "no first step";
+            EXPECT_EQ(runScript("tap selectPromotionBtn\n"), "");
+            auto sheet = screen->offersFlow().promotionVC;
+            ASSERT_TRUE(sheet) << "no offers sheet";
+            // The slide up or the presentation has run its course (on the test's manual clock).
+            kit::MainQueue::shared().runFor(1);
+            ASSERT_FALSE(sheet->isBeingPresented());
+            EXPECT_EQ(sheet->parent() == screen, dialog);
+            sheet->view()->layoutIfNeeded();
+
+            // Where the sheet stands in the window: presented, the window's bounds; in dialog mode,
+            // the checkout screen's.
+            const kit::Rect frame = sheet->view()->frame();
+            const kit::Rect checkout = screen->view()->frame();
+            EXPECT_EQ(frame, dialog ? screen->view()->bounds() : window->bounds());
+            const double top = dialog ? checkout.minY() : 0;
+            EXPECT_DOUBLE_EQ(top + frame.maxY(), size.height);
+            EXPECT_DOUBLE_EQ(frame.width(), size.width);
+
+            // The white part and its list reach the bottom; every part keeps within the width.
+            auto content = sheet->contentView.lock();
+            auto table = sheet->tableView.lock();
+            EXPECT_DOUBLE_EQ(content->frame().maxY(), frame.height());
+            EXPECT_DOUBLE_EQ(table->frame().maxY(), content->frame().height());
+            expectWithin(*content, 0, 0, size.width);
+            // The rows in sight take the list's width, their texts measured there.
+            ASSERT_EQ(table->numberOfRows(0), 2);
+            ASSERT_FALSE(table->visibleCells().empty());
+            for (const auto& row : table->visibleCells()) {
+                auto cell = std::dynamic_pointer_cast<OffersCell>(row);
+                ASSERT_TRUE(cell);
+                EXPECT_DOUBLE_EQ(cell->frame().width(), size.width);
+                expectRowFitsItsTexts(*table, *cell);
+            }
+            endCase();
+        }
+    }
 }
 
 TEST_F(PromotionSheetTest, PaymentModeNames) {

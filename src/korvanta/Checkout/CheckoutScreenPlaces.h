@@ -1,5 +1,6 @@
 // CheckoutScreenPlaces: the constraints of the checkout screen's header and amount bar that follow
-// their texts (the initials, the step title, the order summary link, the pay button's title).
+// their texts (the initials, the order id, the step title, the order summary link, the pay button's
+// title).
 #pragma once
 
 #include <memory>
@@ -20,7 +21,7 @@ struct CheckoutScreenPlaces {
     double screenWidth = 0;
     ViewPins initials, name, orderId, parameter, timer;
     ViewPins back, title, upiTitle, account;
-    std::shared_ptr<kit::LayoutConstraint> headerHeight, containerTop;
+    std::shared_ptr<kit::LayoutConstraint> detailsHeight, headerHeight, containerTop;
     ViewPins amount, viewDetails, viewDetailsArrow, viewDetailsButton, pay;
 };
 

@@ -25,6 +25,9 @@ using kit::LayoutConstraint;
 
 // The header: the merchant's details over the title bar, whose title takes the lines it needs.
 constexpr double detailsHeight = 96, titleBarHeight = 44, titleLineHeight = 28;
+// The order id's line in the merchant's details and the parameter and countdown under it, which move
+// down as far as the id grows past the parameter's top.
+constexpr double orderIdTop = 36, orderIdHeight = 18, parameterTop = 56, timerTop = 74;
 // The logo's box, the least the merchant's initials take in its place, and the merchant's texts
 // beside it.
 constexpr double logoSide = 48, logoLeft = 16, beside = 8;
@@ -92,20 +95,22 @@ void MainSBViewController::loadView() {
     places_.headerHeight = band(*root, header, 0, detailsHeight + titleBarHeight);
 
     auto details = make("MerchantDetailsView", MerchantDetailsView);
-    band(*header, details, 0, detailsHeight);
+    places_.detailsHeight = band(*header, details, 0, detailsHeight);
     place(*details, make("companyLogoImageV", companyLogoImageV), logoLeft, 16, logoSide, logoSide);
     places_.initials =
         place(*details, make("logoImageNameLbl", logoImageNameLbl), logoLeft, 16, logoSide, logoSide);
     constexpr double column = logoLeft + logoSide + beside;
     places_.name =
         place(*details, make("legalEntityName", legalEntityName), column, 12, width - nameEnd - column, 22);
-    places_.orderId =
-        place(*details, make("orderIdNumber", orderIdNumber), column, 36, width - detailEnd - column, 18);
+    places_.orderId = place(*details, make("orderIdNumber", orderIdNumber), column, orderIdTop,
+                            width - detailEnd - column, orderIdHeight);
+    // The customer quotes the whole id: beside wide initials it takes a second line.
+    orderIdNumber.lock()->setNumberOfLines(0);
     places_.parameter = place(*details, make("merchantParamDisplayedLbl", merchantParamDisplayedLbl), column,
-                              56, width - detailEnd - column, 18);
+                              parameterTop, width - detailEnd - column, 18);
 
     auto timerHolder = make("timerHolderV", timerHolderV);
-    places_.timer = place(*details, timerHolder, column, 74, 120, 20);
+    places_.timer = place(*details, timerHolder, column, timerTop, 120, 20);
     place(*timerHolder, make("stopwatchIcon", stopwatchIcon), 0, 2, 16, 16);
     place(*timerHolder, make("timerLbl", timerLbl), 20, 0, 100, 20);
 
@@ -227,6 +232,22 @@ void MainSBViewController::viewWillLayoutSubviews() {
     }
     places_.timer.leading->setConstant(column);
 
+    // The order id takes the height its lines need at that width (two beside wide initials, a taller
+    // line in some scripts); the parameter, the countdown and the title bar below move down as far
+    // as it reaches past the parameter's top, and the merchant's details grow with them.
+    auto id = orderIdNumber.lock();
+    const double idWidth = places_.orderId.width->constant();
+    const double idHeight =
+        id && !id->text().empty()
+            ? std::max(orderIdHeight, std::ceil(id->sizeThatFits(kit::Size{idWidth, 0}).height))
+            : orderIdHeight;
+    places_.orderId.height->setConstant(idHeight);
+    const double down = std::max(0.0, orderIdTop + idHeight - parameterTop);
+    places_.parameter.top->setConstant(parameterTop + down);
+    places_.timer.top->setConstant(timerTop + down);
+    const double details = detailsHeight + down;
+    places_.detailsHeight->setConstant(details);
+
     // The title takes the lines it needs at its width; the title bar grows with it, its buttons
     // in its middle. A hidden title (the UPI logo in its place) leaves the bar as designed.
     auto title = titleLbl.lock();
@@ -238,12 +259,12 @@ void MainSBViewController::viewWillLayoutSubviews() {
     const double bar = std::max(titleBarHeight, shownTitle + 16);
     const double lift = (bar - titleBarHeight) / 2;
     places_.title.height->setConstant(shownTitle);
-    places_.title.top->setConstant(detailsHeight + (bar - shownTitle) / 2);
-    places_.back.top->setConstant(detailsHeight + 4 + lift);
-    places_.account.top->setConstant(detailsHeight + 4 + lift);
-    places_.upiTitle.top->setConstant(detailsHeight + 8 + lift);
-    places_.headerHeight->setConstant(detailsHeight + bar);
-    places_.containerTop->setConstant(detailsHeight + bar);
+    places_.title.top->setConstant(details + (bar - shownTitle) / 2);
+    places_.back.top->setConstant(details + 4 + lift);
+    places_.account.top->setConstant(details + 4 + lift);
+    places_.upiTitle.top->setConstant(details + 8 + lift);
+    places_.headerHeight->setConstant(details + bar);
+    places_.containerTop->setConstant(details + bar);
 
     // The amount bar: the order summary link takes its text's width; the pay button takes its
     // title's width, out of what the amount and the link leave it.

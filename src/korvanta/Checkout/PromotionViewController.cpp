@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "kit/Application.h"
 #include "kit/Strings.h"
 #include "kit/TextLayout.h"
 #include "korvanta/State/ModuleState.h"
@@ -18,7 +19,6 @@ namespace korvanta {
 
 namespace {
 
-constexpr double sheetWidth = 375;
 // An offer row: the card inset in the cell, the card's parts inset in the card.
 constexpr double cardInsetX = 16;
 constexpr double cardInsetY = 8;
@@ -26,9 +26,12 @@ constexpr double cardPadding = 12;
 constexpr double buttonHeight = 30;
 // The least widths of a row's buttons, and the room a title keeps on each side.
 constexpr double applyWidth = 88, moreDetailsWidth = 120, titlePadding = 8, buttonGap = 8;
-// The sheet's heading, one line high, over the coupon box, the tabs and the list, which move down as
-// far as a longer heading grows. The coupon box's Apply is at least as wide as designed.
-constexpr double headingTop = 12, headingHeight = 24, headingBar = 48, couponApplyWidth = 72;
+// The sheet's white part starts `sheetTop` below the sheet's top, the checkout showing through above
+// it. Its heading, one line high, lies over the coupon box, the tabs and the list, which move down as
+// far as a longer heading grows; the list takes what is left to the bottom. The coupon box's Apply is
+// at least as wide as designed.
+constexpr double sheetTop = 60, headingTop = 12, headingHeight = 24, headingBar = 48, couponApplyWidth = 72;
+constexpr double holderHeight = 96, tabsHeight = 44, allOffersHeight = 32;
 
 template <class T>
 std::shared_ptr<T> addPart(kit::View& parent, std::weak_ptr<T>& outlet, const std::string& identifier,
@@ -90,7 +93,9 @@ OffersCell::OffersCell() {
     auto terms = addPart(*card, termsAndConLbl, "termsAndConLbl", kit::Rect());
     terms->setNumberOfLines(0);
     terms->setHidden(true);
-    setFrame(kit::Rect(0, 0, sheetWidth, arrangeCard(sheetWidth)));
+    // The table gives the row its width before the row is filled (cellForRowAt).
+    const double width = kit::Application::shared().screenBounds().width();
+    setFrame(kit::Rect(0, 0, width, arrangeCard(width)));
 
     // The buttons live inside the cell, so their actions may refer to it directly.
     with(applyBtn, [this](kit::Button& b) {
@@ -214,70 +219,89 @@ double OffersCell::arrangeCard(double width) {
 
 // ---- PromotionViewController ----
 
+// Built at the screen's size, as the other sheets are; every part is placed again from the size the
+// sheet is given, the window it is presented in or the checkout screen it slides over.
 void PromotionViewController::loadView() {
-    auto root = std::make_shared<kit::View>(kit::Rect(0, 0, sheetWidth, 667));
+    auto root = std::make_shared<kit::View>(kit::Application::shared().screenBounds());
     root->setIdentifier("PromotionViewController");
-    auto content = addPart(*root, contentView, "contentView", kit::Rect(0, 60, sheetWidth, 607));
+    auto content = addPart(*root, contentView, "contentView", kit::Rect());
     // A heading longer than its line takes more, and the sheet's parts below move down.
-    addPart(*content, headerLbl, "headerLbl", kit::Rect(16, headingTop, sheetWidth - 72, headingHeight))
-        ->setNumberOfLines(0);
-    addPart(*content, closeBtn, "closeBtn", kit::Rect(sheetWidth - 48, 6, 36, 36))->setTitle("\u2715");
-    addPart(*content, border, "border", kit::Rect(0, 48, sheetWidth, 1));
-    auto holder = addPart(*content, holderView, "holderView", kit::Rect(0, 49, sheetWidth, 96));
-    auto box =
-        addPart(*holder, textFieldHolderView, "textFieldHolderView", kit::Rect(16, 12, sheetWidth - 32, 44));
+    addPart(*content, headerLbl, "headerLbl", kit::Rect())->setNumberOfLines(0);
+    addPart(*content, closeBtn, "closeBtn", kit::Rect())->setTitle("\u2715");
+    addPart(*content, border, "border", kit::Rect());
+    auto holder = addPart(*content, holderView, "holderView", kit::Rect());
+    auto box = addPart(*holder, textFieldHolderView, "textFieldHolderView", kit::Rect());
     box->setBorderWidth(1);
     box->setCornerRadius(4);
-    addPart(*box, textField, "textField", kit::Rect(8, 0, sheetWidth - 120, 44));
-    addPart(*box, applyBtn, "applyBtn", kit::Rect(sheetWidth - 112, 0, 72, 44));
-    addPart(*holder, couponErrLbl, "couponErrLbl", kit::Rect(16, 60, sheetWidth - 32, 20));
-    auto offersHalf =
-        addPart(*content, offersHolderV, "offersHolderV", kit::Rect(0, 145, sheetWidth / 2, 44));
-    addPart(*offersHalf, offerBtn, "offerBtn", kit::Rect(0, 0, sheetWidth / 2, 42));
-    addPart(*offersHalf, offerBtnBorder, "offerBtnBorder", kit::Rect(0, 42, sheetWidth / 2, 2));
-    auto couponsHalf = addPart(*content, couponsHolderV, "couponsHolderV",
-                               kit::Rect(sheetWidth / 2, 145, sheetWidth / 2, 44));
-    addPart(*couponsHalf, couponsBtn, "couponsBtn", kit::Rect(0, 0, sheetWidth / 2, 42));
-    addPart(*couponsHalf, couponsBtnBorder, "couponsBtnBorder", kit::Rect(0, 42, sheetWidth / 2, 2));
-    addPart(*content, viewAllOffersBtn, "viewAllOffersBtn", kit::Rect(16, 189, sheetWidth - 32, 32));
-    auto table = addPart(*content, tableView, "tableView", kit::Rect(0, 221, sheetWidth, 386));
+    addPart(*box, textField, "textField", kit::Rect());
+    addPart(*box, applyBtn, "applyBtn", kit::Rect());
+    addPart(*holder, couponErrLbl, "couponErrLbl", kit::Rect());
+    auto offersHalf = addPart(*content, offersHolderV, "offersHolderV", kit::Rect());
+    addPart(*offersHalf, offerBtn, "offerBtn", kit::Rect());
+    addPart(*offersHalf, offerBtnBorder, "offerBtnBorder", kit::Rect());
+    auto couponsHalf = addPart(*content, couponsHolderV, "couponsHolderV", kit::Rect());
+    addPart(*couponsHalf, couponsBtn, "couponsBtn", kit::Rect());
+    addPart(*couponsHalf, couponsBtnBorder, "couponsBtnBorder", kit::Rect());
+    addPart(*content, viewAllOffersBtn, "viewAllOffersBtn", kit::Rect());
+    auto table = addPart(*content, tableView, "tableView", kit::Rect());
     table->registerCellClass<OffersCell>(OffersCell::reuseIdentifier);
     table->setRowHeight(kit::TableView::automaticDimension);
     setView(root);
+    arrangeParts();
 }
 
-void PromotionViewController::viewWillLayoutSubviews() {
-    auto heading = headerLbl.lock();
-    if (!heading) return;
-    const double width = heading->frame().width();
-    const double headingTall =
-        heading->text().empty()
-            ? headingHeight
-            : std::max(headingHeight, std::ceil(heading->sizeThatFits(kit::Size{width, 0}).height));
-    heading->setFrame(kit::Rect(heading->frame().minX(), headingTop, width, headingTall));
-    // The parts below the heading, at their designed places moved down by the heading's growth.
-    const double down = headingTall - headingHeight;
-    const auto at = [down](const auto& outlet, double top, double height) {
-        if (auto v = outlet.lock()) {
-            const kit::Rect f = v->frame();
-            v->setFrame(kit::Rect(f.minX(), top + down, f.width(), height));
-        }
+void PromotionViewController::viewWillLayoutSubviews() { arrangeParts(); }
+
+void PromotionViewController::arrangeParts() {
+    auto root = viewIfLoaded();
+    if (!root) return;
+    const double width = root->bounds().width();
+    const double contentHeight = std::max(0.0, root->bounds().height() - sheetTop);
+    const auto set = [](const auto& outlet, double x, double y, double w, double h) {
+        if (auto v = outlet.lock()) v->setFrame(kit::Rect(x, y, std::max(0.0, w), std::max(0.0, h)));
     };
-    at(border, headingBar, 1);
-    at(holderView, headingBar + 1, 96);
-    at(offersHolderV, headingBar + 97, 44);
-    at(couponsHolderV, headingBar + 97, 44);
-    at(viewAllOffersBtn, headingBar + 141, 32);
-    if (auto content = contentView.lock())
-        at(tableView, headingBar + 173, std::max(0.0, content->frame().height() - headingBar - 173 - down));
+    set(contentView, 0, sheetTop, width, contentHeight);
+
+    const double headingWidth = std::max(0.0, width - 72);
+    auto heading = headerLbl.lock();
+    const double headingTall =
+        !heading || heading->text().empty()
+            ? headingHeight
+            : std::max(headingHeight, std::ceil(heading->sizeThatFits(kit::Size{headingWidth, 0}).height));
+    set(headerLbl, 16, headingTop, headingWidth, headingTall);
+    set(closeBtn, width - 48, 6, 36, 36);
+    // The parts below the heading, at their designed places moved down by the heading's growth.
+    const double top = headingBar + headingTall - headingHeight;
+    set(border, 0, top, width, 1);
+    set(holderView, 0, top + 1, width, holderHeight);
+    set(textFieldHolderView, 16, 12, width - 32, 44);
+    set(couponErrLbl, 16, 60, width - 32, 20);
+    const double tabsTop = top + 1 + holderHeight, half = width / 2;
+    set(offersHolderV, 0, tabsTop, half, tabsHeight);
+    set(couponsHolderV, half, tabsTop, half, tabsHeight);
+    for (const auto& [tab, line] : {std::pair{offerBtn, offerBtnBorder}, {couponsBtn, couponsBtnBorder}}) {
+        set(tab, 0, 0, half, tabsHeight - 2);
+        set(line, 0, tabsHeight - 2, half, 2);
+    }
+    const double allOffersTop = tabsTop + tabsHeight;
+    set(viewAllOffersBtn, 16, allOffersTop, width - 32, allOffersHeight);
+
+    // The list reaches the sheet's bottom. Its rows were measured at its width: at another width
+    // they are measured again.
+    const double listTop = allOffersTop + allOffersHeight;
+    if (auto table = tableView.lock()) {
+        const double listWidth = table->frame().width();
+        set(tableView, 0, listTop, width, contentHeight - listTop);
+        if (listWidth != width && table->numberOfSections() > 0) table->reloadData();
+    }
 
     // The coupon box's Apply takes its title's width; the field what is left.
     auto box = textFieldHolderView.lock();
     auto apply = applyBtn.lock();
     if (box && apply) {
         const double applyW = std::max(couponApplyWidth, widestTitle(*apply) + 2 * titlePadding);
-        const double applyX = box->frame().width() - 8 - applyW;
-        apply->setFrame(kit::Rect(applyX, 0, applyW, apply->frame().height()));
+        const double applyX = std::max(0.0, box->frame().width() - 8 - applyW);
+        apply->setFrame(kit::Rect(applyX, 0, applyW, 44));
         if (auto field = textField.lock()) field->setFrame(kit::Rect(8, 0, std::max(0.0, applyX - 8), 44));
     }
 }
@@ -522,6 +546,8 @@ std::shared_ptr<kit::TableViewCell> PromotionViewController::cellForRowAt(kit::T
         std::fprintf(stderr, "Unexpected OffersCell\n");
         return nullptr;
     }
+    // Filled at the list's width, so that the row takes the height its texts need there.
+    cell->setFrame(kit::Rect(0, 0, table.bounds().width(), cell->frame().height()));
     const auto text = offerText(indexPath);
     cell->configure(text.name, text.header, text.description, text.terms, indexPath);
     std::weak_ptr<PromotionViewController> weak =

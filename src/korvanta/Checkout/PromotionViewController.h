@@ -95,9 +95,11 @@ class PromotionViewController : public kit::ViewController,
 
     void loadView() override;
     void viewDidLoad() override;
-    // The heading takes the lines it needs, moving what lies below it; the coupon box's Apply takes
-    // its title's width.
+    // The parts are placed from the sheet's own size (see arrangeParts()).
     void viewWillLayoutSubviews() override;
+    // Lays the parts out across the sheet's width, the list down to its bottom; the heading takes the
+    // lines it needs, moving what lies below it; the coupon box's Apply takes its title's width.
+    void arrangeParts();
 
     virtual void applyTheme();
     virtual void applyFonts();

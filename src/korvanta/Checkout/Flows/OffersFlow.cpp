@@ -4,6 +4,7 @@
 
 #include "kit/Animation.h"
 #include "kit/Strings.h"
+#include "kit/Window.h"
 #include "korvanta/Checkout/Flows/FlowContext.h"
 #include "korvanta/Checkout/Flows/OfferBanner.h"
 #include "korvanta/Checkout/HeldScreen.h"
@@ -89,6 +90,8 @@ void OffersFlow::showPromotions() {
         });
     } else {
         sheet->setModalPresentationStyle(kit::ModalPresentationStyle::custom);
+        // A custom presentation with no presentation controller of its own fills the window.
+        if (auto window = kit::Window::keyWindow()) sheet->view()->setFrame(window->bounds());
         std::shared_ptr<kit::ViewController> presenter = topMostViewController();
         if (!presenter) presenter = checkout;
         presenter->present(sheet, true);
