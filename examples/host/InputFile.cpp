@@ -1,4 +1,5 @@
-// InputFile: reading a file of the demo's options with plain reads, refusing what is no regular file.
+// InputFile: reading a file of the demo's options with plain reads, refusing what is no regular file;
+// standard input read with plain reads too.
 #include "InputFile.h"
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ios>
 
 namespace korvanta::host {
 
@@ -93,6 +95,21 @@ std::optional<std::string> readInputFile(const std::string& path, std::string& e
     }
     text.resize(filled);
     return text;
+}
+
+DescriptorBuffer::int_type DescriptorBuffer::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            failure_ = errno;
+            throw std::ios_base::failure(std::strerror(failure_));
+        }
+        if (n == 0) return traits_type::eof();
+        setg(buffer_, buffer_, buffer_ + n);
+        return traits_type::to_int_type(*gptr());
+    }
 }
 
 }  // namespace korvanta::host

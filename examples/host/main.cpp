@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -466,5 +467,13 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
                      "for example: select tableView 0, type cardNumberTF 4111111111111111, tap payBtn.\n";
         return runner.runInteractive(std::cin);
     }
-    return runner.runScript(std::cin);
+    // Not through std::cin, which would take a read that fails for the end of the script.
+    host::DescriptorBuffer input(STDIN_FILENO);
+    std::istream in(&input);
+    in.tie(&std::cout);  // what the run printed is out before it waits for the next line
+    const int status = runner.runScript(in);
+    if (input.failure() != 0)
+        std::cerr << "korvanta-demo: standard input cannot be read: " << std::strerror(input.failure())
+                  << '\n';
+    return status;
 }

@@ -90,6 +90,15 @@ for entry in "${cases[@]}"; do
     failed=1
   fi
 done
+# A script on standard input whose read fails (a folder's) is a failed line, not a script that ended.
+output=$(timeout 60 "$demo" <"$work" 2>&1)
+status=$?
+if [ "$status" != 1 ] || [[ $output != *"line 1: the script cannot be read"* ]] ||
+  [[ $output != *"standard input cannot be read: Is a directory"* ]]; then
+  printf 'demo-bad-input: a script on standard input that cannot be read\n  exit status %s (want 1), printed (its end):\n%s\n' \
+    "$status" "$(tail -n 5 <<<"$output")"
+  failed=1
+fi
 # The first gateway still answers on its port, with its own certificate.
 if ! answer=$(python3 - "$origin" "$caFile" 2>&1 <<'EOF'
 import ssl, sys, urllib.request
