@@ -12,10 +12,10 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,8 +61,11 @@ int main(int argc, char** argv) {
     for (auto environment : {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
         setEnvironmentOrigin(environment, argv[1]);
     setGatewayCAFile(argv[2]);
-    std::ifstream key(argv[3]);
-    setGatewayPublicKeyPEM(std::string(std::istreambuf_iterator<char>(key), {}));
+    // Copied through the stream, which takes a read error for the end: its buffer's iterator would
+    // throw it instead.
+    std::ostringstream key;
+    if (std::ifstream file(argv[3]); file) key << file.rdbuf();
+    setGatewayPublicKeyPEM(key.str());
     setOpenURLHandler([](const std::string& url) { std::cout << "OPEN " << url << std::endl; });
 
     KorvantaWindow window;

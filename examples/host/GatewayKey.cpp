@@ -1,14 +1,18 @@
-// The demo's gateway key file: a PEM armour around an RSA public key (a SubjectPublicKeyInfo or a
-// bare PKCS #1 key), as the checkout reads a key text.
+// The demo's gateway files: the key file, a PEM armour around an RSA public key (a
+// SubjectPublicKeyInfo or a bare PKCS #1 key) as the checkout reads a key text, and the CA file, PEM
+// certificates as libcurl's OpenSSL loads them.
 #include "GatewayKey.h"
 
+#include <openssl/bio.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 
 #include <vector>
 
-#include "gateway/FileText.h"
+#include "InputFile.h"
 
 namespace korvanta::host {
 
@@ -67,7 +71,7 @@ bool holdsRSAPublicKey(const std::vector<unsigned char>& der) {
 
 std::optional<std::string> readGatewayPublicKey(const std::string& path, std::string& error) {
     // A public key's PEM is well under a kilobyte for any usable size; more is not a key file.
-    const auto read = gateway::readFileText(path, error, size_t{64} * 1024);
+    const auto read = readInputFile(path, error, size_t{64} * 1024);
     if (!read) return std::nullopt;
     const std::string& text = *read;
     const auto der = base64Bytes(pemBody(text));
@@ -80,6 +84,32 @@ std::optional<std::string> readGatewayPublicKey(const std::string& path, std::st
         return std::nullopt;
     }
     return text;
+}
+
+bool checkGatewayCAFile(const std::string& path, std::string& error) {
+    const auto text = readInputFile(path, error);
+    if (!text) return false;
+    // Read as OpenSSL's file loader reads it for libcurl: every PEM block, certificates kept, the rest
+    // (keys, revocation lists) passed over; a block that does not parse fails the whole file. No
+    // pass phrase is ever asked for: an encrypted key is passed over undecrypted.
+    BIO* bio = BIO_new_mem_buf(text->data(), int(text->size()));
+    STACK_OF(X509_INFO)* blocks = bio ? PEM_X509_INFO_read_bio(
+                                            bio, nullptr, [](char*, int, int, void*) { return 0; }, nullptr)
+                                      : nullptr;
+    BIO_free(bio);
+    int certificates = 0;
+    for (int i = 0; blocks && i < sk_X509_INFO_num(blocks); ++i)
+        if (sk_X509_INFO_value(blocks, i)->x509) ++certificates;
+    if (!blocks) {
+        const unsigned long fault = ERR_peek_last_error();
+        const char* reason = fault ? ERR_reason_error_string(fault) : nullptr;
+        error = path + " is not a PEM file of certificates" + (reason ? std::string(": ") + reason : "");
+    } else if (certificates == 0) {
+        error = path + " holds no certificate (PEM, \"-----BEGIN CERTIFICATE-----\")";
+    }
+    sk_X509_INFO_pop_free(blocks, X509_INFO_free);
+    ERR_clear_error();
+    return blocks && certificates > 0;
 }
 
 }  // namespace korvanta::host

@@ -1,5 +1,5 @@
-// The key the demo's checkout encrypts card fields with: the local gateway's own, or the one of a
-// gateway given by --origin, read from a PEM file.
+// The files of a gateway given by --origin: the key the demo's checkout encrypts card fields with
+// (the local gateway brings its own) and the certificate authorities it is trusted by.
 #pragma once
 
 #include <optional>
@@ -11,5 +11,10 @@ namespace korvanta::host {
 // SubjectPublicKeyInfo or a bare PKCS #1 key). None, with the reason in `error`, when the file
 // cannot be read or holds anything else.
 std::optional<std::string> readGatewayPublicKey(const std::string& path, std::string& error);
+
+// Whether the CA file `path` holds at least one PEM certificate and nothing OpenSSL cannot parse, as
+// libcurl will load it at the first request; false, with the reason in `error`, otherwise (as
+// readInputFile() refuses a file, or "PATH holds no certificate").
+bool checkGatewayCAFile(const std::string& path, std::string& error);
 
 }  // namespace korvanta::host

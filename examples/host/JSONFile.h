@@ -1,5 +1,5 @@
 // JSONFile: the JSON document of a file the demo is given (its order), or a message that says what
-// is wrong with it: a folder, unreadable, or where its text stops being JSON.
+// is wrong with it: no regular file, unreadable, or where its text stops being JSON.
 #pragma once
 
 #include <cstddef>
@@ -11,8 +11,8 @@
 namespace korvanta::host {
 
 // Within the limits of a gateway reply (8 MB, 64 levels of nesting). None, with the reason in `error`
-// (naming `path`, as gateway::readFileText does), when the file cannot be read or its text is not
-// such a document.
+// (naming `path`, as readInputFile() does), when the file cannot be read or its text is not such a
+// document.
 std::optional<nlohmann::json> readJSONFile(const std::string& path, std::string& error);
 
 // "line L, column C" (both from 1, columns in bytes) of the byte at `offset` of `text`; an offset

@@ -5,15 +5,16 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace korvanta::host {
 
 class LocalGateway {
   public:
     virtual ~LocalGateway() = default;
-    // Lays the scenario document `path` over the replies so far; false, with the reason in `error`,
-    // when it cannot be read or is not valid (nothing changes then).
-    virtual bool applyScenarioFile(const std::string& path, std::string& error) = 0;
+    // Lays the scenario document `document` (the text of a file the demo has read) over the replies
+    // so far; false, with the reason in `error`, when it is not valid (nothing changes then).
+    virtual bool applyScenario(std::string_view document, std::string& error) = 0;
     // Listens on a loopback port the system picks; false, with the reason in `error`.
     virtual bool start(std::string& error) = 0;
     // Once started: "https://127.0.0.1:PORT", the PEM file of its certificate authority, and the

@@ -13,13 +13,13 @@ using korvanta::gateway::Scenario;
 
 class ModuleGateway final : public korvanta::host::LocalGateway {
   public:
-    bool applyScenarioFile(const std::string& path, std::string& error) override {
+    bool applyScenario(std::string_view document, std::string& error) override {
         if (!scenario_) {
             error = "the gateway has started already";
             return false;
         }
         const auto served = Gateway::servedPaths();
-        return scenario_->applyFile(path, &error, &served);
+        return scenario_->apply(document, &error, &served);
     }
     bool start(std::string& error) override {
         if (!scenario_) {

@@ -34,14 +34,16 @@ std::pair<std::string_view, std::string_view> splitWord(std::string_view s) {
 // A line's bound, far above any action's: a line without an end must not grow the run.
 constexpr size_t maximumLineBytes = size_t{64} * 1024;
 
-enum class LineRead { line, tooLong, end };
+enum class LineRead { line, tooLong, end, failed };
 
 // The next line of `in`, without its end, as std::getline reads it, up to maximumLineBytes; a longer
-// one is left unread past that (tooLong).
+// one is left unread past that (tooLong). A read that fails (the stream turns bad) is no end of the
+// script: the line it cut short is not carried out.
 LineRead readLine(std::istream& in, std::string& line) {
     line.clear();
     for (;;) {
         const int c = in.get();
+        if (c == std::char_traits<char>::eof() && in.bad()) return LineRead::failed;
         if (c == std::char_traits<char>::eof()) return line.empty() ? LineRead::end : LineRead::line;
         if (c == '\n') return LineRead::line;
         if (line.size() == maximumLineBytes) return LineRead::tooLong;
@@ -50,6 +52,8 @@ LineRead readLine(std::istream& in, std::string& line) {
 }
 
 std::string tooLongLine() { return "longer than " + std::to_string(maximumLineBytes / 1024) + " KB"; }
+
+constexpr std::string_view unreadableLine = "the script cannot be read";
 
 std::optional<int> parseIndex(std::string_view s) {
     int value = 0;
@@ -195,7 +199,8 @@ int ScriptRunner::runScript(std::istream& in) {
         const LineRead read = readLine(in, line);
         if (read == LineRead::end) break;
         if (read == LineRead::tooLong) err_ << "line " << number << ": " << tooLongLine() << '\n';
-        if (read == LineRead::tooLong || !runLine(line, number)) {
+        if (read == LineRead::failed) err_ << "line " << number << ": " << unreadableLine << '\n';
+        if (read != LineRead::line || !runLine(line, number)) {
             status = 1;
             break;
         }
@@ -215,6 +220,10 @@ int ScriptRunner::runInteractive(std::istream& in) {
         if (read == LineRead::line) {
             runLine(line, number);
             continue;
+        }
+        if (read == LineRead::failed) {
+            err_ << "line " << number << ": " << unreadableLine << '\n';
+            break;
         }
         // The rest of the long line is passed over, kept nowhere.
         err_ << "line " << number << ": " << tooLongLine() << '\n';

@@ -65,10 +65,11 @@ class ScriptRunner {
     bool runLine(std::string_view line, int lineNumber);
     // Every line of `in` in order, stopping at the first that cannot be carried out or at quit, then
     // lets the requests in flight finish. Answers the process exit status: 0 when every line was carried
-    // out, 1 otherwise.
+    // out, 1 otherwise (a read of `in` that fails is a line that cannot be carried out, not the end).
     int runScript(std::istream& in);
     // A person at a terminal: a prompt before each line; a failed line is reported and the session
-    // goes on. At quit or the end of input the requests in flight finish; answers 0.
+    // goes on. At quit, the end of input or a read that fails (reported) the requests in flight
+    // finish; answers 0.
     int runInteractive(std::istream& in);
 
     // What the screen shows: kit::describe of the top-most controller's view and, when an alert is

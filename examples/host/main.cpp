@@ -5,25 +5,24 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "GatewayKey.h"
+#include "InputFile.h"
 #include "JSONFile.h"
 #include "LocalGateway.h"
 #include "ScriptRunner.h"
-#include "gateway/FileText.h"
 #include "korvanta/Driver/KorvantaDriver.h"
 #include "korvanta/Public/KorvantaCheckout.h"
 
@@ -66,7 +65,8 @@ constexpr const char* usage =
     "                  siUPIDebitRule, siStartDate, siEndDate), each a text; a sample order by default\n"
     "  --origin URL    talk to the gateway at URL (such as https://127.0.0.1:8443) and start none;\n"
     "                  no merchant logo or app icon is loaded then (the local gateway serves them)\n"
-    "  --ca FILE       trust the certificate authorities in FILE (PEM) for that gateway\n"
+    "  --ca FILE       trust the certificate authorities in FILE (PEM, at least one certificate)\n"
+    "                  for that gateway\n"
     "  --public-key FILE  encrypt card fields with the RSA public key in FILE (PEM) for that\n"
     "                  gateway (the built-in key by default); the local gateway brings its own\n"
     "  --scenario FILE lay the scenario document FILE over the local gateway's replies (such as\n"
@@ -91,7 +91,14 @@ constexpr const char* usage =
     "URL the checkout hands to the system to open as one line, \"OPEN\" and the URL; every text message\n"
     "it composes (with --sms) as one line, \"SMS\" and {\"recipients\": [...], \"body\": \"...\"}.\n"
     "A line that cannot be carried out is reported as \"line N: reason\" on standard error and ends\n"
-    "the run with exit status 1 (at a terminal the session goes on). Bad options or files exit with 2.\n";
+    "the run with exit status 1 (at a terminal the session goes on). Bad options exit with 2, and so\n"
+    "does a file of the options above that cannot be used: each is read whole before any request, so\n"
+    "one that is missing, unreadable, a folder, a FIFO or a device, or larger than its bound (8 MB; a\n"
+    "key 64 KB, a picture 64 MB), an order or scenario that is not its JSON, a CA file without a PEM\n"
+    "certificate or a key file without an RSA public key is named with the reason.\n";
+
+// The bound of a camera picture, as the kit reads one.
+constexpr size_t maximumPictureBytes = size_t{64} * 1024 * 1024;
 
 // The merchant's side of the checkout: prints the result it is handed.
 class DemoHost : public korvanta::KorvantaDelegate {
@@ -241,6 +248,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     std::string caFile;
     std::string publicKeyFile;
     std::vector<std::string> scenarioPaths;
+    std::vector<std::string> cameraPictures;
     std::string upiApps = "gpay,phonepe,bhim,-paytmmp";
     std::optional<TextMessageOutcome> smsOutcome;
     bool snapshots = false;
@@ -291,16 +299,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         } else if (arg == "--upi-apps" && i + 1 < argc) {
             upiApps = argv[++i];
         } else if (arg == "--camera" && i + 1 < argc && argv[i + 1][0] != '-') {
-            std::vector<std::string> pictures;
-            while (i + 1 < argc && argv[i + 1][0] != '-') pictures.emplace_back(argv[++i]);
-            for (const auto& picture : pictures) {
-                if (const auto why = gateway::fileOpenError(picture)) {
-                    std::cerr << "korvanta-demo: the camera picture " << *why << '\n';
-                    return 2;
-                }
-            }
-            // The host also declares its use of the camera, without which no scanner is offered.
-            setCameraPictures(std::move(pictures));
+            cameraPictures.clear();
+            while (i + 1 < argc && argv[i + 1][0] != '-') cameraPictures.emplace_back(argv[++i]);
         } else {
             std::cerr << "korvanta-demo: unknown or incomplete option '" << arg << "'\n\n" << usage;
             return 2;
@@ -318,44 +318,63 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         std::cerr << "korvanta-demo: --public-key goes with --origin (the local gateway brings its own)\n";
         return 2;
     }
-    // libcurl would only find a bad CA file at the first request, and fail it as it fails an
-    // untrusted gateway.
-    if (!caFile.empty()) {
-        if (const auto why = gateway::fileOpenError(caFile)) {
-            std::cerr << "korvanta-demo: the CA file " << *why << '\n';
-            return 2;
-        }
-    }
-    std::optional<std::string> publicKey;
-    if (!publicKeyFile.empty()) {
-        std::string error;
-        publicKey = host::readGatewayPublicKey(publicKeyFile, error);
-        if (!publicKey) {
-            std::cerr << "korvanta-demo: " << error << '\n';
-            return 2;
-        }
-    }
     if (!scenarioPaths.empty() && !origin.empty()) {
         std::cerr << "korvanta-demo: --scenario is for the local gateway, not one given by --origin\n";
         return 2;
     }
+
+    // Every file an option names is read whole now, before the gateway starts or any request goes
+    // out: one that cannot be used (no regular file, a failed read, not what it should hold) ends the
+    // run here, named with the reason, rather than as a request that fails or a run that waits.
+    std::string error;
+    const auto refuse = [&error](std::string_view what) {
+        std::cerr << "korvanta-demo: " << what << error << '\n';
+        return 2;
+    };
+    KorvantaOrder order = sampleOrder();
+    if (!orderPath.empty()) {
+        auto read = readOrder(orderPath, error);
+        if (!read) return refuse("");
+        order = std::move(*read);
+    }
+    std::vector<std::string> scenarios;
+    for (const auto& scenarioPath : scenarioPaths) {
+        auto text = host::readInputFile(scenarioPath, error);
+        if (!text) return refuse("");
+        scenarios.push_back(std::move(*text));
+    }
+    std::optional<std::istringstream> script;
+    if (!scriptPath.empty()) {
+        auto text = host::readInputFile(scriptPath, error);
+        if (!text) return refuse("the script ");
+        script.emplace(std::move(*text));
+    }
+    // libcurl would only find a bad CA file at the first request, and fail it as it fails an
+    // untrusted gateway, naming nothing.
+    if (!caFile.empty() && !host::checkGatewayCAFile(caFile, error)) return refuse("the CA file ");
+    std::optional<std::string> publicKey;
+    if (!publicKeyFile.empty()) {
+        publicKey = host::readGatewayPublicKey(publicKeyFile, error);
+        if (!publicKey) return refuse("");
+    }
+    // The scanner reads its pictures only when it opens, long after the first request.
+    for (const auto& picture : cameraPictures)
+        if (!host::readInputFile(picture, error, maximumPictureBytes)) return refuse("the camera picture ");
+    // The host also declares its use of the camera, without which no scanner is offered.
+    if (!cameraPictures.empty()) setCameraPictures(std::move(cameraPictures));
     // The gateway every environment of the checkout talks to: the given one, or a local one that
     // lives as long as the run.
     std::unique_ptr<host::LocalGateway> localGateway;
     if (origin.empty()) {
-        std::string error;
         localGateway = host::makeLocalGateway(error);
         if (!localGateway) {
             std::cerr << "korvanta-demo: the local gateway did not start: " << error << '\n';
             return 1;
         }
     }
-    for (const auto& scenarioPath : scenarioPaths) {
-        std::string error;
-        if (!localGateway->applyScenarioFile(scenarioPath, error)) {
-            // A file that cannot be read is named by the error already.
-            std::cerr << "korvanta-demo: " << (error.starts_with(scenarioPath) ? "" : scenarioPath + ": ")
-                      << error << '\n';
+    for (size_t i = 0; i < scenarios.size(); ++i) {
+        if (!localGateway->applyScenario(scenarios[i], error)) {
+            std::cerr << "korvanta-demo: " << scenarioPaths[i] << ": " << error << '\n';
             return 2;
         }
     }
@@ -364,35 +383,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
         return 2;
     }
 
-    KorvantaOrder order = sampleOrder();
-    if (!orderPath.empty()) {
-        std::string error;
-        auto read = readOrder(orderPath, error);
-        if (!read) {
-            std::cerr << "korvanta-demo: " << error << '\n';
-            return 2;
-        }
-        order = std::move(*read);
-    }
-    std::ifstream script;
-    if (!scriptPath.empty()) {
-        // A folder opens as a stream that reads nothing: it would pass for an empty script.
-        std::error_code ec;
-        int reason = EISDIR;
-        if (!std::filesystem::is_directory(scriptPath, ec)) {
-            errno = 0;
-            script.open(scriptPath);
-            reason = errno;
-        }
-        if (!script.is_open()) {
-            const std::string why = gateway::unreadableFile(scriptPath, reason);
-            std::cerr << "korvanta-demo: the script " << why << '\n';
-            return 2;
-        }
-    }
-
     if (localGateway) {
-        std::string error;
         if (!localGateway->start(error)) {
             std::cerr << "korvanta-demo: the local gateway did not start: " << error << '\n';
             return 1;
@@ -465,8 +456,8 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     runner.setSnapshotAfterEachAction(snapshots);
     runner.setActionTimeout(actionTimeout);
     runner.setExplainTimeouts(true);
-    if (script.is_open()) {
-        const int status = runner.runScript(script);
+    if (script) {
+        const int status = runner.runScript(*script);
         if (hold) holdUntilInputCloses();
         return status;
     }
@@ -476,5 +467,13 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
                      "for example: select tableView 0, type cardNumberTF 4111111111111111, tap payBtn.\n";
         return runner.runInteractive(std::cin);
     }
-    return runner.runScript(std::cin);
+    // Not through std::cin, which would take a read that fails for the end of the script.
+    host::DescriptorBuffer input(STDIN_FILENO);
+    std::istream in(&input);
+    in.tie(&std::cout);  // what the run printed is out before it waits for the next line
+    const int status = runner.runScript(in);
+    if (input.failure() != 0)
+        std::cerr << "korvanta-demo: standard input cannot be read: " << std::strerror(input.failure())
+                  << '\n';
+    return status;
 }

@@ -337,9 +337,22 @@ std::vector<std::string> scriptsWithoutFace(const std::vector<std::string>& fami
             return std::find(families.begin(), families.end(), f) != families.end();
         });
         if (drawn) continue;
+        const std::string install = std::string("; install ") + script.families[0] +
+                                    " (Debian's fonts-noto-core) or " + script.families[1] + ".";
+        // Latin text still has the bundle's Open Sans, which every configuration holds; only the
+        // signs it lacks are left without a face. An Indian script has no face at all.
+        if (std::string_view(script.script) == "Latin") {
+            lines.push_back(
+                std::string("Korvanta Checkout: no system font face draws the Latin script on this "
+                            "machine, so ") +
+                script.languages +
+                " text is drawn in the bundle's Open Sans, which lacks \"₹\", \"●\" and \"✕\": "
+                "they show as boxes unless a face of an Indian script draws them" +
+                install);
+            continue;
+        }
         lines.push_back(std::string("Korvanta Checkout: no face draws the ") + script.script +
-                        " script on this machine, so " + script.languages + " text shows as boxes; install " +
-                        script.families[0] + " (Debian's fonts-noto-core) or " + script.families[1] + ".");
+                        " script on this machine, so " + script.languages + " text shows as boxes" + install);
     }
     return lines;
 }

@@ -10,9 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -20,6 +18,7 @@
 
 #include "kit/Bundle.h"
 #include "kit/Describe.h"
+#include "kit/FileManager.h"
 #include "kit/NoDestructor.h"
 #include "kit/TextLayout.h"
 
@@ -324,10 +323,11 @@ Result<Image> Image::fromFile(const std::string& path) {
         image.name_ = path;
         return image;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Error("cannot open " + path);
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return Error("cannot read " + path);
+    // Not through a stream: a stream buffer's iterator throws on a read error (a device, /proc/self/mem)
+    // instead of stopping, and nothing above would catch it.
+    auto read = FileManager::readBytes(path);
+    if (!read) return read.error();
+    std::vector<unsigned char> data = std::move(*read);
     auto& pictures = BundlePictures::shared();
     if (pictures.insideMainBundle(path)) {
         auto bitmap = decodeWhenRead(std::move(data));

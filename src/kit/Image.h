@@ -31,7 +31,8 @@ class Image {
     Image();
 
     // A picture of the main bundle (made with the framework) is checked by its header and decoded
-    // when its pixels are first read; any other file is decoded at once.
+    // when its pixels are first read; any other file is decoded at once. A path that is no regular
+    // file fails ("cannot open PATH"), as does one whose read fails ("cannot read PATH: reason").
     static Result<Image> fromFile(const std::string& path);
     // PNG or JPEG bytes; anything else, or a picture larger than 16384 pixels a side, is refused.
     static Result<Image> fromData(std::span<const unsigned char> bytes);

@@ -1,5 +1,6 @@
 // The demo's --public-key file: a key the checkout can encrypt with is taken as it stands and card
-// fields encrypted with it decrypt at its gateway; any other file is refused with its reason.
+// fields encrypted with it decrypt at its gateway; any other file is refused with its reason. Its
+// --ca file: one that holds a certificate is taken, any other refused with its reason.
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -8,8 +9,11 @@
 #include <string>
 
 #include "gateway/Gateway.h"
+#include "gateway/LocalCertificate.h"
 #include "host/GatewayKey.h"
+#include "kit/FileManager.h"
 #include "kit/Keychain.h"
+#include "kit/PlantedFifo.h"
 #include "kit/TempFolder.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Network/RSAUtils.h"
@@ -81,6 +85,42 @@ TEST_F(GatewayKeyTest, AFileThatHoldsNoUsableKeyIsRefusedWithItsReason) {
     std::string error;
     EXPECT_EQ(host::readGatewayPublicKey((folder / "absent.pem").string(), error), std::nullopt);
     EXPECT_EQ(error, (folder / "absent.pem").string() + ": cannot be read: No such file or directory");
+}
+
+// libcurl would find these only at the first request, and fail it as an unreachable gateway fails.
+TEST_F(GatewayKeyTest, ACAFileMustHoldACertificate) {
+    std::string error;
+    ASSERT_TRUE(gateway::LocalCertificate::make(folder / "ca.pem", &error)) << error;
+    const std::string ca = kit::textOf(*kit::FileManager::readBytes(folder / "ca.pem"));
+    const std::string key = gateway.cardPublicKeyPEM();
+    korvanta::testing::PlantedFifo fifo(folder / "fifo.pem", ca);
+    ASSERT_TRUE(fifo.planted());
+    struct Case {
+        std::string name, text, error;  // no error: taken
+    };
+    const std::vector<Case> cases = {
+        {"ca.pem", ca, ""},
+        {"key-and-ca.pem", key + ca, ""},
+        {"empty.pem", "", " holds no certificate"},
+        {"key.pem", key, " holds no certificate"},
+        {"cut.pem", ca.substr(0, ca.size() / 2) + "\n-----END CERTIFICATE-----\n",
+         " is not a PEM file of certificates: "},
+        {"fifo.pem", "", " is a FIFO, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.name == "fifo.pem" ? (folder / c.name).string() : write(c.name, c.text);
+        bool taken = true;
+        error.clear();
+        ASSERT_TRUE(fifo.returnsInTime([&] { taken = host::checkGatewayCAFile(path, error); }));
+        EXPECT_EQ(taken, c.error.empty()) << error;
+        if (!c.error.empty()) {
+            EXPECT_EQ(error.rfind(path + c.error, 0), 0u) << error;
+        }
+    }
+    EXPECT_TRUE(fifo.unread());
+    EXPECT_FALSE(host::checkGatewayCAFile("/proc/self/mem", error));
+    EXPECT_EQ(error, "/proc/self/mem: cannot be read: Input/output error");
 }
 
 }  // namespace

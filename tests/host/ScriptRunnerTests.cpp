@@ -5,7 +5,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <streambuf>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/ScriptRunner.h"
@@ -222,6 +224,37 @@ TEST_F(ScriptRunnerTest, ReportsTheFirstLineItCannotCarryOutAndStops) {
         if (auto alert = std::dynamic_pointer_cast<AlertController>(window->topMostViewController()))
             alert->tapButton("Cancel");
     }
+}
+
+// A script whose read fails part way (a device's read error, which the stream takes for an end)
+// stops there: the line it cut is not carried out, and the run fails rather than passing for a
+// script that ended. At a terminal the session ends, saying so.
+TEST_F(ScriptRunnerTest, AScriptWhoseReadFailsStopsThereAndSaysSo) {
+    // Hands out its text, then fails the next read as a file's buffer does on EIO.
+    class FailingRead : public std::streambuf {
+      public:
+        explicit FailingRead(std::string text) : text_(std::move(text)) {
+            setg(text_.data(), text_.data(), text_.data() + text_.size());
+        }
+
+      protected:
+        int_type underflow() override { throw std::ios_base::failure("error reading the file"); }
+
+      private:
+        std::string text_;
+    };
+    FailingRead script("type card 4\ntype card 5");
+    std::istream in(&script);
+    EXPECT_EQ(runner.runScript(in), 1);
+    EXPECT_EQ(err.str(), "line 2: the script cannot be read\n");
+    EXPECT_EQ(screen->card->text(), "4");
+
+    err.str("");
+    FailingRead typed("clear card\n");
+    std::istream terminal(&typed);
+    EXPECT_EQ(runner.runInteractive(terminal), 0);
+    EXPECT_EQ(err.str(), "line 2: the script cannot be read\n");
+    EXPECT_EQ(screen->card->text(), "");
 }
 
 TEST_F(ScriptRunnerTest, TapsTheFrontMostViewOrOneInsideAViewOrARow) {

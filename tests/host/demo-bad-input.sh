@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The demo's bad input: each case must end with its exit status and name what is wrong.
+# The demo's bad input: each case must end with its exit status and name what is wrong. A file the
+# demo cannot use ends it with one line, before it opens a checkout (so before any request); one it
+# would wait on (a FIFO without a writer, an endless device) is refused at once, not read.
 # Usage: tests/host/demo-bad-input.sh DEMO-BINARY GATEWAY-BINARY
 set -uo pipefail
 demo=$1 gateway=$2
@@ -12,15 +14,20 @@ firstGateway=
 trap 'rm -rf "$work"; [ -z "$firstGateway" ] || kill "$firstGateway"' EXIT
 printf '{\n  "amount": "100.00",\n}\n' >"$work/trailing-comma.json"
 printf '{"/TransKorvanta/v4/checkStatuss": {"body": {"code": 0}}}\n' >"$work/unknown-path.json"
+: >"$work/empty.pem"
+mkfifo "$work/fifo"
+# A line past the runner's bound, in a regular file.
+head -c 70000 /dev/zero | tr '\0' a >"$work/long-line.txt"
 
 # A gateway serving a port, which a second one must refuse (below) while this one goes on serving.
 exec {first}< <(exec "$gateway")
 firstGateway=$!
-origin= caFile=
+origin= caFile= cardKey=
 while IFS=' ' read -r -t 60 name value <&"$first"; do
   case $name in
     origin) origin=$value ;;
     ca-file) caFile=$value ;;
+    card-key) cardKey=$value ;;
     ready) break ;;
   esac
 done
@@ -40,14 +47,26 @@ cases=(
   "2|nope.json: cannot be read (looked up from $here): No such file or directory|demo --order nope.json"
   "2|nope.json: cannot be read (looked up from $here): No such file or directory|gateway --scenario nope.json"
   "2|script nope.txt: cannot be read (looked up from $here): No such file or directory|demo --script nope.txt"
-  "2|$work: cannot be read: Is a directory|demo --script $work"
+  "2|the script $work is a folder, not a file|demo --script $work"
   "2|the CA file nope.pem: cannot be read (looked up from $here): No such file or directory|demo --origin https://127.0.0.1:1 --ca nope.pem"
   "2|the CA file examples is a folder, not a file|demo --origin https://127.0.0.1:1 --ca examples"
+  "2|the CA file $work/empty.pem holds no certificate|demo --origin $origin --ca $work/empty.pem"
+  "2|the CA file $cardKey holds no certificate|demo --origin $origin --ca $cardKey"
   "2|nope.pem: cannot be read (looked up from $here): No such file or directory|demo --origin https://127.0.0.1:1 --public-key nope.pem"
   "2|the camera picture examples is a folder, not a file|demo --camera examples"
-  "2|/dev/zero is larger than 8 MB|demo --scenario /dev/zero"
+  "2|the CA file $work/fifo is a FIFO, not a file|demo --origin $origin --ca $work/fifo"
+  "2|$work/fifo is a FIFO, not a file|demo --origin $origin --public-key $work/fifo"
+  "2|the camera picture $work/fifo is a FIFO, not a file|demo --camera $work/fifo"
+  "2|the script $work/fifo is a FIFO, not a file|demo --script $work/fifo"
+  "2|$work/fifo is a FIFO, not a file|demo --order $work/fifo"
+  "2|$work/fifo is a FIFO, not a file|demo --scenario $work/fifo"
+  "2|the camera picture /dev/zero is a character device, not a file|demo --camera /dev/zero"
+  "2|/dev/zero is a character device, not a file|demo --scenario /dev/zero"
+  "2|the script /dev/zero is a character device, not a file|demo --script /dev/zero"
+  "2|the script /proc/self/mem: cannot be read: Input/output error|demo --script /proc/self/mem"
+  "2|the camera picture /proc/self/mem: cannot be read: Input/output error|demo --camera /proc/self/mem --script examples/host/scripts/scan-card.txt"
   "2|/dev/zero is larger than 8 MB|gateway --scenario /dev/zero"
-  "1|line 1: longer than 64 KB|demo --script /dev/zero"
+  "1|line 1: longer than 64 KB|demo --script $work/long-line.txt"
   "2|cannot listen on 127.0.0.1:$port: Address already in use|gateway --port $port"
 )
 
@@ -63,12 +82,23 @@ for entry in "${cases[@]}"; do
   # A gateway that takes the document serves until stopped: the bound turns that into a failure.
   output=$(timeout 60 "${words[@]}" </dev/null 2>&1)
   status=$?
-  if [ "$status" != "$want" ] || [[ $output != *"$fragment"* ]]; then
+  # The demo's refusal is its one line: it printed no screen, so it opened no checkout.
+  if [ "$status" != "$want" ] || [[ $output != *"$fragment"* ]] ||
+    { [ "$want" = 2 ] && [ "${words[0]}" = "$demo" ] && [ "$(wc -l <<<"$output")" != 1 ]; }; then
     printf 'demo-bad-input: %s\n  exit status %s (want %s), printed (its end):\n%s\n  (want a line with: %s)\n' \
       "$command" "$status" "$want" "$(tail -n 5 <<<"$output")" "$fragment"
     failed=1
   fi
 done
+# A script on standard input whose read fails (a folder's) is a failed line, not a script that ended.
+output=$(timeout 60 "$demo" <"$work" 2>&1)
+status=$?
+if [ "$status" != 1 ] || [[ $output != *"line 1: the script cannot be read"* ]] ||
+  [[ $output != *"standard input cannot be read: Is a directory"* ]]; then
+  printf 'demo-bad-input: a script on standard input that cannot be read\n  exit status %s (want 1), printed (its end):\n%s\n' \
+    "$status" "$(tail -n 5 <<<"$output")"
+  failed=1
+fi
 # The first gateway still answers on its port, with its own certificate.
 if ! answer=$(python3 - "$origin" "$caFile" 2>&1 <<'EOF'
 import ssl, sys, urllib.request

@@ -136,8 +136,8 @@ TEST(FontTest, SystemFontKeepsSizeAndWeight) {
 }
 
 // Each script of the checkout's languages that none of the machine's families draws gets a line naming
-// it, its languages and the faces that would draw it; either of a script's families is enough, and
-// other families of the same script are not the kit's.
+// it, what its languages' text shows instead and the faces that would draw it; either of a script's
+// families is enough, and other families of the same script are not the kit's.
 TEST(FontTest, ScriptsWithoutAFaceAreNamed) {
     const std::vector<std::string> indian = {"Devanagari", "Bengali", "Gujarati",
                                              "Kannada",    "Tamil",   "Telugu"};
@@ -169,9 +169,14 @@ TEST(FontTest, ScriptsWithoutAFaceAreNamed) {
         const auto lines = scriptsWithoutFace(c.families);
         ASSERT_EQ(lines.size(), c.missing.size());
         for (size_t i = 0; i < lines.size(); ++i)
-            EXPECT_NE(lines[i].find("no face draws the " + c.missing[i] + " script"), std::string::npos)
-                << lines[i];
+            EXPECT_NE(lines[i].find("draws the " + c.missing[i] + " script"), std::string::npos) << lines[i];
     }
+    // Latin text without its faces still has the bundle's Open Sans: only the signs it lacks are boxes.
+    const auto latin = scriptsWithoutFace({"Open Sans", "Lohit Tamil"})[0];
+    EXPECT_NE(latin.find("English text is drawn in the bundle's Open Sans, which lacks \"₹\""),
+              std::string::npos)
+        << latin;
+    EXPECT_EQ(latin.find("English text shows as boxes"), std::string::npos) << latin;
     const auto lines = scriptsWithoutFace({"Noto Sans"});
     ASSERT_EQ(lines.size(), indian.size());
     EXPECT_NE(lines[0].find("so Hindi and Marathi text shows as boxes"), std::string::npos) << lines[0];

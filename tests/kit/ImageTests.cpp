@@ -6,11 +6,15 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "kit/Bundle.h"
+#include "kit/Camera.h"
 #include "kit/Image.h"
+#include "kit/PlantedFifo.h"
+#include "kit/TempFolder.h"
 #include "kit/TextLayout.h"
 
 using namespace korvanta::kit;
@@ -135,6 +139,41 @@ TEST(ImageTest, WhatIsNotAPictureIsRefused) {
     EXPECT_FALSE(Image::fromData(brokenJpeg));
     EXPECT_FALSE(Image::fromFile("/nonexistent/logo.jpg"));
     EXPECT_FALSE(Image().writePNG("/tmp/never-written.png"));
+}
+
+// A file that opens but cannot be read (/proc/self/mem fails its first read with EIO), a folder and a
+// FIFO are refused as values, the FIFO without waiting for a writer; the scanner's camera, which
+// reads its pictures so, reports the picture it could not use.
+TEST(ImageTest, AFileThatCannotBeReadIsRefusedAndNeverAborts) {
+    korvanta::testing::TempFolder folder;
+    korvanta::testing::PlantedFifo fifo(folder / "card.png", "\x89PNG");
+    ASSERT_TRUE(fifo.planted());
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"/proc/self/mem", "cannot read /proc/self/mem: "},
+        {folder.path().string(), "cannot open " + folder.path().string()},
+        {(folder / "card.png").string(), "cannot open " + (folder / "card.png").string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        // On a thread of its own, so that a read waiting on the FIFO fails the test instead of hanging it.
+        std::optional<Result<Image>> image;
+        ASSERT_TRUE(fifo.returnsInTime([&] { image = Image::fromFile(c.path); }));
+        ASSERT_TRUE(image) << "it threw";
+        ASSERT_FALSE(*image);
+        EXPECT_EQ(image->error().message.rfind(c.error, 0), 0u) << image->error().message;
+    }
+    EXPECT_TRUE(fifo.unread());
+
+    Camera::setImageFiles({"/proc/self/mem"});
+    auto input = CaptureDeviceInput::make(CaptureDevice::defaultVideoDevice());
+    Camera::setImageFiles({});
+    ASSERT_FALSE(input);
+    EXPECT_NE(input.error().message.find("camera picture /proc/self/mem: cannot read"), std::string::npos)
+        << input.error().message;
 }
 
 TEST(ImageTest, TintRedrawsEveryPixelInOneColourKeepingCoverage) {

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -243,8 +243,11 @@ void KorvantaTestGateway::useForCheckout() const {
     for (auto environment : {PaymentEnvironment::production, PaymentEnvironment::uat, PaymentEnvironment::qa})
         setEnvironmentOrigin(environment, origin());
     setGatewayCAFile(caFile());
-    std::ifstream key(cardKeyFile());
-    setGatewayPublicKeyPEM(std::string(std::istreambuf_iterator<char>(key), {}));
+    // Copied through the stream, which takes a read error for the end: its buffer's iterator would
+    // throw it instead.
+    std::ostringstream key;
+    if (std::ifstream file(cardKeyFile()); file) key << file.rdbuf();
+    setGatewayPublicKeyPEM(key.str());
     setImageStoreOrigin(imageStoreOrigin());
     setAppIconSearchHost(appIconSearchHost());
 }
