@@ -8,6 +8,7 @@
 #include <locale.h>
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -457,20 +460,75 @@ nlohmann::json parseBoundedJSON(std::string_view text, size_t maxBytes, size_t m
     return document;
 }
 
+namespace {
+
+// The whole buffer, the bytes past the end of the text included; the text is empty afterwards.
+void wipeText(std::string& text) {
+    text.resize(text.capacity());
+    OPENSSL_cleanse(text.data(), text.size());
+    text.clear();
+}
+
+// What a stream writes, kept in a buffer that grows by hand: the one it leaves is overwritten first.
+class WipingTextBuffer final : public std::streambuf {
+  public:
+    WipingTextBuffer() { text_.reserve(256); }
+    WipingTextBuffer(const WipingTextBuffer&) = delete;
+    WipingTextBuffer& operator=(const WipingTextBuffer&) = delete;
+    ~WipingTextBuffer() override { wipeText(text_); }
+
+    void append(const char* bytes, size_t count) {
+        if (text_.size() + count > text_.capacity()) {
+            std::string grown;
+            grown.reserve(std::max(text_.capacity() * 2, text_.size() + count));
+            grown.append(text_);
+            wipeText(text_);
+            text_.swap(grown);
+        }
+        text_.append(bytes, count);
+    }
+    // A text too short for a buffer of its own stays behind in this one, which its destructor wipes.
+    std::string take() { return std::move(text_); }
+
+  protected:
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        append(&byte, 1);
+        return c;
+    }
+    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+        append(bytes, size_t(count));
+        return count;
+    }
+
+  private:
+    std::string text_;
+};
+
+}  // namespace
+
 void wipeStrings(nlohmann::json& value) {
     std::vector<nlohmann::json*> pending{&value};
     while (!pending.empty()) {
         nlohmann::json* item = pending.back();
         pending.pop_back();
         if (item->is_string()) {
-            auto& text = item->get_ref<std::string&>();
-            text.resize(text.capacity());
-            OPENSSL_cleanse(text.data(), text.size());
-            text.clear();
+            wipeText(item->get_ref<std::string&>());
         } else if (item->is_structured()) {
             for (auto& member : *item) pending.push_back(&member);
         }
     }
+}
+
+std::string dumpWithoutCopies(const nlohmann::json& value, int indent, std::string_view ending) {
+    WipingTextBuffer buffer;
+    std::ostream out(&buffer);
+    // The stream's width is the writer's indentation, as dump(indent) takes it.
+    if (indent > 0) out.width(indent);
+    out << value;
+    buffer.append(ending.data(), ending.size());
+    return buffer.take();
 }
 
 bool isNestedDeeperThan(const nlohmann::json& value, size_t maxDepth) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <nlohmann/json_fwd.hpp>
+#include <string>
 #include <string_view>
 
 namespace korvanta::kit {
@@ -22,6 +23,12 @@ nlohmann::json parseBoundedJSON(std::string_view text, size_t maxBytes = maximum
 
 // Overwrites every string of `value` (a reply that held a secret) and leaves it empty; the keys stay.
 void wipeStrings(nlohmann::json& value);
+
+// `value` as value.dump(indent) writes it (indent above 0: pretty, else compact), followed by
+// `ending`. dump() grows its text as it goes and lets each smaller buffer go as it is; here every
+// buffer left on the way is overwritten first, so a document holding a secret leaves no copy of it
+// behind. The caller wipes the text once used. Throws as dump() does (text that is not UTF-8).
+std::string dumpWithoutCopies(const nlohmann::json& value, int indent = -1, std::string_view ending = {});
 
 // Whether `value` nests arrays and objects deeper than `maxDepth`. Looks no deeper than one level
 // past the limit, so it is safe on any value.

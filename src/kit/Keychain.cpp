@@ -63,20 +63,7 @@ class FolderLock {
 }  // namespace
 
 // The secrets' text in the file is the Base64 of their bytes; the copies made on the way to and
-// from the file are wiped.
-namespace {
-
-void wipe(json& value) {
-    if (value.is_string()) {
-        auto& text = value.get_ref<std::string&>();
-        OPENSSL_cleanse(text.data(), text.size());
-    } else if (value.is_structured()) {
-        for (auto& member : value) wipe(member);
-    }
-}
-
-}  // namespace
-
+// from the file (its text, its document, the decoded bytes) are wiped.
 void Keychain::loadPasswords(const json& document, std::vector<Password>& out) {
     auto list = document.find("passwords");
     if (list == document.end() || !list->is_array()) return;
@@ -150,11 +137,21 @@ void Keychain::loadIfChanged() {
     if (!stamp.exists) return;
     auto bytes = FileManager::readBytes(path_);
     if (!bytes.ok()) return;
-    const json parsed =
+    json parsed =
         parseBoundedJSON(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
-    if (parsed.is_object()) loadPasswords(parsed, passwords_);
-    if (!parsed.is_object() || !parsed.contains("keys") || !parsed["keys"].is_array()) return;
-    for (const json& entry : parsed["keys"]) {
+    bytes->resize(bytes->capacity());
+    OPENSSL_cleanse(bytes->data(), bytes->size());
+    if (parsed.is_object()) {
+        loadPasswords(parsed, passwords_);
+        loadKeys(parsed, items_);
+    }
+    wipeStrings(parsed);
+}
+
+void Keychain::loadKeys(const json& document, std::vector<Item>& out) {
+    auto list = document.find("keys");
+    if (list == document.end() || !list->is_array()) return;
+    for (const json& entry : *list) {
         if (!entry.is_object()) continue;
         auto text = [&](const char* name) -> std::optional<std::string> {
             auto found = entry.find(name);
@@ -166,9 +163,8 @@ void Keychain::loadIfChanged() {
         if (!tag || !data || text("type") != "RSA" || text("class") != "public") continue;
         auto bytesOfKey = base64Decoded(*data);
         if (!bytesOfKey) continue;
-        bool duplicate =
-            std::any_of(items_.begin(), items_.end(), [&](const Item& i) { return i.tag == *tag; });
-        if (!duplicate) items_.push_back({std::move(*tag), std::move(*bytesOfKey), std::nullopt});
+        bool duplicate = std::any_of(out.begin(), out.end(), [&](const Item& i) { return i.tag == *tag; });
+        if (!duplicate) out.push_back({std::move(*tag), std::move(*bytesOfKey), std::nullopt});
     }
 }
 
@@ -196,9 +192,10 @@ KeychainStatus Keychain::change(
     }
     json document{{"keys", std::move(keys)}};
     if (!passwords.empty()) document["passwords"] = passwordEntries(passwords);
-    std::string text = document.dump(2) + "\n";
+    std::string text = dumpWithoutCopies(document, 2, "\n");
     const bool written = FileManager::writeAtomically(path_, text, 0600).ok();
-    wipe(document);
+    wipeStrings(document);
+    text.resize(text.capacity());
     OPENSSL_cleanse(text.data(), text.size());
     if (!written) return KeychainStatus::io;
     items_ = std::move(items);

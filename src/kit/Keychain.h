@@ -105,6 +105,7 @@ class Keychain {
     KeychainStatus change(
         const std::function<KeychainStatus(std::vector<Item>&, std::vector<Password>&)>& edit);
     static void loadPasswords(const nlohmann::json& document, std::vector<Password>& out);
+    static void loadKeys(const nlohmann::json& document, std::vector<Item>& out);
     static nlohmann::json passwordEntries(const std::vector<Password>& passwords);
 
     Path path_;

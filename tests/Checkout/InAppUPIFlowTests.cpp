@@ -257,7 +257,7 @@ TEST_F(InAppUPIFlowTest, TheKeyListIsKeptOnlyWhenItsAnswerSucceedsWithoutAnError
     const json good{{"error", false}, {"npciKeys", {{"data", "PHhtbD4="}, {"keysLiteX", ""}}}};
     const NpciKeys kept{"PHhtbD4=", std::nullopt, ""};
     gateway.setDefault(bhim("/listKeys"), answer(good));
-    flow->listKeys("RID-1");
+    flow->listKeys(kit::SensitiveString("RID-1"));
     settle();
     EXPECT_EQ(lastNpciKeys(), kept);
     EXPECT_FALSE(LoadingOverlay::shared().isShowing);
@@ -278,7 +278,7 @@ TEST_F(InAppUPIFlowTest, TheKeyListIsKeptOnlyWhenItsAnswerSucceedsWithoutAnError
         SCOPED_TRACE(c.name);
         setLastNpciKeys(kept);
         gateway.setDefault(bhim("/listKeys"), c.reply);
-        flow->listKeys("RID-1");
+        flow->listKeys(kit::SensitiveString("RID-1"));
         settle();
         EXPECT_FALSE(lastNpciKeys());
         EXPECT_FALSE(kit::UserDefaults::standard()->hasKey(lastNpciKeysKey));

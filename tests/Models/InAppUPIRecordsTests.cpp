@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "korvanta/Models/AccountsModel.h"
@@ -222,6 +225,35 @@ TEST(InAppUPIRecordsTest, APayloadWithoutAnAnswerOrWithTextThatIsNotJSONWithinTh
     std::string allowed =
         R"({"npciKeys":{"data":"k"},"extra":)" + std::string(62, '[') + std::string(62, ']') + "}";
     EXPECT_TRUE(ListKeysModel::decode(throughHandler(envelopeWith(allowed)).reply).ok());
+}
+
+// A payload's answer may hold the token or the registration id, and a payload may be dropped anywhere
+// (an answer after its checkout has ended): its text is overwritten when the payload is destroyed or
+// assigned over. Shown on a text short enough to lie inside the payload's own storage.
+TEST(InAppUPIRecordsTest, APayloadWipesItsAnswerWhenItLetsItGo) {
+    const std::string answer = R"({"id":"RT-1"})";
+    auto holds = [](const unsigned char* storage) {
+        const std::string_view bytes(reinterpret_cast<const char*>(storage), sizeof(BhimRes));
+        return bytes.find("RT-1") != std::string_view::npos;
+    };
+    const BhimRes other("K2", std::nullopt, "{}");
+    const std::pair<const char*, std::function<void(BhimRes&)>> endings[] = {
+        {"destroyed", [](BhimRes& payload) { payload.~BhimRes(); }},
+        {"assigned a copy", [&](BhimRes& payload) { payload = other; }},
+        {"assigned a moved payload", [&](BhimRes& payload) { payload = BhimRes(other); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        alignas(BhimRes) unsigned char storage[sizeof(BhimRes)];
+        auto* payload = new (storage) BhimRes("K1", std::nullopt, answer);
+        ASSERT_TRUE(holds(storage));
+        end(*payload);
+        EXPECT_FALSE(holds(storage));
+        if (std::string_view(name) != "destroyed") {
+            EXPECT_EQ(*payload, other);
+            payload->~BhimRes();
+        }
+    }
 }
 
 }  // namespace

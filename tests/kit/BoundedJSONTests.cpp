@@ -2,8 +2,10 @@
 // nesting. Within them the document is nlohmann's own parse of the text, to the bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "gateway/Scenario.h"
 #include "kit/BoundedJSON.h"
@@ -124,6 +126,62 @@ TEST(BoundedJSONTest, NestingOfAValueIsMeasuredNoDeeperThanTheLimit) {
     EXPECT_FALSE(isNestedDeeperThan(nlohmann::json("text"), 0));
     EXPECT_TRUE(isNestedDeeperThan(nlohmann::json::array(), 0));
     EXPECT_TRUE(isNestedDeeperThan(nlohmann::json{{"a", 1}, {"b", {1, {2}}}}, 2));
+}
+
+// A reply that held a secret: every string's own buffer, the bytes past its text included, is
+// zero afterwards (the buffers stay the strings', so they can be read); the keys and the other
+// values stay.
+TEST(BoundedJSONTest, WipesEveryStringOfADocumentWhereItLies) {
+    auto reply = parseBoundedJSON(R"({"registrationToken":{"id":"RT-55120","token":"a91f0c7e2d"},)"
+                                  R"("senderId":["9223000000","a text too long for a small-string buffer"],)"
+                                  R"("verified":true,"count":3})");
+    struct Buffer {
+        const std::string* text;
+        const char* bytes;
+        size_t capacity;
+    };
+    std::vector<Buffer> buffers;
+    std::vector<nlohmann::json*> pending{&reply};
+    while (!pending.empty()) {
+        auto* item = pending.back();
+        pending.pop_back();
+        if (item->is_string()) {
+            const auto& text = item->get_ref<const std::string&>();
+            buffers.push_back({&text, text.data(), text.capacity()});
+        }
+        if (item->is_structured())
+            for (auto& member : *item) pending.push_back(&member);
+    }
+    ASSERT_EQ(buffers.size(), 4u);
+
+    wipeStrings(reply);
+    for (const auto& buffer : buffers) {
+        EXPECT_EQ(buffer.text->data(), buffer.bytes);
+        EXPECT_TRUE(std::all_of(buffer.bytes, buffer.bytes + buffer.capacity, [](char c) { return c == 0; }));
+    }
+    EXPECT_EQ(reply, nlohmann::json::parse(R"({"registrationToken":{"id":"","token":""},"senderId":["",""],)"
+                                           R"("verified":true,"count":3})"));
+}
+
+// The text a request or a store file is written as: byte for byte what dump() writes, compact or
+// indented, however often its buffer grows on the way.
+TEST(BoundedJSONTest, WritesWithoutCopiesWhatDumpWrites) {
+    const nlohmann::json values[] = {
+        nlohmann::json::object(),
+        {{"registrationDeviceId", "RT-55120"}, {"type", "getToken"}},
+        {{"challenge", {""}}, {"clVersion", ""}, {"nested", {{"a", {1, 2.5, -0.0, nullptr, true}}}}},
+        {{"escapes", "\"quote\" back\\slash \u0001 tab\t"},
+         {"hindi", "\u0928\u092e\u0938\u094d\u0924\u0947"}},
+        {{"numbers", {18446744073709551615ULL, -9223372036854775807LL - 1, 1e300, 0.1}}},
+        {{"long", std::string(5000, 'x')}, {"many", std::vector<std::string>(300, "RT-55120")}},
+        "a bare text",
+    };
+    for (const auto& value : values) {
+        EXPECT_EQ(dumpWithoutCopies(value), value.dump());
+        EXPECT_EQ(dumpWithoutCopies(value, 2, "\n"), value.dump(2) + "\n");
+    }
+    const nlohmann::json broken = {{"text", "\xff\xfe"}};
+    EXPECT_THROW(dumpWithoutCopies(broken), nlohmann::json::type_error);
 }
 
 }  // namespace

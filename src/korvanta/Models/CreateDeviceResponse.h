@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kit/Result.h"
+#include "kit/SensitiveString.h"
 #include "korvanta/Models/QuivoUPIBHIMModel.h"
 
 namespace korvanta {
@@ -62,7 +63,7 @@ struct SMSDetails {
 };
 
 struct RegistrationToken {
-    std::optional<std::string> id;
+    std::optional<kit::SensitiveString> id;  // the device's registration id
     std::optional<std::string> expiresIn;
     std::optional<SMSDetails> smsDetails;
     std::optional<std::string> token;

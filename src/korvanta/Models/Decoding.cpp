@@ -52,6 +52,12 @@ bool decodeValue(const json& value, DecodingState& state, std::string& out) {
     return true;
 }
 
+bool decodeValue(const json& value, DecodingState& state, kit::SensitiveString& out) {
+    if (!value.is_string()) return state.fail(DecodingState::Failure::wrongFormat);
+    out.assign(value.get_ref<const std::string&>());
+    return true;
+}
+
 bool decodeValue(const json& value, DecodingState& state, std::int64_t& out) {
     if (value.is_number_unsigned()) {
         auto number = value.get<std::uint64_t>();

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "kit/Result.h"
+#include "kit/SensitiveString.h"
 
 namespace korvanta {
 
@@ -65,6 +66,8 @@ class DecodingState {
 
 // Primitive values; each fails with wrongFormat on a JSON value of another kind.
 bool decodeValue(const nlohmann::json& value, DecodingState& state, std::string& out);
+// A secret's text, copied straight from the document into a value of its own.
+bool decodeValue(const nlohmann::json& value, DecodingState& state, kit::SensitiveString& out);
 bool decodeValue(const nlohmann::json& value, DecodingState& state, std::int64_t& out);
 bool decodeValue(const nlohmann::json& value, DecodingState& state, double& out);
 bool decodeValue(const nlohmann::json& value, DecodingState& state, float& out);

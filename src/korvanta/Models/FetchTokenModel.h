@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "kit/Result.h"
+#include "kit/SensitiveString.h"
 #include "korvanta/Models/QuivoUPIBHIMModel.h"
 
 namespace korvanta {
@@ -13,7 +14,7 @@ namespace korvanta {
 class KeyedDecodingContainer;
 
 struct Token {
-    std::optional<std::string> token;  // the NPCI token; kept in the keychain, never logged
+    std::optional<kit::SensitiveString> token;  // the NPCI token; kept in the keychain, never logged
 
     bool operator==(const Token&) const = default;
 };

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "kit/BoundedJSON.h"
 #include "kit/Result.h"
 #include "korvanta/Models/Decoding.h"
 #include "korvanta/Models/QuivoUPIBHIMModel.h"
@@ -19,18 +20,24 @@ kit::Result<nlohmann::json> parseInAppUPIDocument(std::string_view bytes);
 // missing failure.
 kit::Result<nlohmann::json> parseInAppUPIAnswer(const std::optional<BhimRes>& reply);
 
+// The answer's document may hold the NPCI token or the registration id: its strings are overwritten
+// once the record is read.
+template <DecodableRecord T>
+kit::Result<T> decodeInAppUPIDocument(kit::Result<nlohmann::json> json) {
+    if (!json.ok()) return json.error();
+    auto record = decodeModelFromJSON<T>(*json);
+    kit::wipeStrings(*json);
+    return record;
+}
+
 template <DecodableRecord T>
 kit::Result<T> decodeInAppUPIAnswer(const std::optional<BhimRes>& reply) {
-    auto json = parseInAppUPIAnswer(reply);
-    if (!json.ok()) return json.error();
-    return decodeModelFromJSON<T>(*json);
+    return decodeInAppUPIDocument<T>(parseInAppUPIAnswer(reply));
 }
 
 template <DecodableRecord T>
 kit::Result<T> decodeInAppUPIBytes(std::string_view bytes) {
-    auto json = parseInAppUPIDocument(bytes);
-    if (!json.ok()) return json.error();
-    return decodeModelFromJSON<T>(*json);
+    return decodeInAppUPIDocument<T>(parseInAppUPIDocument(bytes));
 }
 
 // error, timeout, errorCode, userMessage and message, in this order, as every operation record has.

@@ -2,11 +2,42 @@
 // operation's answer out of its text.
 #include "korvanta/Models/QuivoUPIBHIMModel.h"
 
+#include <openssl/crypto.h>
+
+#include <utility>
+
 #include "kit/BoundedJSON.h"
 #include "korvanta/Models/Decoding.h"
 #include "korvanta/Models/InAppUPIDecoding.h"
 
 namespace korvanta {
+
+namespace {
+
+void wipe(std::optional<std::string>& text) {
+    if (!text) return;
+    text->resize(text->capacity());
+    OPENSSL_cleanse(text->data(), text->size());
+    text->clear();
+}
+
+}  // namespace
+
+BhimRes::BhimRes(std::optional<std::string> keyID, std::optional<std::string> upiRequestID,
+                 std::optional<std::string> data)
+    : keyID(std::move(keyID)), upiRequestID(std::move(upiRequestID)), data(std::move(data)) {}
+
+// By value: what is assigned arrives in `other`; the old text is wiped where it lies first (a short one
+// lies inside this payload, where a new text would overwrite only its start).
+BhimRes& BhimRes::operator=(BhimRes other) noexcept {
+    wipe(data);
+    keyID.swap(other.keyID);
+    upiRequestID.swap(other.upiRequestID);
+    data.swap(other.data);
+    return *this;
+}
+
+BhimRes::~BhimRes() { wipe(data); }
 
 void decodeRecord(KeyedDecodingContainer& container, BhimRes& out) {
     container.decodeIfPresent("keyId", out.keyID);
@@ -28,7 +59,9 @@ void decodeRecord(KeyedDecodingContainer& container, QuivoUPIBHIMModel& out) {
 kit::Result<QuivoUPIBHIMModel> QuivoUPIBHIMModel::decode(std::string_view bytes) {
     auto json = parseInAppUPIDocument(bytes);
     if (!json.ok()) return json.error();
-    return decode(*json);
+    auto envelope = decode(*json);
+    kit::wipeStrings(*json);
+    return envelope;
 }
 
 template <std::same_as<nlohmann::json> JSON>

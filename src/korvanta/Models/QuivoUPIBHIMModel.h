@@ -17,7 +17,19 @@ namespace korvanta {
 class KeyedDecodingContainer;
 
 // The payload of an answer. keyID and upiRequestID are carried and never used.
+//
+// The answer's text may hold the NPCI token or the registration id, and a payload may be dropped
+// anywhere on its way (an answer that comes after its checkout has ended): its text is overwritten
+// whenever a payload lets it go (destroyed or assigned over).
 struct BhimRes {
+    BhimRes() = default;
+    BhimRes(std::optional<std::string> keyID, std::optional<std::string> upiRequestID,
+            std::optional<std::string> data);
+    BhimRes(const BhimRes&) = default;
+    BhimRes(BhimRes&&) noexcept = default;
+    BhimRes& operator=(BhimRes other) noexcept;
+    ~BhimRes();
+
     std::optional<std::string> keyID;         // key "keyId"
     std::optional<std::string> upiRequestID;  // key "upiRequestId"
     std::optional<std::string> data;          // the operation's answer, a JSON text

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kit/Result.h"
+#include "kit/SensitiveString.h"
 #include "korvanta/Models/QuivoUPIBHIMModel.h"
 
 namespace korvanta {
@@ -48,7 +49,7 @@ struct Customer {
 
 // Under the same key as the RegistrationToken of device creation, but a record of its own.
 struct ValidateRegistrationToken {
-    std::optional<std::string> id;  // the device's registration id
+    std::optional<kit::SensitiveString> id;  // the device's registration id; kept in the keychain only
     std::optional<bool> verified;
     std::optional<std::string> expiresIn;
     std::optional<std::string> token;

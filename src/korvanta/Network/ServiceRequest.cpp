@@ -174,9 +174,10 @@ kit::Result<kit::URLRequest> ServiceRequest::jsonRequest(APIEndpoint endpoint,
     if (!parameters.is_object() || !isWritable(parameters))
         return kit::Error("the parameters of " + std::string(pathOf(endpoint)) + " cannot be written as JSON",
                           clientFailureCode);
-    std::string text = parameters.dump();
+    // The parameters may hold a secret the caller marks the request for: the text is written without
+    // leaving copies on the way, and this one goes once the request holds its own.
+    std::string text = kit::dumpWithoutCopies(parameters);
     request.setHTTPBody(text);
-    // The parameters may hold a secret the caller marks the request for; this copy goes now.
     text.resize(text.capacity());
     OPENSSL_cleanse(text.data(), text.size());
     return request;
@@ -184,7 +185,10 @@ kit::Result<kit::URLRequest> ServiceRequest::jsonRequest(APIEndpoint endpoint,
 
 void ServiceRequest::execute(kit::Result<kit::URLRequest> request, Completion completion) {
     if (!request.ok()) return failLater(noDataMessage, std::move(completion));
-    if (!kit::Reachability::isReachable(request->url))
+    // Only its host matters there, and the reachability check lets its copy of what it is given go
+    // unwiped: the query, which may carry a secret (marked requests), stays out of it.
+    const std::string_view address = request->url;
+    if (!kit::Reachability::isReachable(address.substr(0, address.find_first_of("?#"))))
         return failLater(notConnectedMessage, std::move(completion));
     if (!isGatewayURLAllowed(request->url)) return failLater(noDataMessage, std::move(completion));
 

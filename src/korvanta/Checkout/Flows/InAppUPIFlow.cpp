@@ -1,8 +1,6 @@
 // InAppUPIFlow: device binding by text message, the NPCI token, and the linked accounts.
 #include "korvanta/Checkout/Flows/InAppUPIFlow.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -68,26 +66,14 @@ bool priorityBefore(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-// Wipes a text read from an answer (a token or a registration id) before its memory is let go.
-void wipe(std::string& text) {
-    OPENSSL_cleanse(text.data(), text.size());
-    text.clear();
-}
-
-// The answer's text holds the token or the registration id: wiped once read.
-void wipePayload(std::optional<BhimRes>& reply) {
-    if (reply && reply->data) wipe(*reply->data);
-}
-
 std::string deviceId() { return kit::Device::current().identifierForVendor().value_or(""); }
 
 std::string storedMobileNumber() {
     return kit::UserDefaults::standard()->stringForKey(quivoUPIMobileNumberKey).value_or("");
 }
 
-std::string storedRegistrationId() {
-    const auto id = quivoUPIRegistrationToken();
-    return id ? id->reveal() : "";
+kit::SensitiveString storedRegistrationId() {
+    return quivoUPIRegistrationToken().value_or(kit::SensitiveString());
 }
 
 // A request whose address, body or reply holds the registration id or the token: the transport's
@@ -98,8 +84,11 @@ kit::Result<kit::URLRequest> carryingSecrets(kit::Result<kit::URLRequest> reques
 }
 
 // A request of an account endpoint with the query "registrationDeviceId=" and the id; "&", "=" and
-// "#" inside the id are escaped so that it stays one value, "+" and "/" pass as they are.
-kit::Result<kit::URLRequest> registrationRequest(APIEndpoint endpoint, const std::string& registrationId,
+// "#" inside the id are escaped so that it stays one value, "+" and "/" pass as they are. The address
+// is written once into room for its longest form, so no smaller buffer of it is left behind; the
+// request wipes it when it goes.
+kit::Result<kit::URLRequest> registrationRequest(APIEndpoint endpoint,
+                                                 const kit::SensitiveString& registrationId,
                                                  const nlohmann::json& body) {
     auto request = carryingSecrets(ServiceRequest().jsonRequest(endpoint, std::nullopt, body));
     if (!request.ok()) return request;
@@ -107,8 +96,23 @@ kit::Result<kit::URLRequest> registrationRequest(APIEndpoint endpoint, const std
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$'()*+,;:@/?");
     const auto prefix = kit::percentEncoded(ServiceRequest::url(endpoint) + "?registrationDeviceId=",
                                             kit::PercentEncodingSet::urlQueryAllowed());
-    const auto value = kit::percentEncoded(registrationId, valueAllowed);
-    if (prefix && value) request->url = *prefix + *value;
+    const std::string& id = registrationId.reveal();
+    if (!prefix || !kit::isValidUtf8(id)) return request;
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string address;
+    address.reserve(prefix->size() + 3 * id.size());
+    address += *prefix;
+    for (const char c : id) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (valueAllowed.allows(byte)) {
+            address += c;
+        } else {
+            address += '%';
+            address += hex[byte >> 4];
+            address += hex[byte & 0x0F];
+        }
+    }
+    request->url.swap(address);
     return request;
 }
 
@@ -133,24 +137,13 @@ std::optional<VerificationSMS> verificationSMS(const CreateDeviceResponse& respo
 }
 
 struct InAppUPIFlow::ValidationRun {
-    ValidationRun() = default;
-    ValidationRun(const ValidationRun&) = delete;
-    ValidationRun& operator=(const ValidationRun&) = delete;
-    ~ValidationRun() { wipe(registrationId); }
-    std::string registrationId;
+    kit::SensitiveString registrationId;
     int attempts = 0;
 };
 
 InAppUPIFlow::InAppUPIFlow(FlowContext& context) : context_(context) {}
 
-InAppUPIFlow::~InAppUPIFlow() { forgetCreateDeviceResponse(); }
-
-void InAppUPIFlow::forgetCreateDeviceResponse() {
-    if (lastCreateDeviceResponse_ && lastCreateDeviceResponse_->registrationToken &&
-        lastCreateDeviceResponse_->registrationToken->id)
-        wipe(*lastCreateDeviceResponse_->registrationToken->id);
-    lastCreateDeviceResponse_.reset();
-}
+InAppUPIFlow::~InAppUPIFlow() = default;
 
 // ---- Device registration ----
 
@@ -176,13 +169,12 @@ void InAppUPIFlow::createDevice() {
         [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
                                   const std::string& message) {
             if (auto self = flow.lock()) self->handleCreateDevice(success, reply, message);
-            wipePayload(reply);
         });
 }
 
 void InAppUPIFlow::handleCreateDevice(bool success, const std::optional<BhimRes>& reply,
                                       const std::string& message) {
-    forgetCreateDeviceResponse();
+    lastCreateDeviceResponse_.reset();
     if (!success) return errorAlert(message);
     if (!reply || !reply->data) return errorAlert("Data not in proper format");
     auto response = CreateDeviceResponse::decode(reply);
@@ -223,9 +215,10 @@ void InAppUPIFlow::sendVerificationSMS() {
 
 void InAppUPIFlow::verificationSMSSent() {
     std::fprintf(stderr, "SMS sent \u2714\n");
-    std::string id;
-    if (lastCreateDeviceResponse_ && lastCreateDeviceResponse_->registrationToken)
-        id = lastCreateDeviceResponse_->registrationToken->id.value_or("");
+    kit::SensitiveString id;
+    if (lastCreateDeviceResponse_ && lastCreateDeviceResponse_->registrationToken &&
+        lastCreateDeviceResponse_->registrationToken->id)
+        id = *lastCreateDeviceResponse_->registrationToken->id;
     startDeviceValidation(id);
 }
 
@@ -239,7 +232,7 @@ void InAppUPIFlow::verificationSMSFailed() {
     if (const auto& sheet = bhimMobileVC) sheet->showMessage(kUnableToVerify);
 }
 
-void InAppUPIFlow::startDeviceValidation(const std::string& registrationId) {
+void InAppUPIFlow::startDeviceValidation(const kit::SensitiveString& registrationId) {
     if (const auto& sheet = bhimMobileVC) sheet->setMessage("Validating Device...");
     auto run = std::make_shared<ValidationRun>();
     run->registrationId = registrationId;
@@ -247,15 +240,16 @@ void InAppUPIFlow::startDeviceValidation(const std::string& registrationId) {
 }
 
 void InAppUPIFlow::validateDevice(const std::shared_ptr<ValidationRun>& run) {
-    const nlohmann::json body = {{"registrationDeviceId", run->registrationId}, {"type", "getToken"}};
+    nlohmann::json body = {{"registrationDeviceId", run->registrationId.reveal()}, {"type", "getToken"}};
+    auto request =
+        carryingSecrets(ServiceRequest().jsonRequest(APIEndpoint::validateDevice, std::nullopt, body));
+    // The request's body is the copy that goes out.
+    kit::wipeStrings(body);
     context_.gateway().send(
-        context_.checkoutScreen(),
-        carryingSecrets(ServiceRequest().jsonRequest(APIEndpoint::validateDevice, std::nullopt, body)),
-        &ServiceInterface::handleInAppUPIResponse, {},
+        context_.checkoutScreen(), std::move(request), &ServiceInterface::handleInAppUPIResponse, {},
         [flow = weak_from_this(), run](kit::ViewController&, bool success, std::optional<BhimRes> reply,
                                        const std::string& message) {
             if (auto self = flow.lock()) self->handleValidateDevice(run, success, reply, message);
-            wipePayload(reply);
         });
 }
 
@@ -285,16 +279,12 @@ void InAppUPIFlow::handleValidateDevice(const std::shared_ptr<ValidationRun>& ru
         return;
     }
     // The id read from the answer lives on only in the keychain store.
-    kit::SensitiveString registrationId(id.value_or(""));
-    if (id) wipe(model->registrationToken->id.value());
-    if (id)
-        setQuivoUPIRegistrationToken(registrationId);
-    else
-        setQuivoUPIRegistrationToken(std::nullopt);
+    const kit::SensitiveString registrationId = id.value_or(kit::SensitiveString());
+    setQuivoUPIRegistrationToken(id);
     // The device's answer carried the same id; the keychain's copy is the one that stays.
-    forgetCreateDeviceResponse();
+    lastCreateDeviceResponse_.reset();
     kit::UserDefaults::standard()->setString(quivoUPIMobileNumberKey, lastTen(mobile));
-    fetchToken(registrationId.reveal());
+    fetchToken(registrationId);
 }
 
 void InAppUPIFlow::repeatValidation(const std::shared_ptr<ValidationRun>& run) {
@@ -308,7 +298,7 @@ void InAppUPIFlow::repeatValidation(const std::shared_ptr<ValidationRun>& run) {
     });
 }
 
-void InAppUPIFlow::fetchToken(const std::string& registrationId) {
+void InAppUPIFlow::fetchToken(const kit::SensitiveString& registrationId) {
     listKeys(registrationId);
     if (const auto& sheet = bhimMobileVC) sheet->setMessage("fetching token...");
     const nlohmann::json body = {{"type", "initial"},
@@ -321,7 +311,6 @@ void InAppUPIFlow::fetchToken(const std::string& registrationId) {
         [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
                                   const std::string& message) {
             if (auto self = flow.lock()) self->decodeFetchTokenResponse(success, std::move(reply), message);
-            wipePayload(reply);
         });
 }
 
@@ -330,18 +319,15 @@ void InAppUPIFlow::decodeFetchTokenResponse(bool success, std::optional<BhimRes>
     if (!success) return handleFetchToken(false, {}, message);
     // An answer without a payload reads as a record that does not decode.
     auto model = FetchTokenModel::decode(reply);
-    wipePayload(reply);
+    reply.reset();
     if (!model.ok()) return handleFetchToken(false, {}, model.error().message);
     if (model->error == true) return handleFetchToken(false, {}, failureText(*model));
     kit::SensitiveString token;
-    if (model->npciToken && model->npciToken->token) {
-        token.assign(*model->npciToken->token);
-        wipe(*model->npciToken->token);
-    }
+    if (model->npciToken && model->npciToken->token) token = std::move(*model->npciToken->token);
     handleFetchToken(true, token, "");
 }
 
-void InAppUPIFlow::listKeys(const std::string& registrationId) {
+void InAppUPIFlow::listKeys(const kit::SensitiveString& registrationId) {
     context_.gateway().send(
         context_.checkoutScreen(),
         registrationRequest(APIEndpoint::listKeys, registrationId, {{"clVersion", ""}}),

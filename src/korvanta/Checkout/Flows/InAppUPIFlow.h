@@ -135,17 +135,17 @@ class InAppUPIFlow : public PaymentFlow,
     void verificationSMSCancelled() override;
     void verificationSMSFailed() override;
 
-    void startDeviceValidation(const std::string& registrationId);
+    void startDeviceValidation(const kit::SensitiveString& registrationId);
     // After a verified answer: the registration values are kept, then the key list and the token.
-    void fetchToken(const std::string& registrationId);
-    void listKeys(const std::string& registrationId);
+    void fetchToken(const kit::SensitiveString& registrationId);
+    void listKeys(const kit::SensitiveString& registrationId);
     // The key-list answer on the main queue, its overlay released: hands it to handleListKeys.
     void handleListKeysResult(bool success, const std::optional<BhimRes>& reply);
     // Keeps the answer's key list when it succeeded and decodes without an error; else removes the
     // kept one. Shows nothing.
     void handleListKeys(bool success, const std::optional<BhimRes>& reply);
     // Reads the token answer (the NPCI token or why there is none) and hands it to handleFetchToken.
-    // The answer's text and the token read from it are wiped once the token is stored.
+    // The answer's text goes once read; the token read from it is wiped once stored.
     void decodeFetchTokenResponse(bool success, std::optional<BhimRes> reply, const std::string& message);
     void handleFetchToken(bool success, const kit::SensitiveString& token, const std::string& message);
     // Computes the app credential and answers (false, "App Registration Failed!"): the UPI service's
@@ -209,8 +209,6 @@ class InAppUPIFlow : public PaymentFlow,
     void localizedErrorAlert(const std::string& message);
 
     FlowContext& context_;
-    // Let go with its registration id wiped.
-    void forgetCreateDeviceResponse();
     std::optional<CreateDeviceResponse> lastCreateDeviceResponse_;
 };
 
