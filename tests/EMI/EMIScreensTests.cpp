@@ -745,6 +745,45 @@ TEST_F(EMICardTest, TheTokeniseBoxAndTheKeyboardInset) {
     EXPECT_EQ(screen->scrollView.lock()->contentInset().bottom, 0);
 }
 
+// Shown as a step, the screen is shorter than the window, with the checkout's bottom bar (drawn
+// before it) below: the form scrolls between the step's top and its footer, and nothing of it is
+// drawn below the step.
+TEST_F(EMICardTest, TheFormScrollsWithinTheStepAboveItsFooter) {
+    CustomFontRegistrar::registerBundledFonts();
+    screen->view()->removeFromSuperview();
+    auto bar = std::make_shared<kit::Label>();
+    bar->setIdentifier("orderAmtLbl");
+    bar->setFrame(kit::Rect(16, 782, 120, 24));
+    bar->setText(rupee + " 100.0");
+    auto steps = std::make_shared<kit::View>(kit::Rect(0, 140, 390, 596));
+    window->addSubview(bar);
+    window->addSubview(steps);
+    auto card = std::make_shared<EMICardViewController>();
+    card->delegate = owner;
+    card->commonDelegate = owner;
+    auto root = card->view();
+    steps->addSubview(root);
+    root->setTranslatesAutoresizingMaskIntoConstraints(false);
+    kit::LayoutConstraint::activate({root->leadingAnchor().constraintEqualTo(steps->leadingAnchor()),
+                                     root->trailingAnchor().constraintEqualTo(steps->trailingAnchor()),
+                                     root->topAnchor().constraintEqualTo(steps->topAnchor()),
+                                     root->bottomAnchor().constraintEqualTo(steps->bottomAnchor())});
+    card->configure(hdfc, hdfc.emiPlanDetails[0], true);
+    window->layoutIfNeeded();
+
+    auto scroll = card->scrollView.lock();
+    auto footer = card->termAndConditionsStackV.lock();
+    EXPECT_EQ(frameText(root->frame()), "(0, 0, 390, 596)");
+    EXPECT_EQ(frameText(footer->frame()), "(0, 561, 390, 35)");
+    EXPECT_EQ(frameText(scroll->frame()), "(0, 0, 390, 561)");
+    for (const auto& part : root->subviews())
+        EXPECT_TRUE(part->frame().minY() >= 0 && part->frame().maxY() <= 596)
+            << part->identifier() << " " << frameText(part->frame());
+    // The whole form is within the scroll view's reach.
+    EXPECT_GE(scroll->contentSize().height, card->tokenizeView.lock()->frame().maxY());
+    for (const auto& fault : textFaults(*window)) ADD_FAILURE() << fault.line();
+}
+
 // The plan summary's titles and figures read whole in every language; the summary grows with them
 // and the form under it moves down.
 TEST_F(EMICardTest, TheSummarysFiguresAreWholeInEveryLanguage) {

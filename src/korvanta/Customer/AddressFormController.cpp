@@ -1,6 +1,5 @@
 #include "korvanta/Customer/AddressFormController.h"
 
-#include "kit/Application.h"
 #include "kit/Layout.h"
 #include "kit/Strings.h"
 #include "korvanta/Toolkit/CustomFontRegistrar.h"
@@ -52,7 +51,9 @@ AddressFormController::~AddressFormController() {
 }
 
 AddressFormController::Rows AddressFormController::buildRows(const Names& names, bool email) {
-    auto root = std::make_shared<kit::View>(kit::Application::shared().screenBounds());
+    // White like every step's view: the form covers the step it is shown over (the shipping form the
+    // billing form), also below its content and behind its footer.
+    auto root = makeStepScreenView();
     auto scroll = formPart<kit::ScrollView>("scrollView");
     auto content = formPart<kit::View>("contentView");
     auto stack = formColumn("fieldsStackV", 12);

@@ -1,6 +1,5 @@
 #include "korvanta/Customer/GSTDetailsViewController.h"
 
-#include "kit/Application.h"
 #include "kit/Layout.h"
 #include "kit/Strings.h"
 #include "korvanta/Customer/FieldRules.h"
@@ -35,7 +34,8 @@ GSTDetailsViewController::~GSTDetailsViewController() {
 }
 
 void GSTDetailsViewController::loadView() {
-    auto root = std::make_shared<kit::View>(kit::Application::shared().screenBounds());
+    // White like every step's view: the form covers the address step it is shown over.
+    auto root = makeStepScreenView();
     auto scroll = gstPart<kit::ScrollView>("scrollView");
     auto content = gstPart<kit::View>("contentView");
     auto column = gstPart<kit::StackView>("gstFieldsStackV");

@@ -104,7 +104,10 @@ void EMICardViewController::loadView() {
     auto root = makeStepScreenView();
     setView(root);
     const double width = root->frame().width();
+    // The form scrolls between the step's top and its footer: the step is shorter than the screen,
+    // and what passed its bottom would be drawn over the checkout's footer.
     auto scroll = addStepScreenPart<kit::ScrollView>(*root, "scrollView", root->bounds());
+    scroll->setTranslatesAutoresizingMaskIntoConstraints(false);
     scrollView = scroll;
     auto content = addStepScreenPart<kit::View>(*scroll, "contentView", kit::Rect(0, 0, width, 700));
     contentView = content;
@@ -164,7 +167,13 @@ void EMICardViewController::loadView() {
     tokenizemycardMsgLbl =
         addStepScreenPart<kit::Label>(*tokenize, "tokenizemycardMsgLbl", kit::Rect(30, 0, width - 60, 40));
     checkBoxBtn = addStepScreenPart<kit::Button>(*tokenize, "checkBoxBtn", kit::Rect(0, 0, 30, 40));
-    addFooterStack(*root, termAndConditionsStackV, termAndConHeightConstraint);
+    auto footer = addFooterStack(*root, termAndConditionsStackV, termAndConHeightConstraint);
+    kit::LayoutConstraint::activate({
+        scroll->topAnchor().constraintEqualTo(root->topAnchor()),
+        scroll->leadingAnchor().constraintEqualTo(root->leadingAnchor()),
+        scroll->trailingAnchor().constraintEqualTo(root->trailingAnchor()),
+        scroll->bottomAnchor().constraintEqualTo(footer->topAnchor()),
+    });
 
     auto self = std::static_pointer_cast<EMICardViewController>(shared_from_this());
     std::weak_ptr<EMICardViewController> weak = self;
