@@ -166,7 +166,7 @@ void InAppUPIFlow::createDevice() {
         context_.checkoutScreen(),
         carryingSecrets(ServiceRequest().jsonRequest(APIEndpoint::createDevice, std::nullopt, body)),
         &ServiceInterface::handleInAppUPIResponse, {.overlay = true},
-        [flow = weak_from_this()](kit::ViewController&, bool success, std::optional<BhimRes> reply,
+        [flow = weak_from_this()](kit::ViewController&, bool success, const std::optional<BhimRes>& reply,
                                   const std::string& message) {
             if (auto self = flow.lock()) self->handleCreateDevice(success, reply, message);
         });
@@ -247,8 +247,8 @@ void InAppUPIFlow::validateDevice(const std::shared_ptr<ValidationRun>& run) {
     kit::wipeStrings(body);
     context_.gateway().send(
         context_.checkoutScreen(), std::move(request), &ServiceInterface::handleInAppUPIResponse, {},
-        [flow = weak_from_this(), run](kit::ViewController&, bool success, std::optional<BhimRes> reply,
-                                       const std::string& message) {
+        [flow = weak_from_this(), run](kit::ViewController&, bool success,
+                                       const std::optional<BhimRes>& reply, const std::string& message) {
             if (auto self = flow.lock()) self->handleValidateDevice(run, success, reply, message);
         });
 }
