@@ -3,8 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 
 #include "gateway/ScenarioDocuments.h"
@@ -40,12 +40,15 @@ std::optional<Reply> picture(const fs::path& file) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) return std::nullopt;
     std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) return std::nullopt;
+    // Copied through the stream, which marks a read error as a failure: the buffer's iterator would
+    // throw it out of the server's handler instead.
+    std::ostringstream bytes;
+    if (in) bytes << in.rdbuf();
+    if (!in || !bytes) return std::nullopt;
     Reply reply;
     const std::string extension = file.extension().string();
     reply.contentType = (extension == ".jpg" || extension == ".jpeg") ? "image/jpeg" : "image/png";
-    reply.body = std::move(bytes);
+    reply.body = std::move(bytes).str();
     return reply;
 }
 
