@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/SensitiveString.h"
+
 namespace korvanta::kit {
 
 namespace {
@@ -461,13 +463,6 @@ nlohmann::json parseBoundedJSON(std::string_view text, size_t maxBytes, size_t m
 }
 
 namespace {
-
-// The whole buffer, the bytes past the end of the text included; the text is empty afterwards.
-void wipeText(std::string& text) {
-    text.resize(text.capacity());
-    OPENSSL_cleanse(text.data(), text.size());
-    text.clear();
-}
 
 // What a stream writes, kept in a buffer that grows by hand: the one it leaves is overwritten first.
 class WipingTextBuffer final : public std::streambuf {

@@ -16,6 +16,7 @@
 #include "kit/BoundedJSON.h"
 #include "kit/FileManager.h"
 #include "kit/NoDestructor.h"
+#include "kit/SensitiveString.h"
 #include "kit/UserDefaults.h"
 
 namespace korvanta::kit {
@@ -195,8 +196,7 @@ KeychainStatus Keychain::change(
     std::string text = dumpWithoutCopies(document, 2, "\n");
     const bool written = FileManager::writeAtomically(path_, text, 0600).ok();
     wipeStrings(document);
-    text.resize(text.capacity());
-    OPENSSL_cleanse(text.data(), text.size());
+    wipeText(text);
     if (!written) return KeychainStatus::io;
     items_ = std::move(items);
     passwords_ = std::move(passwords);

@@ -12,16 +12,14 @@ namespace {
 // Above any library's small-string capacity, so a stored value always owns a heap buffer.
 constexpr size_t minimumCapacity = 64;
 
-// Overwrites the whole buffer, the bytes past the end of the text included, then empties the text.
-// Growing the size within the capacity never moves the buffer.
-void wipe(std::string& text) {
+}  // namespace
+
+void wipeText(std::string& text) {
     if (text.capacity() == 0) return;
     text.resize(text.capacity());
     OPENSSL_cleanse(text.data(), text.size());
     text.clear();
 }
-
-}  // namespace
 
 SensitiveString::SensitiveString(std::string_view text) { assign(text); }
 
@@ -29,7 +27,7 @@ SensitiveString::SensitiveString(const SensitiveString& other) { assign(other.te
 
 SensitiveString::SensitiveString(SensitiveString&& other) noexcept : text_(std::move(other.text_)) {
     // Whatever stayed behind in the moved-from object goes too.
-    wipe(other.text_);
+    wipeText(other.text_);
 }
 
 SensitiveString& SensitiveString::operator=(const SensitiveString& other) {
@@ -39,29 +37,29 @@ SensitiveString& SensitiveString::operator=(const SensitiveString& other) {
 
 SensitiveString& SensitiveString::operator=(SensitiveString&& other) noexcept {
     if (this != &other) {
-        wipe(text_);
+        wipeText(text_);
         text_.swap(other.text_);
-        wipe(other.text_);
+        wipeText(other.text_);
     }
     return *this;
 }
 
-SensitiveString::~SensitiveString() { wipe(text_); }
+SensitiveString::~SensitiveString() { wipeText(text_); }
 
 void SensitiveString::assign(std::string_view text) {
     if (text.empty()) {
-        wipe(text_);
+        wipeText(text_);
         return;
     }
     // Built in a fresh buffer, so no reallocation copies the old value somewhere it is not wiped.
     std::string fresh;
     fresh.reserve(std::max(text.size(), minimumCapacity));
     fresh.append(text);
-    wipe(text_);
+    wipeText(text_);
     text_.swap(fresh);
 }
 
-void SensitiveString::reset() { wipe(text_); }
+void SensitiveString::reset() { wipeText(text_); }
 
 bool SensitiveString::operator==(const SensitiveString& other) const { return text_ == other.text_; }
 

@@ -46,4 +46,9 @@ class SensitiveString {
 // Deliberately absent: operator<< and any conversion to text.
 std::ostream& operator<<(std::ostream&, const SensitiveString&) = delete;
 
+// Overwrites the whole buffer of a plain text that held a secret (the bytes past its end included,
+// where an earlier, longer value may lie), then empties it. Growing the size within the capacity
+// never moves the buffer.
+void wipeText(std::string& text);
+
 }  // namespace korvanta::kit

@@ -2,11 +2,10 @@
 // operation's answer out of its text.
 #include "korvanta/Models/QuivoUPIBHIMModel.h"
 
-#include <openssl/crypto.h>
-
 #include <utility>
 
 #include "kit/BoundedJSON.h"
+#include "kit/SensitiveString.h"
 #include "korvanta/Models/Decoding.h"
 #include "korvanta/Models/InAppUPIDecoding.h"
 
@@ -15,10 +14,7 @@ namespace korvanta {
 namespace {
 
 void wipe(std::optional<std::string>& text) {
-    if (!text) return;
-    text->resize(text->capacity());
-    OPENSSL_cleanse(text->data(), text->size());
-    text->clear();
+    if (text) kit::wipeText(*text);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "kit/NoDestructor.h"
 #include "kit/PercentEncoding.h"
 #include "kit/Reachability.h"
+#include "kit/SensitiveString.h"
 #include "kit/Strings.h"
 #include "korvanta/Network/Environment.h"
 
@@ -178,8 +179,7 @@ kit::Result<kit::URLRequest> ServiceRequest::jsonRequest(APIEndpoint endpoint,
     // leaving copies on the way, and this one goes once the request holds its own.
     std::string text = kit::dumpWithoutCopies(parameters);
     request.setHTTPBody(text);
-    text.resize(text.capacity());
-    OPENSSL_cleanse(text.data(), text.size());
+    kit::wipeText(text);
     return request;
 }
 
