@@ -43,10 +43,15 @@ PercentEncodingSet PercentEncodingSet::urlPathAllowed() {
 }
 
 std::optional<std::string> percentEncoded(std::string_view text, const PercentEncodingSet& allowed) {
-    if (!isValidUtf8(text)) return std::nullopt;
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
+    if (!appendPercentEncoded(out, text, allowed)) return std::nullopt;
+    return out;
+}
+
+bool appendPercentEncoded(std::string& out, std::string_view text, const PercentEncodingSet& allowed) {
+    if (!isValidUtf8(text)) return false;
+    static constexpr char kHex[] = "0123456789ABCDEF";
     for (char c : text) {
         auto byte = static_cast<unsigned char>(c);
         if (allowed.allows(byte)) {
@@ -57,7 +62,7 @@ std::optional<std::string> percentEncoded(std::string_view text, const PercentEn
             out.push_back(kHex[byte & 0xF]);
         }
     }
-    return out;
+    return true;
 }
 
 }  // namespace korvanta::kit

@@ -32,4 +32,9 @@ class PercentEncodingSet {
 // text is not well-formed UTF-8.
 std::optional<std::string> percentEncoded(std::string_view text, const PercentEncodingSet& allowed);
 
+// The same, appended to `out`: nothing is appended, and false returned, when the text is not
+// well-formed UTF-8. A caller that reserves room for the longest form (three bytes a byte) gets no
+// reallocation, so no shorter buffer holding part of a secret is left behind.
+bool appendPercentEncoded(std::string& out, std::string_view text, const PercentEncodingSet& allowed);
+
 }  // namespace korvanta::kit

@@ -96,23 +96,13 @@ kit::Result<kit::URLRequest> registrationRequest(APIEndpoint endpoint,
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~!$'()*+,;:@/?");
     const auto prefix = kit::percentEncoded(ServiceRequest::url(endpoint) + "?registrationDeviceId=",
                                             kit::PercentEncodingSet::urlQueryAllowed());
+    if (!prefix) return request;
     const std::string& id = registrationId.reveal();
-    if (!prefix || !kit::isValidUtf8(id)) return request;
-    static constexpr char hex[] = "0123456789ABCDEF";
     std::string address;
     address.reserve(prefix->size() + 3 * id.size());
     address += *prefix;
-    for (const char c : id) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (valueAllowed.allows(byte)) {
-            address += c;
-        } else {
-            address += '%';
-            address += hex[byte >> 4];
-            address += hex[byte & 0x0F];
-        }
-    }
-    request->url.swap(address);
+    if (kit::appendPercentEncoded(address, id, valueAllowed)) request->url.swap(address);
+    kit::wipeText(address);
     return request;
 }
 
