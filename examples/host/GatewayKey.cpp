@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "InputFile.h"
+#include "gateway/FileText.h"
 
 namespace korvanta::host {
 
@@ -71,7 +71,7 @@ bool holdsRSAPublicKey(const std::vector<unsigned char>& der) {
 
 std::optional<std::string> readGatewayPublicKey(const std::string& path, std::string& error) {
     // A public key's PEM is well under a kilobyte for any usable size; more is not a key file.
-    const auto read = readInputFile(path, error, size_t{64} * 1024);
+    const auto read = gateway::readFileText(path, error, size_t{64} * 1024);
     if (!read) return std::nullopt;
     const std::string& text = *read;
     const auto der = base64Bytes(pemBody(text));
@@ -87,7 +87,7 @@ std::optional<std::string> readGatewayPublicKey(const std::string& path, std::st
 }
 
 bool checkGatewayCAFile(const std::string& path, std::string& error) {
-    const auto text = readInputFile(path, error);
+    const auto text = gateway::readFileText(path, error);
     if (!text) return false;
     // Read as OpenSSL's file loader reads it for libcurl: every PEM block, certificates kept, the rest
     // (keys, revocation lists) passed over; a block that does not parse fails the whole file. No

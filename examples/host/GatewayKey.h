@@ -14,7 +14,7 @@ std::optional<std::string> readGatewayPublicKey(const std::string& path, std::st
 
 // Whether the CA file `path` holds at least one PEM certificate and nothing OpenSSL cannot parse, as
 // libcurl will load it at the first request; false, with the reason in `error`, otherwise (as
-// readInputFile() refuses a file, or "PATH holds no certificate").
+// gateway::readFileText() refuses a file, or "PATH holds no certificate").
 bool checkGatewayCAFile(const std::string& path, std::string& error);
 
 }  // namespace korvanta::host

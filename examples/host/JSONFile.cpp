@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "InputFile.h"
+#include "gateway/FileText.h"
 
 namespace korvanta::host {
 
@@ -41,7 +41,7 @@ std::string textPosition(std::string_view text, size_t offset) {
 }
 
 std::optional<nlohmann::json> readJSONFile(const std::string& path, std::string& error) {
-    auto text = readInputFile(path, error);
+    auto text = gateway::readFileText(path, error);
     if (!text) return std::nullopt;
     nlohmann::json document = parseWithinDepth(*text);
     if (!document.is_discarded()) return document;

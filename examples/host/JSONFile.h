@@ -11,7 +11,7 @@
 namespace korvanta::host {
 
 // Within the limits of a gateway reply (8 MB, 64 levels of nesting). None, with the reason in `error`
-// (naming `path`, as readInputFile() does), when the file cannot be read or its text is not such a
+// (naming `path`, as gateway::readFileText() does), when the file cannot be read or its text is not such a
 // document.
 std::optional<nlohmann::json> readJSONFile(const std::string& path, std::string& error);
 

@@ -23,6 +23,7 @@
 #include "JSONFile.h"
 #include "LocalGateway.h"
 #include "ScriptRunner.h"
+#include "gateway/FileText.h"
 #include "korvanta/Driver/KorvantaDriver.h"
 #include "korvanta/Public/KorvantaCheckout.h"
 
@@ -339,13 +340,13 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     }
     std::vector<std::string> scenarios;
     for (const auto& scenarioPath : scenarioPaths) {
-        auto text = host::readInputFile(scenarioPath, error);
+        auto text = gateway::readFileText(scenarioPath, error);
         if (!text) return refuse("");
         scenarios.push_back(std::move(*text));
     }
     std::optional<std::istringstream> script;
     if (!scriptPath.empty()) {
-        auto text = host::readInputFile(scriptPath, error);
+        auto text = gateway::readFileText(scriptPath, error);
         if (!text) return refuse("the script ");
         script.emplace(std::move(*text));
     }
@@ -359,7 +360,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     }
     // The scanner reads its pictures only when it opens, long after the first request.
     for (const auto& picture : cameraPictures)
-        if (!host::readInputFile(picture, error, maximumPictureBytes)) return refuse("the camera picture ");
+        if (!gateway::readFileText(picture, error, maximumPictureBytes)) return refuse("the camera picture ");
     // The host also declares its use of the camera, without which no scanner is offered.
     if (!cameraPictures.empty()) setCameraPictures(std::move(cameraPictures));
     // The gateway every environment of the checkout talks to: the given one, or a local one that

@@ -65,7 +65,7 @@ cases=(
   "2|the script /dev/zero is a character device, not a file|demo --script /dev/zero"
   "2|the script /proc/self/mem: cannot be read: Input/output error|demo --script /proc/self/mem"
   "2|the camera picture /proc/self/mem: cannot be read: Input/output error|demo --camera /proc/self/mem --script examples/host/scripts/scan-card.txt"
-  "2|/dev/zero is larger than 8 MB|gateway --scenario /dev/zero"
+  "2|/dev/zero is a character device, not a file|gateway --scenario /dev/zero"
   "1|line 1: longer than 64 KB|demo --script $work/long-line.txt"
   "2|cannot listen on 127.0.0.1:$port: Address already in use|gateway --port $port"
 )

@@ -1,6 +1,7 @@
-// FileText: a file named on a command line (the demo's order, scenario, key and CA files, the gateway
-// program's scenarios), opened or read whole within a bound, or the message that says why not: a
-// folder, unreadable (and from which folder a relative name was looked up), or too large.
+// FileText: a file named on a command line (the demo's order, scenario, script, key, CA and camera
+// files, the gateway program's scenarios), read whole within a bound before it is used, or the
+// message that says why not: no regular file (a folder, a FIFO, a device), unreadable (and from
+// which folder a relative name was looked up), a read that fails, or too large.
 #pragma once
 
 #include <cstddef>
@@ -16,12 +17,11 @@ inline constexpr size_t maximumFileTextBytes = size_t{8} * 1024 * 1024;
 // relative, and the system's reason for the errno value `reason` (none for 0).
 std::string unreadableFile(const std::string& path, int reason);
 
-// Why `path` cannot be read: "PATH is a folder, not a file", or unreadableFile(). None when it
-// opens for reading.
-std::optional<std::string> fileOpenError(const std::string& path);
-
-// The bytes of `path`, at most `limit` of them. None, with the reason in `error` (fileOpenError(), a
-// failed read, or "PATH is larger than 8 MB"), otherwise; an endless file stops one byte past it.
+// The bytes of the regular file `path`, at most `limit` of them. None, with the reason in `error`
+// naming `path`, otherwise: what is no regular file ("PATH is a FIFO, not a file") is never opened
+// or read, so a FIFO without a writer or an endless device is refused at once; a failed open or
+// read is unreadableFile() with the system's reason; "PATH is larger than 8 MB". A buffer outgrown
+// on the way is wiped (a demo script's lines hold what the customer types).
 std::optional<std::string> readFileText(const std::string& path, std::string& error,
                                         size_t limit = maximumFileTextBytes);
 
