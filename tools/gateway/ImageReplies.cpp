@@ -2,11 +2,10 @@
 #include "gateway/ImageReplies.h"
 
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 
+#include "gateway/FileText.h"
 #include "gateway/ScenarioDocuments.h"
 
 namespace korvanta::gateway {
@@ -37,18 +36,14 @@ bool isPlainFileName(std::string_view name) {
 }
 
 std::optional<Reply> picture(const fs::path& file) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    // Copied through the stream, which marks a read error as a failure: the buffer's iterator would
-    // throw it out of the server's handler instead.
-    std::ostringstream bytes;
-    if (in) bytes << in.rdbuf();
-    if (!in || !bytes) return std::nullopt;
+    // A picture that cannot be read (or is no regular file) is a missing one.
+    std::string error;
+    auto bytes = readFileText(file.string(), error);
+    if (!bytes) return std::nullopt;
     Reply reply;
     const std::string extension = file.extension().string();
     reply.contentType = (extension == ".jpg" || extension == ".jpeg") ? "image/jpeg" : "image/png";
-    reply.body = std::move(bytes).str();
+    reply.body = std::move(*bytes);
     return reply;
 }
 
