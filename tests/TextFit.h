@@ -15,6 +15,7 @@
 #include "kit/Label.h"
 #include "kit/ScrollView.h"
 #include "kit/TableViewCell.h"
+#include "kit/TextField.h"
 #include "kit/TextLayout.h"
 #include "kit/View.h"
 
@@ -70,10 +71,26 @@ struct TextFault {
 
 namespace textfit {
 
-// The text a label or a titled button shows; none for other views and for empty texts.
+// The placeholder an empty field shows; none for a field with text, whose text scrolls within it.
+inline const kit::TextField* showingPlaceholder(const kit::View& view) {
+    const auto* field = dynamic_cast<const kit::TextField*>(&view);
+    return field && field->text().empty() && !field->placeholder().empty() ? field : nullptr;
+}
+
+// A field's placeholder on the one line a field has, in its own font (the field's by default).
+inline kit::Size placeholderLine(const kit::TextField& field) {
+    const kit::AttributedString placeholder =
+        field.attributedPlaceholder()
+            ? field.attributedPlaceholder()->withDefaults(field.font(), field.textColor())
+            : kit::AttributedString(field.placeholder(), field.font());
+    return kit::measureText(placeholder);
+}
+
+// The text a label, a titled button or an empty field shows; none for other views and for empty texts.
 inline std::optional<std::string> shownText(const kit::View& view) {
     if (const auto* label = dynamic_cast<const kit::Label*>(&view))
         return label->text().empty() ? std::nullopt : std::optional(label->text());
+    if (const auto* field = showingPlaceholder(view)) return field->placeholder();
     if (const auto* button = dynamic_cast<const kit::Button*>(&view)) {
         auto title = button->currentTitle();
         return title && !title->empty() ? title : std::nullopt;
@@ -94,8 +111,8 @@ inline bool contains(const kit::Rect& outer, const kit::Rect& inner) {
            outer.maxX() + slack >= inner.maxX() && outer.maxY() + slack >= inner.maxY();
 }
 
-// The part of `view`'s frame its text takes: a label's text at its width, placed by its alignment
-// and centred from top to bottom; a button's title centred.
+// The part of `view`'s frame its text takes: a label's text at its width, or a field's placeholder
+// on its line, placed by its alignment and centred from top to bottom; a button's title centred.
 inline kit::Rect inkOf(const kit::View& view) {
     const kit::Rect f = view.frame();
     kit::Size text{};
@@ -105,6 +122,9 @@ inline kit::Rect inkOf(const kit::View& view) {
         alignment = label->textAlignment();
     } else if (const auto* button = dynamic_cast<const kit::Button*>(&view)) {
         text = button->titleLabel()->sizeThatFits(kit::Size{f.width(), 0});
+    } else if (const auto* field = showingPlaceholder(view)) {
+        text = placeholderLine(*field);
+        alignment = field->textAlignment();
     }
     const double width = std::min(text.width, f.width()), height = std::min(text.height, f.height());
     double x = f.minX();
@@ -117,8 +137,17 @@ inline kit::Rect inkOf(const kit::View& view) {
 
 inline std::string pointText(double v) { return std::to_string(static_cast<int>(std::lround(v))); }
 
-// Whether the text fits in the frame it has; what it would need when it does not.
+// Whether the text fits in the frame it has; what it would need when it does not. A field has no
+// margins: its placeholder has the field's whole frame, on one line.
 inline std::optional<std::string> cutShort(const kit::View& view) {
+    if (const auto* field = showingPlaceholder(view)) {
+        const kit::Size line = placeholderLine(*field);
+        const kit::Rect f = view.frame();
+        if (line.width <= f.width() + slack && line.height <= f.height() + slack) return std::nullopt;
+        return "is cut short: " + pointText(line.width) + " wide and " + pointText(line.height) +
+               " high on one line, in " + pointText(f.width()) + " x " + pointText(f.height()) +
+               " (an empty field's placeholder)";
+    }
     const kit::Label* label = dynamic_cast<const kit::Label*>(&view);
     if (const auto* button = dynamic_cast<const kit::Button*>(&view)) label = button->titleLabel().get();
     if (!label) return std::nullopt;
@@ -253,19 +282,22 @@ inline bool isScreenInFront(const Walk& walk, size_t front, size_t behind) {
     return hasArea(holder) && contains(walk.nodes[branch].shown, holder);
 }
 
-// The faults of a text's place that its own frame does not show: cut by a view that clips it,
-// beyond the window with no scroll view to bring it in, beyond what its scroll view can show. None for a
-// text that lies wholly outside a view that clips it (a folded part).
+// The faults of a text's place that its own frame does not show: cut by a view that clips it, in part
+// or wholly (a line below a row too short for it), beyond the window with no scroll view to bring it
+// in, beyond what its scroll view can show. None for a text inside a view that clips it and is 0 high
+// or 0 wide (a folded part).
 inline void placeFaults(const std::string& name, const std::string& text, const kit::Rect& ink,
                         const Around& around, const Walk& out, bool pastRow, std::vector<TextFault>& faults) {
     for (const auto& holder : around.holders)
-        if (!hasArea(intersection(ink, holder.bounds))) return;
+        if (!hasArea(holder.bounds)) return;
     if (!pastRow)
         for (auto it = around.holders.rbegin(); it != around.holders.rend(); ++it)
             if (!contains(it->bounds, ink)) {
                 faults.push_back(
                     {name, text,
-                     "is clipped by " + it->view + ": " + frameText(ink) + " in " + frameText(it->bounds)});
+                     std::string(hasArea(intersection(ink, it->bounds)) ? "is clipped by "
+                                                                        : "is clipped away by ") +
+                         it->view + ": " + frameText(ink) + " in " + frameText(it->bounds)});
                 break;
             }
     if (!around.scroller) {
@@ -354,20 +386,29 @@ inline void walk(const kit::View& view, const Around& around, Walk& out) {
     const auto* scrollView = dynamic_cast<const kit::ScrollView*>(&view);
     if (view.clipsToBounds() || scrollView) inner.clip = intersection(around.clip, inRoot);
     if (scrollView && scrollView->isScrollEnabled()) {
-        const auto [left, right] =
-            reachAlong(f.width(), scrollView->contentInset().left, scrollView->contentInset().right,
-                       scrollView->contentSize().width);
-        const auto [top, bottom] =
-            reachAlong(f.height(), scrollView->contentInset().top, scrollView->contentInset().bottom,
-                       scrollView->contentSize().height);
-        inner.scroller = Scroller{node,
-                                  nameOf(view),
-                                  inner.origin,
-                                  kit::Rect(left, top, right - left, bottom - top),
-                                  scrollView->contentOffset(),
-                                  kit::Size{f.width(), f.height()},
-                                  scrollView->contentInset(),
-                                  scrollView->contentSize()};
+        auto [left, right] = reachAlong(f.width(), scrollView->contentInset().left,
+                                        scrollView->contentInset().right, scrollView->contentSize().width);
+        auto [top, bottom] = reachAlong(f.height(), scrollView->contentInset().top,
+                                        scrollView->contentInset().bottom, scrollView->contentSize().height);
+        // Only the part of its frame inside the window (and what clips it) shows: a scroll view running
+        // past the window never brings the end of its content into view. Inside another scroll view it
+        // is taken as scrolled into view.
+        if (!around.scroller) {
+            const kit::Rect& shown = out.nodes[node].shown;
+            left += shown.minX() - inRoot.minX();
+            right -= inRoot.maxX() - shown.maxX();
+            top += shown.minY() - inRoot.minY();
+            bottom -= inRoot.maxY() - shown.maxY();
+        }
+        inner.scroller =
+            Scroller{node,
+                     nameOf(view),
+                     inner.origin,
+                     kit::Rect(left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)),
+                     scrollView->contentOffset(),
+                     kit::Size{f.width(), f.height()},
+                     scrollView->contentInset(),
+                     scrollView->contentSize()};
         inner.holders.clear();
     } else if (view.clipsToBounds() || scrollView) {
         // A scroll view the customer cannot scroll clips as any holder does.
@@ -380,18 +421,21 @@ inline void walk(const kit::View& view, const Around& around, Walk& out) {
 
 }  // namespace textfit
 
-// What is wrong with the shown texts of `root`'s laid-out tree (labels and titled buttons), each
-// fault once:
+// What is wrong with the shown texts of `root`'s laid-out tree (labels, titled buttons and the
+// placeholders of empty fields), each fault once:
 // - a text 0 wide or 0 high;
 // - a text cut short: a label that cannot show its whole text under its line limit in its frame, a
-//   button whose title is wider than the button (taller, for a title of several lines);
+//   button whose title is wider than the button (taller, for a title of several lines), a placeholder
+//   wider or taller on its one line than its field;
 // - a text running past its table or collection row, or past the screen's width;
 // - a text clipped by a view around it that clips to its bounds (a holder, a round logo frame, a
-//   scroll view the customer cannot scroll) and cuts its ink; a scroll view, table or collection that
-//   scrolls does not count, as the customer scrolls the text into view, and nor do the views around
-//   that scroll view. A text wholly outside a view that clips it is taken as folded away, not cut;
+//   scroll view the customer cannot scroll) and cuts its ink or lies wholly outside it; a scroll view,
+//   table or collection that scrolls does not count, as the customer scrolls the text into view, and
+//   nor do the views around that scroll view. A text inside a view that clips it and is 0 high or 0
+//   wide is taken as folded away, not cut;
 // - a text running past the window's top or bottom with no scroll view around it;
-// - a text running past what its scroll view can scroll to (its content, with the insets);
+// - a text running past what its scroll view can scroll to (its content, with the insets) into the
+//   part of its frame inside the window;
 // - a text under a view drawn after it with an opaque background, wholly or in part: the footer, a
 //   fill of the same screen. A text in a scroll view is judged against views outside that scroll view
 //   where the scroll view shows it once scrolled to it, as a customer scrolls it clear;

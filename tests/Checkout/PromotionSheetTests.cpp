@@ -430,6 +430,27 @@ TEST_F(OffersSheetPlacementTest, TheSheetFillsTheWindowInBothPresentations) {
     }
 }
 
+// The sheet is placed for its texts as it shows, with no layout pass after it: in Tamil its heading
+// takes two lines and its Apply more than its least width, presented or in dialog mode.
+TEST_F(OffersSheetPlacementTest, TheSheetIsPlacedForItsTextsAsItShows) {
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "dialog" : "presented");
+        openWindow(kit::Size{390, 844});
+        useScenario("settings/no-addresses");
+        useScenario("options/coupon-over-order");
+        startCheckout(orderWith([&](KorvantaOrder& order) { order.displayDialog = dialog ? "YES" : "NO"; }));
+        ASSERT_TRUE(screen && screen->timer) << "no first step";
+        Localization().setLanguage(LanguageCode::tamil);
+        EXPECT_EQ(runScript("tap selectPromotionBtn\n"), "");
+        auto sheet = screen->offersFlow().promotionVC;
+        ASSERT_TRUE(sheet) << "no offers sheet";
+        kit::MainQueue::shared().runFor(1);
+        for (const auto& fault : testing::textFaults(*sheet->view())) ADD_FAILURE() << fault.line();
+        Localization().setLanguage(LanguageCode::english);
+        endCase();
+    }
+}
+
 TEST_F(PromotionSheetTest, PaymentModeNames) {
     EXPECT_EQ(PromotionViewController::paymentModeName("OPTUPI"), localized("UNIFIED_PAYMENT"));
     EXPECT_EQ(PromotionViewController::paymentModeName("OPTNEFT"), localized("NEFT_RTGS"));

@@ -183,6 +183,13 @@ class ReachTest : public PayingFixture {
              plain,
              "tap selectPromotionBtn\n",
              {"applyBtn"}},
+            // In dialog mode the sheet slides up inside the checkout screen rather than over the window, on a
+            // spring that takes its time.
+            {"offers in dialog mode",
+             {"settings/no-addresses", "options/coupon-over-order"},
+             [](KorvantaOrder& order) { order.displayDialog = "YES"; },
+             "tap selectPromotionBtn\nwait 1\n",
+             {"applyBtn"}},
             {"login",
              {"signin/one-click"},
              plain,

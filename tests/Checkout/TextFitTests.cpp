@@ -1,6 +1,8 @@
 // The text check on small view trees: what cuts a text beyond its own frame (a view that clips it,
-// an opaque view drawn over it, the window's bottom, the end of a scroll view's content), and what
-// does not (a scroll view scrolled away from it, the next step or a sheet drawn over all of it).
+// an opaque view drawn over it, the window's bottom, the end of a scroll view's content or of the part
+// of it in the window), and what does not (a scroll view scrolled away from it, a folded part, the next
+// step or a sheet drawn over all of it); and an empty field's placeholder, which has the field's one
+// line.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,6 +15,7 @@
 #include "kit/Font.h"
 #include "kit/Label.h"
 #include "kit/ScrollView.h"
+#include "kit/TextField.h"
 #include "kit/View.h"
 
 namespace korvanta::testing {
@@ -80,6 +83,48 @@ const FitCase fitCases[] = {
          return root;
      },
      ""},
+    {"a line wholly below a row too short for it",
+     [] {
+         auto root = fitScreen();
+         auto row = fitPart(*root, "emiRowV", kit::Rect(0, 100, 390, 20));
+         row->setClipsToBounds(true);
+         fitText(*row, kit::Rect(16, 25, 200, 30));
+         return root;
+     },
+     "is clipped away by View #emiRowV"},
+    {"a line half below a row too short for it",
+     [] {
+         auto root = fitScreen();
+         auto row = fitPart(*root, "emiRowV", kit::Rect(0, 100, 390, 20));
+         row->setClipsToBounds(true);
+         fitText(*row, kit::Rect(16, 5, 200, 30));
+         return root;
+     },
+     "is clipped by View #emiRowV"},
+    {"an empty field whose placeholder is wider than the field",
+     [] {
+         auto root = fitScreen();
+         fitPart<kit::TextField>(*root, "cvvTF", kit::Rect(16, 100, 140, 44))
+             ->setPlaceholder("Enter the CVV or CVC of the card");
+         return root;
+     },
+     "is cut short"},
+    {"an empty field whose placeholder fits",
+     [] {
+         auto root = fitScreen();
+         fitPart<kit::TextField>(*root, "cvvTF", kit::Rect(16, 100, 140, 44))->setPlaceholder("Enter CVV");
+         return root;
+     },
+     ""},
+    {"a field with text, its wider placeholder not shown",
+     [] {
+         auto root = fitScreen();
+         auto field = fitPart<kit::TextField>(*root, "cvvTF", kit::Rect(16, 100, 140, 44));
+         field->setPlaceholder("Enter the CVV or CVC of the card");
+         field->setText("123");
+         return root;
+     },
+     ""},
     {"a text partly under the footer",
      [] {
          auto root = fitScreen();
@@ -128,6 +173,15 @@ const FitCase fitCases[] = {
          scroll->setContentSize(kit::Size{390, 600});
          auto holder = fitPart(*scroll, "holderView", kit::Rect(0, 0, 390, 600));
          fitText(*holder, kit::Rect(16, 590, 200, 30));
+         return root;
+     },
+     "runs past what ScrollView #stepScrollView can scroll to"},
+    {"a text at the end of a scroll view that runs past the window",
+     [] {
+         auto root = fitScreen();
+         auto scroll = fitPart<kit::ScrollView>(*root, "stepScrollView", kit::Rect(0, 0, 390, 1000));
+         scroll->setContentSize(kit::Size{390, 1000});
+         fitText(*scroll, kit::Rect(16, 950, 200, 30));
          return root;
      },
      "runs past what ScrollView #stepScrollView can scroll to"},

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "Checkout/ReachScreens.h"
 #include "TextFit.h"
 #include "kit/Application.h"
+#include "korvanta/Checkout/Flows/OffersFlow.h"
+#include "korvanta/Checkout/MainSBViewController.h"
+#include "korvanta/Checkout/PromotionViewController.h"
 #include "korvanta/Toolkit/Localization.h"
 
 namespace korvanta::testing {
@@ -86,8 +90,15 @@ const Truncatable truncatable[] = {
     {"Label #upiNameLbl", "a UPI app's name under its icon"},
     {"Label #emiOptionLbl", "an EMI group's name in its row"},
     {"Label #offersLbl", "the offer badge of a payment option's row"},
-    {"Label #promoCodeLbl", "the offers banner, a one-line strip"},
 };
+
+// The offers banner, a one-line strip, may cut the code of the offer or coupon applied, a name as
+// those above; its invitation is a sentence and reads whole.
+bool isAppliedCodeInBanner(const TextFault& fault, const CheckoutSession& session) {
+    if (fault.view != "Label #promoCodeLbl") return false;
+    const auto& offers = session.offers();
+    return !fault.text.empty() && (fault.text == offers.promoCode || fault.text == offers.discountCode);
+}
 
 TEST_P(ScreenTextsTest, EveryTextOfEachScreenReadsWholeAndApart) {
     const auto check = [&](const Screen&) {
@@ -95,10 +106,17 @@ TEST_P(ScreenTextsTest, EveryTextOfEachScreenReadsWholeAndApart) {
         ASSERT_TRUE(top) << "no screen";
         top->view()->layoutIfNeeded();
         waitUntilSettled(gateway);
-        for (const auto& fault : textFaults(*top->view())) {
+        // In dialog mode the offers sheet lies inside the checkout screen, which shows through above
+        // its white part: the sheet in front is judged alone, as when it is presented over the window.
+        std::shared_ptr<kit::View> front = top->view();
+        if (auto sheet = screen ? screen->offersFlow().promotionVC : nullptr; sheet && sheet->parent())
+            front = sheet->view();
+        for (const auto& fault : textFaults(*front)) {
             const std::string line = fault.line();
             const bool cut = fault.problem.starts_with("is cut short");
-            if (cut && std::ranges::any_of(truncatable, [&](const auto& t) { return fault.view == t.view; }))
+            if (cut &&
+                (std::ranges::any_of(truncatable, [&](const auto& t) { return fault.view == t.view; }) ||
+                 (screen && isAppliedCodeInBanner(fault, screen->session()))))
                 continue;
             ADD_FAILURE() << line;
         }

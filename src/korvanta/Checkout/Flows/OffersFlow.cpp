@@ -106,6 +106,9 @@ void OffersFlow::showPromotions() {
         sheet->setHeader(offersOnText(count, selected),
                          count != static_cast<int64_t>(lists.promotionListArray.size()));
     sheet->reloadOffers();
+    // Placed again now that its heading and titles are in (a longer heading takes more lines, a longer
+    // Apply more width): the presentation laid it out before, and in dialog mode nothing does.
+    sheet->view()->layoutIfNeeded();
 }
 
 void OffersFlow::dismissPromotions() {
