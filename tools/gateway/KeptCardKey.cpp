@@ -22,7 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A PEM pair of 1024 bits is under 1 KB.
-constexpr size_t kMaximumPairBytes = 64 * 1024;
+constexpr size_t kMaximumPairBytes = size_t{64} * 1024;
 
 fs::path homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;

@@ -61,6 +61,7 @@ std::string MainModel::titleKey(std::string_view forOptionCode) const {
 
 std::vector<std::string_view> MainModel::titledOptionCodes() {
     std::vector<std::string_view> codes;
+    codes.reserve(titleKeys.size());
     for (const auto& entry : titleKeys) codes.push_back(entry.first);
     return codes;
 }
