@@ -35,6 +35,17 @@ fs::path homeFolder() {
     return fs::temp_directory_path(ec);
 }
 
+// Makes `folder` and the folders above it that are missing, each for the user alone, as the
+// framework makes its stores' folder; the errno value when one cannot be made, else 0.
+int makeFolder(const fs::path& folder) {
+    std::error_code ec;
+    if (folder.empty() || fs::is_directory(folder, ec)) return 0;
+    if (folder.has_parent_path() && folder.parent_path() != folder)
+        if (const int reason = makeFolder(folder.parent_path())) return reason;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return errno;
+    return fs::is_directory(folder, ec) ? 0 : ENOTDIR;
+}
+
 void wipe(std::string& text) {
     ::explicit_bzero(text.data(), text.size());
     text.clear();
@@ -109,10 +120,8 @@ bool useKeptCardKey(Gateway& gateway, const fs::path& file, std::string& error) 
     struct stat info {};
     const bool occupied = ::lstat(file.c_str(), &info) == 0;
     const fs::path folder = file.parent_path();
-    std::error_code ec;
-    fs::create_directories(folder.parent_path(), ec);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = withReason("cannot make " + folder.string(), errno);
+    if (const int reason = makeFolder(folder)) {
+        error = withReason("cannot make " + folder.string(), reason);
         return false;
     }
     std::string pem = gateway.cardKeyPairPEM();

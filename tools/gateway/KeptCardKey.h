@@ -18,7 +18,7 @@ std::filesystem::path keptCardKeyFile();
 
 // Gives `gateway` the key pair kept in `file`: the one there when the pages can use it
 // (PaymentPages::useCardKeyPair); else the gateway's own, written there in place of what stands
-// there: in a folder made for the user alone (mode 0700), mode 0600, written whole under a temporary
+// there: in folders made for the user alone (mode 0700), mode 0600, written whole under a temporary
 // name before it takes the file's place. Of two starts that write one at once, both use the one that
 // took the place first. False, with the reason in `error`, when no pair can be read or written
 // there; the gateway then keeps a key of its own for this run.
