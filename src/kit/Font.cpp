@@ -130,7 +130,8 @@ std::string Font::description() const {
 
 namespace {
 
-// The faces text may fall back to, by script: the sans-serif face of Latin text, digits and "₹", and
+// The faces text may fall back to, by script: the sans-serif face of Latin text, digits and "₹" (of
+// which DejaVu Sans alone also draws the "●" and "✕" that Open Sans lacks), and
 // the faces that draw the scripts of the checkout's languages (Devanagari for Hindi and Marathi,
 // Bengali, Gujarati, Kannada, Tamil, Telugu) where a machine has them, each script's families in the
 // order they are preferred. Whatever files hold them are found in the font folders at run time;
@@ -331,28 +332,43 @@ std::optional<FontFace> machineTwin(const std::string& path) {
 }  // namespace
 
 std::vector<std::string> scriptsWithoutFace(const std::vector<std::string>& families) {
+    const auto present = [&](std::string_view family) {
+        return std::find(families.begin(), families.end(), family) != families.end();
+    };
+    const auto drawn = [&](const ScriptFaces& script) {
+        return std::any_of(script.families.begin(), script.families.end(), present);
+    };
+    // Every face of an Indian script draws "₹"; of the kit's faces only DejaVu Sans draws "●" and "✕",
+    // which Open Sans lacks too.
+    static_assert(std::string_view(kScriptFaces[0].script) == "Latin");
+    const bool rupeeDrawn = std::any_of(std::begin(kScriptFaces) + 1, std::end(kScriptFaces), drawn);
+    const bool signsDrawn = present("DejaVu Sans");
     std::vector<std::string> lines;
     for (const auto& script : kScriptFaces) {
-        const bool drawn = std::any_of(script.families.begin(), script.families.end(), [&](const char* f) {
-            return std::find(families.begin(), families.end(), f) != families.end();
-        });
-        if (drawn) continue;
-        const std::string install = std::string("; install ") + script.families[0] +
-                                    " (Debian's fonts-noto-core) or " + script.families[1] + ".";
+        const bool latin = std::string_view(script.script) == "Latin";
+        if (drawn(script)) {
+            if (latin && !signsDrawn)
+                lines.push_back(
+                    "Korvanta Checkout: no font face on this machine draws \"●\" and \"✕\", so they show "
+                    "as boxes; install DejaVu Sans (Debian's fonts-dejavu-core).");
+            continue;
+        }
         // Latin text still has the bundle's Open Sans, which every configuration holds; only the
         // signs it lacks are left without a face. An Indian script has no face at all.
-        if (std::string_view(script.script) == "Latin") {
+        if (latin) {
             lines.push_back(
                 std::string("Korvanta Checkout: no system font face draws the Latin script on this "
                             "machine, so ") +
                 script.languages +
-                " text is drawn in the bundle's Open Sans, which lacks \"₹\", \"●\" and \"✕\": "
-                "they show as boxes unless a face of an Indian script draws them" +
-                install);
+                " text is drawn in the bundle's Open Sans, which lacks \"₹\", \"●\" and \"✕\": " +
+                (rupeeDrawn ? "\"●\" and \"✕\" show as boxes (a face of an Indian script draws \"₹\")"
+                            : "they show as boxes") +
+                "; install DejaVu Sans (Debian's fonts-dejavu-core), which draws the three of them.");
             continue;
         }
         lines.push_back(std::string("Korvanta Checkout: no face draws the ") + script.script +
-                        " script on this machine, so " + script.languages + " text shows as boxes" + install);
+                        " script on this machine, so " + script.languages + " text shows as boxes; install " +
+                        script.families[0] + " (Debian's fonts-noto-core) or " + script.families[1] + ".");
     }
     return lines;
 }

@@ -72,8 +72,10 @@ class Font {
 std::mutex& fontconfigMutex();
 
 // A line for each script of the checkout's languages (Latin and the Indian scripts) that none of
-// `families` draws, naming the script, its languages and the faces that would; empty when every
-// script has a face. Said once on standard error when the text configuration is made.
+// `families` draws, naming the script, its languages and the faces that would, and, when Latin has a
+// face but DejaVu Sans is missing, one for "●" and "✕", which no other face draws; each line says
+// what shows as boxes. Empty when every script and sign has a face. Said once on standard error when
+// the text configuration is made.
 std::vector<std::string> scriptsWithoutFace(const std::vector<std::string>& families);
 
 // Makes fontconfig's current configuration the one text is laid out with (the fallback faces and the

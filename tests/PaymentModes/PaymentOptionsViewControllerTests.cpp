@@ -219,7 +219,8 @@ TEST_F(PaymentOptionsListTest, TheOptionIconIsTintedInTheAppColourExceptBharatQR
         {"OPTNBK", "OPTNBK.jpg", std::nullopt, brand},
         {"OPTNBK", "OPTNBK.jpg", "#FF0000", kit::Color(1, 0, 0)},
         {"OPTBQR", "OPTBQR.jpg", "#FF0000", std::nullopt},
-        {"OPTCRDC|OPTDBCRD", "bank-card.jpg", std::nullopt, brand},
+        {"OPTCRDC|OPTDBCRD", "OPTCRDC|OPTDBCRD.jpg", std::nullopt, brand},
+        {"OPTPTM", "bank-card.jpg", std::nullopt, brand},  // a code without a picture of its own
         {std::nullopt, "bank-card.jpg", std::nullopt, brand},
     };
     for (const auto& c : cases) {

@@ -163,60 +163,6 @@ TEST_F(ImageFixture, ExistingAndTintedImagesAreNoneOrEmptyWithoutAPicture) {
     EXPECT_EQ(missing.tintColor(), std::nullopt);
 }
 
-TEST(ShippedImagesTest, EveryPictureTheScreensNameIsInTheBundle) {
-    for (const char* name : {"amex",
-                             "diners",
-                             "discover",
-                             "jcb",
-                             "mastercard",
-                             "maestro",
-                             "visa",
-                             "rupay",
-                             "kr_unknown",
-                             "checked",
-                             "checked-trans",
-                             "check-box",
-                             "checkbox-check",
-                             "kr_logo",
-                             "pci_logo",
-                             "offer",
-                             "UPI",
-                             "bank-card",
-                             "no-image",
-                             "delete",
-                             "emi-calculator",
-                             "right_arrow",
-                             "back_btn",
-                             "HDFC",
-                             "B_mnemonic",
-                             "NBBL_Logo",
-                             "bhim",
-                             "paytm-icon",
-                             "BHIM-powered-by-UPI-logo",
-                             "user",
-                             "email",
-                             "address",
-                             "pencil",
-                             "whatsapp",
-                             "otp-icon",
-                             "account",
-                             "external-link",
-                             "OPTCRDC",
-                             "OPTDBCRD",
-                             "OPTNBK",
-                             "OPTUPI",
-                             "OPTWLT",
-                             "OPTPL",
-                             "OPTEMI",
-                             "OPTCASHC",
-                             "OPTMOBP",
-                             "OPTNEFT",
-                             "OPTBQR"}) {
-        auto image = KRVUtilities::image(name, std::nullopt);
-        EXPECT_TRUE(image.hasPixels()) << name;
-    }
-}
-
 // The cache folder goes at the exit of the process that made it, never at the exit of a forked child,
 // which inherits what the parent knows of it. In a fresh process (a new run of this test) that has
 // no threads, so that its child may exit normally; an exit handler registered first (so run last)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <nlohmann/json.hpp>
 
 #include "kit/URLSession.h"
@@ -84,6 +85,25 @@ TEST_F(TestGatewayTest, ServesEveryScenarioEachOverTheOnesBefore) {
     }
     // Stopped with its helper: its folder of keys is gone.
     EXPECT_FALSE(std::filesystem::exists(caFile));
+}
+
+// The program keeps its card key pair beside the framework's stores (this process's own folder):
+// every start prints the same card key, so a host's checkout, which keeps each key it is given,
+// gains no item in its keychain when its test runs again.
+TEST_F(TestGatewayTest, EveryStartHasTheSameCardKey) {
+    std::string keys[2];
+    for (auto& key : keys) {
+        KorvantaTestGateway gateway({}, KORVANTA_GATEWAY_PROGRAM);
+        ASSERT_TRUE(gateway.running()) << gateway.error();
+        std::ifstream file(gateway.cardKeyFile());
+        key.assign(std::istreambuf_iterator<char>(file), {});
+        EXPECT_TRUE(key.starts_with("-----BEGIN PUBLIC KEY-----")) << key;
+    }
+    EXPECT_EQ(keys[0], keys[1]);
+    const char* config = getenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(config);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(config) /
+                                                 "korvanta-gateway/card-key-pair.pem"));
 }
 
 // A host whose checkout was never pointed at the program's card key (no useForCheckout()) encrypts

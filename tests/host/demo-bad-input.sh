@@ -12,6 +12,9 @@ here=$(pwd -P)
 work=$(mktemp -d)
 firstGateway=
 trap 'rm -rf "$work"; [ -z "$firstGateway" ] || kill "$firstGateway"' EXIT
+# The gateway program keeps its card key under XDG_CONFIG_HOME: here, not in the user's folder.
+mkdir "$work/config"
+export XDG_CONFIG_HOME="$work/config"
 printf '{\n  "amount": "100.00",\n}\n' >"$work/trailing-comma.json"
 printf '{"/TransKorvanta/v4/checkStatuss": {"body": {"code": 0}}}\n' >"$work/unknown-path.json"
 : >"$work/empty.pem"

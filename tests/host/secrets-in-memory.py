@@ -25,6 +25,7 @@ import shlex
 import signal
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -129,7 +130,11 @@ def main():
             demo_options.append(option)
 
     deadline = time.monotonic() + BOUND
-    gateway = subprocess.Popen([gateway_program, *gateway_options], stdout=subprocess.PIPE, text=True)
+    # The gateway program keeps its card key under XDG_CONFIG_HOME: a folder of this run's, not the
+    # user's.
+    config = tempfile.TemporaryDirectory(prefix="korvanta-secrets-config-")
+    gateway = subprocess.Popen([gateway_program, *gateway_options], stdout=subprocess.PIPE, text=True,
+                               env={**os.environ, "XDG_CONFIG_HOME": config.name})
     demo = None
     try:
         started = {}
@@ -179,6 +184,8 @@ def main():
             gateway.wait(timeout=30)
         except subprocess.TimeoutExpired:
             gateway.kill()
+            gateway.wait()
+        config.cleanup()
 
 
 if __name__ == "__main__":

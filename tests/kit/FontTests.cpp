@@ -137,47 +137,64 @@ TEST(FontTest, SystemFontKeepsSizeAndWeight) {
 
 // Each script of the checkout's languages that none of the machine's families draws gets a line naming
 // it, what its languages' text shows instead and the faces that would draw it; either of a script's
-// families is enough, and other families of the same script are not the kit's.
-TEST(FontTest, ScriptsWithoutAFaceAreNamed) {
+// families is enough, and other families of the same script are not the kit's. "●" and "✕", which of
+// the kit's faces only DejaVu Sans draws, get a line of their own when Latin text has another face.
+TEST(FontTest, ScriptsAndSignsWithoutAFaceAreNamed) {
     const std::vector<std::string> indian = {"Devanagari", "Bengali", "Gujarati",
                                              "Kannada",    "Tamil",   "Telugu"};
-    std::vector<std::string> everyScript = {"Latin"};
-    everyScript.insert(everyScript.end(), indian.begin(), indian.end());
     std::vector<std::string> noto = {"Open Sans", "Noto Sans"}, lohit = {"DejaVu Sans"};
     for (const auto& script : indian) {
         noto.push_back("Noto Sans " + script);
         lohit.push_back("Lohit " + script);
     }
+    std::vector<std::string> notoAndDejaVu = noto;
+    notoAndDejaVu.push_back("DejaVu Sans");
+    const auto scripts = [](std::vector<std::string> names) {
+        for (auto& name : names) name = "draws the " + name + " script";
+        return names;
+    };
+    const std::string signs = "no font face on this machine draws \"●\" and \"✕\", so they show as boxes";
+    std::vector<std::string> everyScript = scripts(indian);
+    everyScript.insert(everyScript.begin(), "draws the Latin script");
     struct Case {
         const char* name;
         std::vector<std::string> families;
-        std::vector<std::string> missing;
+        std::vector<std::string> lines;  // a part of each line, in order
     };
     const std::vector<Case> cases = {
-        {"every Noto face", noto, {}},
+        {"every Noto face and DejaVu Sans", notoAndDejaVu, {}},
         {"DejaVu Sans and the Lohit faces", lohit, {}},
+        {"every Noto face", noto, {signs}},
         {"no face at all", {}, everyScript},
         {"Latin and Tamil only",
          {"Open Sans", "Noto Sans", "Lohit Tamil"},
-         {"Devanagari", "Bengali", "Gujarati", "Kannada", "Telugu"}},
+         {signs, "Devanagari script", "Bengali script", "Gujarati script", "Kannada script",
+          "Telugu script"}},
         {"other families of a script",
          {"Noto Sans", "Noto Serif Tamil", "Noto Sans Tamil UI", "Noto Sans Devanagari"},
-         {"Bengali", "Gujarati", "Kannada", "Tamil", "Telugu"}},
+         {signs, "Bengali script", "Gujarati script", "Kannada script", "Tamil script", "Telugu script"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto lines = scriptsWithoutFace(c.families);
-        ASSERT_EQ(lines.size(), c.missing.size());
+        ASSERT_EQ(lines.size(), c.lines.size());
         for (size_t i = 0; i < lines.size(); ++i)
-            EXPECT_NE(lines[i].find("draws the " + c.missing[i] + " script"), std::string::npos) << lines[i];
+            EXPECT_NE(lines[i].find(c.lines[i]), std::string::npos) << lines[i];
     }
-    // Latin text without its faces still has the bundle's Open Sans: only the signs it lacks are boxes.
+    // Latin text without its faces still has the bundle's Open Sans: only the signs it lacks are boxes,
+    // "₹" not when a face of an Indian script draws it.
     const auto latin = scriptsWithoutFace({"Open Sans", "Lohit Tamil"})[0];
-    EXPECT_NE(latin.find("English text is drawn in the bundle's Open Sans, which lacks \"₹\""),
-              std::string::npos)
+    EXPECT_NE(
+        latin.find("English text is drawn in the bundle's Open Sans, which lacks \"₹\", \"●\" and \"✕\": "
+                   "\"●\" and \"✕\" show as boxes (a face of an Indian script draws \"₹\"); install "
+                   "DejaVu Sans (Debian's fonts-dejavu-core)"),
+        std::string::npos)
         << latin;
     EXPECT_EQ(latin.find("English text shows as boxes"), std::string::npos) << latin;
-    const auto lines = scriptsWithoutFace({"Noto Sans"});
+    const auto bare = scriptsWithoutFace({"Open Sans"})[0];
+    EXPECT_NE(bare.find("which lacks \"₹\", \"●\" and \"✕\": they show as boxes;"), std::string::npos)
+        << bare;
+    const auto lines = scriptsWithoutFace({"Noto Sans", "DejaVu Sans"});
     ASSERT_EQ(lines.size(), indian.size());
     EXPECT_NE(lines[0].find("so Hindi and Marathi text shows as boxes"), std::string::npos) << lines[0];
     EXPECT_NE(lines[4].find("Noto Sans Tamil (Debian's fonts-noto-core) or Lohit Tamil"), std::string::npos)

@@ -472,6 +472,16 @@ std::string Gateway::cardPublicKeyPEM() {
     return impl_->pages.cardPublicKeyPEM();
 }
 
+std::string Gateway::cardKeyPairPEM() {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->pages.cardKeyPairPEM();
+}
+
+bool Gateway::useCardKeyPair(std::string_view pem) {
+    std::lock_guard lock(impl_->mutex);
+    return impl_->pages.useCardKeyPair(pem);
+}
+
 std::optional<std::string> Gateway::decryptCardField(const std::string& escapedBase64) {
     auto base64 = unescapedCardField(escapedBase64);
     if (!base64) return std::nullopt;

@@ -87,6 +87,9 @@ class Gateway {
     void setPaymentPageSettings(PaymentPageSettings settings);
     std::vector<TransactionRecord> transactions() const;
     std::string cardPublicKeyPEM();
+    // The card key pair, to keep and give again (PaymentPages::cardKeyPairPEM, useCardKeyPair).
+    std::string cardKeyPairPEM();
+    bool useCardKeyPair(std::string_view pem);
     // A card field as the client puts it into a body (Base64 of the card key's blocks, escaped),
     // decrypted; none when it is not escaped as the client must, or does not decrypt.
     std::optional<std::string> decryptCardField(const std::string& escapedBase64);

@@ -4,6 +4,7 @@
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 #include <openssl/pem.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -314,6 +316,8 @@ class RandomBlock {
 };
 
 constexpr unsigned long kPublicExponent = 65537;
+// The client encrypts a card field in blocks of this key's size, 128 bytes.
+constexpr int kCardKeyBits = 1024;
 
 // Miller-Rabin with `rounds` random bases, as many as OpenSSL's own check makes for this size.
 bool probablyPrime(const BIGNUM* n, RandomBlock& random, BN_CTX* ctx, int rounds = 64) {
@@ -428,18 +432,53 @@ struct PaymentPages::Key {
 PaymentPages::PaymentPages() = default;
 PaymentPages::~PaymentPages() = default;
 
-std::string PaymentPages::cardPublicKeyPEM() {
-    if (key_) return key_->publicPEM;
+std::unique_ptr<PaymentPages::Key> PaymentPages::keyOf(EVP_PKEY* pair) {
+    if (!pair) return nullptr;
     auto key = std::make_unique<Key>();
-    key->key = generateRSAKey(1024);
-    if (!key->key) return {};
+    key->key = pair;
     std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_mem()), &BIO_free);
-    if (!bio || PEM_write_bio_PUBKEY(bio.get(), key->key) != 1) return {};
+    if (!bio || PEM_write_bio_PUBKEY(bio.get(), pair) != 1) return nullptr;
     char* data = nullptr;
     const long size = BIO_get_mem_data(bio.get(), &data);
     key->publicPEM.assign(data, size_t(size));
+    return key;
+}
+
+std::string PaymentPages::cardPublicKeyPEM() {
+    if (!key_) key_ = keyOf(generateRSAKey(kCardKeyBits));
+    return key_ ? key_->publicPEM : std::string();
+}
+
+std::string PaymentPages::cardKeyPairPEM() {
+    if (cardPublicKeyPEM().empty()) return {};
+    // Secure memory, wiped when freed.
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new(BIO_s_secmem()), &BIO_free);
+    if (!bio || PEM_write_bio_PrivateKey(bio.get(), key_->key, nullptr, nullptr, 0, nullptr, nullptr) != 1)
+        return {};
+    char* data = nullptr;
+    const long size = BIO_get_mem_data(bio.get(), &data);
+    return std::string(data, size_t(size));
+}
+
+bool PaymentPages::useCardKeyPair(std::string_view pem) {
+    if (pem.empty() || pem.size() > size_t(std::numeric_limits<int>::max())) return false;
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), int(pem.size())), &BIO_free);
+    // No pass phrase is asked for: an encrypted key is none the pages can use.
+    auto noPassPhrase = [](char*, int, int, void*) { return 0; };
+    EVP_PKEY* pair = bio ? PEM_read_bio_PrivateKey(bio.get(), nullptr, noPassPhrase, nullptr) : nullptr;
+    std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)> check(
+        pair ? EVP_PKEY_CTX_new(pair, nullptr) : nullptr, &EVP_PKEY_CTX_free);
+    // The shape the client encrypts for, and a private half that belongs to the public one.
+    if (!pair || !EVP_PKEY_is_a(pair, "RSA") || EVP_PKEY_get_bits(pair) != kCardKeyBits || !check ||
+        EVP_PKEY_pairwise_check(check.get()) != 1) {
+        EVP_PKEY_free(pair);
+        ERR_clear_error();  // what the refusal left is no fault of a later call
+        return false;
+    }
+    auto key = keyOf(pair);
+    if (!key) return false;
     key_ = std::move(key);
-    return key_->publicPEM;
+    return true;
 }
 
 std::optional<std::string> PaymentPages::decrypt(const std::string& base64) {

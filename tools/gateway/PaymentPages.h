@@ -22,10 +22,13 @@
 //
 // The card fields of a transaction form (card_number, cvv_number, expiry_month, expiry_year:
 // RSA PKCS#1 v1.5 in 128-byte blocks, Base64, percent-escaped) are decrypted with the pages' own
-// key pair, made on first use; its public half is cardPublicKeyPEM().
+// key pair, made on first use unless one is given (useCardKeyPair); its public half is
+// cardPublicKeyPEM().
 //
 // Not thread-safe: the gateway calls it under its own lock.
 #pragma once
+
+#include <openssl/types.h>
 
 #include <map>
 #include <memory>
@@ -84,6 +87,14 @@ class PaymentPages {
 
     // PEM (SubjectPublicKeyInfo) of a 1024-bit RSA key; empty when OpenSSL cannot make one.
     std::string cardPublicKeyPEM();
+    // The card key pair as PEM (PKCS #8, not encrypted), for keeping it; made first when there is
+    // none. Empty when OpenSSL cannot make or write it.
+    std::string cardKeyPairPEM();
+    // Takes the key pair of `pem` (a private key as cardKeyPairPEM() gives it) as the card key in
+    // place of the one the pages would make or have made. False, nothing changed, when it is no key
+    // the client can encrypt for: not RSA, not 1024 bits, encrypted, or a private half that does not
+    // belong to its public one.
+    bool useCardKeyPair(std::string_view pem);
     const std::vector<TransactionRecord>& transactions() const { return transactions_; }
     // The clear text of a card field's Base64 (already percent-decoded); none when it is empty,
     // is not Base64 of whole blocks, or a block does not decrypt with the card key.
@@ -97,6 +108,9 @@ class PaymentPages {
     std::string selfNavigation(PaymentPageSettings::SelfNavigatingPage page, std::string_view path,
                                const std::vector<std::pair<std::string, std::string>>& fields) const;
     struct Key;
+    // The pair `pair` (taken over, freed when none is made) with its public PEM; null when OpenSSL
+    // cannot write it.
+    static std::unique_ptr<Key> keyOf(EVP_PKEY* pair);
     TransactionRecord* find(const std::string& id);
     const TransactionRecord* latestWithTrackingId(const std::string& trackingId) const;
     Reply statusAnswer(const std::vector<std::pair<std::string, std::string>>& request) const;

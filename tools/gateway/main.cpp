@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gateway/Gateway.h"
+#include "gateway/KeptCardKey.h"
 
 namespace {
 
@@ -63,6 +64,11 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     korvanta::gateway::Gateway gateway(std::move(scenario));
+    // The same card key at every start: a host's checkout keeps each key it is given.
+    std::string keyError;
+    if (!korvanta::gateway::useKeptCardKey(gateway, korvanta::gateway::keptCardKeyFile(), keyError))
+        std::fprintf(stderr, "korvanta-gateway: the card key is not kept (%s); this run makes its own\n",
+                     keyError.c_str());
     if (!gateway.start(port)) {
         std::fprintf(stderr, "korvanta-gateway: %s\n", gateway.error().c_str());
         // A port taken by another program is a bad --port.

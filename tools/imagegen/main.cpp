@@ -13,6 +13,7 @@
 #include <pango/pangocairo.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -174,6 +175,38 @@ Draw cardShape(const std::string& label) {
         setColor(cr, ink);
         cairo_fill(cr);
         if (!label.empty()) text(cr, label, w / 2, h * 0.62, h * 0.14, ink);
+    };
+}
+
+// Credit and debit cards as one option: a plain card in front of another one.
+Draw cardPair() {
+    return [](cairo_t* cr, double w, double h) {
+        strokeRoundedRect(cr, w * 0.22, h * 0.14, w * 0.72, h * 0.5, 6, 4, ink);
+        // The card behind shows only around the front one, with a gap between them.
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        fillRoundedRect(cr, w * 0.06 - 4, h * 0.34 - 4, w * 0.72 + 8, h * 0.5 + 8, 8, white);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        strokeRoundedRect(cr, w * 0.06, h * 0.34, w * 0.72, h * 0.5, 6, 4, ink);
+        cairo_rectangle(cr, w * 0.06, h * 0.46, w * 0.72, h * 0.1);
+        setColor(cr, ink);
+        cairo_fill(cr);
+    };
+}
+
+// A card within the four corners of a camera's frame: the scanner that reads a card's number.
+Draw cardScan() {
+    return [](cairo_t* cr, double w, double h) {
+        const double in = w * 0.06, arm = w * 0.2;
+        for (const auto& [x, y, dx, dy] :
+             {std::array{in, in, 1.0, 1.0}, std::array{w - in, in, -1.0, 1.0},
+              std::array{in, h - in, 1.0, -1.0}, std::array{w - in, h - in, -1.0, -1.0}})
+            polyline(cr, {{x, y + dy * arm}, {x, y}, {x + dx * arm, y}}, 4, ink);
+        strokeRoundedRect(cr, w * 0.22, h * 0.3, w * 0.56, h * 0.4, 5, 3.5, ink);
+        cairo_rectangle(cr, w * 0.22, h * 0.39, w * 0.56, h * 0.08);
+        setColor(cr, ink);
+        cairo_fill(cr);
+        cairo_rectangle(cr, w * 0.3, h * 0.56, w * 0.22, h * 0.05);
+        cairo_fill(cr);
     };
 }
 
@@ -408,7 +441,11 @@ std::vector<Picture> pictures() {
         polyline(cr, {{w * 0.58, h * 0.16}, {w * 0.84, h * 0.16}, {w * 0.84, h * 0.42}}, w * 0.08, ink);
     });
 
+    // The card entry's row that opens the card scanner.
+    add("scan_card", 64, 64, cardScan());
+
     // Icons of the payment-option rows, named by option code.
+    add("OPTCRDC|OPTDBCRD", 64, 64, cardPair());
     add("OPTCRDC", 64, 64, cardShape("CC"));
     add("OPTDBCRD", 64, 64, cardShape("DC"));
     add("OPTNBK", 64, 64, [](cairo_t* cr, double w, double h) { bank(cr, w, h, ink); });

@@ -422,16 +422,15 @@ void CardViewController::viewDidLoad() {
             a->setTintColor(app);
         }
     }
-    const struct {
-        std::weak_ptr<kit::ImageView> view;
-        const char* image;
-    } tinted[] = {{cardIconImageV, "OPTCRDC|OPTDBCRD"}, {scanIconV, "scan_card"}};
-    for (const auto& t : tinted) {
-        if (auto v = t.view.lock()) {
-            v->setImage(KRVUtilities::image(t.image, std::nullopt, kit::RenderingMode::alwaysTemplate));
+    const auto showTinted = [&](const std::weak_ptr<kit::ImageView>& view, kit::Image image) {
+        if (auto v = view.lock()) {
+            v->setImage(std::move(image));
             v->setTintColor(app);
         }
-    }
+    };
+    showTinted(cardIconImageV,
+               KRVUtilities::image("OPTCRDC|OPTDBCRD", std::nullopt, kit::RenderingMode::alwaysTemplate));
+    showTinted(scanIconV, KRVUtilities::image("scan_card", std::nullopt, kit::RenderingMode::alwaysTemplate));
     applyTheme();
     applyFonts();
     if (auto row = viewAndApplyEMIView.lock()) row->setHidden(true);

@@ -59,6 +59,13 @@ std::string MainModel::titleKey(std::string_view forOptionCode) const {
     return "";
 }
 
+std::vector<std::string_view> MainModel::titledOptionCodes() {
+    std::vector<std::string_view> codes;
+    codes.reserve(titleKeys.size());
+    for (const auto& entry : titleKeys) codes.push_back(entry.first);
+    return codes;
+}
+
 std::string MainModel::normalisedPaymentType(std::string_view name) {
     std::string out = kit::trimmed(name);
     std::erase(out, ' ');

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kit/NoDestructor.h"
 
@@ -16,6 +17,9 @@ class MainModel {
     // The localized title of an option code ("OPTNBK" gives the text under NETBANKING in the chosen
     // language); the empty text for a code without a title.
     std::string titleKey(std::string_view forOptionCode) const;
+    // The option codes that have a title, in the table's order; a row of one of them shows the
+    // picture of its code's name.
+    static std::vector<std::string_view> titledOptionCodes();
 
     // The option code of a payment-type word already trimmed, without blanks and lower-cased
     // ("netbanking" gives "OPTNBK", "card" gives "OPTCRDC|OPTDBCRD"); "ALL" for "all", "ALL-" for
