@@ -11,35 +11,62 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace {
+
+// Stops the program before any test runs, saying where it could not make its folder and why.
+[[noreturn]] void cannotMake(const std::string& where) {
+    std::fprintf(stderr, "korvanta_tests: cannot make the process's own store folder in %s\n", where.c_str());
+    std::exit(EXIT_FAILURE);
+}
+
+// Where the kit keeps temporary files: $TMPDIR when it names a folder, else the system's. The system's
+// comes second, for a TMPDIR this user cannot write in. Absolute whatever TMPDIR holds: the stores take
+// a relative XDG_CONFIG_HOME for none and would go back to the user's own.
+std::vector<std::filesystem::path> temporaryFolders() {
+    std::vector<std::filesystem::path> folders;
+    std::error_code error;
+    if (const char* env = std::getenv("TMPDIR"); env && *env && std::filesystem::is_directory(env, error)) {
+        if (auto given = std::filesystem::absolute(env, error); !error && given != "/tmp")
+            folders.push_back(given);
+    }
+    folders.emplace_back("/tmp");
+    return folders;
+}
 
 struct OwnStores {
     std::filesystem::path folder;
     pid_t owner = 0;
 
     OwnStores() {
-        std::error_code error;
-        std::string pattern =
-            (std::filesystem::temp_directory_path(error) / "korvanta-tests-stores-XXXXXX").string();
-        if (error || mkdtemp(pattern.data()) == nullptr) {
-            std::perror("korvanta_tests: cannot make the process's own store folder");
-            std::abort();
+        std::string failures;
+        for (const auto& base : temporaryFolders()) {
+            std::string pattern = (base / "korvanta-tests-stores-XXXXXX").string();
+            if (mkdtemp(pattern.data()) != nullptr) {
+                folder = pattern;
+                break;
+            }
+            const int code = errno;
+            failures +=
+                (failures.empty() ? "" : " nor in ") + base.string() + " (" + std::strerror(code) + ")";
         }
-        folder = pattern;
+        if (folder.empty()) cannotMake(failures);
         owner = ::getpid();
         // The platform's temporary folder (the image cache, downloads) and the tests' scratch
         // folders go in here too, so nothing of a run is left in the user's.
         const std::filesystem::path config = folder / "config", temporary = folder / "tmp";
+        std::error_code error;
         if (!std::filesystem::create_directory(config, error) ||
-            !std::filesystem::create_directory(temporary, error)) {
-            std::perror("korvanta_tests: cannot make the process's own store folder");
-            std::abort();
-        }
+            !std::filesystem::create_directory(temporary, error))
+            cannotMake(folder.string() + " (" + error.message() + ")");
         ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         ::setenv("TMPDIR", temporary.c_str(), 1);
         // Registered before any store exists: handlers run in reverse order, so this one runs after

@@ -257,7 +257,9 @@ class BundlePictures {
         std::error_code ec;
         auto folderOfFile = std::filesystem::weakly_canonical(given.parent_path(), ec);
         if (ec) return false;
-        const auto& folder = Bundle::main()->bundlePath();
+        // Held while its path is read: with no bundle found, main() gives one that nothing else keeps.
+        const auto bundle = Bundle::main();
+        const auto& folder = bundle->bundlePath();
         auto [end, unused] =
             std::mismatch(folder.begin(), folder.end(), folderOfFile.begin(), folderOfFile.end());
         const bool inside = end == folder.end() && !folder.empty();

@@ -316,7 +316,8 @@ TEST_F(ShowingRoutinesTest, AnotherClassFromTheStoryboardLeavesTheHolderEmptyAnd
         EXPECT_FALSE(r.held(*screen));
         // (The option list clears the container before it makes its screen.)
         EXPECT_LE(placeOf(r.place)->subviews().size(), inPlace);
-        for (const auto& v : placeOf(r.place)->subviews())
+        const auto place = placeOf(r.place);
+        for (const auto& v : place->subviews())
             EXPECT_TRUE(r.tag == 0 || v->tag() != r.tag || v == held->view());
         EXPECT_EQ(kit::Window::keyWindow()->topMostViewController(), presentedBefore);
         registerMainSBScreens();

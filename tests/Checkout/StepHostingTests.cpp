@@ -116,7 +116,8 @@ class StepHostingTest : public CheckoutFixture {
     // Tags of the views in the container, bottom first.
     std::vector<int> stack() const {
         std::vector<int> tags;
-        for (const auto& v : screen->containerView.lock()->subviews()) tags.push_back(v->tag());
+        const auto container = screen->containerView.lock();
+        for (const auto& v : container->subviews()) tags.push_back(v->tag());
         return tags;
     }
     std::string title() const { return screen->titleLbl.lock()->text(); }

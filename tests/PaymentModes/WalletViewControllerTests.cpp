@@ -81,7 +81,7 @@ class WalletListTest : public testing::CheckoutFixture {
         kit::Bundle::setMainResourcesPath(folder / "resources");
     }
     static std::string iconName(const WalletTableViewCell& cell) {
-        const auto& image = cell.cardImageView.lock()->image();
+        const auto image = cell.cardImageView.lock()->image();
         if (!image || image->name().empty()) return "";
         return std::filesystem::path(image->name()).stem().string();
     }

@@ -4,6 +4,7 @@
 #include <stb/stb_image_write.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -174,6 +175,31 @@ TEST(ImageTest, AFileThatCannotBeReadIsRefusedAndNeverAborts) {
     ASSERT_FALSE(input);
     EXPECT_NE(input.error().message.find("camera picture /proc/self/mem: cannot read"), std::string::npos)
         << input.error().message;
+}
+
+// Without the resources the main bundle is one made for the call alone: the card scanner's camera still
+// reads its pictures, each asking whether it lies in that bundle.
+TEST(ImageTest, PicturesAreReadWhenNoBundleIsFound) {
+    korvanta::testing::TempFolder folder;
+    const std::string path = (folder / "card.png").string();
+    const std::vector<unsigned char> rgb(4 * 2 * 3, 200);
+    ASSERT_TRUE(stbi_write_png(path.c_str(), 4, 2, 3, rgb.data(), 4 * 3));
+    const char* saved = std::getenv("KORVANTA_RESOURCES");
+    const std::optional<std::string> previous = saved ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("KORVANTA_RESOURCES", (folder / "missing").c_str(), 1);
+
+    Camera::setImageFiles({path});
+    auto input = CaptureDeviceInput::make(CaptureDevice::defaultVideoDevice());
+    Camera::setImageFiles({});
+    auto image = Image::fromFile(path);
+    if (previous)
+        setenv("KORVANTA_RESOURCES", previous->c_str(), 1);
+    else
+        unsetenv("KORVANTA_RESOURCES");
+
+    EXPECT_TRUE(input) << input.error().message;
+    ASSERT_TRUE(image) << image.error().message;
+    EXPECT_EQ(image->size(), (Size{4, 2}));
 }
 
 TEST(ImageTest, TintRedrawsEveryPixelInOneColourKeepingCoverage) {

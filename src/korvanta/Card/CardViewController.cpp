@@ -111,7 +111,8 @@ CardViewController::~CardViewController() {
 
 void CardViewController::loadView() {
     setView(makeStepScreenView());
-    kit::View& root = *viewIfLoaded();
+    const auto rootView = viewIfLoaded();
+    kit::View& root = *rootView;
     auto footer = addFooterStack(root, termAndConditionsStackV, termAndConHeightConstraint);
     termsView = addSecuredByFooter(*footer, termAndConHeightConstraint.lock());
 

@@ -503,7 +503,8 @@ class Hands final : public Automation {
         if (!alert) return describeWithPages(top->view());
         std::string out;
         if (auto beneath = alert->presentingViewController()) out += describeWithPages(beneath->view());
-        for (const auto& part : alert->view()->subviews()) out += kit::describe(part);
+        const auto alertView = alert->view();
+        for (const auto& part : alertView->subviews()) out += kit::describe(part);
         return out;
     }
 
