@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "gateway/ScenarioDocuments.h"
 #include "kit/AlertController.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -89,7 +90,7 @@ TEST_P(HostilePagesTest, EachEndsAtItsBoundWithThePageFailureAlertAndALaterClose
 
     // Closing the checkout later ends it once.
     EXPECT_EQ(runScript("tap closeBtn\nalert Yes\n"), "");
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 60));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, hangSeconds));
     waitUntilSettled(gateway);
     kit::MainQueue::shared().runFor(0.5);
     EXPECT_EQ(host->responses.size(), 1u);
