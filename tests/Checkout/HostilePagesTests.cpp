@@ -66,7 +66,7 @@ TEST_P(HostilePagesTest, EachEndsAtItsBoundWithThePageFailureAlertAndALaterClose
     for (;;) {
         // Page timers wait for the manual clock, so it moves on while the page runs.
         const auto shown = [&] { return shownAlert() != nullptr; };
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto giveUp = std::chrono::steady_clock::now() + hangBound;
         while (!shown() && std::chrono::steady_clock::now() < giveUp) {
             kit::MainQueue::shared().runFor(0.1);
             kit::MainQueue::shared().runUntil(shown, 0.01);

@@ -143,7 +143,7 @@ TEST_F(SelfNavigatingPagesTest, APageNavigatingEveryFifthOfASecondStopsAfterTenA
     auto& main = kit::MainQueue::shared();
     const auto failed = [&] { return alertInFront() && alertInFront()->message() == selfNavPageFailure; };
     payAtTheBank();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto giveUp = std::chrono::steady_clock::now() + hangBound;
     while (!failed() && std::chrono::steady_clock::now() < giveUp) {
         main.runFor(0.1);
         main.runUntil(failed, 0.01);

@@ -185,7 +185,7 @@ TEST_F(DispatchTest, BackgroundThreadsLearnWhenAMainPumpWaits) {
 
     std::atomic<bool> seen{false};
     std::thread watcher([&] {
-        seen = waitForMainQueueToWait(std::chrono::steady_clock::now() + std::chrono::seconds(60));
+        seen = waitForMainQueueToWait(std::chrono::steady_clock::now() + korvanta::testing::hangBound);
         main.async([] {});  // wakes the pump
     });
     EXPECT_TRUE(main.runUntil([&] { return seen.load(); }, korvanta::testing::hangSeconds));
