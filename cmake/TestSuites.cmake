@@ -1,5 +1,7 @@
 # korvanta_add_test_suites(<target> [TIMEOUT seconds] [ENVIRONMENT var=value...])
 #
+# TIMEOUT is the optimised tree's; an instrumented tree scales it (korvanta_test_timeout).
+#
 # One ctest entry per test suite of a GoogleTest program, in place of one process per test: a
 # program start costs more than most tests, above all under the sanitizers. A failure names its
 # suite, and --output-on-failure shows the failing test. The suites are listed when ctest starts,
@@ -9,6 +11,7 @@ function(korvanta_add_test_suites target)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
+  korvanta_test_timeout(ARG_TIMEOUT ${ARG_TIMEOUT})
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   file(GENERATE OUTPUT ${script} CONTENT "
 set(program [==[$<TARGET_FILE:${target}>]==])

@@ -7,8 +7,11 @@
 #include "gateway/Gateway.h"
 #include "kit/Dispatch.h"
 #include "kit/URLSession.h"
+#include "korvanta/Network/ServiceRequest.h"
 
 namespace korvanta::testing {
+
+static_assert(hangSeconds > ServiceRequest::totalTimeoutInterval);
 
 bool waitUntilSettled(const gateway::Gateway* gateway, double limitSeconds) {
     auto& main = kit::MainQueue::shared();

@@ -57,8 +57,15 @@ struct TesseractLibrary {
 
     // True once the process is ending.
     static bool ending() { return gate().closing.load(std::memory_order_relaxed); }
-    // The engine's cancel check, asked before each line it reads: a recognition under way gives up.
-    static bool cancelled(void* /*unused*/, int /*words*/) { return ending(); }
+    static std::atomic<TextRecognizer::CancelCheckObserver>& observer() {
+        static std::atomic<TextRecognizer::CancelCheckObserver> o{nullptr};
+        return o;
+    }
+    // The engine's cancel check, asked before each word it reads: a recognition under way gives up.
+    static bool cancelled(void* /*unused*/, int /*words*/) {
+        if (auto o = observer().load()) o(ending);
+        return ending();
+    }
 
     // Calls into the engine take a pass; at exit the gate closes, cancels the recognitions under way
     // and waits for the passes out, so that no thread is inside the engine when its library's
@@ -194,6 +201,10 @@ struct TextRecognizer::Engine {
 TextRecognizer::TextRecognizer(Options options) : options_(options) {}
 
 TextRecognizer::~TextRecognizer() = default;
+
+void TextRecognizer::setCancelCheckObserverForTesting(CancelCheckObserver observer) {
+    TesseractLibrary::observer().store(observer);
+}
 
 Result<std::vector<RecognizedTextObservation>> TextRecognizer::perform(const VideoFrame& frame) {
     if (!frame.hasImageBuffer() ||

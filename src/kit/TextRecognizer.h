@@ -38,6 +38,12 @@ class TextRecognizer {
     // exiting (a recognition under way then gives up). The engine works on the calling thread alone.
     Result<std::vector<RecognizedTextObservation>> perform(const VideoFrame& frame);
 
+    // For tests: called on the recognizing thread each time the engine asks whether to give up,
+    // before it is answered, with what tells whether the process is ending; it may hold the
+    // recognition there. Null: none.
+    using CancelCheckObserver = void (*)(bool (*processEnding)());
+    static void setCancelCheckObserverForTesting(CancelCheckObserver observer);
+
   private:
     struct Engine;
     Options options_;

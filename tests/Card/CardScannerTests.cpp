@@ -125,7 +125,7 @@ TEST_F(CardScannerTest, ReadsADrawnCardOnceAndHandsItToTheCardScreen) {
     EXPECT_EQ(scanner->closeBtn->title(kit::ControlState::normal), "\u2715");
     EXPECT_EQ(scanner->session->sessionPreset(), kit::CaptureSession::presetHigh);
 
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !reports.empty(); }, 120));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !reports.empty(); }, testing::hangSeconds));
     EXPECT_EQ(reports, (std::vector<Report>{{"4111111111111111", "12/27"}}));
     EXPECT_FALSE(scanner->session->isRunning());
     // A frame still being read when the card was found, which finds another card, reports nothing
@@ -141,7 +141,7 @@ TEST_F(CardScannerTest, ReadsADrawnCardOnceAndHandsItToTheCardScreen) {
 TEST_F(CardScannerTest, ClosingBeforeACardReportsOnceWithTwoEmptyTexts) {
     kit::Camera::setImageFiles({drawCard("blank", {{"KORVANTA BANK", 34}})});
     openCheckoutAndScan();
-    kit::MainQueue::shared().runUntil([&] { return scanner->session->isRunning(); }, 10);
+    kit::MainQueue::shared().runUntil([&] { return scanner->session->isRunning(); }, testing::hangSeconds);
     scanner->closeBtn->sendActions(kit::ControlEvent::touchUpInside);
     scanner->closeBtn->sendActions(kit::ControlEvent::touchUpInside);
     kit::MainQueue::shared().runUntilIdle();
@@ -178,7 +178,7 @@ TEST_F(CardScannerTest, ADeniedCameraShowsTheCameraAccessAlert) {
         kit::Camera::setAuthorization(c.status, c.grantsWhenAsked);
         kit::Camera::setImageFiles({drawCard("card", {{"4111 1111 1111 1111", 54}, {"THRU 12/27", 30}})});
         openCheckoutAndScan();
-        kit::MainQueue::shared().runUntil([&] { return scanner->isBeingDismissed(); }, 10);
+        kit::MainQueue::shared().runUntil([&] { return scanner->isBeingDismissed(); }, testing::hangSeconds);
         EXPECT_FALSE(scanner->session->isRunning());
         kit::MainQueue::shared().runFor(0.3);
         EXPECT_EQ(reports, (std::vector<Report>{{"", ""}}));

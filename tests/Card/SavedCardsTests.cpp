@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "TextFit.h"
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
@@ -354,7 +355,7 @@ class SavedCardsTest : public PayingFixture {
         ASSERT_TRUE(list);
     }
     bool waitFor(const std::function<bool()>& done) {
-        const bool ok = kit::MainQueue::shared().runUntil(done, 30);
+        const bool ok = kit::MainQueue::shared().runUntil(done, hangSeconds);
         waitUntilSettled(gateway);
         kit::MainQueue::shared().runUntilIdle();
         return ok;

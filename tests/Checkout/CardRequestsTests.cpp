@@ -62,7 +62,7 @@ class CardRequestsTest : public testing::StartFixture {
         return out;
     }
     void waitFor(const std::function<bool()>& done) {
-        EXPECT_TRUE(kit::MainQueue::shared().runUntil(done, 60)) << "timed out";
+        EXPECT_TRUE(kit::MainQueue::shared().runUntil(done, testing::hangSeconds)) << "timed out";
         testing::waitUntilSettled(gateway);
     }
     // The model one lookup of `digits` delivers.
@@ -128,7 +128,8 @@ TEST_F(CardRequestsTest, OnlyTheLatestLookupAndEmiAnswerApply) {
     std::vector<std::string> lookups;
     auto onLookup = [&](const ValidateCardModel& model) { lookups.push_back(model.message.value_or("-")); };
     screen->cardFlow().validateCard("411111", onLookup);
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return gateway.requests().size() == 1; }, 60));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return gateway.requests().size() == 1; },
+                                                  testing::hangSeconds));
     screen->cardFlow().validateCard("555555", onLookup);
     waitFor([&] { return gateway.repliesSent() == sent + 2; });
     EXPECT_EQ(lookups, std::vector<std::string>{"new"});
@@ -138,7 +139,8 @@ TEST_F(CardRequestsTest, OnlyTheLatestLookupAndEmiAnswerApply) {
     std::vector<bool> plans;
     auto onPlans = [&](bool ok, const auto&) { plans.push_back(ok); };
     screen->checkoutCharge().getEmiPlans(kit::SensitiveString("4111111111111111"), onPlans);
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return gateway.requests().size() == 3; }, 60));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return gateway.requests().size() == 3; },
+                                                  testing::hangSeconds));
     screen->checkoutCharge().getEmiPlans(kit::SensitiveString("5555555555554444"), onPlans);
     waitFor([&] { return gateway.repliesSent() == sent + 4; });
     EXPECT_EQ(plans, std::vector<bool>{true});

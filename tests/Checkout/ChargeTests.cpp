@@ -498,12 +498,12 @@ TEST_F(ChargeTest, AnswersInReverseOrderLeaveTheLaterRequestsFigures) {
     screen->checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "HDFC Bank", "", "", "N", "OPTNBK",
                                                  false);
     // The second request reaches the gateway after the first, which gets the slow answer.
-    ASSERT_TRUE(
-        kit::MainQueue::shared().runUntil([&] { return gateway->requests(chargePath).size() == 1; }, 30));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return gateway->requests(chargePath).size() == 1; },
+                                                  testing::hangSeconds));
     screen->checkoutCharge().getChargeToCustomer(kit::SensitiveString(), "ICICI Bank", "", "", "N", "OPTNBK",
                                                  false);
-    ASSERT_TRUE(
-        kit::MainQueue::shared().runUntil([&] { return headerText(*screen) == "\u20B9 122.00"; }, 30));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return headerText(*screen) == "\u20B9 122.00"; },
+                                                  testing::hangSeconds));
     EXPECT_EQ(gateway->requestsBeingAnswered(), 1u);  // the first answer is still to come
     EXPECT_FALSE(LoadingOverlay::shared().isShowing);
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "Settle.h"
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
 #include "kit/FileManager.h"
@@ -81,7 +82,7 @@ class CheckoutFixture : public ::testing::Test {
                 for (int connection; (connection = ::accept(fd, nullptr, nullptr)) >= 0;) ::close(connection);
                 return kit::URLSession::tasksInFlight() == 0;
             },
-            30);
+            hangSeconds);
         kit::MainQueue::shared().runUntilIdle();
     }
 

@@ -31,7 +31,8 @@ TEST_F(CountdownCheckoutTest, TheHostGetsTheAbortsAnswerOnceWhenTimeRunsOutAsThe
     kit::MainQueue::shared().runFor(3.5);
     EXPECT_EQ(screen->timerLbl.lock()->text(), "00:00 mins");
     screen->initiateAbort();
-    EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 60));
+    EXPECT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, testing::hangSeconds));
     kit::MainQueue::shared().runFor(60);
     testing::waitUntilSettled(gateway);
 

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "gateway/CardReplies.h"
 #include "gateway/PaymentPages.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
@@ -42,7 +43,7 @@ class CustomerDetailsCheckoutTest : public StartFixture {
         EXPECT_FALSE(screen->customerDetailsFlow().billingVC);
         EXPECT_FALSE(screen->customerDetailsFlow().shippingVC);
         EXPECT_EQ(runScript("select tableView 1\nselect bankCollectionView 2\ntap payBtn\ntap pay\n"), "");
-        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, hangSeconds));
         kit::MainQueue::shared().runFor(1);
         waitUntilSettled(gateway);
         EXPECT_EQ(host->responses.size(), 1u);

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "korvanta/Driver/KorvantaDriver.h"
 #include "korvanta/Toolkit/Localization.h"
 
@@ -55,10 +56,11 @@ TEST_F(CustomerDriverTest, AnActionAfterTheHostDismissedTheEndedCheckoutSaysItHa
     auto ended = makeKorvantaViewController(
         orderWith([](KorvantaOrder& order) { order.amount = std::nullopt; }), merchant);
     ASSERT_TRUE(window.present(ended));
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return merchant->answered; }, 60));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return merchant->answered; }, hangSeconds));
     KorvantaDriver customer(window);
     // Long enough that a wait for the view would show, short enough to fail rather than hang.
-    customer.setActionTimeout(5);
+    constexpr double actionTimeout = 5;
+    customer.setActionTimeout(actionTimeout);
     // Held by the host, then let go as the README's host does.
     for (const bool released : {false, true}) {
         SCOPED_TRACE(released ? "released" : "held");
@@ -68,7 +70,7 @@ TEST_F(CustomerDriverTest, AnActionAfterTheHostDismissedTheEndedCheckoutSaysItHa
         const auto outcome = customer.tap("payBtn");
         EXPECT_EQ(outcome.obstacle, KorvantaDriverOutcome::Obstacle::ended) << outcome.reason;
         EXPECT_FALSE(outcome.waitedOut);
-        EXPECT_LT(secondsSince(start), 1);
+        EXPECT_LT(secondsSince(start), actionTimeout) << "it waited for the view";
     }
 }
 
@@ -93,12 +95,12 @@ class CustomerDriverOnTheClockTest : public StartFixture {
         settings.hostileBankPage = gateway::PaymentPageSettings::HostileBankPage::slowInterval;
         settings.hostileTaskSeconds = taskSeconds;
         gateway.setPaymentPageSettings(settings);
-        customer.setActionTimeout(60);
+        customer.setActionTimeout(hangSeconds);
         ASSERT_TRUE(customer.select("tableView", 1));
         ASSERT_TRUE(customer.select("bankCollectionView", 2));
         ASSERT_TRUE(customer.tap("payBtn"));
         ASSERT_TRUE(kit::MainQueue::shared().runUntil(
-            [&] { return customer.describe().find("Korvanta Test Bank") != std::string::npos; }, 60))
+            [&] { return customer.describe().find("Korvanta Test Bank") != std::string::npos; }, hangSeconds))
             << customer.describe();
     }
 };
@@ -109,7 +111,7 @@ TEST_F(CustomerDriverOnTheClockTest, BackToBackDeletionsEachTakeTheCardTheListSh
     startCheckout(baseOrder());
     ASSERT_TRUE(screen && screen->timer) << "no first step";
     KorvantaDriver customer;
-    customer.setActionTimeout(60);
+    customer.setActionTimeout(hangSeconds);
     ASSERT_TRUE(customer.select("tableView", 0));
     const size_t cards = screen->session().optionLists().saveCardArray.size();
     ASSERT_GE(cards, 2u);
@@ -119,7 +121,7 @@ TEST_F(CustomerDriverOnTheClockTest, BackToBackDeletionsEachTakeTheCardTheListSh
         const auto outcome = customer.tap("tableView#0/deleteBtn");
         ASSERT_TRUE(outcome) << "tap " << tap << ": " << outcome.reason;
     }
-    customer.waitUntilSettled(60);
+    customer.waitUntilSettled(hangSeconds);
     std::vector<std::string> deleted;
     std::set<std::string> distinct;
     for (const auto& request :
@@ -135,36 +137,41 @@ TEST_F(CustomerDriverOnTheClockTest, BackToBackDeletionsEachTakeTheCardTheListSh
     EXPECT_TRUE(screen->session().optionLists().saveCardArray.empty());
 }
 
-// A bank page whose every interval run keeps the main queue busy for longer than its interval.
+// A bank page whose every interval run keeps the main queue busy for longer than its interval. A
+// wait held by it would last until the page's total bound stops it; the per-task bound is far from
+// each run, however often a busy machine interrupts one.
 TEST_F(CustomerDriverOnTheClockTest, NoWaitIsHeldByAPageThatKeepsTheMainQueueBusy) {
     KorvantaDriver customer;
-    // The page runs on for longer than the test looks; each run stays below the per-task bound.
-    ASSERT_NO_FATAL_FAILURE(openBusyBankPage(customer, 0.05, 1, 30));
+    constexpr double totalLimit = 60;
+    ASSERT_NO_FATAL_FAILURE(openBusyBankPage(customer, 0.05, 30, totalLimit));
+    const double held = totalLimit / 2;
 
     auto start = std::chrono::steady_clock::now();
     customer.wait(0.2);
-    EXPECT_LT(secondsSince(start), 1) << "wait 0.2";
+    EXPECT_LT(secondsSince(start), held) << "wait 0.2";
     // The close button asks whether to cancel; answering "No" goes back to the page.
     start = std::chrono::steady_clock::now();
     ASSERT_TRUE(customer.tap("webViewCloseBtn"));
-    EXPECT_LT(secondsSince(start), 1) << "the tap's settling";
+    EXPECT_LT(secondsSince(start), held) << "the tap's settling";
     start = std::chrono::steady_clock::now();
     ASSERT_TRUE(customer.answerAlert(localized("NO")));
-    EXPECT_LT(secondsSince(start), 1) << "the answer's settling";
+    EXPECT_LT(secondsSince(start), held) << "the answer's settling";
     EXPECT_NE(customer.describe().find("Korvanta Test Bank"), std::string::npos);
     screen->paymentWebViewHost().closePaymentWebView();
 }
 
 // A wait runs on past its time by the page task then running at most, however long each task of the
-// page takes: the timers that came due meanwhile wait for the next action.
+// page takes: the timers that came due meanwhile wait for the next action. A second task would end
+// it no sooner than two tasks past its time.
 TEST_F(CustomerDriverOnTheClockTest, AWaitEndsWithinOnePageTaskOfItsTime) {
     KorvantaDriver customer;
     // Each run stays well below the per-task bound and the page runs on for longer than the test.
-    ASSERT_NO_FATAL_FAILURE(openBusyBankPage(customer, 2, 5, 60));
+    constexpr double task = 2;
+    ASSERT_NO_FATAL_FAILURE(openBusyBankPage(customer, task, 30, 60));
 
     const auto start = std::chrono::steady_clock::now();
     customer.wait(0.2);
-    EXPECT_LT(secondsSince(start), 2.5) << "wait 0.2 with page tasks of 2 s";
+    EXPECT_LT(secondsSince(start), 0.2 + 2 * task) << "wait 0.2 with page tasks of 2 s";
     screen->paymentWebViewHost().closePaymentWebView();
 }
 

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "gateway/PaymentPages.h"
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
@@ -54,7 +55,7 @@ class EMICheckoutTest : public StartFixture {
     }
 
     bool waitFor(const std::function<bool()>& predicate) {
-        return kit::MainQueue::shared().runUntil(predicate, 30);
+        return kit::MainQueue::shared().runUntil(predicate, hangSeconds);
     }
     bool bankPageShown() const {
         const auto& page = screen->paymentWebViewHost().webView();

@@ -177,7 +177,8 @@ TEST_F(EndingTest, TheLogoPlaceholderDrawsTheInitialsInThePalettesTextColour) {
         kit::FileManager::writeBytes(KRVUtilities::cacheFile(logo), std::string_view("not an image")).ok());
     screen->setMerchantLogoAndName();
     auto logoView = screen->companyLogoImageV.lock();
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return logoView->image().has_value(); }, 10));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return logoView->image().has_value(); },
+                                                  testing::hangSeconds));
 
     const kit::Image& placeholder = *logoView->image();
     ASSERT_TRUE(placeholder.hasPixels());
@@ -215,7 +216,8 @@ TEST_F(EndingTest, TheLogoComesFromTheImageStoreTheHostNamesWithTheGatewaysTrust
     screen->setMerchantLogoAndName();
     auto logo = screen->companyLogoImageV.lock();
     ASSERT_TRUE(kit::MainQueue::shared().runUntil(
-        [&] { return logo->image() && logo->image()->snapshotName() == "data:120x120"; }, 30))
+        [&] { return logo->image() && logo->image()->snapshotName() == "data:120x120"; },
+        testing::hangSeconds))
         << (logo->image() ? logo->image()->snapshotName() : "no image");
     EXPECT_EQ(store.requests("/ImgStore/Images/ramesh-general-stores.png").size(), 1u);
 }

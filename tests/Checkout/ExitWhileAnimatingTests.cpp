@@ -15,6 +15,7 @@
 
 #include "Card/CardPicture.h"
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "kit/Application.h"
 #include "kit/Camera.h"
 #include "korvanta/Card/CardScannerController.h"
@@ -122,7 +123,7 @@ TEST_F(ExitWhileAnimatingTest, TheCardScannerStillGoingAwayAfterAScan) {
                             auto s = scanner.lock();
                             return s && s->isBeingDismissed();
                         },
-                        120),
+                        hangSeconds),
                     "the scan");
             require(!screen->cardFlow().cardVC->cardNumberTF.lock()->text().empty(), "the scanned number");
             endAsTheHostWould();

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "gateway/ScenarioDocuments.h"
 #include "kit/AlertController.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -65,7 +66,7 @@ TEST_P(HostilePagesTest, EachEndsAtItsBoundWithThePageFailureAlertAndALaterClose
     for (;;) {
         // Page timers wait for the manual clock, so it moves on while the page runs.
         const auto shown = [&] { return shownAlert() != nullptr; };
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto giveUp = std::chrono::steady_clock::now() + hangBound;
         while (!shown() && std::chrono::steady_clock::now() < giveUp) {
             kit::MainQueue::shared().runFor(0.1);
             kit::MainQueue::shared().runUntil(shown, 0.01);
@@ -89,7 +90,7 @@ TEST_P(HostilePagesTest, EachEndsAtItsBoundWithThePageFailureAlertAndALaterClose
 
     // Closing the checkout later ends it once.
     EXPECT_EQ(runScript("tap closeBtn\nalert Yes\n"), "");
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 60));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, hangSeconds));
     waitUntilSettled(gateway);
     kit::MainQueue::shared().runFor(0.5);
     EXPECT_EQ(host->responses.size(), 1u);

@@ -111,12 +111,12 @@ class LateRepliesTest : public CheckoutFixture {
     }
     void waitForRequests(std::string_view operation, size_t count) {
         ASSERT_TRUE(kit::MainQueue::shared().runUntil(
-            [&] { return gateway->requests(path(operation)).size() == count; }, 60));
+            [&] { return gateway->requests(path(operation)).size() == count; }, testing::hangSeconds));
     }
     // Pumps the main queue until every reply but the one held back has been handed over and applied.
     static void waitForAllButOneReply() {
-        ASSERT_TRUE(
-            kit::MainQueue::shared().runUntil([] { return kit::URLSession::tasksInFlight() <= 1; }, 60));
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil([] { return kit::URLSession::tasksInFlight() <= 1; },
+                                                      testing::hangSeconds));
         kit::MainQueue::shared().runUntilIdle();
     }
 

@@ -332,8 +332,8 @@ TEST_F(MerchantSettingsTest, AReplyForACheckoutTheHostClosedChangesNothing) {
     merchantScreen->present(checkout, false);
     merchantScreen->dismiss(false);
     checkout.reset();
-    EXPECT_TRUE(
-        kit::MainQueue::shared().runUntil([&] { return gateway.requests(settingsPath).size() == 1; }, 60));
+    EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return gateway.requests(settingsPath).size() == 1; },
+                                                  testing::hangSeconds));
     testing::waitUntilSettled(gateway);
     EXPECT_TRUE(host->responses.empty());
     EXPECT_FALSE(currentMerchantSettings.has_value());

@@ -15,6 +15,7 @@
 
 #include "Checkout/BrowserFacts.h"
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "gateway/PaymentPages.h"
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
@@ -68,7 +69,7 @@ class NetBankingCheckoutTest : public StartFixture {
     // The final page's encrypted response as the host's one result; the web view stops with it, so
     // the page's post to the merchant's return page never leaves.
     void expectOneEncryptedResponse() {
-        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, hangSeconds));
         kit::MainQueue::shared().runFor(1);
         waitUntilSettled(gateway);
         EXPECT_EQ(result(), (nlohmann::json{{"encResp", PaymentPageSettings().encRespValue}}));
@@ -91,7 +92,7 @@ TEST_F(NetBankingCheckoutTest, ABankPageThatBreaksSendsTheCustomerBackToChooseAn
     ASSERT_TRUE(payEnabled());
     EXPECT_EQ(payTitle(), localized("PAY_NOW"));
     EXPECT_EQ(runScript("tap payBtn\n"), "");
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return shownAlert() != nullptr; }, 30))
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return shownAlert() != nullptr; }, hangSeconds))
         << "no page-failure alert";
     EXPECT_FALSE(screen->netBankingFlow().nbblVC);
     auto alert = shownAlert();
@@ -156,7 +157,7 @@ TEST_F(NetBankingCheckoutTest, TheBankPagesOutcomeEndsTheCheckoutThroughTheRetur
         EXPECT_EQ(runScript("tap " + c.button + "\n"), "");
         // The final page goes on to the merchant on its own timer.
         kit::MainQueue::shared().runFor(1);
-        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, hangSeconds));
         kit::MainQueue::shared().runFor(1);
         waitUntilSettled(gateway);
         EXPECT_EQ(host->responses.size(), 1u);

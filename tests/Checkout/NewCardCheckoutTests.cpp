@@ -18,6 +18,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "LogCapture.h"
+#include "Settle.h"
 #include "gateway/PaymentPages.h"
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
@@ -65,7 +66,7 @@ class NewCardCheckoutTest : public StartFixture {
     }
 
     bool waitFor(const std::function<bool()>& predicate) {
-        return kit::MainQueue::shared().runUntil(predicate, 30);
+        return kit::MainQueue::shared().runUntil(predicate, hangSeconds);
     }
     bool bankPageShown() const {
         const auto& page = screen->paymentWebViewHost().webView();

@@ -12,6 +12,7 @@
 
 #include "Checkout/BrowserFacts.h"
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "kit/AlertController.h"
 #include "kit/Application.h"
 #include "kit/Dispatch.h"
@@ -69,7 +70,7 @@ class PayTest : public PayingFixture {
     std::string returnPage() const { return gateway.origin() + "/merchant/return"; }
 
     bool waitFor(const std::function<bool()>& predicate) {
-        return kit::MainQueue::shared().runUntil(predicate, 30);
+        return kit::MainQueue::shared().runUntil(predicate, hangSeconds);
     }
     bool onPage(const std::string& path) const {
         const auto& page = screen->paymentWebViewHost().webView();

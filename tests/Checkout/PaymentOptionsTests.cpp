@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "kit/Strings.h"
 #include "kit/URLSession.h"
 #include "korvanta/Checkout/Flows/CustomerDetailsFlow.h"
@@ -330,10 +331,11 @@ TEST_F(PaymentOptionsTest, AnEndedCheckoutsLateAnswerLeavesTheNewerCheckoutsUPIV
     merchantScreen->present(checkout, false);
     const auto ended = checkout->mainSBVC;
     ASSERT_TRUE(ended);
-    ASSERT_TRUE(
-        kit::MainQueue::shared().runUntil([&] { return gateway.requests(optionsPath).size() == 1; }, 60));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return gateway.requests(optionsPath).size() == 1; },
+                                                  testing::hangSeconds));
     ended->finishWithResult(json{{"code", 1}, {"messageDesc", "Closed"}});
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 60));
+    ASSERT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, testing::hangSeconds));
     again();
 
     // A newer checkout shows its first step, then puts the overlay up for a status check that the
@@ -343,7 +345,8 @@ TEST_F(PaymentOptionsTest, AnEndedCheckoutsLateAnswerLeavesTheNewerCheckoutsUPIV
     checkout = std::make_shared<KorvantaViewController>(baseOrder(), host);
     merchantScreen->present(checkout, false);
     screen = checkout->mainSBVC;
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return screen->timer != nullptr; }, 60));
+    ASSERT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return screen->timer != nullptr; }, testing::hangSeconds));
     const auto flags = upiOptimFlags;
     const auto collect = upiCollectAllowed;
     const auto gatewayId = upiGatewayId;
@@ -351,10 +354,12 @@ TEST_F(PaymentOptionsTest, AnEndedCheckoutsLateAnswerLeavesTheNewerCheckoutsUPIV
     EXPECT_EQ(flags, std::vector<std::string>{"I"});
     screen->checkStatus();
     ASSERT_TRUE(kit::MainQueue::shared().runUntil(
-        [&] { return LoadingOverlay::shared().isShowing && gateway.requests(statusPath).size() == 1; }, 60));
+        [&] { return LoadingOverlay::shared().isShowing && gateway.requests(statusPath).size() == 1; },
+        testing::hangSeconds));
 
     // The late answer comes in; only the status check is left.
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([] { return kit::URLSession::tasksInFlight() == 1; }, 60));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([] { return kit::URLSession::tasksInFlight() == 1; },
+                                                  testing::hangSeconds));
     kit::MainQueue::shared().runUntilIdle();
     EXPECT_EQ(upiOptimFlags, flags);
     EXPECT_EQ(upiCollectAllowed, collect);

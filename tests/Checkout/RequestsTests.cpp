@@ -78,7 +78,7 @@ class RequestsTest : public CheckoutFixture {
     }
     // Pumps the main queue until `done` holds, then until the traffic has come to rest.
     void waitFor(const std::function<bool()>& done) {
-        EXPECT_TRUE(kit::MainQueue::shared().runUntil(done, 60)) << "timed out";
+        EXPECT_TRUE(kit::MainQueue::shared().runUntil(done, testing::hangSeconds)) << "timed out";
         testing::waitUntilSettled(gateway);
     }
     void waitForResult() {
@@ -275,7 +275,7 @@ TEST_F(RequestsTest, OnlyTheLatestZipAnswerApplies) {
     screen->customerDetailsFlow().fetchZipDetails("400001", apply);
     // The second lookup goes out while the first waits for its answer.
     ASSERT_TRUE(kit::MainQueue::shared().runUntil(
-        [&] { return gateway.requests(path("/fetchZipDetails")).size() == 1; }, 60));
+        [&] { return gateway.requests(path("/fetchZipDetails")).size() == 1; }, testing::hangSeconds));
     screen->customerDetailsFlow().fetchZipDetails("411001", apply);
     // The older answer arrives later and is dropped.
     waitFor([&] { return gateway.repliesSent() == 2; });

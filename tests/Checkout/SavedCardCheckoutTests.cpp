@@ -7,6 +7,7 @@
 
 #include "Checkout/BrowserFacts.h"
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
 #include "korvanta/Card/InternationalCardViewController.h"
@@ -94,7 +95,8 @@ TEST_F(SavedCardCheckoutTest, ACvvLessCardPaysAtOnceWithItsLastFourDigitsAndNoCv
     EXPECT_EQ(transaction.cvv, std::nullopt);
 
     EXPECT_EQ(runScript("tap pay\n"), "");
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+    ASSERT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, testing::hangSeconds));
     EXPECT_TRUE(result().contains("encResp")) << result();
 }
 
@@ -125,7 +127,8 @@ TEST_F(SavedCardCheckoutTest, ACardThatNeedsItsCvvPaysThroughTheSheet) {
     EXPECT_EQ(transaction.cvv, "123");
 
     EXPECT_EQ(runScript("tap pay\n"), "");
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+    ASSERT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, testing::hangSeconds));
     EXPECT_TRUE(result().contains("encResp")) << result();
 }
 

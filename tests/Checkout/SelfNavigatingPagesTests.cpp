@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "kit/AlertController.h"
 #include "kit/web/WebView.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
@@ -103,20 +104,20 @@ TEST_F(SelfNavigatingPagesTest, EveryEndingStopsThePageSoNoPageRequestFollowsThe
         screen->paymentWebViewConfiguration.maximumNavigationsPerWindow = 1000000;
         screen->paymentWebViewConfiguration.maximumPageNavigations = 1000000;
         payAtTheBank();
-        ASSERT_TRUE(main.runUntil([&] { return onBankPage(); }, 60)) << "no bank page";
+        ASSERT_TRUE(main.runUntil([&] { return onBankPage(); }, hangSeconds)) << "no bank page";
         switch (c.ending) {
             case Ending::closeYes:
                 ASSERT_TRUE(screen->paymentWebViewHost().closeButton()->tap());
                 ASSERT_TRUE(alertInFront() && alertInFront()->tapButton(localized("YES")));
-                ASSERT_TRUE(main.runUntil(hasResult, 60));
+                ASSERT_TRUE(main.runUntil(hasResult, hangSeconds));
                 break;
             case Ending::returnMarker:
                 ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement("pay"));
-                ASSERT_TRUE(main.runUntil(hasResult, 60));
+                ASSERT_TRUE(main.runUntil(hasResult, hangSeconds));
                 break;
             case Ending::statusCheck:
                 ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement("fail"));
-                ASSERT_TRUE(main.runUntil(hasResult, 60));
+                ASSERT_TRUE(main.runUntil(hasResult, hangSeconds));
                 break;
         }
         waitUntilSettled(gateway);
@@ -142,7 +143,7 @@ TEST_F(SelfNavigatingPagesTest, APageNavigatingEveryFifthOfASecondStopsAfterTenA
     auto& main = kit::MainQueue::shared();
     const auto failed = [&] { return alertInFront() && alertInFront()->message() == selfNavPageFailure; };
     payAtTheBank();
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto giveUp = std::chrono::steady_clock::now() + hangBound;
     while (!failed() && std::chrono::steady_clock::now() < giveUp) {
         main.runFor(0.1);
         main.runUntil(failed, 0.01);
@@ -160,7 +161,7 @@ TEST_F(SelfNavigatingPagesTest, APageNavigatingEveryFifthOfASecondStopsAfterTenA
     EXPECT_EQ(gateway.requests("/transaction/bank").size(), 10u);
 
     payAtTheBank();
-    ASSERT_TRUE(main.runUntil([&] { return onBankPage(); }, 60)) << "no bank page when paying again";
+    ASSERT_TRUE(main.runUntil([&] { return onBankPage(); }, hangSeconds)) << "no bank page when paying again";
     EXPECT_EQ(gateway.requests(transactionPath).size(), 2u);
     EXPECT_GE(gateway.requests("/transaction/bank").size(), 11u);
 }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
 #include "korvanta/Checkout/Flows/UPIFlow.h"
 #include "korvanta/Checkout/PromotionViewController.h"
@@ -32,7 +33,8 @@ TEST_F(SheetEndingTest, AnEndingWhileTheOffersSheetIsOpenLeavesTheHostsControlle
         ASSERT_TRUE(sheet->parent() || sheet->presentingViewController());
 
         screen->initiateAbort();
-        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); },
+                                                      testing::hangSeconds));
         kit::MainQueue::shared().runFor(1);  // every slide and dismissal has run its course
 
         EXPECT_EQ(result()["data"]["order_status"], "Aborted") << result();

@@ -137,7 +137,7 @@ class StartFixture : public CheckoutFixture {
     // Until the checkout has ended or shows its first step, and its traffic has come to rest.
     void settle() {
         EXPECT_TRUE(kit::MainQueue::shared().runUntil(
-            [&] { return !host->responses.empty() || (screen && screen->timer); }, 60))
+            [&] { return !host->responses.empty() || (screen && screen->timer); }, hangSeconds))
             << "neither a result nor a first step";
         waitUntilSettled(gateway);
     }

@@ -217,7 +217,7 @@ TEST_F(StepHostingTest, EachOptionPutsItsScreenOverTheListAndBackUncoversTheList
                 return screen->session().viewDetailsDict() &&
                        screen->session().viewDetailsDict()->at("netAmt") == "99.00";
             },
-            10));
+            testing::hangSeconds));
         tapBack();
         EXPECT_EQ(stack(), std::vector<int>{207});
         EXPECT_EQ(title(), localized("PAYMENT_OPTIONS"));

@@ -8,6 +8,7 @@
 #include "Checkout/StartFixture.h"
 #include "Checkout/TestPaymentModeFlow.h"
 #include "Checkout/TestPaymentModeRows.h"
+#include "Settle.h"
 #include "korvanta/Checkout/Flows/CheckoutFlows.h"
 #include "korvanta/PaymentModes/PaymentOptionsViewController.h"
 #include "korvanta/Toolkit/Localization.h"
@@ -69,7 +70,7 @@ TEST_F(TestPaymentModeCheckoutTest, IsOfferedChosenAndPaidEndToEnd) {
     EXPECT_NE(form.find("&payment_option=OPTTEST&card_type=TEST&card_name=Test Wallet&"), std::string::npos)
         << form;
     EXPECT_EQ(runScript("tap pay\n"), "");
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, hangSeconds));
     kit::MainQueue::shared().runFor(1);
     EXPECT_TRUE(result().contains("encResp")) << result();
 }

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
 #include "kit/Application.h"
@@ -74,7 +75,8 @@ TEST_F(UPICheckoutTest, PayingWithAnInstalledAppHandsThePagesIntentLinkToThatApp
 
     // The customer approves in the app; the gateway's final page ends the checkout.
     EXPECT_EQ(runScript("tap pay\n"), "");
-    EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+    EXPECT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, testing::hangSeconds));
     EXPECT_TRUE(result().contains("encResp")) << result();
 }
 
@@ -102,7 +104,8 @@ TEST_F(UPICheckoutTest, PayingWithAVerifiedUPIID) {
     // Form values are escaped, "@" included.
     EXPECT_NE(form.find("&virtualAddress=rahul.s%40okaxis&"), std::string::npos) << form;
     EXPECT_EQ(runScript("tap pay\n"), "");
-    EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+    EXPECT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, testing::hangSeconds));
     EXPECT_TRUE(result().contains("encResp")) << result();
     EXPECT_TRUE(kit::Application::shared().openedURLs().empty());
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
 #include "korvanta/Checkout/Flows/OffersFlow.h"
@@ -29,7 +30,7 @@ class WalletCheckoutTest : public StartFixture {
         gateway.setDefault(settingsPath, gateway::Reply::json(settingsReply(settings)));
     }
     bool waitFor(const std::function<bool()>& predicate) {
-        return kit::MainQueue::shared().runUntil(predicate, 30);
+        return kit::MainQueue::shared().runUntil(predicate, hangSeconds);
     }
     // Runs script lines as the customer; the failures they report, empty when every line was carried
     std::vector<std::string> chargeBodies() const {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "TextFit.h"
 #include "gateway/SignInReplies.h"
 #include "korvanta/Checkout/Flows/AddressListFlow.h"
@@ -64,7 +65,7 @@ TEST_F(AddressListCheckoutTest, SignInAddAnAddressPickBothAndPay) {
     EXPECT_EQ(screen->session().customer().selectedShippingDTO->addrID, 303);
 
     EXPECT_EQ(runScript("select tableView 1\nselect bankCollectionView 2\ntap payBtn\ntap pay\n"), "");
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, hangSeconds));
     kit::MainQueue::shared().runFor(1);
     waitUntilSettled(gateway);
     EXPECT_EQ(host->responses.size(), 1u);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "gateway/PaymentPages.h"
 #include "korvanta/Toolkit/CountryListViewController.h"
 
@@ -91,7 +92,8 @@ TEST_F(CountryPickerCheckoutTest, APickOnEachScreenReachesTheGateway) {
             // The gateway keeps every case's transactions: this case's is the last one.
             const size_t earlier = gateway.transactions().size();
             EXPECT_EQ(runScript(pickerPayByNetBanking), "");
-            EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+            EXPECT_TRUE(
+                kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, hangSeconds));
             waitUntilSettled(gateway);
             const auto transactions = gateway.transactions();
             ASSERT_EQ(transactions.size(), earlier + 1);

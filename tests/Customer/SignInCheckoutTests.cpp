@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "gateway/CardReplies.h"
 #include "gateway/ScenarioDocuments.h"
 #include "gateway/SignInReplies.h"
@@ -108,7 +109,7 @@ TEST_F(SignInCheckoutTest, AOneStageSignInSendsItsBodiesAndGoesOnToPay) {
 
     // Pays by net banking and ends with the host's one result.
     EXPECT_EQ(run("select tableView 1\nselect bankCollectionView 2\ntap payBtn\ntap pay\n"), "");
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, hangSeconds));
     kit::MainQueue::shared().runFor(1);
     EXPECT_TRUE(result().contains("encResp")) << result();
     EXPECT_FALSE(oneClickCustomer) << "the record outlived the checkout";
@@ -352,7 +353,7 @@ TEST_F(SignInCheckoutTest, TheTermsViewerLoadsHttpsAndHidesItsOverlayOnEveryFail
 
     screen->signInFlow().showAccount();
     run("tap termsAndCondBtn\nwait 1\n");
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil(pageLoaded, 30)) << "the terms page never came";
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil(pageLoaded, hangSeconds)) << "the terms page never came";
     EXPECT_EQ(screen->signInFlow().webViewC->webView.lock()->url(), gateway.origin() + "/merchant/terms");
     EXPECT_EQ(label(screen->signInFlow().webViewC->headerLbl), localized("TERMS_AND_CONDITIONS"));
     EXPECT_FALSE(closeAlert());
@@ -363,7 +364,7 @@ TEST_F(SignInCheckoutTest, TheTermsViewerLoadsHttpsAndHidesItsOverlayOnEveryFail
             return screen->signInFlow().webViewC->webView.lock()->url() ==
                    gateway.origin() + "/merchant/privacy";
         },
-        30));
+        hangSeconds));
     run("tap backbtn\n");
     EXPECT_FALSE(screen->signInFlow().webViewC);
 
@@ -378,7 +379,8 @@ TEST_F(SignInCheckoutTest, TheTermsViewerLoadsHttpsAndHidesItsOverlayOnEveryFail
     // A refused connection: the overlay goes too, and the checkout stays usable.
     screen->signInFlow().closeWebPage();
     screen->signInFlow().showWebPage("https://127.0.0.1:1/terms", "Terms");
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !overlay.overlayView->superview(); }, 30));
+    ASSERT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return !overlay.overlayView->superview(); }, hangSeconds));
     EXPECT_TRUE(closeAlert());
     run("tap backbtn\n");
     EXPECT_FALSE(screen->signInFlow().webViewC);
@@ -425,7 +427,7 @@ class TwoCustomersCheckoutTest : public SignInCheckoutTest {
         std::initializer_list<std::pair<const char*, std::optional<std::string>>> expected) {
         ASSERT_EQ(screen->stepHost().currentStep(), static_cast<int>(CheckoutStep::paymentOptions));
         EXPECT_EQ(run("select tableView 1\nselect bankCollectionView 2\ntap payBtn\ntap pay\n"), "");
-        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, hangSeconds));
         waitUntilSettled(gateway);
         const auto transactions = gateway.transactions();
         ASSERT_EQ(transactions.size(), 1u);

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "Settle.h"
 #include "TextFit.h"
 #include "kit/Dispatch.h"
 #include "kit/Window.h"
@@ -222,7 +223,7 @@ TEST_F(SignInScreensTest, TheCountdownComesFromTheMerchantAndResendRestartsItOnl
     }
     currentMerchantSettings->setting_one_click_timer = 0;
     auto screen = otp();
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !screen->timer; }, 5));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !screen->timer; }, testing::hangSeconds));
     auto resend = screen->resentOtpBtn.lock();
     EXPECT_FALSE(resend->isHidden());
     EXPECT_TRUE(screen->submittingOTPLbl.lock()->isHidden());
@@ -310,7 +311,8 @@ TEST_F(SignInScreensTest, TheOTPSentencesShowWholeAboveTheButtonsInEveryLanguage
         screen->showError(
             "The OTP you entered has expired or does not match the one we sent; ask for a new one");
         auto countdown = screen->submittingOTPLbl.lock();
-        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !countdown->text().empty(); }, 5));
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !countdown->text().empty(); },
+                                                      testing::hangSeconds));
         ASSERT_TRUE(countdown->text().starts_with(localized("SUBMITTING_OTP_IN"))) << countdown->text();
         window->layoutIfNeeded();
         ASSERT_FALSE(countdown->isHidden());

@@ -118,7 +118,7 @@ TEST_F(InAppUPIThroughTheGatewayTest, TheKeyListAnswerReachesItsContinuationOnce
                     ++seen->calls;
                 });
         });
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return seen->calls > 0; }, 60));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return seen->calls > 0; }, testing::hangSeconds));
     EXPECT_EQ(seen->calls, 1);
     EXPECT_TRUE(seen->onGatewayQueue);  // the checkout gateway's hop takes it to the main queue
     EXPECT_TRUE(seen->success);
@@ -156,7 +156,7 @@ TEST_F(InAppUPIThroughTheGatewayTest, TheCommonHandlersContinuationRunsOnceOnThe
             });
     };
     send();
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return owner->answers > 0; }, 60));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return owner->answers > 0; }, testing::hangSeconds));
     EXPECT_TRUE(owner->success);
     EXPECT_EQ(owner->message, "");
     ASSERT_TRUE(owner->token && owner->token->npciToken);

@@ -144,13 +144,14 @@ class ServiceRequestTest : public ::testing::Test {
                                  record->probeRanDuringCall = !record->callReturned.load();
                                  probe->set_value();
                              });
-                             if (expected == Queue::mainAsync) probed.wait_for(std::chrono::seconds(60));
+                             if (expected == Queue::mainAsync) probed.wait_for(testing::hangBound);
                              record->inFlightAtReturn = kit::URLSession::tasksInFlight() > 0;
                              record->callReturned = true;
                          }
                          record->calls.fetch_add(1);
                      });
-        EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return record->calls.load() > 0; }, 60))
+        EXPECT_TRUE(
+            kit::MainQueue::shared().runUntil([&] { return record->calls.load() > 0; }, testing::hangSeconds))
             << "no completion";
         testing::waitUntilSettled(gateway);  // the probe has run by then
         Outcome outcome = record->outcome;
@@ -311,7 +312,7 @@ TEST_F(ServiceRequestTest, AOneTimePasswordIsWipedFromTheSentRequest) {
         auto task = kit::URLSession::make(ServiceRequest::sessionConfiguration())
                         ->dataTask(std::move(*request), [&](auto, auto, auto) { completed.set_value(); });
         task->resume();
-        ASSERT_EQ(completed.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        ASSERT_EQ(completed.get_future().wait_for(testing::hangBound), std::future_status::ready);
 
         const auto received = gateway.requests("/TransKorvanta/v4/verifyCustomerOneClick");
         ASSERT_EQ(received.size(), 1u);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Checkout/StartFixture.h"
+#include "Settle.h"
 #include "kit/Dispatch.h"
 #include "korvanta/Checkout/Flows/NetBankingFlow.h"
 #include "korvanta/Checkout/MainSBViewController.h"
@@ -275,7 +276,8 @@ TEST_F(NetBankingScreensTest, TheBankAppSheetStartsOnTheAppAndClosesOnlyFromOuts
     EXPECT_TRUE(sheet->isTouchOnOwnView(sheet->view().get()));
     sheet->close();
     kit::MainQueue::shared().runFor(0.5);  // the slide-down
-    EXPECT_TRUE(kit::MainQueue::shared().runUntil([&] { return !screen->netBankingFlow().nbblVC; }, 5));
+    EXPECT_TRUE(
+        kit::MainQueue::shared().runUntil([&] { return !screen->netBankingFlow().nbblVC; }, hangSeconds));
 
     // A fresh sheet starts on the app again.
     screen->proceed();
@@ -287,7 +289,7 @@ TEST_F(NetBankingScreensTest, TheBankAppSheetStartsOnTheAppAndClosesOnlyFromOuts
     screen->netBankingFlow().nbblVC->redirectWebsiteBtn.lock()->tap();
     screen->netBankingFlow().nbblVC->payNowBtn.lock()->tap();
     ASSERT_TRUE(kit::MainQueue::shared().runUntil(
-        [&] { return !gateway.requests("/transaction/initTrans").empty(); }, 30));
+        [&] { return !gateway.requests("/transaction/initTrans").empty(); }, hangSeconds));
     const std::string body = gateway.requests("/transaction/initTrans").back().body;
     EXPECT_NE(body.find("&card_name=State Bank of India&"), std::string::npos) << body;
     EXPECT_NE(body.find("&account_upi=&color_depth="), std::string::npos) << body;

@@ -46,16 +46,24 @@ TEST_F(HostLoopTest, TheDescriptorBecomesReadableWhenBackgroundWorkPostsAndIsEmp
     EXPECT_FALSE(hostLoopDescriptorReadable(0));
 }
 
+// Only a run of the main queue fires its timers, so the deadline is read before the first run and
+// stays pending until then however late the main thread is; a run fires the timer only once due.
 TEST_F(HostLoopTest, ATimerSetFromAnotherThreadWakesTheLoopAndItsDeadlineBoundsTheWait) {
     bool fired = false;
     const auto before = std::chrono::steady_clock::now();
     std::thread background([&] { kit::MainQueue::shared().asyncAfter(0.2, [&] { fired = true; }); });
     EXPECT_TRUE(hostLoopDescriptorReadable(60'000));
     background.join();
-    runMainQueuePending();
-    auto deadline = mainQueueDeadline();
+    const auto set = std::chrono::steady_clock::now();
+    const auto deadline = mainQueueDeadline();
     ASSERT_TRUE(deadline.has_value());
-    EXPECT_LE(*deadline, before + std::chrono::seconds(1) + std::chrono::milliseconds(200));
+    EXPECT_GE(*deadline, before + kit::seconds(0.2));
+    EXPECT_LE(*deadline, set + kit::seconds(0.2));
+    runMainQueuePending();
+    if (std::chrono::steady_clock::now() < *deadline) {
+        EXPECT_FALSE(fired) << "fired before its deadline";
+        EXPECT_EQ(mainQueueDeadline(), deadline);
+    }
     // A host's loop: asleep until the descriptor or the deadline, then a run of what is ready.
     for (int turn = 0; !fired && turn < 10'000; ++turn) {
         const auto now = std::chrono::steady_clock::now();
@@ -65,7 +73,7 @@ TEST_F(HostLoopTest, ATimerSetFromAnotherThreadWakesTheLoopAndItsDeadlineBoundsT
         runMainQueuePending();
     }
     EXPECT_TRUE(fired);
-    EXPECT_GE(std::chrono::steady_clock::now(), before + std::chrono::milliseconds(200));
+    EXPECT_GE(std::chrono::steady_clock::now(), *deadline);
 }
 
 }  // namespace

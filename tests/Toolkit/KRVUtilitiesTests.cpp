@@ -233,7 +233,8 @@ class RemoteImageTest : public ImageFixture {
     // Pumps the main queue until the view shows an image with the given snapshot name.
     static bool waitFor(const std::shared_ptr<kit::ImageView>& view,
                         const std::function<bool(const kit::Image&)>& shown) {
-        return kit::MainQueue::shared().runUntil([&] { return view->image() && shown(*view->image()); }, 60);
+        return kit::MainQueue::shared().runUntil([&] { return view->image() && shown(*view->image()); },
+                                                 testing::hangSeconds);
     }
     static bool hasPixels(const kit::Image& image) { return image.hasPixels(); }
 
@@ -332,7 +333,7 @@ TEST_F(RemoteImageTest, AppIconIsSearchedOnEveryCallAndItsPictureCachedByName) {
     auto clears = std::make_shared<kit::ImageView>(kit::Image::systemNamed("old"));
     // No search host is set: no request, and the placeholder (here none) replaces the image.
     loadAppIcon(clears, "GPay", std::nullopt);
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !clears->image(); }, 5));
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !clears->image(); }, testing::hangSeconds));
     EXPECT_TRUE(server.requests().empty());
 
     setAppIconSearchHost("127.0.0.1:" + std::to_string(server.port()));

@@ -22,10 +22,13 @@ struct RecordingDelegate : LanguageViewControllerDelegate {
     void closeLanguageView() override { ++closes; }
 };
 
+// On the manual clock: a presentation's animation ends when the test moves the clock, however slow
+// the machine.
 class LanguagePickerTest : public testing::BundleFixture {
   protected:
     void SetUp() override {
         BundleFixture::SetUp();
+        kit::useManualClock();
         LanguageViewController::registerInStoryboard();
         auto storyboard = kit::Storyboard::named("AccountSB");
         ASSERT_TRUE(storyboard);
@@ -34,6 +37,8 @@ class LanguagePickerTest : public testing::BundleFixture {
         picker->delegate = delegate;
     }
     void TearDown() override {
+        kit::MainQueue::shared().runUntilIdle();
+        kit::useSystemClock();
         clearCurrentOrder();
         BundleFixture::TearDown();
     }

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/Dispatch.h"
 #include "kit/URLSession.h"
@@ -53,7 +54,7 @@ Answer send(const Gateway& gateway, const std::string& method, const std::string
                    })
         ->resume();
     auto future = done.get_future();
-    if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return {};
+    if (future.wait_for(korvanta::testing::hangBound) != std::future_status::ready) return {};
     return future.get();
 }
 
@@ -138,7 +139,8 @@ TEST(GatewayTest, ARequestIsBeingAnsweredUntilItsReplyIsHandedOverAndEveryReplyC
     EXPECT_EQ(gateway.repliesSent(), 3u);
 
     auto held = std::async(std::launch::async, [&] { return post(gateway, "/a"); });
-    for (int i = 0; i < 20000 && gateway.requestsBeingAnswered() == 0; ++i)
+    const auto giveUp = std::chrono::steady_clock::now() + korvanta::testing::hangBound;
+    while (gateway.requestsBeingAnswered() == 0 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(gateway.requestsBeingAnswered(), 1u);
     EXPECT_EQ(gateway.repliesSent(), 3u);
@@ -164,11 +166,13 @@ TEST(GatewayTest, AConnectionIsArrivingUntilItsRequestIsReadOrItCloses) {
     ASSERT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     // The gateway's threads move the count; the main queue's wait asks again as it waits.
     auto& main = MainQueue::shared();
-    ASSERT_TRUE(main.runUntil([&] { return gateway.requestsArriving() > 0; }, 60));
+    ASSERT_TRUE(
+        main.runUntil([&] { return gateway.requestsArriving() > 0; }, korvanta::testing::hangSeconds));
     EXPECT_EQ(gateway.requestsArriving(), 1u);
     EXPECT_EQ(gateway.requestsBeingAnswered(), 0u);
     close(fd);
-    ASSERT_TRUE(main.runUntil([&] { return gateway.requestsArriving() == 0; }, 60));
+    ASSERT_TRUE(
+        main.runUntil([&] { return gateway.requestsArriving() == 0; }, korvanta::testing::hangSeconds));
 
     EXPECT_EQ(post(gateway, "/unknown").status, 404);
     EXPECT_EQ(gateway.requestsArriving(), 0u);

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "Settle.h"
 #include "kit/URLSession.h"
 #include "korvanta/Driver/KorvantaTestGateway.h"
 #include "korvanta/Network/Environment.h"
@@ -52,7 +53,7 @@ class TestGatewayTest : public ::testing::Test {
                        })
             ->resume();
         auto future = done.get_future();
-        if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) return {};
+        if (future.wait_for(korvanta::testing::hangBound) != std::future_status::ready) return {};
         return future.get();
     }
 

@@ -29,7 +29,7 @@ import tempfile
 import threading
 import time
 
-BOUND = float(os.environ.get("KORVANTA_DEMO_BOUND", "180"))
+BOUND = float(os.environ.get("KORVANTA_DEMO_BOUND", "240"))
 SHORT = 5
 
 
@@ -146,7 +146,7 @@ def main():
             return 1
         demo = subprocess.Popen(
             [demo_program, "--origin", started["origin"], "--ca", started["ca-file"], "--public-key",
-             started["card-key"], "--action-timeout", "60", *demo_options, "--script", script, "--hold"],
+             started["card-key"], "--action-timeout", "180", *demo_options, "--script", script, "--hold"],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         lines, seen = queue.Queue(), []
         threading.Thread(target=lines_of, args=(demo.stdout, lines), daemon=True).start()

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "Settle.h"
 #include "kit/Dispatch.h"
 #include "kit/MainQueueWaits.h"
 
@@ -43,7 +44,7 @@ TEST_F(DispatchTest, SyncFromBackgroundBlocksUntilMainRunsIt) {
         main.sync([&] { ranOnMain = MainQueue::isMainThread(); });
         returned = true;
     });
-    EXPECT_TRUE(main.runUntil([&] { return returned.load(); }, 5.0));
+    EXPECT_TRUE(main.runUntil([&] { return returned.load(); }, korvanta::testing::hangSeconds));
     worker.join();
     EXPECT_TRUE(ranOnMain);
 }
@@ -81,7 +82,7 @@ TEST_F(DispatchTest, RunUntilReturnsWhileTasksAndZeroDelaysKeepComing) {
     main.asyncAfter(0, delay);
     // Both chains run on, yet the pump comes back as soon as the predicate holds, and at its deadline
     // (a short one: the chains keep the queue busy however long it is).
-    EXPECT_TRUE(main.runUntil([&] { return tasks >= 100 && delays > 0; }, 30));
+    EXPECT_TRUE(main.runUntil([&] { return tasks >= 100 && delays > 0; }, korvanta::testing::hangSeconds));
     EXPECT_FALSE(main.runUntil([] { return false; }, 0.01));
     stop = true;
     main.runUntilIdle();
@@ -149,7 +150,7 @@ TEST_F(DispatchTest, RunUntilSettledRunsTheWorkSetGoingButNotTimersThatComeDueMe
     main.asyncAfter(0.001, busy);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(main.runUntilSettled(30));
+    EXPECT_TRUE(main.runUntilSettled(korvanta::testing::hangSeconds));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(ran, (std::vector<std::string>{"queued", "hop", "due", "reply"}));
     EXPECT_EQ(busyRuns, 1u);
@@ -184,10 +185,10 @@ TEST_F(DispatchTest, BackgroundThreadsLearnWhenAMainPumpWaits) {
 
     std::atomic<bool> seen{false};
     std::thread watcher([&] {
-        seen = waitForMainQueueToWait(std::chrono::steady_clock::now() + std::chrono::seconds(60));
+        seen = waitForMainQueueToWait(std::chrono::steady_clock::now() + korvanta::testing::hangBound);
         main.async([] {});  // wakes the pump
     });
-    EXPECT_TRUE(main.runUntil([&] { return seen.load(); }, 60));
+    EXPECT_TRUE(main.runUntil([&] { return seen.load(); }, korvanta::testing::hangSeconds));
     watcher.join();
     EXPECT_FALSE(mainQueueIsWaiting());
 }

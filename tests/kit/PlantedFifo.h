@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "Settle.h"
+
 namespace korvanta::testing {
 
 class PlantedFifo {
@@ -32,8 +34,7 @@ class PlantedFifo {
     // Runs `use` on a thread of its own; false when it has not returned within `bound`. A call stuck
     // reading the pipe is then let go (the pipe's last writer closes), so the test fails instead of
     // hanging.
-    bool returnsInTime(const std::function<void()>& use,
-                       std::chrono::seconds bound = std::chrono::seconds(20)) {
+    bool returnsInTime(const std::function<void()>& use, std::chrono::seconds bound = hangBound) {
         std::packaged_task<void()> task(use);
         auto done = task.get_future();
         std::thread runner(std::move(task));

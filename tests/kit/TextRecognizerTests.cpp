@@ -1,9 +1,8 @@
 // Tests of the text recognizer's hold on the process: the engine works on the calling thread alone,
 // and a recognition under way when the process exits is cancelled rather than waited out.
 #include <gtest/gtest.h>
-#include <pthread.h>
-#include <time.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -72,18 +71,10 @@ TEST(TextRecognizerTest, ReadsOnTheCallingThreadAloneStartingNoOther) {
     EXPECT_EQ(started.size(), 0u) << "threads started by a recognition";
 }
 
-// CPU time a thread has spent.
-std::chrono::nanoseconds cpuTime(std::thread& thread) {
-    clockid_t clock;
-    timespec spent{};
-    if (pthread_getcpuclockid(thread.native_handle(), &clock) != 0 || clock_gettime(clock, &spent) != 0)
-        return {};
-    return std::chrono::seconds(spent.tv_sec) + std::chrono::nanoseconds(spent.tv_nsec);
-}
-
-// A second recognition, with the engine started by a first, is under way as the process exits; its
-// thread prints how it ended, which an exit handler registered first (so run after the recognizer's
-// own) waits for.
+// A second recognition, with the engine started by a first, is under way as the process exits: held
+// at its first cancel check until the exit closes the engine's gate, so it cannot end by itself
+// first. Its thread prints how it ended, which an exit handler registered first (so run after the
+// recognizer's own) waits for.
 TEST(TextRecognizerDeathTest, AnExitCancelsTheRecognitionUnderWay) {
     const VideoFrame frame = drawnCard();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -91,11 +82,21 @@ TEST(TextRecognizerDeathTest, AnExitCancelsTheRecognitionUnderWay) {
         {
             static std::mutex mutex;
             static std::condition_variable changed;
-            static bool started = false;
+            static std::atomic<bool> second{false};
+            static bool underWay = false;
             static bool reported = false;
             std::atexit([] {
                 std::unique_lock lock(mutex);
                 changed.wait(lock, [] { return reported; });
+            });
+            TextRecognizer::setCancelCheckObserverForTesting([](bool (*processEnding)()) {
+                if (!second) return;
+                {
+                    std::lock_guard lock(mutex);
+                    underWay = true;
+                    changed.notify_all();
+                }
+                while (!processEnding()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
             });
             // Kept reachable: an engine let go during exit is left to the process's end.
             static auto* recognizer =
@@ -107,11 +108,7 @@ TEST(TextRecognizerDeathTest, AnExitCancelsTheRecognitionUnderWay) {
                 __lsan::ScopedDisabler notChecked;
 #endif
                 if (!recognizer->perform(frame)) std::abort();
-                {
-                    std::lock_guard lock(mutex);
-                    started = true;
-                    changed.notify_all();
-                }
+                second = true;
                 auto lines = recognizer->perform(frame);
                 if (lines)
                     std::fprintf(stderr, "recognition: read %zu lines\n", lines->size());
@@ -121,19 +118,10 @@ TEST(TextRecognizerDeathTest, AnExitCancelsTheRecognitionUnderWay) {
                 reported = true;
                 changed.notify_all();
             });
-            std::chrono::nanoseconds firstDone{};
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [] { return started; });
-                firstDone = cpuTime(reader);
+                changed.wait(lock, [] { return underWay; });
             }
-            // Some work done since is work of the second recognition (unless it is over already,
-            // which the printed line then shows).
-            auto underWay = [&] {
-                std::lock_guard lock(mutex);
-                return reported || cpuTime(reader) - firstDone >= std::chrono::milliseconds(20);
-            };
-            while (!underWay()) std::this_thread::yield();
             reader.detach();
             std::exit(0);
         },

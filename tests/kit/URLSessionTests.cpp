@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Settle.h"
 #include "gateway/Gateway.h"
 #include "kit/Reachability.h"
 #include "kit/URLSession.h"
@@ -60,7 +61,7 @@ class URLSessionTest : public ::testing::Test {
                        })
             ->resume();
         auto future = done.get_future();
-        if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        if (future.wait_for(korvanta::testing::hangBound) != std::future_status::ready) {
             ADD_FAILURE() << "no completion";
             return {};
         }
@@ -313,14 +314,15 @@ TEST_F(URLSessionTest, CancelCompletesOnceWithCancelled) {
     });
     task->resume();
     // Wait until the request is on the server, so the cancel hits a transfer in flight.
-    for (int i = 0; i < 500 && gateway.requests("/slow").empty(); ++i)
+    const auto giveUp = std::chrono::steady_clock::now() + korvanta::testing::hangBound;
+    while (gateway.requests("/slow").empty() && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     task->cancel();
     task->cancel();
     task->resume();
 
     auto future = done.get_future();
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(future.wait_for(korvanta::testing::hangBound), std::future_status::ready);
     auto error = future.get();
     ASSERT_TRUE(error);
     EXPECT_EQ(error->code, URLError::Code::cancelled);
@@ -369,7 +371,7 @@ TEST_F(URLSessionTest, DownloadWritesTheBodyToAFileThatGoesAwayAfterTheCompletio
          done.set_value({content.str(), *location});
      })->resume();
     auto future = done.get_future();
-    ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    ASSERT_EQ(future.wait_for(korvanta::testing::hangBound), std::future_status::ready);
     auto [content, location] = future.get();
     EXPECT_EQ(content, std::string("\x89PNG\r\n\x1a\n\0\x01\x02", 11));
     // The completion has returned once the queue runs the next task.
@@ -442,13 +444,14 @@ TEST_F(URLSessionTest, ATaskIsInFlightFromResumeUntilItsCompletionHasReturned) {
         auto task = c.make(gate);
         task->resume();
         if (c.held) {
-            for (int i = 0; i < 20000 && gateway.requestsBeingAnswered() == 0; ++i)
+            const auto giveUp = std::chrono::steady_clock::now() + korvanta::testing::hangBound;
+            while (gateway.requestsBeingAnswered() == 0 && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             ASSERT_EQ(gateway.requestsBeingAnswered(), 1u);
             EXPECT_EQ(URLSession::tasksInFlight(), base + 1);
             task->cancel();
         }
-        ASSERT_EQ(entered.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+        ASSERT_EQ(entered.wait_for(korvanta::testing::hangBound), std::future_status::ready);
         EXPECT_EQ(entered.get(), base + 1);  // its own completion has not returned yet
         gate->release.set_value();
         flush();

@@ -164,8 +164,18 @@ std::shared_ptr<WebView> WebViewFixture::makeWebView(WebViewConfiguration config
     return view;
 }
 
+double WebViewFixture::settleBound() const {
+    const WebViewConfiguration limits = webView ? webView->configuration() : WebViewConfiguration{};
+    return limits.pageLoadTimeLimit + limits.scriptTimeLimit + limits.scriptTotalTimeLimit + 30;
+}
+
+std::chrono::steady_clock::time_point WebViewFixture::settleDeadline() const {
+    return std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                  std::chrono::duration<double>(settleBound()));
+}
+
 void WebViewFixture::settle(const std::function<bool()>& predicate, const char* what) {
-    if (MainQueue::shared().runUntil(predicate, 30)) return;
+    if (MainQueue::shared().runUntil(predicate, settleBound())) return;
     std::string trail;
     for (const auto& event : recorder->events) trail += "\n  " + event;
     if (webView)

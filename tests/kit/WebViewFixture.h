@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,8 +75,14 @@ class WebViewFixture : public ::testing::Test {
     void TearDown() override;
 
     std::shared_ptr<kit::WebView> makeWebView(kit::WebViewConfiguration configuration = {});
-    // Pumps the main queue until `predicate` holds; fails the test after 30 s.
+    // Pumps the main queue until `predicate` holds; fails the test after settleBound() seconds.
     void settle(const std::function<bool()>& predicate, const char* what);
+    // Past what the web view's own bounds allow a load (its transfer, its parse and its scripts, each
+    // to its limit), with 30 s more for the hops that report it: a slow machine meets the web view's
+    // bounds before the test's.
+    double settleBound() const;
+    // settleBound() from now.
+    std::chrono::steady_clock::time_point settleDeadline() const;
     // Until no navigation is under way and the delegate has heard `endings` more finishes or failures.
     void settleLoad(size_t endings = 1);
     Evaluation evaluate(const std::string& script);

@@ -25,6 +25,15 @@ PaymentPageSettings pages(const std::function<void(PaymentPageSettings&)>& chang
     return settings;
 }
 
+// For what looks at size or memory, not time: time limits long enough for an instrumented build on a
+// busy machine to reach the other bounds first.
+WebViewConfiguration untimed() {
+    WebViewConfiguration configuration;
+    configuration.pageLoadTimeLimit = configuration.scriptTimeLimit = configuration.scriptTotalTimeLimit =
+        600;
+    return configuration;
+}
+
 class WebViewTest : public WebViewFixture {
   protected:
     // Posts the transaction form and follows the auto-submitting page to the bank page.
@@ -440,7 +449,7 @@ TEST_F(WebViewTest, AHostilePageStopsAsAFailedLoadAtItsBound) {
         webView->load(transactionPost());
         // Page timers wait for the manual clock, so it moves on while the page runs.
         const auto failed = [&] { return recorder->count("fail") > 0; };
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto giveUp = settleDeadline();
         while (!failed() && std::chrono::steady_clock::now() < giveUp) {
             MainQueue::shared().runFor(0.1);
             MainQueue::shared().runUntil(failed, 0.01);
@@ -490,7 +499,7 @@ TEST_F(WebViewTest, APageThatNavigatesItselfStopsAtTheNavigationBounds) {
         }));
         webView->load(transactionPost());
         const auto failed = [&] { return recorder->count("fail") > 0; };
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        const auto giveUp = settleDeadline();
         while (!failed() && std::chrono::steady_clock::now() < giveUp) {
             MainQueue::shared().runFor(0.1);
             MainQueue::shared().runUntil(failed, 0.01);
@@ -539,10 +548,7 @@ TEST_F(WebViewTest, APagesParseKeepsToThePagesMemoryBound) {
     settleLoad();
     EXPECT_EQ(recorder->events.back(), "fail pageTooComplex");
 
-    // Memory, not time, is what this looks at: an instrumented build parses slower than the limit.
-    WebViewConfiguration untimed;
-    untimed.scriptTimeLimit = 120;
-    webView = makeWebView(untimed);
+    webView = makeWebView(untimed());
     recorder->events.clear();
     webView->loadHTMLString(paragraphs, url("/paragraphs"));
     settleLoad();
@@ -598,20 +604,18 @@ TEST_F(WebViewTest, AnOrdinaryLargePageLoadsAndDenseMarkupStopsAtTheParsesMemory
     ASSERT_GT(bankPage.size(), size_t(290) << 10);
     ASSERT_LT(bankPage.size(), size_t(340) << 10);
     gateway.setDefault("/bank", Reply::html(bankPage));
+    webView = makeWebView(untimed());
     webView->load(URLRequest(url("/bank")));
     settleLoad();
     EXPECT_EQ(recorder->events.back(), "finish");
     EXPECT_EQ(webView->title(), "Bank 600 true");
 
-    // Memory, not time, is what this looks at: an instrumented build parses slower than the limit.
-    WebViewConfiguration untimed;
-    untimed.scriptTimeLimit = 120;
     for (const std::string shape : {"<p>a", "<a href=\"/pay?n=1\">Pay</a><br>\n"}) {
         SCOPED_TRACE(shape);
         std::string page;
         while (page.size() < (size_t(2) << 20)) page += shape;
         gateway.setDefault("/dense", Reply::html(page));
-        webView = makeWebView(untimed);
+        webView = makeWebView(untimed());
         recorder->events.clear();
         recorder->failures.clear();
         webView->load(URLRequest(url("/dense")));
@@ -651,10 +655,7 @@ TEST_F(WebViewTest, AScriptOverItsBudgetStopsAFinishedPageAndItsEvaluationHearsW
     ASSERT_EQ(webView->pageErrors().size(), 0u);
     EXPECT_EQ(webView->title(), "T");
 
-    // Memory, with time enough for a loaded machine to reach the limit first.
-    WebViewConfiguration small;
-    small.scriptTimeLimit = 60;
-    small.scriptTotalTimeLimit = 60;
+    WebViewConfiguration small = untimed();
     small.scriptMemoryLimit = size_t(4) << 20;
     for (const char* script : {"var a = []; while (true) a.push('xxxxxxxxxxxxxxxx' + a.length);",
                                "while (true) document.body.appendChild(document.createElement('p'));",
@@ -675,9 +676,7 @@ TEST_F(WebViewTest, AScriptOverItsBudgetStopsAFinishedPageAndItsEvaluationHearsW
 // page over its memory bound in that heap still stops there, without costing the next page any of
 // its budget.
 TEST_F(WebViewTest, NothingOfOnePageReachesTheNextAndEachPageKeepsItsBounds) {
-    WebViewConfiguration small;
-    small.scriptTimeLimit = 60;
-    small.scriptTotalTimeLimit = 60;
+    WebViewConfiguration small = untimed();
     small.scriptMemoryLimit = size_t(4) << 20;
     webView = makeWebView(small);
     const std::string firstPage =
