@@ -26,11 +26,12 @@ PaymentPageSettings pages(const std::function<void(PaymentPageSettings&)>& chang
 }
 
 // For what looks at size or memory, not time: time limits long enough for an instrumented build on a
-// busy machine to reach the other bounds first.
+// busy machine to reach the other bounds first (under AddressSanitizer, on a core shared with three
+// busier processes, the dense markup test took a quarter of an hour).
 WebViewConfiguration untimed() {
     WebViewConfiguration configuration;
     configuration.pageLoadTimeLimit = configuration.scriptTimeLimit = configuration.scriptTotalTimeLimit =
-        600;
+        1800;
     return configuration;
 }
 
