@@ -246,7 +246,12 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
             trickle(res, std::move(*reply));
             return;
         }
-        res.set_content(reply->body, reply->contentType);
+        // What set_content() does, with the body handed over instead of copied: a copy of megabytes
+        // would hold back the reply's first byte.
+        res.body = std::move(reply->body);
+        const auto types = res.headers.equal_range("Content-Type");
+        res.headers.erase(types.first, types.second);
+        res.set_header("Content-Type", reply->contentType);
     }
 
     void replaceOrigin(std::string& body) const {
