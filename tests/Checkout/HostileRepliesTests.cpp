@@ -21,6 +21,9 @@ using nlohmann::json;
 
 constexpr const char* abortPath = "/TransKorvanta/v4/initiateAbort";
 constexpr const char* statusPath = "/TransKorvanta/v4/checkStatus";
+// How long an ending request is waited for: the client's own deadline, and as long again for its
+// reply to be read and reach the main queue on a slow machine. It only stops a hang.
+constexpr double endingBound = 2 * ServiceRequest::totalTimeoutInterval;
 
 std::string nested(int depth, std::string_view open, std::string_view close) {
     std::string text;
@@ -94,7 +97,8 @@ TEST_F(HostileRepliesTest, EveryStartAndEndingRequestEndsOnceWith104) {
                     screen->initiateAbort();
                 else
                     screen->checkStatus();
-                ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+                ASSERT_TRUE(
+                    kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, endingBound));
             } else {
                 gateway.enqueue(request.path, kind.reply);
                 startCheckout(baseOrder());
@@ -132,7 +136,8 @@ TEST_F(HostileRepliesTest, AnEndingAnsweredWithJSONThatIsNoObjectEndsWith104) {
                 screen->initiateAbort();
             else
                 screen->checkStatus();
-            ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, 30));
+            ASSERT_TRUE(
+                kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, endingBound));
             testing::waitUntilSettled(gateway);
             kit::MainQueue::shared().runUntilIdle();
 
@@ -151,13 +156,15 @@ TEST_F(HostileRepliesTest, AnEndingAnsweredWithJSONThatIsNoObjectEndsWith104) {
 }
 
 // A checkout ends while the reply to one of its requests still trickles in; the next checkout starts
-// at once, so the reply reaches the client during it. Applied there, it would end that checkout (a
+// at once, and the reply reaches the client during it. Applied there, it would end that checkout (a
 // refusal, or a result); it must change nothing: not its screens, its overlay, its host or the
 // module-wide order and settings.
 TEST_F(HostileRepliesTest, ATrickledReplyOfAnEndedCheckoutLeavesTheNextAlone) {
     setGatewayRequestDeadline(0);
+    // A byte a second: longer than the client's own deadline, so the reply is still on its way when
+    // the checkout ends, however slow the machine, until the gateway is told to finish it.
     std::string late = R"({"code":1,"message":"from the ended checkout"})";
-    late.resize(200, ' ');
+    late.resize(size_t(ServiceRequest::totalTimeoutInterval) + 60, ' ');
     struct LateCase {
         const char* path;
         bool ending;
@@ -176,8 +183,7 @@ TEST_F(HostileRepliesTest, ATrickledReplyOfAnEndedCheckoutLeavesTheNextAlone) {
             startToFirstStep();
             if (HasFatalFailure()) return;
         }
-        // Two seconds of trickling: it outlasts the ending and the next checkout's start.
-        gateway.enqueue(c.path, gateway::Reply::json(late).trickled(100));
+        gateway.enqueue(c.path, gateway::Reply::json(late).trickled(1));
         if (!c.ending) {
             checkout = std::make_shared<KorvantaViewController>(baseOrder(), host);
             merchantScreen->present(checkout, false);
@@ -198,8 +204,13 @@ TEST_F(HostileRepliesTest, ATrickledReplyOfAnEndedCheckoutLeavesTheNextAlone) {
         merchantScreen->dismiss(false);
         ASSERT_GT(kit::URLSession::tasksInFlight(), 0u) << "the reply is no longer on its way";
 
+        // The next checkout is presented, then the late reply let go: it comes in as this one starts.
         host = std::make_shared<testing::RecordingHost>();
-        startCheckout(baseOrder());  // until the first step, and the late reply, are in
+        checkout = std::make_shared<KorvantaViewController>(baseOrder(), host);
+        merchantScreen->present(checkout, false);
+        screen = checkout->mainSBVC;
+        gateway.finishTrickles();
+        settle();  // until the first step, and the late reply, are in
 
         EXPECT_TRUE(host->responses.empty()) << result();
         EXPECT_TRUE(screen && screen->timer && !screen->hasEnded());

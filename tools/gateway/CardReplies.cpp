@@ -98,6 +98,13 @@ double forAmount(double figure, int64_t from, int64_t to) {
     return static_cast<double>(std::llround(paise * to / from)) / 100;
 }
 
+// Whether a JSON text is an object, from its first character: nothing else is a payment-options
+// document. The reply waits for its rewrite, so any other text goes out unread, however large.
+bool isObjectText(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && text[first] == '{';
+}
+
 // Whether a JSON text nests at most `depth` levels: deeper documents are no plan list to rewrite.
 bool nestsAtMost(std::string_view text, int depth) {
     int level = 0;
@@ -290,7 +297,8 @@ Reply zipDetails(const std::string& body) {
 }  // namespace
 
 void OfferedEMIPlans::followOrderAmount(const std::string& requestBody, Reply& reply) {
-    if (reply.status != 200 || reply.contentType != "application/json" || !nestsAtMost(reply.body, 64))
+    if (reply.status != 200 || reply.contentType != "application/json" || !isObjectText(reply.body) ||
+        !nestsAtMost(reply.body, 64))
         return;
     const auto order = paiseOf(field(requestBody, "amount"));
     if (!order) return;

@@ -126,8 +126,9 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 
 struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
     mutable std::mutex mutex;
-    std::condition_variable stopped;  // wakes delayed replies when the server stops
+    std::condition_variable stopped;  // wakes delayed and trickled replies: a stop, finishTrickles()
     bool stopping = false;
+    size_t trickleFinishes = 0;  // calls of finishTrickles() so far
     Scenario scenario;
     PaymentPages pages;
     OfferedEMIPlans offeredPlans;
@@ -157,8 +158,10 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
 
         std::optional<Reply> reply;
         bool keepAlive = false;
+        size_t finishesBefore = 0;  // as the request is recorded: a later finishTrickles() hurries its reply
         {
             std::lock_guard lock(mutex);
+            finishesBefore = trickleFinishes;
             if (!scenario.hasOwnReply(request.path))
                 reply = answerFromRequest(
                     request.path, request.body,
@@ -243,10 +246,15 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
             return;
         }
         if (reply->bytesPerSecond > 0) {
-            trickle(res, std::move(*reply));
+            trickle(res, std::move(*reply), finishesBefore);
             return;
         }
-        res.set_content(reply->body, reply->contentType);
+        // What set_content() does, with the body handed over instead of copied: a copy of megabytes
+        // would hold back the reply's first byte.
+        res.body = std::move(reply->body);
+        const auto types = res.headers.equal_range("Content-Type");
+        res.headers.erase(types.first, types.second);
+        res.set_header("Content-Type", reply->contentType);
     }
 
     void replaceOrigin(std::string& body) const {
@@ -262,28 +270,32 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
     }
 
     // Sends the body in chunks (no Content-Length) at the reply's rate: at most ten chunks a second,
-    // at least one byte each. A stop ends the reply at once, short of its end.
-    void trickle(httplib::Response& res, Reply reply) {
+    // at least one byte each. A stop ends the reply at once, short of its end; a finishTrickles()
+    // after `finishesBefore` sends the rest at once.
+    void trickle(httplib::Response& res, Reply reply, size_t finishesBefore) {
         const double interval = std::max(0.1, 1.0 / reply.bytesPerSecond);
         const size_t step = std::max<size_t>(1, size_t(reply.bytesPerSecond * interval));
         auto body = std::make_shared<std::string>(std::move(reply.body));
         std::weak_ptr<Impl> weak = weak_from_this();
-        res.set_chunked_content_provider(
-            reply.contentType, [weak, body, interval, step](size_t offset, httplib::DataSink& sink) {
-                auto self = weak.lock();
-                if (!self) return false;
-                if (offset > 0) {
-                    std::unique_lock lock(self->mutex);
-                    if (self->stopped.wait_for(lock, std::chrono::duration<double>(interval),
-                                               [&] { return self->stopping; }))
-                        return false;
-                }
-                if (offset >= body->size()) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(body->data() + offset, std::min(step, body->size() - offset));
-            });
+        res.set_chunked_content_provider(reply.contentType, [weak, body, interval, step, finishesBefore](
+                                                                size_t offset, httplib::DataSink& sink) {
+            auto self = weak.lock();
+            if (!self) return false;
+            bool finishing = false;
+            {
+                std::unique_lock lock(self->mutex);
+                auto woken = [&] { return self->stopping || self->trickleFinishes != finishesBefore; };
+                if (offset > 0) self->stopped.wait_for(lock, std::chrono::duration<double>(interval), woken);
+                if (self->stopping) return false;
+                finishing = self->trickleFinishes != finishesBefore;
+            }
+            if (offset >= body->size()) {
+                sink.done();
+                return true;
+            }
+            const size_t rest = body->size() - offset;
+            return sink.write(body->data() + offset, finishing ? rest : std::min(step, rest));
+        });
     }
 };
 
@@ -435,6 +447,14 @@ std::vector<RecordedRequest> Gateway::requests(std::string_view path) const {
     for (const auto& request : impl_->record)
         if (request.path == path) result.push_back(request);
     return result;
+}
+
+void Gateway::finishTrickles() {
+    {
+        std::lock_guard lock(impl_->mutex);
+        ++impl_->trickleFinishes;
+    }
+    impl_->stopped.notify_all();
 }
 
 size_t Gateway::requestsBeingAnswered() const {

@@ -66,6 +66,10 @@ class Gateway {
     void setDefault(std::string path, Reply reply);
     void enqueue(std::string path, Reply reply);
 
+    // The trickled replies (Reply::trickled) of the requests recorded so far send the rest of their body
+    // at once: a reply trickled for longer than its client waits is let go when a test chooses.
+    void finishTrickles();
+
     // Every request received so far, in arrival order (a request is recorded before it is answered).
     std::vector<RecordedRequest> requests() const;
     // The requests to `path` alone.
