@@ -16,6 +16,7 @@
 #include "Checkout/BrowserFacts.h"
 #include "Checkout/StartFixture.h"
 #include "Settle.h"
+#include "gateway/EncryptedResponse.h"
 #include "gateway/PaymentPages.h"
 #include "gateway/ScenarioDocuments.h"
 #include "host/ScriptRunner.h"
@@ -72,7 +73,15 @@ class NetBankingCheckoutTest : public StartFixture {
         ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, hangSeconds));
         kit::MainQueue::shared().runFor(1);
         waitUntilSettled(gateway);
-        EXPECT_EQ(result(), (nlohmann::json{{"encResp", PaymentPageSettings().encRespValue}}));
+        const auto paid = gateway.transactions().back();
+        EXPECT_EQ(result(), (nlohmann::json{{"encResp", paid.encResp}}));
+        // What the merchant reads with its working key (the fixture merchant's): this payment, paid.
+        const auto outcome = gateway::openResponse(paid.encResp, "3F8A1C0D5B7E9A2C4D6F8B0A1C3E5F7A");
+        ASSERT_TRUE(outcome);
+        const auto fields = nlohmann::json::parse(*outcome);
+        EXPECT_EQ(fields["order_status"], "Success");
+        EXPECT_EQ(fields["amount"], paid.field("amount").value_or("<none>"));
+        EXPECT_EQ(fields["card_name"], paid.field("card_name").value_or("<none>"));
         EXPECT_TRUE(gateway.requests("/TransKorvanta/v4/checkStatus").empty());
         EXPECT_TRUE(gateway.requests("/merchant/return").empty()) << "the page went on after the result";
     }

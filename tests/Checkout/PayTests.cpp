@@ -570,8 +570,8 @@ TEST_F(PayTest, ADroppedTransactionPostIsSentOnceAndPayingAgainPostsOnceMore) {
     EXPECT_EQ(gateway.requests(transactionPath).size(), 2u);
     ASSERT_TRUE(screen->paymentWebViewHost().webView()->tapElement("pay"));
     ASSERT_TRUE(waitFor([&] { return !host->responses.empty(); }));
-    EXPECT_EQ(result(), (nlohmann::json{{"encResp", PaymentPageSettings().encRespValue}}));
-    EXPECT_EQ(gateway.transactions().size(), 1u);
+    ASSERT_EQ(gateway.transactions().size(), 1u);
+    EXPECT_EQ(result(), (nlohmann::json{{"encResp", gateway.transactions()[0].encResp}}));
 }
 
 TEST_F(PayTest, PagePanelsAreNativeAlertsWhoseAnswersReachThePage) {

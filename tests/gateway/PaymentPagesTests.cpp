@@ -1,5 +1,6 @@
 // The local gateway's payment pages: the card fields of a transaction post decrypted with the pages'
-// own key pair, and the scenario document's "paymentPages" settings read strictly.
+// own key pair, a paid transaction's sealed response, and the scenario document's "paymentPages"
+// settings read strictly.
 #include <gtest/gtest.h>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
@@ -10,7 +11,9 @@
 
 #include <future>
 #include <nlohmann/json.hpp>
+#include <set>
 
+#include "gateway/EncryptedResponse.h"
 #include "gateway/Gateway.h"
 #include "kit/URLSession.h"
 
@@ -197,6 +200,71 @@ TEST(PaymentPagesTest, CardFieldsThatDoNotDecryptFailTheChargeAndThePayment) {
         EXPECT_EQ(status().value("order_status", ""), "Failure");
         EXPECT_EQ(status().value("failure_message", ""), because);
     }
+}
+
+// A paid transaction's final page carries its outcome, as the status check tells it, sealed with the
+// merchant's working key: the one the merchant settings reply hands out, as the scenario has it then.
+// Each payment's response is its own; another key, or a changed byte, opens none.
+TEST(PaymentPagesTest, APaidTransactionsResponseIsItsOutcomeSealedWithTheMerchantsWorkingKey) {
+    Gateway gateway;
+    ASSERT_TRUE(gateway.start()) << gateway.error();
+    const std::string settingsPath = std::string(Gateway::apiBase) + "/getMerchantSetting";
+    const auto fixtureKey = gateway::merchantWorkingKey(answerTo(gateway, settingsPath, ""));
+    ASSERT_TRUE(fixtureKey);
+    struct Case {
+        const char* amount;
+        const char* trackingId;
+        std::string workingKey;  // empty: the fixture's
+    };
+    const Case cases[] = {{"100.00", "3100200300", ""},
+                          {"2499.50", "3100200301", ""},
+                          {"7.25", "3100200302", "0B1C2D3E4F5A6B7C8D9E0F1A2B3C4D5E"}};
+    std::set<std::string> responses;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.amount);
+        const std::string workingKey = c.workingKey.empty() ? *fixtureKey : c.workingKey;
+        if (!c.workingKey.empty())
+            gateway.setDefault(
+                settingsPath, gateway::Reply::json(nlohmann::json{
+                                  {"code", 0}, {"data", {{"MerchantSettings", {{"workingKey", workingKey}}}}}}
+                                                       .dump()));
+        ASSERT_EQ(post(gateway, "/transaction/initTrans",
+                       std::string("payment_option=OPTNBK&card_name=HDFC%20Bank&amount=") + c.amount +
+                           "&currency=INR&tracking_id=" + c.trackingId),
+                  200);
+        const std::string id = gateway.transactions().back().id;
+        const std::string page = answerTo(gateway, "/transaction/bankResult", "txn=" + id + "&result=pay");
+        const std::string encResp = gateway.transactions().back().encResp;
+        ASSERT_FALSE(encResp.empty());
+        EXPECT_NE(page.find("name=\"encResp\" value=\"" + encResp + "\""), std::string::npos) << page;
+        EXPECT_TRUE(responses.insert(encResp).second) << "a response seen before";
+
+        const auto opened = gateway::openResponse(encResp, workingKey);
+        ASSERT_TRUE(opened);
+        const auto outcome = nlohmann::json::parse(*opened);
+        EXPECT_EQ(outcome,
+                  nlohmann::json::parse(answerTo(gateway, std::string(Gateway::apiBase) + "/checkStatus",
+                                                 std::string("trackingId=") + c.trackingId))["data"]);
+        EXPECT_EQ(outcome["amount"], c.amount);
+        EXPECT_EQ(outcome["tracking_id"], c.trackingId);
+        EXPECT_EQ(outcome["order_status"], "Success");
+        EXPECT_EQ(outcome["payment_mode"], "Net Banking");
+
+        EXPECT_FALSE(gateway::openResponse(encResp, workingKey + "0"));
+        std::string changed = encResp;
+        changed[changed.size() / 2] = changed[changed.size() / 2] == '0' ? '1' : '0';
+        EXPECT_FALSE(gateway::openResponse(changed, workingKey));
+    }
+    // The field's text as a scenario gives it, and no paid page for a transaction never begun.
+    PaymentPageSettings given;
+    given.encRespValue = "ENC123";
+    gateway.setPaymentPageSettings(given);
+    ASSERT_EQ(post(gateway, "/transaction/initTrans", "amount=1.00&tracking_id=3100200303"), 200);
+    answerTo(gateway, "/transaction/bankResult", "txn=" + gateway.transactions().back().id + "&result=pay");
+    EXPECT_EQ(gateway.transactions().back().encResp, "ENC123");
+    const std::string unknown = answerTo(gateway, "/transaction/bankResult", "txn=T99&result=pay");
+    EXPECT_EQ(unknown.find("encResp"), std::string::npos) << unknown;
+    EXPECT_NE(unknown.find("name=\"order_status\" value=\"Failure\""), std::string::npos) << unknown;
 }
 
 // The pages make their key pair themselves: a 1024-bit RSA key with the usual public exponent, a new

@@ -152,15 +152,15 @@ TEST_F(WebViewTest, PayAtTheBankReachesTheMarkerWhichFailsProvisionallyWhileTheF
                   "action GET zorvelapp://payment?order=T1", "start", "fail-provisional unsupportedURL"}));
     // The marker loaded nothing: the final page is still the page.
     EXPECT_EQ(webView->url(), url("/transaction/bankResult"));
-    EXPECT_EQ(evaluate("document.getElementsByName('encResp')[0].value;").text(),
-              "5b1e0c2f9a7d43e8b6c41f0a92d7e3c85a10b4f6d2e8c7a9");
+    const std::string encResp = gateway.transactions().at(0).encResp;
+    ASSERT_FALSE(encResp.empty());
+    EXPECT_EQ(evaluate("document.getElementsByName('encResp')[0].value;").text(), encResp);
     EXPECT_EQ(gateway.requests("/transaction/bankResult").back().body, "txn=T1&result=pay&answer=");
     // Then, once its timer is due, the page posts its response to the merchant's return address.
     MainQueue::shared().runFor(1);
     settle([&] { return webView->url() == url("/merchant/return") && !webView->isLoading(); },
            "the return page");
-    EXPECT_EQ(gateway.requests("/merchant/return").back().body,
-              "encResp=5b1e0c2f9a7d43e8b6c41f0a92d7e3c85a10b4f6d2e8c7a9&orderNo=T1");
+    EXPECT_EQ(gateway.requests("/merchant/return").back().body, "encResp=" + encResp + "&orderNo=T1");
 }
 
 TEST_F(WebViewTest, TheMarkerFieldReadsAsAnErrorOrAsNoTextWhenThePageLacksIt) {
@@ -188,7 +188,7 @@ TEST_F(WebViewTest, AScriptErrorAtTheMarkerIsReportedAndTheFlowGoesOn) {
     EXPECT_EQ(errors[0].code, WebError::Code::javaScriptException);
     EXPECT_NE(errors[0].message.find("ReferenceError"), std::string::npos) << errors[0].message;
     EXPECT_EQ(evaluate("document.getElementsByName('encResp')[0].value;").text(),
-              "5b1e0c2f9a7d43e8b6c41f0a92d7e3c85a10b4f6d2e8c7a9");
+              gateway.transactions().at(0).encResp);
 }
 
 TEST_F(WebViewTest, FailAtTheBankLeadsToTheReturnAddressWithoutAMarker) {

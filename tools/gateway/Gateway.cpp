@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "gateway/CardReplies.h"
+#include "gateway/EncryptedResponse.h"
 #include "gateway/ImageReplies.h"
 #include "gateway/LocalCertificate.h"
 #include "gateway/SignInReplies.h"
@@ -179,6 +180,12 @@ struct Gateway::Impl : std::enable_shared_from_this<Gateway::Impl> {
             // Whatever document answers the options, its EMI plans are priced for this order.
             if (reply && request.path == std::string(Gateway::apiBase) + "/getPaymentOptions")
                 offeredPlans.followOrderAmount(request.body, *reply);
+            if (!reply && request.path == "/transaction/bankResult") {
+                // The merchant's key is the one its settings reply hands out, as the scenario has it now.
+                const Reply* settings =
+                    scenario.defaultReply(std::string(Gateway::apiBase) + "/getMerchantSetting");
+                pages.setWorkingKey(settings ? merchantWorkingKey(settings->body) : std::nullopt);
+            }
             if (!reply) reply = pages.answer(request.method, request.path, request.query, request.body);
             keepAlive = pages.keepsConnectionsAlive();
             record.push_back(std::move(request));

@@ -2,6 +2,7 @@
 // by tests or by a scenario document's "paymentPages" object.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,9 @@ struct PaymentPageSettings {
     enum class Panel { none, alert, confirm, prompt };
 
     EncResp encResp = EncResp::text;  // the final page's field: text, absent, or a number-valued element
-    std::string encRespValue = "5b1e0c2f9a7d43e8b6c41f0a92d7e3c85a10b4f6d2e8c7a9";
+    // The field's text as given; none: the transaction's outcome sealed with the merchant's working key
+    // (EncryptedResponse.h).
+    std::optional<std::string> encRespValue;
     bool scriptErrorAtMarker = false;  // the final page's script throws right after going to the marker
     bool dropFinalPage = false;        // the final page's connection closes halfway through the page
     // The bank (the form's card_name) whose bank page's connection closes halfway; empty: none.

@@ -18,6 +18,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "gateway/EncryptedResponse.h"
+
 namespace korvanta::gateway {
 
 namespace {
@@ -444,6 +446,20 @@ std::unique_ptr<PaymentPages::Key> PaymentPages::keyOf(EVP_PKEY* pair) {
     return key;
 }
 
+const std::string& PaymentPages::workingKey() {
+    if (workingKey_) return *workingKey_;
+    if (ownWorkingKey_.empty()) {
+        unsigned char bytes[16];
+        if (RAND_bytes(bytes, int(sizeof bytes)) != 1) return ownWorkingKey_;
+        static constexpr char digits[] = "0123456789ABCDEF";
+        for (unsigned char b : bytes) {
+            ownWorkingKey_ += digits[b >> 4];
+            ownWorkingKey_ += digits[b & 15];
+        }
+    }
+    return ownWorkingKey_;
+}
+
 std::string PaymentPages::cardPublicKeyPEM() {
     if (!key_) key_ = keyOf(generateRSAKey(kCardKeyBits));
     return key_ ? key_->publicPEM : std::string();
@@ -604,10 +620,37 @@ std::string paymentModeName(std::string_view option) {
     return std::string(option);
 }
 
+// What the status check says of a transaction, as its bank page left it: paid, failed, or never
+// finished there (aborted).
+nlohmann::json outcomeOf(const TransactionRecord& record) {
+    nlohmann::json data = {{"tracking_id", record.field("tracking_id").value_or("")}};
+    data["amount"] = record.field("amount").value_or("");
+    data["currency"] = record.field("currency").value_or("");
+    data["payment_mode"] = paymentModeName(record.field("payment_option").value_or(""));
+    data["card_name"] = record.field("card_name").value_or("");
+    // A payment that carried a standing instruction: whether the card holds it now, which takes
+    // the customer's consent and a paid transaction.
+    if (!record.field("si_type").value_or("").empty())
+        data["si_created"] = record.field("saveSiDetails") == "Y" && record.bankResult == "pay" ? "Y" : "N";
+    std::string status = "Aborted";
+    if (!record.refusal.empty()) {
+        status = "Failure";
+        data["failure_message"] = record.refusal;
+    } else if (record.bankResult == "pay") {
+        status = "Success";
+        data["bank_ref_no"] = "KTB" + record.id;
+    } else if (!record.bankResult.empty()) {
+        status = "Failure";
+        data["failure_message"] = "The bank declined the payment";
+    }
+    data["order_status"] = status;
+    return data;
+}
+
 }  // namespace
 
-// The status of the order's latest transaction, as its bank page left it: paid, failed, or never
-// finished there (aborted). An order that never reached the pages counts as aborted too.
+// The status of the order's latest transaction (outcomeOf). An order that never reached the pages
+// counts as aborted.
 Reply PaymentPages::statusAnswer(const std::vector<std::pair<std::string, std::string>>& request) const {
     auto value = [&](std::string_view name) -> std::string {
         for (const auto& [key, v] : request)
@@ -616,36 +659,19 @@ Reply PaymentPages::statusAnswer(const std::vector<std::pair<std::string, std::s
     };
     const std::string trackingId = value("trackingId");
     const TransactionRecord* record = latestWithTrackingId(trackingId);
-    nlohmann::json data = {{"tracking_id", trackingId}};
-    std::string status = "Aborted", description = "Transaction aborted";
+    nlohmann::json data;
     if (record) {
-        data["amount"] = record->field("amount").value_or("");
-        data["currency"] = record->field("currency").value_or("");
-        data["payment_mode"] = paymentModeName(record->field("payment_option").value_or(""));
-        data["card_name"] = record->field("card_name").value_or("");
-        // A payment that carried a standing instruction: whether the card holds it now, which takes
-        // the customer's consent and a paid transaction.
-        if (!record->field("si_type").value_or("").empty())
-            data["si_created"] =
-                record->field("saveSiDetails") == "Y" && record->bankResult == "pay" ? "Y" : "N";
-        if (!record->refusal.empty()) {
-            status = "Failure";
-            description = "Transaction failed";
-            data["failure_message"] = record->refusal;
-        } else if (record->bankResult == "pay") {
-            status = "Success";
-            description = "Transaction successful";
-            data["bank_ref_no"] = "KTB" + record->id;
-        } else if (!record->bankResult.empty()) {
-            status = "Failure";
-            description = "Transaction failed";
-            data["failure_message"] = "The bank declined the payment";
-        }
+        data = outcomeOf(*record);
     } else {
-        data["amount"] = value("amount");
-        data["currency"] = value("currency");
+        data = {{"tracking_id", trackingId},
+                {"amount", value("amount")},
+                {"currency", value("currency")},
+                {"order_status", "Aborted"}};
     }
-    data["order_status"] = status;
+    const std::string status = data["order_status"];
+    const char* description = status == "Success"   ? "Transaction successful"
+                              : status == "Failure" ? "Transaction failed"
+                                                    : "Transaction aborted";
     return Reply::json(nlohmann::json{
         {"code", 0},
         {"message", "SUCCESS"},
@@ -778,20 +804,22 @@ std::optional<Reply> PaymentPages::answer(const std::string& method, const std::
         const std::string id = value("txn");
         TransactionRecord* record = find(id);
         std::string returnURL = record ? record->field("redirect_url").value_or("") : "";
-        // A payment the pages failed has no bank page to answer.
-        if (record && !record->refusal.empty()) return failurePage(id, returnURL, record->refusal);
-        if (record) {
-            record->bankResult = value("result");
-            record->bankFields = form;
-        }
+        // No transaction to pay: one the pages never began, or one they failed without a bank page.
+        if (!record) return failurePage(id, returnURL, "no transaction " + id + " was begun");
+        if (!record->refusal.empty()) return failurePage(id, returnURL, record->refusal);
+        record->bankResult = value("result");
+        record->bankFields = form;
         if (value("result") != "pay") return failurePage(id, returnURL);
         if (returnURL.empty()) returnURL = "/merchant/return";
         std::string content =
             "<p>Your payment is complete. Returning to the merchant.</p>\n"
             "<form name=\"response\" method=\"post\" action=\"" +
             html(returnURL) + "\">\n";
-        if (settings_.encResp == PaymentPageSettings::EncResp::text)
-            content += hidden("encResp", settings_.encRespValue);
+        if (settings_.encResp == PaymentPageSettings::EncResp::text) {
+            record->encResp = settings_.encRespValue ? *settings_.encRespValue
+                                                     : sealResponse(outcomeOf(*record).dump(), workingKey());
+            content += hidden("encResp", record->encResp);
+        }
         content += hidden("orderNo", id) + "</form>\n";
         // A list item's value is a number, so the field reads as no text.
         if (settings_.encResp == PaymentPageSettings::EncResp::number)

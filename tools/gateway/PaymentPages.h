@@ -8,7 +8,8 @@
 //                                  answer is the failure page "Fail" leads to, naming the card key
 //   /transaction/bank              the bank: "Pay" and "Fail" buttons (forms), and the settings'
 //                                  panel or app links; cut short on the wire for `dropBankPageOf`
-//   POST /transaction/bankResult   "Pay": the final page, holding the `encResp` field; it sends the
+//   POST /transaction/bankResult   "Pay": the final page, holding the `encResp` field (the
+//                                  transaction's outcome, sealed: EncryptedResponse.h); it sends the
 //                                  browser to the return marker ("zorvelapp://payment?...") and,
 //                                  half a second later, posts to the merchant's return address. "Fail": a
 //                                  page that posts to the return address with no marker.
@@ -57,6 +58,8 @@ struct TransactionRecord {
     // What the bank page posted back ("pay" or "fail"), with its fields (a prompt's answer...).
     std::string bankResult;
     std::vector<std::pair<std::string, std::string>> bankFields;
+    // The "encResp" its final page carried; empty when it had none.
+    std::string encResp;
 
     std::optional<std::string> field(std::string_view name) const;
 };
@@ -75,6 +78,10 @@ class PaymentPages {
     // Whether a reply leaves its connection open for another request (see `dropFirstPost`).
     bool keepsConnectionsAlive() const { return settings_.dropFirstPost && !postDropped_; }
     const PaymentPageSettings& settings() const { return settings_; }
+    // The merchant's working key, which seals a paid transaction's "encResp" (EncryptedResponse.h):
+    // the gateway gives the one its merchant settings reply names. Without one the pages seal it with a
+    // key of their own, which no merchant holds.
+    void setWorkingKey(std::optional<std::string> key) { workingKey_ = std::move(key); }
 
     static constexpr std::string_view statusPath = "/TransKorvanta/v4/checkStatus";
     static constexpr std::string_view abortPath = "/TransKorvanta/v4/initiateAbort";
@@ -116,7 +123,11 @@ class PaymentPages {
     Reply statusAnswer(const std::vector<std::pair<std::string, std::string>>& request) const;
     Reply abortAnswer(const std::vector<std::pair<std::string, std::string>>& request) const;
 
+    const std::string& workingKey();
+
     PaymentPageSettings settings_;
+    std::optional<std::string> workingKey_;
+    std::string ownWorkingKey_;
     bool postDropped_ = false;
     std::vector<TransactionRecord> transactions_;
     std::unique_ptr<Key> key_;

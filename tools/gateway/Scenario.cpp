@@ -258,6 +258,11 @@ std::optional<Reply> Scenario::take(const std::string& path) {
     return route.fallback;
 }
 
+const Reply* Scenario::defaultReply(const std::string& path) const {
+    auto it = routes_.find(path);
+    return it != routes_.end() && it->second.fallback ? &*it->second.fallback : nullptr;
+}
+
 std::vector<std::string> Scenario::paths() const {
     std::vector<std::string> result;
     for (const auto& [path, route] : routes_) result.push_back(path);

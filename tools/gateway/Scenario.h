@@ -74,6 +74,9 @@ class Scenario {
     void enqueue(std::string path, Reply reply);
     // The reply for the next request to `path`: the oldest queued one, else the default, else none.
     std::optional<Reply> take(const std::string& path);
+    // The reply every later request to `path` gets once its queue is spent (the fixture's, unless laid
+    // over); none when there is none. Nothing is taken.
+    const Reply* defaultReply(const std::string& path) const;
     // Whether `path` has a reply beyond the shipped fixture: one queued, or a default laid over it
     // (by a scenario document or setDefault()).
     bool hasOwnReply(const std::string& path) const;
