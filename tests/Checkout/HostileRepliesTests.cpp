@@ -35,11 +35,6 @@ std::string nested(int depth, std::string_view open, std::string_view close) {
 
 class HostileRepliesTest : public testing::StartFixture {
   protected:
-    void SetUp() override {
-        StartFixture::SetUp();
-        // A trickled reply ends at a short deadline instead of the client's two minutes.
-        setGatewayRequestDeadline(5.0);
-    }
     void TearDown() override {
         setGatewayRequestDeadline(0);
         StartFixture::TearDown();
@@ -60,14 +55,13 @@ TEST_F(HostileRepliesTest, EveryStartAndEndingRequestEndsOnceWith104) {
         const char* name;
         gateway::Reply reply;
         const std::string& message;
-        // The request deadline: short only where the reply trickles, so that a slow machine still
-        // moves the oversized reply whole within it (0: the client's own). It covers the connection
-        // and the request too: a loaded machine must get the request to the gateway within it.
+        // The first request deadline tried: short only where the reply trickles, so that a slow
+        // machine still moves the oversized reply whole within the client's own (0).
         double deadline;
     };
-    // Fifty seconds of trickling: ten times the deadline, however slow the machine.
+    // Two bytes a second for a minute longer than the client's own deadline, the longest a case uses.
     std::string trickledBody = R"({"code":0,"message":"SUCCESS"})";
-    trickledBody.resize(100, ' ');
+    trickledBody.resize(size_t(2 * (ServiceRequest::totalTimeoutInterval + 60)), ' ');
     const Kind kinds[] = {
         {"deep arrays", gateway::Reply::json(nested(100000, "[", "]")), notJSON, 0},
         {"deep objects", gateway::Reply::json(nested(100000, "{\"a\":", "}")), notJSON, 0},
@@ -87,37 +81,48 @@ TEST_F(HostileRepliesTest, EveryStartAndEndingRequestEndsOnceWith104) {
     for (const auto& request : requests) {
         for (const auto& kind : kinds) {
             SCOPED_TRACE(std::string(request.path) + ", " + kind.name);
-            setGatewayRequestDeadline(kind.deadline);
-            host = std::make_shared<testing::RecordingHost>();
-            if (request.ending) {
-                startToFirstStep();
-                if (HasFatalFailure()) return;
-                gateway.enqueue(request.path, kind.reply);
-                if (request.path == std::string(abortPath))
-                    screen->initiateAbort();
-                else
-                    screen->checkStatus();
-                ASSERT_TRUE(
-                    kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); }, endingBound));
-            } else {
-                gateway.enqueue(request.path, kind.reply);
-                startCheckout(baseOrder());
+            gateway.enqueue(request.path, kind.reply);
+            // The deadline covers the connection and the request too. Where a loaded machine did not
+            // get the request to the gateway within a short one (the reply then still queued), the
+            // case runs again with twice the time, up to the client's own deadline.
+            for (double deadline = kind.deadline;; deadline *= 2) {
+                if (deadline >= ServiceRequest::totalTimeoutInterval) deadline = 0;
+                host = std::make_shared<testing::RecordingHost>();
+                if (request.ending) {
+                    startToFirstStep();
+                    if (HasFatalFailure()) return;
+                    setGatewayRequestDeadline(deadline);
+                    if (request.path == std::string(abortPath))
+                        screen->initiateAbort();
+                    else
+                        screen->checkStatus();
+                    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return !host->responses.empty(); },
+                                                                  endingBound));
+                } else {
+                    setGatewayRequestDeadline(deadline);
+                    startCheckout(baseOrder());
+                }
+                testing::waitUntilSettled(gateway);
+                kit::MainQueue::shared().runUntilIdle();
+                setGatewayRequestDeadline(0);
+                const bool reached = !gateway.requests(request.path).empty();
+
+                if (reached || deadline == 0) {
+                    EXPECT_EQ(host->responses.size(), 1u);
+                    const json answer = result();
+                    EXPECT_EQ(answer.value("statusCode", json()), 104) << answer;
+                    EXPECT_EQ(answer.value("statusMessage", json()), kind.message) << answer;
+                    EXPECT_FALSE(LoadingOverlay::shared().isShowing);
+                    // A request that never reached the gateway would leave its queued reply to the next
+                    // case.
+                    ASSERT_EQ(gateway.requests(request.path).size(), 1u);
+                }
+                merchantScreen->dismiss(false);
+                checkout.reset();
+                screen.reset();
+                gateway.clearRequests();
+                if (reached || deadline == 0) break;
             }
-            testing::waitUntilSettled(gateway);
-            kit::MainQueue::shared().runUntilIdle();
-
-            EXPECT_EQ(host->responses.size(), 1u);
-            const json answer = result();
-            EXPECT_EQ(answer.value("statusCode", json()), 104) << answer;
-            EXPECT_EQ(answer.value("statusMessage", json()), kind.message) << answer;
-            EXPECT_FALSE(LoadingOverlay::shared().isShowing);
-            // A request that never reached the gateway leaves its queued reply to the next case.
-            ASSERT_EQ(gateway.requests(request.path).size(), 1u);
-
-            merchantScreen->dismiss(false);
-            checkout.reset();
-            screen.reset();
-            gateway.clearRequests();
         }
     }
 }
@@ -160,7 +165,6 @@ TEST_F(HostileRepliesTest, AnEndingAnsweredWithJSONThatIsNoObjectEndsWith104) {
 // refusal, or a result); it must change nothing: not its screens, its overlay, its host or the
 // module-wide order and settings.
 TEST_F(HostileRepliesTest, ATrickledReplyOfAnEndedCheckoutLeavesTheNextAlone) {
-    setGatewayRequestDeadline(0);
     // A byte a second: longer than the client's own deadline, so the reply is still on its way when
     // the checkout ends, however slow the machine, until the gateway is told to finish it.
     std::string late = R"({"code":1,"message":"from the ended checkout"})";
@@ -193,8 +197,8 @@ TEST_F(HostileRepliesTest, ATrickledReplyOfAnEndedCheckoutLeavesTheNextAlone) {
         } else {
             screen->checkStatus();
         }
-        ASSERT_TRUE(
-            kit::MainQueue::shared().runUntil([&] { return gateway.requests(c.path).size() == 1u; }, 60));
+        ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return gateway.requests(c.path).size() == 1u; },
+                                                      testing::hangSeconds));
 
         // Ended by the host's closing, its objects kept (a host may hold them longer).
         const auto endedCheckout = checkout;
