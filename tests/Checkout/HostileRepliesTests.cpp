@@ -105,9 +105,9 @@ TEST_F(HostileRepliesTest, EveryStartAndEndingRequestEndsOnceWith104) {
                 testing::waitUntilSettled(gateway);
                 kit::MainQueue::shared().runUntilIdle();
                 setGatewayRequestDeadline(0);
-                const bool reached = !gateway.requests(request.path).empty();
-
-                if (reached || deadline == 0) {
+                // The last try: the request reached the gateway, or had the client's own deadline.
+                const bool last = !gateway.requests(request.path).empty() || deadline == 0;
+                if (last) {
                     EXPECT_EQ(host->responses.size(), 1u);
                     const json answer = result();
                     EXPECT_EQ(answer.value("statusCode", json()), 104) << answer;
@@ -121,7 +121,7 @@ TEST_F(HostileRepliesTest, EveryStartAndEndingRequestEndsOnceWith104) {
                 checkout.reset();
                 screen.reset();
                 gateway.clearRequests();
-                if (reached || deadline == 0) break;
+                if (last) break;
             }
         }
     }

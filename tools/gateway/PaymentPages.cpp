@@ -448,14 +448,11 @@ std::unique_ptr<PaymentPages::Key> PaymentPages::keyOf(EVP_PKEY* pair) {
 
 const std::string& PaymentPages::workingKey() {
     if (workingKey_) return *workingKey_;
+    // Sealing hashes the key's text, so raw random bytes serve as well as a printable key.
     if (ownWorkingKey_.empty()) {
-        unsigned char bytes[16];
-        if (RAND_bytes(bytes, int(sizeof bytes)) != 1) return ownWorkingKey_;
-        static constexpr char digits[] = "0123456789ABCDEF";
-        for (unsigned char b : bytes) {
-            ownWorkingKey_ += digits[b >> 4];
-            ownWorkingKey_ += digits[b & 15];
-        }
+        std::string bytes(16, '\0');
+        if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), int(bytes.size())) == 1)
+            ownWorkingKey_ = std::move(bytes);
     }
     return ownWorkingKey_;
 }
