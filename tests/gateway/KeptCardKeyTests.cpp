@@ -1,18 +1,26 @@
 // The card key pair the gateway program keeps between its starts: written once, in a folder of the
 // user alone, and taken again by every later start; what is no usable pair is replaced.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "ReadFile.h"
+#include "Settle.h"
 #include "gateway/Gateway.h"
 #include "gateway/KeptCardKey.h"
 #include "kit/TempFolder.h"
@@ -56,10 +64,57 @@ TEST(KeptCardKeyTest, TheFirstStartWritesThePairAndEveryLaterStartTakesIt) {
         EXPECT_EQ(later.cardPublicKeyPEM(), publicKey);
     }
     EXPECT_EQ(readFile(file), kept);
-    // Nothing but the pair is left in its folder (no temporary file).
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    // Nothing but the pair and its lock file is left in its folder (no temporary file).
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"card-key-pair.pem", "card-key-pair.lock"}));
+}
+
+// Whether a lock request on `file` waits, as /proc/locks shows it ("->" before a blocked request).
+bool aLockWaitsOn(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return false;
+    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
+    return false;
+}
+
+// Two starts at once: one that finds no pair waits while another holds the lock and keeps its pair,
+// then takes that pair instead of putting its own in its place.
+TEST(KeptCardKeyTest, AStartWaitsForOneUnderWayAndTakesThePairItKept) {
+    TempFolder folder;
+    const auto file = folder / "korvanta-gateway/card-key-pair.pem";
+    std::filesystem::create_directory(file.parent_path());
+    const auto lockFile = korvanta::gateway::keptCardKeyLockFile(file);
+    const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    Gateway waiting;
+    std::string error;
+    std::atomic<bool> done{false};
+    bool kept = false;
+    std::thread start([&] {
+        kept = useKeptCardKey(waiting, file, error);
+        done = true;
+    });
+    // Until the start waits for the lock, or has gone past it without waiting.
+    const auto giveUp = std::chrono::steady_clock::now() + korvanta::testing::hangBound;
+    while (!done && !aLockWaitsOn(lockFile) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // The start under way keeps its pair while it holds the lock.
+    Gateway first;
+    std::ofstream(file) << first.cardKeyPairPEM();
+    const std::string keptPair = readFile(file);
+    ::close(held);
+    start.join();
+
+    ASSERT_TRUE(kept) << error;
+    EXPECT_EQ(waiting.cardPublicKeyPEM(), first.cardPublicKeyPEM());
+    EXPECT_EQ(readFile(file), keptPair);
 }
 
 // What stands in the pair's place and is no pair the pages can use is replaced by the gateway's own,

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,11 +66,9 @@ bool useFile(Gateway& gateway, const fs::path& file) {
     return used;
 }
 
-// Writes `pem` to a new file beside `file` (mode 0600, flushed to the disk) and puts it in place:
-// with `replace` in place of whatever stands there, else only where nothing does (`taken` tells that
-// something did).
-bool place(const fs::path& file, const std::string& pem, bool replace, bool& taken, std::string& error) {
-    taken = false;
+// Writes `pem` to a new file beside `file` (mode 0600, flushed to the disk) and puts it in place of
+// whatever stands there.
+bool place(const fs::path& file, const std::string& pem, std::string& error) {
     std::string temporary = (file.parent_path() / ".card-key-pair-XXXXXX").string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
@@ -91,17 +90,43 @@ bool place(const fs::path& file, const std::string& pem, bool replace, bool& tak
         ::unlink(temporary.c_str());
         return false;
     }
-    const bool placed = replace ? ::rename(temporary.c_str(), file.c_str()) == 0
-                                : ::link(temporary.c_str(), file.c_str()) == 0;
-    if (!placed) {
-        reason = errno;
-        taken = !replace && reason == EEXIST;
-        error = withReason("cannot put the key in place at " + file.string(), reason);
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        error = withReason("cannot put the key in place at " + file.string(), errno);
+        ::unlink(temporary.c_str());
+        return false;
     }
-    // A link leaves the temporary name besides the file's.
-    if (!placed || !replace) ::unlink(temporary.c_str());
-    return placed;
+    return true;
 }
+
+// An exclusive lock on the lock file, across processes, held while it lives.
+class FileLock {
+  public:
+    explicit FileLock(const fs::path& file)
+        : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)) {
+        if (fd_ < 0) {
+            reason_ = errno;
+            return;
+        }
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            reason_ = errno;
+            ::close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    // The errno value when the lock is not held, else 0.
+    int reason() const { return reason_; }
+
+  private:
+    int fd_;
+    int reason_ = 0;
+};
 
 }  // namespace
 
@@ -114,27 +139,32 @@ fs::path keptCardKeyFile() {
     return config / "korvanta-gateway" / "card-key-pair.pem";
 }
 
+fs::path keptCardKeyLockFile(const fs::path& file) { return file.parent_path() / "card-key-pair.lock"; }
+
 bool useKeptCardKey(Gateway& gateway, const fs::path& file, std::string& error) {
-    if (useFile(gateway, file)) return true;
-    // What stands there is no pair the pages can use (damaged, of another shape): it is replaced.
-    struct stat info {};
-    const bool occupied = ::lstat(file.c_str(), &info) == 0;
     const fs::path folder = file.parent_path();
     if (const int reason = makeFolder(folder)) {
         error = withReason("cannot make " + folder.string(), reason);
         return false;
     }
+    // Held across the read, the decision and the write: of two starts at once, the second reads the
+    // pair the first kept instead of putting its own in that one's place.
+    const FileLock lock(keptCardKeyLockFile(file));
+    if (const int reason = lock.reason()) {
+        // A folder that can be read but not written still lends its pair; nothing is written there.
+        if (useFile(gateway, file)) return true;
+        error = withReason("cannot lock " + keptCardKeyLockFile(file).string(), reason);
+        return false;
+    }
+    if (useFile(gateway, file)) return true;
+    // What stands there is no pair the pages can use (missing, damaged, of another shape): it is
+    // replaced.
     std::string pem = gateway.cardKeyPairPEM();
     if (pem.empty()) {
         error = "no card key could be made";
         return false;
     }
-    bool taken = false;
-    bool placed = place(file, pem, occupied, taken, error);
-    if (!placed && taken) {
-        // Another start kept one first: that one is the key from now on, unless it is no pair.
-        placed = useFile(gateway, file) || place(file, pem, true, taken, error);
-    }
+    const bool placed = place(file, pem, error);
     wipe(pem);
     return placed;
 }

@@ -19,9 +19,13 @@ std::filesystem::path keptCardKeyFile();
 // Gives `gateway` the key pair kept in `file`: the one there when the pages can use it
 // (PaymentPages::useCardKeyPair); else the gateway's own, written there in place of what stands
 // there: in folders made for the user alone (mode 0700), mode 0600, written whole under a temporary
-// name before it takes the file's place. Of two starts that write one at once, both use the one that
-// took the place first. False, with the reason in `error`, when no pair can be read or written
-// there; the gateway then keeps a key of its own for this run.
+// name before it takes the file's place. The read, the decision and the write are done under an
+// exclusive lock on keptCardKeyLockFile(file), so that of two starts at once the later one takes the
+// pair the first kept. False, with the reason in `error`, when no pair can be read or written there;
+// the gateway then keeps a key of its own for this run.
 bool useKeptCardKey(Gateway& gateway, const std::filesystem::path& file, std::string& error);
+
+// The lock file beside `file` ("card-key-pair.lock"), held across a start's look at the pair; it stays.
+std::filesystem::path keptCardKeyLockFile(const std::filesystem::path& file);
 
 }  // namespace korvanta::gateway
