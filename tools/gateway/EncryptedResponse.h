@@ -2,8 +2,8 @@
 // transaction's outcome with the merchant's working key, so only the merchant (whose server holds that
 // key) reads what was paid; the checkout hands the text over unread.
 //
-// Form: lowercase hex of a 12-byte nonce, the AES-256-GCM cipher text and its 16-byte tag; the AES key
-// is the SHA-256 of the working key's text.
+// Form, this test gateway's own (not the Korvanta gateway's): lowercase hex of a 12-byte nonce, the
+// AES-256-GCM cipher text and its 16-byte tag; the AES key is the SHA-256 of the working key's text.
 #pragma once
 
 #include <optional>
