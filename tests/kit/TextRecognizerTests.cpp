@@ -73,8 +73,10 @@ TEST(TextRecognizerTest, ReadsOnTheCallingThreadAloneStartingNoOther) {
 
 // A second recognition, with the engine started by a first, is under way as the process exits: held
 // at its first cancel check until the exit closes the engine's gate, so it cannot end by itself
-// first. Its thread prints how it ended, which an exit handler registered first (so run after the
-// recognizer's own) waits for.
+// first. That check answers that the process ends, and the engine asks no other: one that read on
+// (the exit not cancelling it) would ask again before each word left. Its thread prints how it
+// ended and how many checks were asked once the exit began, which an exit handler registered first
+// (so run after the recognizer's own) waits for.
 TEST(TextRecognizerDeathTest, AnExitCancelsTheRecognitionUnderWay) {
     const VideoFrame frame = drawnCard();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -83,6 +85,7 @@ TEST(TextRecognizerDeathTest, AnExitCancelsTheRecognitionUnderWay) {
             static std::mutex mutex;
             static std::condition_variable changed;
             static std::atomic<bool> second{false};
+            static std::atomic<int> checksPastTheExit{0};
             static bool underWay = false;
             static bool reported = false;
             std::atexit([] {
@@ -97,6 +100,7 @@ TEST(TextRecognizerDeathTest, AnExitCancelsTheRecognitionUnderWay) {
                     changed.notify_all();
                 }
                 while (!processEnding()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ++checksPastTheExit;
             });
             // Kept reachable: an engine let go during exit is left to the process's end.
             static auto* recognizer =
@@ -111,9 +115,11 @@ TEST(TextRecognizerDeathTest, AnExitCancelsTheRecognitionUnderWay) {
                 second = true;
                 auto lines = recognizer->perform(frame);
                 if (lines)
-                    std::fprintf(stderr, "recognition: read %zu lines\n", lines->size());
+                    std::fprintf(stderr, "recognition: read %zu lines", lines->size());
                 else
-                    std::fprintf(stderr, "recognition: %s\n", lines.error().message.c_str());
+                    std::fprintf(stderr, "recognition: %s", lines.error().message.c_str());
+                std::fprintf(stderr, " (cancel checks asked once the exit began: %d)\n",
+                             checksPastTheExit.load());
                 std::lock_guard lock(mutex);
                 reported = true;
                 changed.notify_all();
@@ -125,7 +131,8 @@ TEST(TextRecognizerDeathTest, AnExitCancelsTheRecognitionUnderWay) {
             reader.detach();
             std::exit(0);
         },
-        ::testing::ExitedWithCode(0), "recognition: cancelled");
+        ::testing::ExitedWithCode(0),
+        "recognition: cancelled as the process ends \\(cancel checks asked once the exit began: 1\\)");
 }
 
 }  // namespace
