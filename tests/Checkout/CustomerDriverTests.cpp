@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <set>
+#include <sstream>
+#include <string>
+#include <variant>
 
 #include "Checkout/StartFixture.h"
 #include "Settle.h"
@@ -160,18 +164,36 @@ TEST_F(CustomerDriverOnTheClockTest, NoWaitIsHeldByAPageThatKeepsTheMainQueueBus
     screen->paymentWebViewHost().closePaymentWebView();
 }
 
-// A wait runs on past its time by the page task then running at most, however long each task of the
-// page takes: the timers that came due meanwhile wait for the next action. A second task would end
-// it no sooner than two tasks past its time.
+// A wait runs the page task due as it begins and no other: the timers that come due meanwhile wait
+// for the next action, so that the wait ends within one task of its time. Each task outlasts the
+// wait, so the sound wait starts exactly one; counted by the runs the page began between the wait's
+// start and its end (its own clock's milliseconds), which no machine's speed moves.
 TEST_F(CustomerDriverOnTheClockTest, AWaitEndsWithinOnePageTaskOfItsTime) {
     KorvantaDriver customer;
     // Each run stays well below the per-task bound and the page runs on for longer than the test.
     constexpr double task = 2;
     ASSERT_NO_FATAL_FAILURE(openBusyBankPage(customer, task, 30, 60));
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto pageNow = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    };
+    const long long begun = pageNow();
     customer.wait(0.2);
-    EXPECT_LT(secondsSince(start), 0.2 + 2 * task) << "wait 0.2 with page tasks of 2 s";
+    const long long ended = pageNow();
+    // Read after the wait: runs the reading itself lets start begin at its end or later.
+    std::optional<std::string> starts;
+    screen->paymentWebViewHost().webView()->evaluateJavaScript("runStarts.join(' ')", [&](auto value, auto) {
+        starts =
+            value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(*value) : "<none>";
+    });
+    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return starts.has_value(); }, hangSeconds));
+    int during = 0;
+    std::istringstream read(*starts);
+    for (long long start; read >> start;) during += start >= begun && start < ended;
+    EXPECT_EQ(during, 1) << "page runs started in the wait of 0.2 s, with tasks of " << task << " s; starts "
+                         << *starts << ", wait " << std::fixed << begun << " to " << ended;
     screen->paymentWebViewHost().closePaymentWebView();
 }
 

@@ -535,9 +535,10 @@ Reply PaymentPages::hostileBankPage() const {
                 "var pattern = /(a+)+$/, text = new Array(23).join('a') + '!';\n"
                 "for (;;) { try { pattern.test(text); } catch (e) {} }");
         case Page::slowInterval:
-            return scripted("setInterval(function () { var end = Date.now() + " +
+            // runStarts: when each run began, for a test to count the runs in a span of its own.
+            return scripted("var runStarts = [];\nsetInterval(function () { var end = Date.now() + " +
                             std::to_string(int(settings_.hostileTaskSeconds * 1000)) +
-                            "; while (Date.now() < end) {} }, 0);");
+                            "; runStarts.push(Date.now()); while (Date.now() < end) {} }, 0);");
         case Page::zeroTimeoutChain:
             return scripted("function next() { setTimeout(next, 0); }\nnext();");
         case Page::deepNesting: {
