@@ -13,6 +13,7 @@
 
 #include "Checkout/StartFixture.h"
 #include "Settle.h"
+#include "kit/Dispatch.h"
 #include "korvanta/Driver/KorvantaDriver.h"
 #include "korvanta/Toolkit/Localization.h"
 
@@ -62,19 +63,18 @@ TEST_F(CustomerDriverTest, AnActionAfterTheHostDismissedTheEndedCheckoutSaysItHa
     ASSERT_TRUE(window.present(ended));
     ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return merchant->answered; }, hangSeconds));
     KorvantaDriver customer(window);
-    // Long enough that a wait for the view would show, short enough to fail rather than hang.
-    constexpr double actionTimeout = 5;
-    customer.setActionTimeout(actionTimeout);
+    customer.setActionTimeout(5);
     // Held by the host, then let go as the README's host does.
     for (const bool released : {false, true}) {
         SCOPED_TRACE(released ? "released" : "held");
         if (released) ended.reset();
         EXPECT_TRUE(customer.hasEnded());
-        const auto start = std::chrono::steady_clock::now();
+        // On the manual clock a wait for the view moves the clock, however fast it runs.
+        const kit::Duration before = kit::processClock().now();
         const auto outcome = customer.tap("payBtn");
         EXPECT_EQ(outcome.obstacle, KorvantaDriverOutcome::Obstacle::ended) << outcome.reason;
         EXPECT_FALSE(outcome.waitedOut);
-        EXPECT_LT(secondsSince(start), actionTimeout) << "it waited for the view";
+        EXPECT_EQ(kit::processClock().now(), before) << "it waited for the view";
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "kit/Dispatch.h"
@@ -46,24 +47,42 @@ TEST_F(HostLoopTest, TheDescriptorBecomesReadableWhenBackgroundWorkPostsAndIsEmp
     EXPECT_FALSE(hostLoopDescriptorReadable(0));
 }
 
-// Only a run of the main queue fires its timers, so the deadline is read before the first run and
-// stays pending until then however late the main thread is; a run fires the timer only once due.
-TEST_F(HostLoopTest, ATimerSetFromAnotherThreadWakesTheLoopAndItsDeadlineBoundsTheWait) {
-    bool fired = false;
+// Sets a timer of `delaySeconds` on the main queue from another thread and waits for the loop's
+// descriptor; the deadline the loop then reads, before any run, is the timer's.
+std::optional<std::chrono::steady_clock::time_point> timerSetFromAnotherThread(double delaySeconds,
+                                                                               bool& fired,
+                                                                               kit::TimerHandle& timer) {
     const auto before = std::chrono::steady_clock::now();
-    std::thread background([&] { kit::MainQueue::shared().asyncAfter(0.2, [&] { fired = true; }); });
+    std::thread background(
+        [&] { timer = kit::MainQueue::shared().asyncAfter(delaySeconds, [&] { fired = true; }); });
     EXPECT_TRUE(hostLoopDescriptorReadable(60'000));
     background.join();
     const auto set = std::chrono::steady_clock::now();
     const auto deadline = mainQueueDeadline();
-    ASSERT_TRUE(deadline.has_value());
-    EXPECT_GE(*deadline, before + kit::seconds(0.2));
-    EXPECT_LE(*deadline, set + kit::seconds(0.2));
-    runMainQueuePending();
-    if (std::chrono::steady_clock::now() < *deadline) {
-        EXPECT_FALSE(fired) << "fired before its deadline";
-        EXPECT_EQ(mainQueueDeadline(), deadline);
+    if (deadline) {
+        EXPECT_GE(*deadline, before + kit::seconds(delaySeconds));
+        EXPECT_LE(*deadline, set + kit::seconds(delaySeconds));
     }
+    return deadline;
+}
+
+// Only a run of the main queue fires its timers, so the deadline is read before the first run and
+// stays pending until then however late the main thread is; a run fires a timer only once due. A
+// timer an hour away is one that no run of the test reaches, however slow the machine.
+TEST_F(HostLoopTest, ATimerSetFromAnotherThreadWakesTheLoopAndItsDeadlineBoundsTheWait) {
+    bool farFired = false;
+    kit::TimerHandle far;
+    const auto farDeadline = timerSetFromAnotherThread(3600, farFired, far);
+    ASSERT_TRUE(farDeadline.has_value());
+    runMainQueuePending();
+    EXPECT_FALSE(farFired) << "fired before its deadline";
+    EXPECT_EQ(mainQueueDeadline(), farDeadline);
+    far.cancel();
+
+    bool fired = false;
+    kit::TimerHandle timer;
+    const auto deadline = timerSetFromAnotherThread(0.2, fired, timer);
+    ASSERT_TRUE(deadline.has_value());
     // A host's loop: asleep until the descriptor or the deadline, then a run of what is ready.
     for (int turn = 0; !fired && turn < 10'000; ++turn) {
         const auto now = std::chrono::steady_clock::now();

@@ -42,9 +42,11 @@ TEST(DateFormatterTest, TodayWrittenAndReadBackIsItsMidnight) {
     Date now = system_clock::now();
     auto today = formatter->parse(formatter->format(now));
     ASSERT_TRUE(today.has_value());
-    EXPECT_LE(*today, now);
-    EXPECT_GT(*today, now - hours(24));
-    EXPECT_EQ(formatter->format(*today), formatter->format(now));
+    // India keeps 5:30 ahead of UTC all year. Its midnight exactly, whatever the hour of the run: a
+    // day read at another hour lands within the same 24 hours for most of the day.
+    const auto offset = hours(5) + minutes(30);
+    const Date midnight = floor<days>(now + offset) - offset;
+    EXPECT_EQ(*today, midnight);
 }
 
 TEST(DateFormatterTest, UnknownTimeZoneIsAnError) {

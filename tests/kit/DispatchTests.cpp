@@ -149,9 +149,10 @@ TEST_F(DispatchTest, RunUntilSettledRunsTheWorkSetGoingButNotTimersThatComeDueMe
     };
     main.asyncAfter(0.001, busy);
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    // Settled before its time-out: one that waited it out would still say it settled.
     const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(main.runUntilSettled(korvanta::testing::hangSeconds));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, korvanta::testing::hangBound);
     EXPECT_EQ(ran, (std::vector<std::string>{"queued", "hop", "due", "reply"}));
     EXPECT_EQ(busyRuns, 1u);
 
