@@ -31,7 +31,7 @@ TEST_F(CustomerDriverTest, AnActionAfterTheEndingSaysAtOnceThatTheCheckoutHasEnd
     // Refused before any request: the checkout has ended by itself.
     ASSERT_EQ(host->responses.size(), 1u);
     KorvantaDriver customer;
-    customer.setActionTimeout(600);  // a wait for the view would outlast the test's time-out
+    customer.setActionTimeout(600);  // a wait for the view would say it waited out
     EXPECT_TRUE(customer.hasEnded());
     for (const auto& outcome : {customer.tap("payBtn"), customer.type("cardNumberTF", "4111"),
                                 customer.select("tableView", 0), customer.answerAlert("OKAY")}) {
