@@ -5,12 +5,15 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -71,17 +74,6 @@ TEST(KeptCardKeyTest, TheFirstStartWritesThePairAndEveryLaterStartTakesIt) {
     EXPECT_EQ(left, (std::set<std::string>{"card-key-pair.pem", "card-key-pair.lock"}));
 }
 
-// Whether a lock request on `file` waits, as /proc/locks shows it ("->" before a blocked request).
-bool aLockWaitsOn(const std::filesystem::path& file) {
-    struct stat info {};
-    if (::stat(file.c_str(), &info) != 0) return false;
-    const std::string inode = ":" + std::to_string(info.st_ino) + " ";
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);)
-        if (line.find("->") != std::string::npos && line.find(inode) != std::string::npos) return true;
-    return false;
-}
-
 // Two starts at once: one that finds no pair waits while another holds the lock and keeps its pair,
 // then takes that pair instead of putting its own in its place.
 TEST(KeptCardKeyTest, AStartWaitsForOneUnderWayAndTakesThePairItKept) {
@@ -92,25 +84,30 @@ TEST(KeptCardKeyTest, AStartWaitsForOneUnderWayAndTakesThePairItKept) {
     const int held = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     ASSERT_GE(held, 0);
     ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // The start opens the lock file on its way to the lock, or ends having passed it by.
+    const int opened = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(opened, lockFile.c_str(), IN_OPEN), 0);
+    const int ended = ::eventfd(0, EFD_CLOEXEC);
+    ASSERT_GE(ended, 0);
 
     Gateway waiting;
     std::string error;
-    std::atomic<bool> done{false};
     bool kept = false;
     std::thread start([&] {
         kept = useKeptCardKey(waiting, file, error);
-        done = true;
+        const uint64_t one = 1;
+        EXPECT_EQ(::write(ended, &one, sizeof one), ssize_t(sizeof one));
     });
-    // Until the start waits for the lock, or has gone past it without waiting.
-    const auto giveUp = std::chrono::steady_clock::now() + korvanta::testing::hangBound;
-    while (!done && !aLockWaitsOn(lockFile) && std::chrono::steady_clock::now() < giveUp)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pollfd either[] = {{opened, POLLIN, 0}, {ended, POLLIN, 0}};
+    EXPECT_EQ(::poll(either, 2, int(std::chrono::milliseconds(korvanta::testing::hangBound).count())), 1);
     // The start under way keeps its pair while it holds the lock.
     Gateway first;
     std::ofstream(file) << first.cardKeyPairPEM();
     const std::string keptPair = readFile(file);
     ::close(held);
     start.join();
+    ::close(opened);
+    ::close(ended);
 
     ASSERT_TRUE(kept) << error;
     EXPECT_EQ(waiting.cardPublicKeyPEM(), first.cardPublicKeyPEM());
