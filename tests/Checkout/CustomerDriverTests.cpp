@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <variant>
 
 #include "Checkout/StartFixture.h"
 #include "Settle.h"
@@ -183,17 +181,12 @@ TEST_F(CustomerDriverOnTheClockTest, AWaitEndsWithinOnePageTaskOfItsTime) {
     customer.wait(0.2);
     const long long ended = pageNow();
     // Read after the wait: runs the reading itself lets start begin at its end or later.
-    std::optional<std::string> starts;
-    screen->paymentWebViewHost().webView()->evaluateJavaScript("runStarts.join(' ')", [&](auto value, auto) {
-        starts =
-            value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(*value) : "<none>";
-    });
-    ASSERT_TRUE(kit::MainQueue::shared().runUntil([&] { return starts.has_value(); }, hangSeconds));
+    const std::string starts = pageValue("runStarts.join(' ')");
     int during = 0;
-    std::istringstream read(*starts);
+    std::istringstream read(starts);
     for (long long start; read >> start;) during += start >= begun && start < ended;
     EXPECT_EQ(during, 1) << "page runs started in the wait of 0.2 s, with tasks of " << task << " s; starts "
-                         << *starts << ", wait " << std::fixed << begun << " to " << ended;
+                         << starts << ", wait " << begun << " to " << ended;
     screen->paymentWebViewHost().closePaymentWebView();
 }
 

@@ -122,15 +122,6 @@ class PayTest : public PayingFixture {
     // Pays by net banking after `breakIt` spoils the post or its pages, then checks the one alert
     // and that paying again works.
     void failThenPayAgain(const std::function<void()>& breakIt, bool pageStarts);
-    std::string pageValue(const std::string& script) {
-        std::optional<std::string> answer;
-        screen->paymentWebViewHost().webView()->evaluateJavaScript(script, [&](auto value, auto) {
-            answer = value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(*value)
-                                                                          : "<none>";
-        });
-        waitFor([&] { return answer.has_value(); });
-        return answer.value_or("<no answer>");
-    }
 
     std::shared_ptr<kit::Button> appButton;
     std::shared_ptr<UITextFieldX> nameField = std::make_shared<UITextFieldX>();

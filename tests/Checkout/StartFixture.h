@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 
 #include "Checkout/CheckoutFixture.h"
 #include "Settle.h"
@@ -18,6 +20,7 @@
 #include "kit/Dispatch.h"
 #include "kit/ViewController.h"
 #include "kit/Window.h"
+#include "kit/web/WebView.h"
 #include "korvanta/Checkout/MainSBViewController.h"
 #include "korvanta/Network/Environment.h"
 #include "korvanta/Public/Internal/KorvantaViewController.h"
@@ -129,6 +132,17 @@ class StartFixture : public CheckoutFixture {
         // Made when the checkout's view loads; already let go when the order failed its checks.
         screen = checkout->mainSBVC;
         settle();
+    }
+
+    // What `script` gives as text in the payment web view's page ("<none>" for another value).
+    std::string pageValue(const std::string& script) {
+        std::optional<std::string> answer;
+        screen->paymentWebViewHost().webView()->evaluateJavaScript(script, [&](auto value, auto) {
+            answer = value && std::holds_alternative<std::string>(*value) ? std::get<std::string>(*value)
+                                                                          : "<none>";
+        });
+        kit::MainQueue::shared().runUntil([&] { return answer.has_value(); }, hangSeconds);
+        return answer.value_or("<no answer>");
     }
 
     // Runs once the checkout is presented (its screen loaded), before its first request is answered.
