@@ -149,11 +149,12 @@ bool useKeptCardKey(Gateway& gateway, const fs::path& file, std::string& error) 
     }
     // Held across the read, the decision and the write: of two starts at once, the second reads the
     // pair the first kept instead of putting its own in that one's place.
-    const FileLock lock(keptCardKeyLockFile(file));
+    const fs::path lockFile = keptCardKeyLockFile(file);
+    const FileLock lock(lockFile);
     if (const int reason = lock.reason()) {
         // A folder that can be read but not written still lends its pair; nothing is written there.
         if (useFile(gateway, file)) return true;
-        error = withReason("cannot lock " + keptCardKeyLockFile(file).string(), reason);
+        error = withReason("cannot lock " + lockFile.string(), reason);
         return false;
     }
     if (useFile(gateway, file)) return true;
